@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package Kelvara needs to build, test and run.
+# Safe to run again: packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git clang
+  # engine
+  nlohmann-json3-dev libicu-dev libssl-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # application
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libegl-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev
+  libxcb-xinput-dev libxcb-dpms0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libheif-dev
+  # a desktop to run on and to test against
+  xvfb openbox xcompmgr x11-utils x11-xserver-utils xdotool wmctrl xterm
+  imagemagick dbus dbus-x11 libgl1-mesa-dri mesa-utils fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
