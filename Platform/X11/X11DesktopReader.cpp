@@ -41,6 +41,8 @@ enum class Atom : std::size_t {
     windowType,
     typeDesktop,
     typeDock,
+    typeNormal,
+    typeDialog,
     typeUtility,
     typeToolbar,
     typeMenu,
@@ -67,6 +69,8 @@ constexpr std::array<const char*, static_cast<std::size_t>(Atom::count)> atomNam
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_DESKTOP",
     "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
     "_NET_WM_WINDOW_TYPE_UTILITY",
     "_NET_WM_WINDOW_TYPE_TOOLBAR",
     "_NET_WM_WINDOW_TYPE_MENU",
@@ -322,6 +326,8 @@ std::optional<ReadWindow> X11DesktopReader::Connection::collect(WindowRequests& 
                 layer = WindowLayer::notification;
             } else if (t == atom(Atom::typeUtility) || t == atom(Atom::typeToolbar) || t == atom(Atom::typeMenu)) {
                 layer = WindowLayer::floating;
+            } else if (t == atom(Atom::typeNormal) || t == atom(Atom::typeDialog)) {
+                layer = WindowLayer::normal;
             } else {
                 typed = false;
             }

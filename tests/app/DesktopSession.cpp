@@ -287,6 +287,16 @@ std::uint32_t DesktopSession::openDock(int x, int y, int width, int height, int 
     return mapAndWait(id, "xprop -root _NET_CLIENT_LIST_STACKING | grep -qi " + hexId(id)) ? id : 0;
 }
 
+void DesktopSession::setAtoms(std::uint32_t id, const char* property, const std::vector<std::string>& names)
+{
+    std::vector<std::uint32_t> atoms;
+    for (const auto& name : names)
+        atoms.push_back(atomNamed(windows_->c, name.c_str()));
+    setCardinals(id, property, "ATOM", atoms);
+    // A round trip: the change is made before anyone reads it.
+    std::free(xcb_get_input_focus_reply(windows_->c, xcb_get_input_focus(windows_->c), nullptr));
+}
+
 void DesktopSession::grabServer(bool grab)
 {
     if (grab)

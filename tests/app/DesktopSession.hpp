@@ -32,6 +32,8 @@ public:
     std::uint32_t openWindow(int x, int y, int width, int height);
     // Opens a dock-type window (undecorated) that keeps `strutBottom` pixels free at the root's bottom.
     std::uint32_t openDock(int x, int y, int width, int height, int strutBottom);
+    // Sets an atom-list property (a window's types, say) on a window.
+    void setAtoms(std::uint32_t id, const char* property, const std::vector<std::string>& names);
     // Holds every other client off the server until released, as a hung desktop would.
     void grabServer(bool grab);
     void closeWindow(std::uint32_t id);

@@ -239,6 +239,35 @@ TEST_F(X11DesktopTest, FullScreenMarksItsMonitor)
     EXPECT_FALSE(read().fullScreenByMonitor);
 }
 
+TEST_F(X11DesktopTest, WindowTypesGiveLayers)
+{
+    struct Case {
+        std::vector<std::string> types;
+        int layer; // below the normal layer: not listed at all
+    };
+    const Case cases[] = {
+        {{"_NET_WM_WINDOW_TYPE_UTILITY"}, WindowLayer::floating},
+        {{"_NET_WM_WINDOW_TYPE_NOTIFICATION"}, WindowLayer::notification},
+        {{"_NET_WM_WINDOW_TYPE_DOCK"}, WindowLayer::dock},
+        {{"_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_UTILITY"}, WindowLayer::normal},
+        {{"_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_WINDOW_TYPE_TOOLBAR"}, WindowLayer::floating},
+        {{"_NET_WM_WINDOW_TYPE_DESKTOP"}, -100},
+    };
+    const auto id = open(100, 200, 400, 300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.types.back());
+        session->setAtoms(id, "_NET_WM_WINDOW_TYPE", c.types);
+        const auto reading = read();
+        const DesktopWindow* window = find(reading, id);
+        if (c.layer < WindowLayer::below) {
+            EXPECT_FALSE(window);
+            continue;
+        }
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->layer, c.layer);
+    }
+}
+
 TEST_F(X11DesktopTest, OwnOverlayWindowsNeverAppear)
 {
     const auto overlay = open(0, 0, 1440, 900);
