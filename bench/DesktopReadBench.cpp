@@ -65,7 +65,7 @@ void BM_WorkerRoundTrip50Windows(benchmark::State& state)
         worker.startRead(request, now);
         std::optional<platform::DesktopAnswer> answer;
         while (!(answer = worker.takeAnswer()))
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(50)); // as a frame loop would, not spinning
         benchmark::DoNotOptimize(answer);
     }
 }

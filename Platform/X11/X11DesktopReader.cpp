@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace kelvara::platform::x11 {
@@ -85,6 +86,9 @@ constexpr std::array<const char*, static_cast<std::size_t>(Atom::count)> atomNam
 };
 
 enum class Wait { reply, failed, timedOut };
+
+// Replies trickle in as the server works through a batch; reading each trickle costs a system call.
+constexpr std::chrono::microseconds gather{150};
 
 struct Failure {
     std::string message;
@@ -160,7 +164,8 @@ struct X11DesktopReader::Connection {
             if (remaining <= 0)
                 return Wait::timedOut;
             pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
-            ::poll(&descriptor, 1, std::max(1, static_cast<int>(remaining * 1000)));
+            if (::poll(&descriptor, 1, std::max(1, static_cast<int>(remaining * 1000))) > 0)
+                std::this_thread::sleep_for(gather); // let the server write more before reading
         }
     }
 
