@@ -115,15 +115,14 @@ struct WindowRequests {
     xcb_get_window_attributes_cookie_t attributes{};
     xcb_get_geometry_cookie_t geometry{};
     xcb_translate_coordinates_cookie_t origin{};
-    std::array<xcb_get_property_cookie_t, 9> properties{};
+    std::array<xcb_get_property_cookie_t, 7> properties{};
 };
 
-enum Property : std::size_t { desktop, state, type, frame, gtkFrame, opacity, pid, strutPartial, strut };
+enum Property : std::size_t { desktop, state, type, frame, gtkFrame, opacity, pid };
 
 struct ReadWindow {
     DesktopWindow window;
     bool isDock = false;
-    std::vector<std::uint32_t> strut;
 };
 
 } // namespace
@@ -287,7 +286,7 @@ std::optional<ReadWindow> X11DesktopReader::Connection::collect(WindowRequests& 
     auto attributes = get<xcb_get_window_attributes_reply_t>(asked.attributes.sequence);
     auto geometry = get<xcb_get_geometry_reply_t>(asked.geometry.sequence);
     auto origin = get<xcb_translate_coordinates_reply_t>(asked.origin.sequence);
-    std::array<Reply<xcb_get_property_reply_t>, 9> properties;
+    std::array<Reply<xcb_get_property_reply_t>, 7> properties;
     for (std::size_t i = 0; i < properties.size(); ++i)
         properties[i] = property(asked.properties[i]);
 
@@ -373,11 +372,6 @@ std::optional<ReadWindow> X11DesktopReader::Connection::collect(WindowRequests& 
     } else if (auto values = cardinals(properties[Property::pid].get()); !values.empty()) {
         window.ownerPid = static_cast<std::int32_t>(std::min<std::uint32_t>(values[0], 0x7FFFFFFF));
     }
-    if (out.isDock) {
-        out.strut = cardinals(properties[strutPartial].get());
-        if (out.strut.size() < 12)
-            out.strut = cardinals(properties[Property::strut].get());
-    }
     return out;
 }
 
@@ -428,20 +422,31 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
         r.properties[gtkFrame] = askProperty(w, Atom::gtkFrameExtents, XCB_ATOM_CARDINAL, 4);
         r.properties[opacity] = askProperty(w, Atom::opacity, XCB_ATOM_CARDINAL, 1);
         r.properties[pid] = askProperty(w, Atom::pid, XCB_ATOM_CARDINAL, 1);
-        r.properties[strutPartial] = askProperty(w, Atom::strutPartial, XCB_ATOM_CARDINAL, 12);
-        r.properties[strut] = askProperty(w, Atom::strut, XCB_ATOM_CARDINAL, 4);
     }
     xcb_flush(c);
 
+    // Third round, only when there are docks: what they keep free.
     std::vector<DesktopFacts::DockWindow> docks;
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> struts;
     reading.windows.reserve(asked.size());
     for (auto& r : asked) {
         auto read = collect(r, currentDesktop, request);
         if (!read)
             continue;
-        if (read->isDock)
-            docks.push_back({read->window.frame, std::move(read->strut)});
+        if (read->isDock) {
+            docks.push_back({read->window.frame, {}});
+            struts.emplace_back(askProperty(r.id, Atom::strutPartial, XCB_ATOM_CARDINAL, 12),
+                                askProperty(r.id, Atom::strut, XCB_ATOM_CARDINAL, 4));
+        }
         reading.windows.push_back(read->window);
+    }
+    if (!struts.empty()) {
+        xcb_flush(c);
+        for (std::size_t i = 0; i < struts.size(); ++i) {
+            auto partial = cardinals(property(struts[i].first).get());
+            auto plain = cardinals(property(struts[i].second).get());
+            docks[i].strut = partial.size() >= 12 ? std::move(partial) : std::move(plain);
+        }
     }
     reading.dock = DesktopFacts::docks(docks, reading.monitors, rootRect);
 
