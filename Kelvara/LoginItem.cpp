@@ -24,7 +24,10 @@ void LoginItem::setEnabled(Request request)
     refresh();
 }
 
-void LoginItem::refresh() { setStatus(service_.status()); }
+void LoginItem::refresh()
+{
+    setStatus(service_.status());
+}
 
 void LoginItem::setStatus(Status status)
 {

@@ -60,7 +60,8 @@ QImage desaturated(const QImage& picture)
         auto* row = reinterpret_cast<QRgb*>(grey.scanLine(y));
         for (int x = 0; x < grey.width(); ++x) {
             const QRgb p = row[x];
-            const int luma = qBound(0, qRound(0.2126 * qRed(p) + 0.7152 * qGreen(p) + 0.0722 * qBlue(p)), qAlpha(p));
+            const int luma
+                = qBound(0, qRound(0.2126 * qRed(p) + 0.7152 * qGreen(p) + 0.0722 * qBlue(p)), qAlpha(p));
             row[x] = qRgba(luma, luma, luma, qAlpha(p));
         }
     }
@@ -118,7 +119,8 @@ QImage paintTrayIcon(TrayIconState state, int scale, const QImage& picture)
 
 TrayIcons makeTrayIcons(const QImage& picture)
 {
-    return { iconFor(TrayIconState::awake, picture), iconFor(TrayIconState::asleep, picture), picture.isNull() };
+    return { iconFor(TrayIconState::awake, picture), iconFor(TrayIconState::asleep, picture),
+        picture.isNull() };
 }
 
 } // namespace kelvara::app

@@ -7,7 +7,7 @@
 namespace kelvara::platform {
 
 enum class InstanceRole {
-    primary,  // this is the one copy: go on starting
+    primary, // this is the one copy: go on starting
     secondary // another copy runs and was asked to show itself: quit now
 };
 

@@ -37,12 +37,14 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
-        if (message.type() != QDBusMessage::MethodCallMessage || message.member() != QLatin1String(showMember))
+        if (message.type() != QDBusMessage::MethodCallMessage
+            || message.member() != QLatin1String(showMember))
             return false;
         if (!message.interface().isEmpty() && message.interface() != QLatin1String(interfaceName))
             return false;
         connection.send(message.createReply());
-        QMetaObject::invokeMethod(this, [this] { owner_.showRequested(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { owner_.showRequested(); }, Qt::QueuedConnection);
         return true;
     }
 
@@ -72,7 +74,10 @@ SessionSingleInstance::~SessionSingleInstance()
     }
 }
 
-void SessionSingleInstance::setShowHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+void SessionSingleInstance::setShowHandler(std::function<void()> handler)
+{
+    handler_ = std::move(handler);
+}
 
 void SessionSingleInstance::showRequested()
 {
@@ -100,9 +105,9 @@ bool SessionSingleInstance::claimOnBus(InstanceRole& role)
         qCWarning(logInstance) << "could not register on the session bus:" << bus.lastError().message();
         return false;
     }
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
-        QLatin1String(serviceName), QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
+        = bus.interface()->registerService(QLatin1String(serviceName),
+            QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         busObject_ = std::move(object);
         channel_ = Channel::sessionBus;
@@ -115,7 +120,7 @@ bool SessionSingleInstance::claimOnBus(InstanceRole& role)
         return false;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
-                                                       QLatin1String(interfaceName), QLatin1String(showMember));
+        QLatin1String(interfaceName), QLatin1String(showMember));
     const QDBusMessage answer = bus.call(call, QDBus::Block, callTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage)
         qCWarning(logInstance) << "the running copy did not answer:" << answer.errorMessage();

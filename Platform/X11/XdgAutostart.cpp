@@ -13,7 +13,10 @@ namespace {
 
 const char* const entryFileName = "kelvara.desktop";
 
-std::string text(const QString& s) { return s.toStdString(); }
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
 
 struct EntryFacts {
     QString exec;
@@ -61,7 +64,7 @@ XdgAutostart::XdgAutostart(QString configHome, QString executable)
 XdgAutostart XdgAutostart::forThisProgram()
 {
     return XdgAutostart(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                        QCoreApplication::applicationFilePath());
+        QCoreApplication::applicationFilePath());
 }
 
 QString XdgAutostart::entryPath() const

@@ -58,18 +58,18 @@ TEST_P(LoginItemRequests, LeaveStatusAndMessage)
 
 const RequestCase requestCases[] = {
     { "on", LoginItem::Request::turnOn, LoginItemStatus::notRegistered, LoginItemStatus::enabled, "",
-      LoginItemStatus::enabled, "" },
+        LoginItemStatus::enabled, "" },
     { "onNeedsApproval", LoginItem::Request::turnOn, LoginItemStatus::notRegistered,
-      LoginItemStatus::requiresApproval, "", LoginItemStatus::requiresApproval, "" },
+        LoginItemStatus::requiresApproval, "", LoginItemStatus::requiresApproval, "" },
     { "off", LoginItem::Request::turnOff, LoginItemStatus::enabled, LoginItemStatus::enabled, "",
-      LoginItemStatus::notRegistered, "" },
+        LoginItemStatus::notRegistered, "" },
     { "onFails", LoginItem::Request::turnOn, LoginItemStatus::notRegistered, LoginItemStatus::enabled,
-      "Disk full.", LoginItemStatus::notRegistered, "Couldn't turn on: Disk full." },
+        "Disk full.", LoginItemStatus::notRegistered, "Couldn't turn on: Disk full." },
     { "offFails", LoginItem::Request::turnOff, LoginItemStatus::enabled, LoginItemStatus::enabled,
-      "Not allowed.", LoginItemStatus::enabled, "Couldn't turn off: Not allowed." },
+        "Not allowed.", LoginItemStatus::enabled, "Couldn't turn off: Not allowed." },
 };
 INSTANTIATE_TEST_SUITE_P(Table, LoginItemRequests, ::testing::ValuesIn(requestCases),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LoginItem, FailureRefreshesTheStatusSoTheSwitchFallsBack)
 {
@@ -113,8 +113,9 @@ struct AutostartFolder {
 
     AutostartFolder()
     {
-        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther
-                                              | QFile::ReadGroup | QFile::ExeGroup);
+        QFile::setPermissions(dir.path(),
+            QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
+                | QFile::ExeGroup);
         configHome = dir.path() + "/config";
         QDir().mkpath(configHome);
         QDir().mkpath(dir.path() + "/My Apps");
@@ -188,7 +189,8 @@ TEST(XdgAutostart, MissingProgramIsNotFoundAndCannotBeRegistered)
     LoginItem item(service);
     EXPECT_EQ(item.status(), LoginItemStatus::notFound);
     item.setEnabled(LoginItem::Request::turnOn);
-    EXPECT_EQ(item.errorMessage().toStdString(), "Couldn't turn on: Kelvara's program file could not be found.");
+    EXPECT_EQ(
+        item.errorMessage().toStdString(), "Couldn't turn on: Kelvara's program file could not be found.");
     EXPECT_TRUE(folder.entry().isEmpty());
 }
 

@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     const bool primary = instance.claim() == kelvara::platform::InstanceRole::primary;
     const char* channel = instance.channel() == kelvara::platform::SessionSingleInstance::Channel::sessionBus
         ? "bus"
-        : instance.channel() == kelvara::platform::SessionSingleInstance::Channel::lockFile ? "lock" : "none";
+        : instance.channel() == kelvara::platform::SessionSingleInstance::Channel::lockFile ? "lock"
+                                                                                            : "none";
     std::printf("%s %s\n", primary ? "primary" : "secondary", channel);
     std::fflush(stdout);
     if (!primary)

@@ -57,7 +57,10 @@ struct Session {
         environment.insert(QStringLiteral("KELVARA_TEST_RUNTIME_DIR"), runtime.path());
         environment.remove(QStringLiteral("DISPLAY"));
     }
-    void useBus(const QString& address) { environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address); }
+    void useBus(const QString& address)
+    {
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    }
     // An address that cannot be reached, so no bus is started on demand either.
     void noBus() { useBus(QStringLiteral("unix:path=") + runtime.path() + QStringLiteral("/no-bus")); }
 };

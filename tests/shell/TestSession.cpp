@@ -2,6 +2,9 @@
 
 #include <QStandardPaths>
 
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
 namespace kelvara::testing {
 
 namespace {
@@ -43,10 +46,14 @@ PrivateSessionBus::PrivateSessionBus()
     daemon_ = std::make_unique<QProcess>();
     address_ = firstLine(*daemon_, program, { "--session", "--nofork", "--print-address=1" }, 5000);
     if (address_.isEmpty())
-        whyNot_ = QStringLiteral("dbus-daemon did not start: ") + QString::fromUtf8(daemon_->readAllStandardError());
+        whyNot_ = QStringLiteral("dbus-daemon did not start: ")
+            + QString::fromUtf8(daemon_->readAllStandardError());
 }
 
-PrivateSessionBus::~PrivateSessionBus() { stop(daemon_); }
+PrivateSessionBus::~PrivateSessionBus()
+{
+    stop(daemon_);
+}
 
 VirtualDisplay::VirtualDisplay()
 {
@@ -56,9 +63,10 @@ VirtualDisplay::VirtualDisplay()
         return;
     }
     server_ = std::make_unique<QProcess>();
-    // -displayfd picks a free display number and prints it when the server is ready.
-    const QString number = firstLine(
-        *server_, program, { "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, 10000);
+    // -displayfd picks a free display number and prints it when the server is ready; -noreset keeps
+    // the keyboard state when the last client of a moment goes.
+    const QString number = firstLine(*server_, program,
+        { "-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, 10000);
     if (number.isEmpty()) {
         whyNot_ = QStringLiteral("Xvfb did not start: ") + QString::fromUtf8(server_->readAllStandardError());
         return;
@@ -66,7 +74,69 @@ VirtualDisplay::VirtualDisplay()
     name_ = u':' + number;
 }
 
-VirtualDisplay::~VirtualDisplay() { stop(server_); }
+VirtualDisplay::~VirtualDisplay()
+{
+    stop(server_);
+}
+
+namespace {
+
+int refusedGrabs = 0;
+int countRefusal(Display*, XErrorEvent* event)
+{
+    if (event->error_code == BadAccess)
+        ++refusedGrabs;
+    return 0;
+}
+
+unsigned int modifierBitOf(const VirtualDisplay& display, KeySym keysym)
+{
+    Display* x = XOpenDisplay(display.name().toLocal8Bit().constData());
+    if (!x)
+        return 0;
+    const KeyCode code = XKeysymToKeycode(x, keysym);
+    XModifierKeymap* map = XGetModifierMapping(x);
+    unsigned int bit = 0;
+    for (int modifier = 0; modifier < 8 && !bit; ++modifier)
+        for (int k = 0; k < map->max_keypermod; ++k)
+            if (code && map->modifiermap[modifier * map->max_keypermod + k] == code)
+                bit = 1u << modifier;
+    XFreeModifiermap(map);
+    XCloseDisplay(x);
+    return bit;
+}
+
+} // namespace
+
+unsigned int lockModifierBits(const VirtualDisplay&)
+{
+    return LockMask;
+}
+unsigned int numLockModifierBits(const VirtualDisplay& display)
+{
+    return modifierBitOf(display, XK_Num_Lock);
+}
+unsigned int chordModifierBits(const VirtualDisplay& display)
+{
+    return ControlMask | modifierBitOf(display, XK_Alt_L) | modifierBitOf(display, XK_Super_L);
+}
+
+bool keyGrabIsTaken(const VirtualDisplay& display, const char* keysymName, unsigned int modifiers)
+{
+    Display* x = XOpenDisplay(display.name().toLocal8Bit().constData());
+    if (!x)
+        return false;
+    const KeyCode code = XKeysymToKeycode(x, XStringToKeysym(keysymName));
+    XSync(x, False);
+    refusedGrabs = 0;
+    XErrorHandler previous = XSetErrorHandler(countRefusal);
+    XGrabKey(x, code, modifiers, DefaultRootWindow(x), False, GrabModeAsync, GrabModeAsync);
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    const bool taken = refusedGrabs > 0;
+    XCloseDisplay(x);
+    return taken;
+}
 
 bool runOnDisplay(const VirtualDisplay& display, const QString& program, const QStringList& arguments)
 {

@@ -38,6 +38,14 @@ private:
     QString whyNot_;
 };
 
+// True when another client already grabs `key` with exactly `modifiers` (X modifier bits) on the
+// root window: a grab of our own on the display is refused.
+bool keyGrabIsTaken(const VirtualDisplay& display, const char* keysymName, unsigned int modifiers);
+// The X modifier bits of Caps Lock and Num Lock on that display.
+unsigned int lockModifierBits(const VirtualDisplay& display);
+unsigned int numLockModifierBits(const VirtualDisplay& display);
+unsigned int chordModifierBits(const VirtualDisplay& display); // Ctrl+Alt+Super
+
 // Runs a program to its end with DISPLAY set; false when it failed or took longer than 10 s.
 bool runOnDisplay(const VirtualDisplay& display, const QString& program, const QStringList& arguments);
 
