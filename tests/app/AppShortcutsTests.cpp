@@ -1,5 +1,6 @@
 #include "Kelvara/AppShortcuts.hpp"
 #include "Platform/Fakes/FakeGlobalShortcuts.hpp"
+#include "tests/shell/MemoryShortcutStore.hpp"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -8,21 +9,6 @@ using kelvara::app::AppShortcuts;
 using namespace kelvara::platform;
 
 namespace {
-
-struct MemoryStore final : kelvara::app::ShortcutStore {
-    std::map<std::string, std::string> values;
-    int writes = 0;
-    std::optional<std::string> storedChord(const std::string& name) const override
-    {
-        const auto found = values.find(name);
-        return found == values.end() ? std::nullopt : std::optional(found->second);
-    }
-    void storeChord(const std::string& name, const std::string& text) override
-    {
-        ++writes;
-        values[name] = text;
-    }
-};
 
 const KeyChord fireworkChord { modifierControl | modifierAlt | modifierSuper, "F" };
 const KeyChord toggleChord { modifierControl | modifierAlt | modifierSuper, "S" };
@@ -39,7 +25,7 @@ struct Counts {
 TEST(AppShortcuts, DefaultsAreStoredOnceAndRunTheirHandlersOnKeyUp)
 {
     FakeGlobalShortcuts platform;
-    MemoryStore store;
+    kelvara::testing::MemoryShortcutStore store;
     Counts counts;
     {
         AppShortcuts shortcuts(platform, store);
@@ -66,7 +52,7 @@ TEST(AppShortcuts, DefaultsAreStoredOnceAndRunTheirHandlersOnKeyUp)
 TEST(AppShortcuts, StoredChordsAreUsedAndUnreadableOnesFallBackUntouched)
 {
     FakeGlobalShortcuts platform;
-    MemoryStore store;
+    kelvara::testing::MemoryShortcutStore store;
     store.values[AppShortcuts::launchFirework] = "Ctrl+Shift+K";
     store.values[AppShortcuts::toggleKelvara] = "Wobble+";
     Counts counts;
@@ -84,7 +70,7 @@ TEST(AppShortcuts, AFailedGrabIsReportedAndTheOtherStillWorks)
 {
     FakeGlobalShortcuts platform;
     platform.takenChords.push_back(fireworkChord);
-    MemoryStore store;
+    kelvara::testing::MemoryShortcutStore store;
     Counts counts;
     AppShortcuts shortcuts(platform, store);
     QSignalSpy failures(&shortcuts, &AppShortcuts::failuresChanged);

@@ -1,5 +1,6 @@
 #include "Kelvara/AppShortcuts.hpp"
 #include "Platform/X11/X11GlobalShortcuts.hpp"
+#include "tests/shell/MemoryShortcutStore.hpp"
 #include "tests/shell/TestSession.hpp"
 
 #include <QCoreApplication>
@@ -138,19 +139,9 @@ TEST(X11ShortcutsWithoutDisplay, EveryBindReportsUnavailable)
     EXPECT_EQ(shortcuts.bind("toggleKelvara", toggleChord).outcome, GrabResult::Outcome::unavailable);
 }
 
-struct MemoryStore final : kelvara::app::ShortcutStore {
-    std::map<std::string, std::string> values;
-    std::optional<std::string> storedChord(const std::string& name) const override
-    {
-        const auto found = values.find(name);
-        return found == values.end() ? std::nullopt : std::optional(found->second);
-    }
-    void storeChord(const std::string& name, const std::string& text) override { values[name] = text; }
-};
-
 TEST_F(X11Shortcuts, TheToggleChordFlipsTheSnowThroughTheAppShortcuts)
 {
-    MemoryStore store;
+    kelvara::testing::MemoryShortcutStore store;
     bool snowOn = true;
     int fireworks = 0;
     AppShortcuts app(*shortcuts, store);
