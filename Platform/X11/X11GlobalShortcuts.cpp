@@ -3,6 +3,9 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <map>
 
 #include <X11/XKBlib.h>
