@@ -30,7 +30,8 @@ TEST(TrayIcons, APictureKeepsItsColours)
     const TrayIcons icons = makeTrayIcons(blue);
     EXPECT_FALSE(icons.isTemplate);
     EXPECT_FALSE(icons.awake.isMask());
-    const QImage awake = icons.awake.pixmap(QSize(18, 18), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage awake
+        = icons.awake.pixmap(QSize(18, 18), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(awake.pixel(18, 18), qRgba(0, 0, 255, 255));
 }
 
