@@ -10,13 +10,13 @@ Affine Affine::rotation(double degrees)
     const double r = degrees * std::numbers::pi / 180;
     const double cosine = std::cos(r);
     const double sine = std::sin(r);
-    return {cosine, sine, -sine, cosine, 0, 0};
+    return { cosine, sine, -sine, cosine, 0, 0 };
 }
 
 Affine Affine::concatenating(const Affine& o) const
 {
-    return {a * o.a + b * o.c,        a * o.b + b * o.d,        c * o.a + d * o.c,
-            c * o.b + d * o.d,        tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+    return { a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d,
+        tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty };
 }
 
 Affine Affine::inverted() const
@@ -28,7 +28,7 @@ Affine Affine::inverted() const
     const double ib = -b / det;
     const double ic = -c / det;
     const double id = a / det;
-    return {ia, ib, ic, id, -(tx * ia + ty * ic), -(tx * ib + ty * id)};
+    return { ia, ib, ic, id, -(tx * ia + ty * ic), -(tx * ib + ty * id) };
 }
 
 } // namespace kelvara

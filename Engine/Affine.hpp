@@ -1,13 +1,8 @@
 #pragma once
 
+#include "Engine/Point2.hpp"
+
 namespace kelvara {
-
-struct Point2 {
-    double x = 0;
-    double y = 0;
-
-    bool operator==(const Point2&) const = default;
-};
 
 // A 2-D affine transform: (x, y) maps to (a·x + c·y + tx, b·x + d·y + ty). Angles turn clockwise on
 // screen because y grows downward.
@@ -21,12 +16,12 @@ struct Affine {
 
     static Affine identity() { return {}; }
     static Affine rotation(double degrees);
-    static Affine scale(double x, double y) { return {x, 0, 0, y, 0, 0}; }
-    static Affine translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+    static Affine scale(double x, double y) { return { x, 0, 0, y, 0, 0 }; }
+    static Affine translation(double x, double y) { return { 1, 0, 0, 1, x, y }; }
 
     // This transform first, then `other`.
     Affine concatenating(const Affine& other) const;
-    Point2 apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+    Point2 apply(double x, double y) const { return { a * x + c * y + tx, b * x + d * y + ty }; }
     // The identity when the transform is (nearly) singular.
     Affine inverted() const;
 

@@ -16,7 +16,7 @@ Affine placement(double scale, double degrees, double anchorX, double anchorY, d
     const double b = scale * std::sin(theta);
     const double c = -scale * std::sin(theta);
     const double d = scale * std::cos(theta);
-    return {a, b, c, d, x - (a * anchorX + c * anchorY), y - (b * anchorX + d * anchorY)};
+    return { a, b, c, d, x - (a * anchorX + c * anchorY), y - (b * anchorX + d * anchorY) };
 }
 
 } // namespace
@@ -28,11 +28,12 @@ std::optional<CharacterRig> CharacterRig::build(RigDefinition definition)
     return CharacterRig(std::move(definition));
 }
 
-CharacterRig::CharacterRig(RigDefinition definition) : definition_(std::move(definition))
+CharacterRig::CharacterRig(RigDefinition definition)
+    : definition_(std::move(definition))
 {
     const std::size_t n = definition_.parts.size();
     std::vector<std::size_t> byDrawing(n);
-    std::iota(byDrawing.begin(), byDrawing.end(), std::size_t{0});
+    std::iota(byDrawing.begin(), byDrawing.end(), std::size_t { 0 });
     std::stable_sort(byDrawing.begin(), byDrawing.end(), [&](std::size_t left, std::size_t right) {
         return definition_.parts[left].z < definition_.parts[right].z;
     });
@@ -85,7 +86,7 @@ CharacterRig::CharacterRig(RigDefinition definition) : definition_(std::move(def
         const RigDefinition::Part& part = parts_[i];
         const int parent = parentIndex_[i];
         if (parent < 0) {
-            localAt_[i] = {part.at[0], part.at[1]};
+            localAt_[i] = { part.at[0], part.at[1] };
             localScale_[i] = part.scale;
             continue;
         }
@@ -106,16 +107,17 @@ void CharacterRig::solve(std::span<const double> channels)
     const double groundX = definition_.ground[0];
     const double groundY = definition_.ground[1];
     const double bob = channel(MotionChannel::bob);
-    const Affine base{k, 0, 0, k, -k * groundX, -k * (groundY + bob)};
+    const Affine base { k, 0, 0, k, -k * groundX, -k * (groundY + bob) };
 
     for (int index : order_) {
         const auto i = static_cast<std::size_t>(index);
         const RigDefinition::Part& part = parts_[i];
         const double degrees = part.angle + (part.motion ? channel(*part.motion) : 0.0);
-        const Affine local = placement(localScale_[i], degrees, part.anchor[0], part.anchor[1], localAt_[i].x,
-                                       localAt_[i].y);
+        const Affine local = placement(
+            localScale_[i], degrees, part.anchor[0], part.anchor[1], localAt_[i].x, localAt_[i].y);
         const int parent = parentIndex_[i];
-        transforms_[i] = local.concatenating(parent < 0 ? base : transforms_[static_cast<std::size_t>(parent)]);
+        transforms_[i]
+            = local.concatenating(parent < 0 ? base : transforms_[static_cast<std::size_t>(parent)]);
     }
 }
 

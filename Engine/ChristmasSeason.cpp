@@ -23,15 +23,14 @@ std::optional<GregorianMoment> gregorianMoment(double date, const Calendar& cale
     if (!std::isfinite(date))
         return std::nullopt;
     const Calendar gregorian = gregorianCalendar(calendar);
-    std::unique_ptr<icu::TimeZone> zone(
-        gregorian.timeZone.empty()
+    std::unique_ptr<icu::TimeZone> zone(gregorian.timeZone.empty()
             ? icu::TimeZone::createDefault()
             : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(gregorian.timeZone)));
     if (!zone)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = gregorian.locale.empty() ? icu::Locale::getRoot()
-                                                        : icu::Locale(gregorian.locale.c_str());
+    const icu::Locale locale
+        = gregorian.locale.empty() ? icu::Locale::getRoot() : icu::Locale(gregorian.locale.c_str());
     // The calendar adopts the zone.
     icu::GregorianCalendar civil(zone.release(), locale, status);
     if (U_FAILURE(status))

@@ -12,7 +12,7 @@ struct Calendar {
     std::string identifier = "gregorian";
     std::string timeZone;
     std::string locale;
-    int firstWeekday = 0;           // 1 = Sunday ... 7 = Saturday; 0 = the locale's own
+    int firstWeekday = 0; // 1 = Sunday ... 7 = Saturday; 0 = the locale's own
     int minimumDaysInFirstWeek = 0; // 1 ... 7; 0 = the locale's own
 
     bool operator==(const Calendar&) const = default;

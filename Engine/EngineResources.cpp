@@ -39,7 +39,10 @@ const std::string& folder()
     return found;
 }
 
-std::optional<std::string> read(const std::string& relativePath) { return readFrom(folder(), relativePath); }
+std::optional<std::string> read(const std::string& relativePath)
+{
+    return readFrom(folder(), relativePath);
+}
 
 std::optional<std::string> readFrom(const std::string& folderPath, const std::string& relativePath)
 {

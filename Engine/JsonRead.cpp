@@ -19,6 +19,28 @@ bool fail(std::string& error, const char* key, const char* problem)
     return false;
 }
 
+// A required array whose every item passes `isElement`.
+template <typename Element, typename Convert>
+bool requiredArray(const Json& object, const char* key, std::vector<Element>& out, std::string& error,
+    const char* elementKind, bool (Json::*isElement)() const noexcept, Convert convert)
+{
+    const Json* member = find(object, key);
+    if (!member || member->is_null())
+        return fail(error, key, "missing");
+    if (!member->is_array())
+        return fail(error, key, "not an array");
+    out.clear();
+    out.reserve(member->size());
+    for (const Json& item : *member) {
+        if (!(item.*isElement)()) {
+            error = std::string(key) + ": holds something that is not " + elementKind;
+            return false;
+        }
+        out.push_back(convert(item));
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Json> parse(std::string_view text)
@@ -117,36 +139,14 @@ bool optionalInteger(const Json& object, const char* key, int& out, std::string&
 
 bool requiredStrings(const Json& object, const char* key, std::vector<std::string>& out, std::string& error)
 {
-    const Json* member = find(object, key);
-    if (!member || member->is_null())
-        return fail(error, key, "missing");
-    if (!member->is_array())
-        return fail(error, key, "not an array");
-    out.clear();
-    out.reserve(member->size());
-    for (const Json& item : *member) {
-        if (!item.is_string())
-            return fail(error, key, "holds something that is not a string");
-        out.push_back(item.get_ref<const std::string&>());
-    }
-    return true;
+    return requiredArray(object, key, out, error, "a string", &Json::is_string,
+        [](const Json& item) { return item.get_ref<const std::string&>(); });
 }
 
 bool requiredNumbers(const Json& object, const char* key, std::vector<double>& out, std::string& error)
 {
-    const Json* member = find(object, key);
-    if (!member || member->is_null())
-        return fail(error, key, "missing");
-    if (!member->is_array())
-        return fail(error, key, "not an array");
-    out.clear();
-    out.reserve(member->size());
-    for (const Json& item : *member) {
-        if (!item.is_number())
-            return fail(error, key, "holds something that is not a number");
-        out.push_back(item.get<double>());
-    }
-    return true;
+    return requiredArray(object, key, out, error, "a number", &Json::is_number,
+        [](const Json& item) { return item.get<double>(); });
 }
 
 std::string at(const char* arrayName, std::size_t index, const std::string& error)

@@ -32,7 +32,10 @@ enum class MotionChannel {
 
 namespace MotionChannels {
 inline constexpr int count = 14;
-inline constexpr int index(MotionChannel channel) { return static_cast<int>(channel); }
+inline constexpr int index(MotionChannel channel)
+{
+    return static_cast<int>(channel);
+}
 const std::array<MotionChannel, count>& allCases();
 const char* toString(MotionChannel channel);
 std::optional<MotionChannel> fromString(std::string_view text);
@@ -44,14 +47,14 @@ std::optional<MotionChannel> fromString(std::string_view text);
 struct RigDefinition {
     struct Part {
         std::string name;
-        std::string image;           // picture name, without extension
-        std::vector<double> size;    // [width, height] as drawn
-        std::vector<double> anchor;  // pivot from the picture's top-left corner
-        std::vector<double> at;      // where the pivot sits in the assembled character
+        std::string image; // picture name, without extension
+        std::vector<double> size; // [width, height] as drawn
+        std::vector<double> anchor; // pivot from the picture's top-left corner
+        std::vector<double> at; // where the pivot sits in the assembled character
         double scale = 1;
-        double angle = 0;            // degrees, relative to the parent, clockwise on screen
-        int z = 0;                   // lower layers are drawn first; ties keep document order
-        double shade = 1;            // multiplier of the picture's red, green and blue
+        double angle = 0; // degrees, relative to the parent, clockwise on screen
+        int z = 0; // lower layers are drawn first; ties keep document order
+        double shade = 1; // multiplier of the picture's red, green and blue
         std::optional<std::string> parent;
         std::optional<MotionChannel> motion;
 

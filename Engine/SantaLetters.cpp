@@ -10,9 +10,9 @@
 namespace kelvara::SantaLetters {
 namespace {
 
-constexpr std::array<const char*, 6> occasionNames = {"any",    "beforeEve",      "eve",
-                                                      "day",    "afterChristmas", "newYear"};
-constexpr std::array<const char*, 4> needsNames = {"nothing", "snowmen", "bells", "wish"};
+constexpr std::array<const char*, 6> occasionNames
+    = { "any", "beforeEve", "eve", "day", "afterChristmas", "newYear" };
+constexpr std::array<const char*, 4> needsNames = { "nothing", "snowmen", "bells", "wish" };
 
 constexpr int nameLimit = 20;
 constexpr const char* plainPostscript = "P.S. The elves say hello.";
@@ -47,9 +47,15 @@ std::string fill(std::string text, const std::string& name, int snowmen, int bel
 
 } // namespace
 
-const char* toString(Occasion occasion) { return occasionNames.at(static_cast<std::size_t>(occasion)); }
+const char* toString(Occasion occasion)
+{
+    return occasionNames.at(static_cast<std::size_t>(occasion));
+}
 
-const char* toString(Needs needs) { return needsNames.at(static_cast<std::size_t>(needs)); }
+const char* toString(Needs needs)
+{
+    return needsNames.at(static_cast<std::size_t>(needs));
+}
 
 std::optional<Occasion> occasionFromString(std::string_view text)
 {
@@ -69,7 +75,10 @@ std::optional<Needs> needsFromString(std::string_view text)
     return std::nullopt;
 }
 
-const std::vector<Letter>& letters() { return SantaStock::stocks().letters; }
+const std::vector<Letter>& letters()
+{
+    return SantaStock::stocks().letters;
+}
 
 Occasion occasion(double date, const Calendar& calendar)
 {
@@ -105,7 +114,8 @@ const char* daypart(int hour)
 
 std::string cleanName(std::string_view name)
 {
-    icu::UnicodeString clean = UnicodeText::trim(UnicodeText::fromUtf8(name), UnicodeText::isWhitespaceOrNewline);
+    icu::UnicodeString clean
+        = UnicodeText::trim(UnicodeText::fromUtf8(name), UnicodeText::isWhitespaceOrNewline);
     clean.findAndReplace(icu::UnicodeString(u"\n"), icu::UnicodeString(u" "));
     if (UnicodeText::graphemeCount(clean) > nameLimit) {
         // The first word: split on spaces, empty pieces dropped.
@@ -123,16 +133,16 @@ std::string cleanName(std::string_view name)
 }
 
 SeenPick pickLetter(const std::vector<Letter>& stock, double date, const std::vector<int>& seen,
-                    int snowmenBuilt, int bellsRung, int wishesSent, const Calendar& calendar, double random)
+    int snowmenBuilt, int bellsRung, int wishesSent, const Calendar& calendar, double random)
 {
     if (stock.empty())
-        return {0, seen};
+        return { 0, seen };
     const Occasion today = occasion(date, calendar);
     std::vector<int> eligible;
     for (int i = 0; i < static_cast<int>(stock.size()); ++i) {
         const Letter& letter = stock[static_cast<std::size_t>(i)];
-        if ((letter.occasion == Occasion::any || letter.occasion == today) &&
-            needsMet(letter.needs, snowmenBuilt, bellsRung, wishesSent))
+        if ((letter.occasion == Occasion::any || letter.occasion == today)
+            && needsMet(letter.needs, snowmenBuilt, bellsRung, wishesSent))
             eligible.push_back(i);
     }
     // A stock without a letter for every day still gives the user something to read.
@@ -165,21 +175,22 @@ SeenPick pickLetter(const std::vector<Letter>& stock, double date, const std::ve
     const int k = std::min(count - 1, static_cast<int>(count * r));
     const int chosen = candidates[static_cast<std::size_t>(k)];
     newSeen.push_back(chosen);
-    return {chosen, std::move(newSeen)};
+    return { chosen, std::move(newSeen) };
 }
 
-SeenPick pickLetter(double date, const std::vector<int>& seen, int snowmenBuilt, int bellsRung, int wishesSent,
-                    const Calendar& calendar, double random)
+SeenPick pickLetter(double date, const std::vector<int>& seen, int snowmenBuilt, int bellsRung,
+    int wishesSent, const Calendar& calendar, double random)
 {
     return pickLetter(letters(), date, seen, snowmenBuilt, bellsRung, wishesSent, calendar, random);
 }
 
 Written write(const std::vector<Letter>& stock, const std::vector<std::string>& postscripts, int index,
-              std::string_view name, int snowmen, int bells, std::string_view part,
-              const std::optional<std::string>& postscript)
+    std::string_view name, int snowmen, int bells, std::string_view part,
+    const std::optional<std::string>& postscript)
 {
     if (stock.empty())
-        return {0, "Dear friend,", {"The snow is falling just for you today."}, "With love,", plainPostscript, false};
+        return { 0, "Dear friend,", { "The snow is falling just for you today." }, "With love,",
+            plainPostscript, false };
     const int clamped = std::clamp(index, 0, static_cast<int>(stock.size()) - 1);
     const Letter& letter = stock[static_cast<std::size_t>(clamped)];
     const std::string cleaned = cleanName(name);
@@ -204,7 +215,7 @@ Written write(const std::vector<Letter>& stock, const std::vector<std::string>& 
 }
 
 Written write(int index, std::string_view name, int snowmen, int bells, std::string_view part,
-              const std::optional<std::string>& postscript)
+    const std::optional<std::string>& postscript)
 {
     return write(letters(), SantaStock::postscripts(), index, name, snowmen, bells, part, postscript);
 }

@@ -34,7 +34,7 @@ struct Letter {
     Occasion occasion = Occasion::any;
     Needs needs = Needs::nothing;
     std::optional<std::string> greeting; // none: "Dear {name},"
-    std::vector<std::string> body;       // paragraphs
+    std::vector<std::string> body; // paragraphs
     std::string signOff;
     std::optional<std::string> ps; // the letter's own postscript
 
@@ -71,17 +71,17 @@ std::string cleanName(std::string_view name);
 // in [0, 1). With no eligible letter at all every letter of the stock is eligible; with an empty stock
 // the answer is index 0 and the seen list unchanged.
 SeenPick pickLetter(const std::vector<Letter>& stock, double date, const std::vector<int>& seen,
-                    int snowmenBuilt, int bellsRung, int wishesSent, const Calendar& calendar, double random);
-SeenPick pickLetter(double date, const std::vector<int>& seen, int snowmenBuilt, int bellsRung, int wishesSent,
-                    const Calendar& calendar, double random);
+    int snowmenBuilt, int bellsRung, int wishesSent, const Calendar& calendar, double random);
+SeenPick pickLetter(double date, const std::vector<int>& seen, int snowmenBuilt, int bellsRung,
+    int wishesSent, const Calendar& calendar, double random);
 
 // Writes letter `index` (clamped into the stock). `postscript` is used when the letter has none of
 // its own, else the first of `postscripts`.
 Written write(const std::vector<Letter>& stock, const std::vector<std::string>& postscripts, int index,
-              std::string_view name, int snowmen, int bells, std::string_view daypart,
-              const std::optional<std::string>& postscript);
+    std::string_view name, int snowmen, int bells, std::string_view daypart,
+    const std::optional<std::string>& postscript);
 Written write(int index, std::string_view name, int snowmen, int bells, std::string_view daypart,
-              const std::optional<std::string>& postscript);
+    const std::optional<std::string>& postscript);
 
 } // namespace SantaLetters
 } // namespace kelvara

@@ -4,7 +4,10 @@
 
 namespace kelvara::SantaQuotes {
 
-const char* toString(Language) { return "en"; }
+const char* toString(Language)
+{
+    return "en";
+}
 
 std::optional<Language> languageFromString(std::string_view text)
 {
@@ -54,7 +57,7 @@ SeenPick pickQuote(const std::vector<int>& seen, const std::function<int(int)>& 
 {
     const int count = static_cast<int>(quotes(Language::english).size());
     // The list is never empty, so there is always a pick.
-    return SantaStock::freshIndex(count, seen, random).value_or(SeenPick{});
+    return SantaStock::freshIndex(count, seen, random).value_or(SeenPick {});
 }
 
 } // namespace kelvara::SantaQuotes

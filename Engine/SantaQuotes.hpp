@@ -13,7 +13,7 @@ namespace kelvara::SantaQuotes {
 
 enum class Language { english };
 
-inline constexpr Language allLanguages[] = {Language::english};
+inline constexpr Language allLanguages[] = { Language::english };
 
 // The raw value ("en"); the app keeps one seen list per language under a key ending in it.
 const char* toString(Language language);

@@ -18,8 +18,8 @@ bool decodeLetter(const Json& item, Letter& letter)
     std::string error;
     std::string occasion;
     std::string needs;
-    if (!JsonRead::requiredString(item, "occasion", occasion, error) ||
-        !JsonRead::requiredString(item, "needs", needs, error))
+    if (!JsonRead::requiredString(item, "occasion", occasion, error)
+        || !JsonRead::requiredString(item, "needs", needs, error))
         return false;
     const std::optional<SantaLetters::Occasion> knownOccasion = SantaLetters::occasionFromString(occasion);
     const std::optional<SantaLetters::Needs> knownNeeds = SantaLetters::needsFromString(needs);
@@ -27,10 +27,10 @@ bool decodeLetter(const Json& item, Letter& letter)
         return false;
     letter.occasion = *knownOccasion;
     letter.needs = *knownNeeds;
-    return JsonRead::optionalString(item, "greeting", letter.greeting, error) &&
-           JsonRead::requiredStrings(item, "body", letter.body, error) &&
-           JsonRead::requiredString(item, "signOff", letter.signOff, error) &&
-           JsonRead::optionalString(item, "ps", letter.ps, error);
+    return JsonRead::optionalString(item, "greeting", letter.greeting, error)
+        && JsonRead::requiredStrings(item, "body", letter.body, error)
+        && JsonRead::requiredString(item, "signOff", letter.signOff, error)
+        && JsonRead::optionalString(item, "ps", letter.ps, error);
 }
 
 bool decodeCardIdeaGroup(const Json& item, CardIdeaGroup& group)
@@ -38,8 +38,8 @@ bool decodeCardIdeaGroup(const Json& item, CardIdeaGroup& group)
     if (!item.is_object())
         return false;
     std::string error;
-    return JsonRead::requiredString(item, "name", group.name, error) &&
-           JsonRead::requiredStrings(item, "ideas", group.ideas, error);
+    return JsonRead::requiredString(item, "name", group.name, error)
+        && JsonRead::requiredStrings(item, "ideas", group.ideas, error);
 }
 
 // Decodes a top-level array element by element; one bad element refuses the whole array.
@@ -65,8 +65,8 @@ std::optional<std::vector<Element>> decodeArray(std::string_view json, DecodeEle
 }
 
 template <typename Element, typename Decode>
-std::vector<Element> loadOr(const EngineResources::Reader& read, const char* file, Decode decode,
-                            std::vector<Element> fallback)
+std::vector<Element> loadOr(
+    const EngineResources::Reader& read, const char* file, Decode decode, std::vector<Element> fallback)
 {
     const std::optional<std::string> bytes = read ? read(file) : std::nullopt;
     if (!bytes)
@@ -101,10 +101,9 @@ std::string encodeLetters(const std::vector<Letter>& letters)
 {
     Json array = Json::array();
     for (const Letter& letter : letters) {
-        Json object = {{"occasion", SantaLetters::toString(letter.occasion)},
-                       {"needs", SantaLetters::toString(letter.needs)},
-                       {"body", letter.body},
-                       {"signOff", letter.signOff}};
+        Json object = { { "occasion", SantaLetters::toString(letter.occasion) },
+            { "needs", SantaLetters::toString(letter.needs) }, { "body", letter.body },
+            { "signOff", letter.signOff } };
         if (letter.greeting)
             object["greeting"] = *letter.greeting;
         if (letter.ps)
@@ -118,7 +117,7 @@ std::string encodeCardIdeas(const std::vector<CardIdeaGroup>& groups)
 {
     Json array = Json::array();
     for (const CardIdeaGroup& group : groups)
-        array.push_back({{"name", group.name}, {"ideas", group.ideas}});
+        array.push_back({ { "name", group.name }, { "ideas", group.ideas } });
     return JsonRead::write(array);
 }
 
@@ -132,27 +131,33 @@ bool isUsableLetterStock(const std::vector<Letter>& letters)
 Letter builtInLetter()
 {
     Letter letter;
-    letter.body = {"The snow is falling just for you today, and I wanted you to know someone noticed."};
+    letter.body = { "The snow is falling just for you today, and I wanted you to know someone noticed." };
     letter.signOff = "With love,";
     letter.ps = "P.S. The elves say hello.";
     return letter;
 }
 
-std::vector<std::string> builtInPostscripts() { return {"P.S. The elves say hello."}; }
+std::vector<std::string> builtInPostscripts()
+{
+    return { "P.S. The elves say hello." };
+}
 
-std::vector<std::string> builtInWishReplies() { return {"Your wish is safe with me. I'll keep it close."}; }
+std::vector<std::string> builtInWishReplies()
+{
+    return { "Your wish is safe with me. I'll keep it close." };
+}
 
 std::vector<CardIdeaGroup> builtInCardIdeas()
 {
-    return {{"Cozy", {"Wishing you a cozy, snowy Christmas!", "Hope this made you smile."}}};
+    return { { "Cozy", { "Wishing you a cozy, snowy Christmas!", "Hope this made you smile." } } };
 }
 
 Stocks loadStocks(const EngineResources::Reader& read)
 {
     Stocks stocks;
-    stocks.letters = loadOr<Letter>(read, lettersFile, decodeLetters, {builtInLetter()});
+    stocks.letters = loadOr<Letter>(read, lettersFile, decodeLetters, { builtInLetter() });
     if (!isUsableLetterStock(stocks.letters))
-        stocks.letters = {builtInLetter()};
+        stocks.letters = { builtInLetter() };
     stocks.postscripts = loadOr<std::string>(read, postscriptsFile, decodeTexts, builtInPostscripts());
     stocks.wishReplies = loadOr<std::string>(read, wishRepliesFile, decodeTexts, builtInWishReplies());
     stocks.cardIdeas = loadOr<CardIdeaGroup>(read, cardIdeasFile, decodeCardIdeas, builtInCardIdeas());
@@ -165,13 +170,23 @@ const Stocks& stocks()
     return loaded;
 }
 
-const std::vector<std::string>& postscripts() { return stocks().postscripts; }
+const std::vector<std::string>& postscripts()
+{
+    return stocks().postscripts;
+}
 
-const std::vector<std::string>& wishReplies() { return stocks().wishReplies; }
+const std::vector<std::string>& wishReplies()
+{
+    return stocks().wishReplies;
+}
 
-const std::vector<CardIdeaGroup>& cardIdeas() { return stocks().cardIdeas; }
+const std::vector<CardIdeaGroup>& cardIdeas()
+{
+    return stocks().cardIdeas;
+}
 
-std::optional<SeenPick> freshIndex(int count, const std::vector<int>& seen, const std::function<int(int)>& random)
+std::optional<SeenPick> freshIndex(
+    int count, const std::vector<int>& seen, const std::function<int(int)>& random)
 {
     if (count < 1)
         return std::nullopt;
@@ -192,7 +207,7 @@ std::optional<SeenPick> freshIndex(int count, const std::vector<int>& seen, cons
     const int k = std::clamp(random ? random(last + 1) : 0, 0, last);
     const int chosen = candidates[static_cast<std::size_t>(k)];
     used.insert(chosen);
-    return SeenPick{chosen, std::vector<int>(used.begin(), used.end())};
+    return SeenPick { chosen, std::vector<int>(used.begin(), used.end()) };
 }
 
 } // namespace kelvara::SantaStock

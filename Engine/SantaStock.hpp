@@ -65,6 +65,7 @@ const std::vector<CardIdeaGroup>& cardIdeas();
 // `random` answers an index below the count it is given (clamped into range). The returned seen
 // list is sorted and holds only indexes below the count. None for an empty stock (count below 1);
 // the caller's seen list then stays as it is.
-std::optional<SeenPick> freshIndex(int count, const std::vector<int>& seen, const std::function<int(int)>& random);
+std::optional<SeenPick> freshIndex(
+    int count, const std::vector<int>& seen, const std::function<int(int)>& random);
 
 } // namespace kelvara::SantaStock

@@ -11,7 +11,10 @@ constexpr int addressLimit = 254;
 constexpr int localPartLimit = 64;
 constexpr int labelLimit = 63;
 
-bool isSeparator(UChar32 c) { return c == u',' || c == u';' || UnicodeText::isWhitespaceOrNewline(c); }
+bool isSeparator(UChar32 c)
+{
+    return c == u',' || c == u';' || UnicodeText::isWhitespaceOrNewline(c);
+}
 
 // The pieces between `separator` code points, empty ones kept.
 std::vector<icu::UnicodeString> split(const icu::UnicodeString& text, UChar32 separator)
@@ -43,12 +46,15 @@ bool isLocalPartCharacter(UChar32 c)
     return UnicodeText::isAlphanumeric(c) || symbols.indexOf(c) >= 0;
 }
 
-bool isLabelCharacter(UChar32 c) { return c == u'-' || UnicodeText::isAlphanumeric(c); }
+bool isLabelCharacter(UChar32 c)
+{
+    return c == u'-' || UnicodeText::isAlphanumeric(c);
+}
 
 bool isLocalPartValid(const icu::UnicodeString& local)
 {
-    return !local.isEmpty() && UnicodeText::graphemeCount(local) <= localPartLimit && !local.startsWith(u".") &&
-           !local.endsWith(u".") && local.indexOf(u"..") < 0 && allOf(local, isLocalPartCharacter);
+    return !local.isEmpty() && UnicodeText::graphemeCount(local) <= localPartLimit && !local.startsWith(u".")
+        && !local.endsWith(u".") && local.indexOf(u"..") < 0 && allOf(local, isLocalPartCharacter);
 }
 
 bool isDomainValid(const icu::UnicodeString& domain)
@@ -60,8 +66,8 @@ bool isDomainValid(const icu::UnicodeString& domain)
     if (UnicodeText::graphemeCount(last) < 2 || !allOf(last, UnicodeText::isLetter))
         return false;
     for (const icu::UnicodeString& label : labels) {
-        if (label.isEmpty() || UnicodeText::graphemeCount(label) > labelLimit || label.startsWith(u"-") ||
-            label.endsWith(u"-") || !allOf(label, isLabelCharacter))
+        if (label.isEmpty() || UnicodeText::graphemeCount(label) > labelLimit || label.startsWith(u"-")
+            || label.endsWith(u"-") || !allOf(label, isLabelCharacter))
             return false;
     }
     return true;
@@ -69,8 +75,8 @@ bool isDomainValid(const icu::UnicodeString& domain)
 
 bool isUnreserved(unsigned char byte)
 {
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-           byte == '-' || byte == '.' || byte == '_' || byte == '~';
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
+        || byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
 // Percent-encodes UTF-8 bytes; none when the text is not valid UTF-8.
@@ -132,8 +138,8 @@ bool isValidAddress(std::string_view address)
     return parts.size() == 2 && isLocalPartValid(parts[0]) && isDomainValid(parts[1]);
 }
 
-std::optional<std::string> mailtoURL(const std::vector<std::string>& recipients, std::string_view subject,
-                                     std::string_view body)
+std::optional<std::string> mailtoURL(
+    const std::vector<std::string>& recipients, std::string_view subject, std::string_view body)
 {
     std::string url = "mailto:";
     for (std::size_t i = 0; i < recipients.size(); ++i) {

@@ -13,7 +13,7 @@ inline constexpr int maxRecipients = 10;
 inline constexpr int fieldLimit = 600;
 
 struct Parsed {
-    std::vector<std::string> valid;   // as typed, each address once regardless of letter case
+    std::vector<std::string> valid; // as typed, each address once regardless of letter case
     std::vector<std::string> invalid; // every other piece, repeats included
 
     bool tooMany() const { return valid.size() > static_cast<std::size_t>(maxRecipients); }
@@ -29,7 +29,7 @@ bool isValidAddress(std::string_view address);
 
 // "mailto:" + recipients + "?subject=" + subject + "&body=" + body, percent-encoded as UTF-8 bytes;
 // "@" stays as it is in the recipients. None when the subject or body is not valid UTF-8.
-std::optional<std::string> mailtoURL(const std::vector<std::string>& recipients, std::string_view subject,
-                                     std::string_view body);
+std::optional<std::string> mailtoURL(
+    const std::vector<std::string>& recipients, std::string_view subject, std::string_view body);
 
 } // namespace kelvara::SnowCardEmail

@@ -9,9 +9,15 @@ namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
 
-double fract(double x) { return x - std::floor(x); }
+double fract(double x)
+{
+    return x - std::floor(x);
+}
 
-double hash(double n, double key) { return fract(std::sin(n * key) * 43758.5453); }
+double hash(double n, double key)
+{
+    return fract(std::sin(n * key) * 43758.5453);
+}
 
 struct FlakeTier {
     int end; // flakes below this index belong to the tier
@@ -24,9 +30,9 @@ struct FlakeTier {
 };
 
 constexpr FlakeTier tiers[] = {
-    {64, 0.2, 8, 2.6, 1.6, 0.62, false},
-    {102, 0.32, 14, 4.4, 2.4, 0.85, false},
-    {120, 0.46, 24, 8.5, 5, 0.92, true},
+    { 64, 0.2, 8, 2.6, 1.6, 0.62, false },
+    { 102, 0.32, 14, 4.4, 2.4, 0.85, false },
+    { 120, 0.46, 24, 8.5, 5, 0.92, true },
 };
 
 const FlakeTier& tierOf(int index)
@@ -40,7 +46,10 @@ const FlakeTier& tierOf(int index)
 
 } // namespace
 
-double SnowCardLoop::phase(double t) { return fract(t / duration); }
+double SnowCardLoop::phase(double t)
+{
+    return fract(t / duration);
+}
 
 void SnowCardLoop::fillFlakes(std::vector<SnowCardFlake>& flakes, double t, double width, double height)
 {
@@ -71,10 +80,21 @@ void SnowCardLoop::fillFlakes(std::vector<SnowCardFlake>& flakes, double t, doub
 const std::vector<SnowCardStar>& SnowCardLoop::stars()
 {
     static const std::vector<SnowCardStar> list = {
-        {0.232, 0.104, 0.075}, {0.916, 0.232, 0.065}, {0.876, 0.402, 0.05}, {0.11, 0.176, 0.035},
-        {0.061, 0.298, 0.035}, {0.145, 0.503, 0.032}, {0.06, 0.045, 0.022}, {0.356, 0.031, 0.022},
-        {0.438, 0.074, 0.02},  {0.722, 0.244, 0.02},  {0.586, 0.301, 0.02}, {0.719, 0.364, 0.02},
-        {0.944, 0.457, 0.02},  {0.187, 0.214, 0.02},  {0.829, 0.202, 0.02},
+        { 0.232, 0.104, 0.075 },
+        { 0.916, 0.232, 0.065 },
+        { 0.876, 0.402, 0.05 },
+        { 0.11, 0.176, 0.035 },
+        { 0.061, 0.298, 0.035 },
+        { 0.145, 0.503, 0.032 },
+        { 0.06, 0.045, 0.022 },
+        { 0.356, 0.031, 0.022 },
+        { 0.438, 0.074, 0.02 },
+        { 0.722, 0.244, 0.02 },
+        { 0.586, 0.301, 0.02 },
+        { 0.719, 0.364, 0.02 },
+        { 0.944, 0.457, 0.02 },
+        { 0.187, 0.214, 0.02 },
+        { 0.829, 0.202, 0.02 },
     };
     return list;
 }
@@ -90,7 +110,8 @@ double SnowCardLoop::twinkle(int index, double t)
 double SnowCardLoop::light(double t)
 {
     const double x = twoPi * phase(t);
-    const double value = 0.5 + 0.22 * std::sin(3 * x) + 0.16 * std::sin(7 * x + 1.3) + 0.1 * std::sin(13 * x + 2.1);
+    const double value
+        = 0.5 + 0.22 * std::sin(3 * x) + 0.16 * std::sin(7 * x + 1.3) + 0.1 * std::sin(13 * x + 2.1);
     return std::clamp(value, 0.0, 1.0);
 }
 
@@ -109,23 +130,24 @@ double SnowCardLoop::warmLight(double red, double green, double blue)
     return std::clamp(((red + green) * 0.5 - blue - 0.28) / 0.3, 0.0, 1.0);
 }
 
-SnowCardRect SnowCardFit::aspectFill(SnowCardAlign align, double w, double h, double targetWidth, double targetHeight)
+SnowCardRect SnowCardFit::aspectFill(
+    SnowCardAlign align, double w, double h, double targetWidth, double targetHeight)
 {
     if (!(w > 0 && h > 0))
-        return {0, 0, targetWidth, targetHeight};
+        return { 0, 0, targetWidth, targetHeight };
     const double scale = std::max(targetWidth / w, targetHeight / h);
     const double y = align == SnowCardAlign::top ? 0 : (targetHeight - h * scale) / 2;
-    return {(targetWidth - w * scale) / 2, y, w * scale, h * scale};
+    return { (targetWidth - w * scale) / 2, y, w * scale, h * scale };
 }
 
-SnowCardFit::CardPoint SnowCardFit::point(SnowCardAlign align, double u, double v, double w, double h,
-                                          double targetWidth, double targetHeight)
+Point2 SnowCardFit::point(
+    SnowCardAlign align, double u, double v, double w, double h, double targetWidth, double targetHeight)
 {
     if (!(w > 0 && h > 0))
-        return {u * targetWidth, v * targetHeight};
+        return { u * targetWidth, v * targetHeight };
     const double scale = std::max(targetWidth / w, targetHeight / h);
     const double top = align == SnowCardAlign::top ? 0 : (targetHeight - h * scale) / 2;
-    return {u * w * scale + (targetWidth - w * scale) / 2, v * h * scale + top};
+    return { u * w * scale + (targetWidth - w * scale) / 2, v * h * scale + top };
 }
 
 } // namespace kelvara

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/Point2.hpp"
+
 #include <optional>
 #include <vector>
 
@@ -52,7 +54,7 @@ inline constexpr double duration = 6.0;
 inline constexpr int fps = 30;
 inline constexpr int frameCount = 180;
 inline constexpr int flakeCount = 120;
-inline constexpr SnowCardEllipse globe = {0.496, 0.429, 0.4, 0.209};
+inline constexpr SnowCardEllipse globe = { 0.496, 0.429, 0.4, 0.209 };
 
 // fract(t / 6): where in the loop t falls, in [0, 1).
 double phase(double t);
@@ -85,18 +87,12 @@ namespace SnowCardFit {
 
 // The rectangle that covers the target keeping the content's aspect, centred (or at the top); the
 // whole target when the content has no area.
-SnowCardRect aspectFill(SnowCardAlign align, double contentWidth, double contentHeight, double targetWidth,
-                        double targetHeight);
+SnowCardRect aspectFill(
+    SnowCardAlign align, double contentWidth, double contentHeight, double targetWidth, double targetHeight);
 
 // Where the content point at fractions (u, v) lands when placed by `aspectFill`.
-struct CardPoint {
-    double x = 0;
-    double y = 0;
-
-    bool operator==(const CardPoint&) const = default;
-};
-CardPoint point(SnowCardAlign align, double u, double v, double contentWidth, double contentHeight,
-                double targetWidth, double targetHeight);
+Point2 point(SnowCardAlign align, double u, double v, double contentWidth, double contentHeight,
+    double targetWidth, double targetHeight);
 
 } // namespace SnowCardFit
 } // namespace kelvara

@@ -8,8 +8,8 @@
 namespace kelvara {
 namespace {
 
-constexpr std::array<const char*, 4> designNames = {"windowSnow", "kraft", "nightSky", "snowGlobe"};
-constexpr std::array<const char*, 2> sizeNames = {"square", "story"};
+constexpr std::array<const char*, 4> designNames = { "windowSnow", "kraft", "nightSky", "snowGlobe" };
+constexpr std::array<const char*, 2> sizeNames = { "square", "story" };
 
 // Most file systems hold at most this many bytes in one name.
 constexpr int fileNameBytes = 255;
@@ -53,7 +53,10 @@ bool isUnsafeInFileName(UChar32 c)
     }
 }
 
-bool isFileNameEdge(UChar32 c) { return c == u' ' || c == u'\t' || c == u'.'; }
+bool isFileNameEdge(UChar32 c)
+{
+    return c == u' ' || c == u'\t' || c == u'.';
+}
 
 } // namespace
 
@@ -68,7 +71,10 @@ std::optional<SnowCardDesign> SnowCardDesigns::fromString(std::string_view text)
     return index < 0 ? std::nullopt : std::optional(static_cast<SnowCardDesign>(index));
 }
 
-const char* SnowCardSizes::toString(SnowCardSize size) { return sizeNames.at(static_cast<std::size_t>(size)); }
+const char* SnowCardSizes::toString(SnowCardSize size)
+{
+    return sizeNames.at(static_cast<std::size_t>(size));
+}
 
 std::optional<SnowCardSize> SnowCardSizes::fromString(std::string_view text)
 {
@@ -78,10 +84,13 @@ std::optional<SnowCardSize> SnowCardSizes::fromString(std::string_view text)
 
 PixelSize SnowCardSizes::pixels(SnowCardSize size)
 {
-    return size == SnowCardSize::square ? PixelSize{1080, 1080} : PixelSize{1080, 1920};
+    return size == SnowCardSize::square ? PixelSize { 1080, 1080 } : PixelSize { 1080, 1920 };
 }
 
-std::string SnowCardText::clean(std::string_view text, int limit) { return UnicodeText::toUtf8(cleaned(text, limit)); }
+std::string SnowCardText::clean(std::string_view text, int limit)
+{
+    return UnicodeText::toUtf8(cleaned(text, limit));
+}
 
 SnowCardWords SnowCardText::compose(std::string_view to, std::string_view message, std::string_view from)
 {
@@ -111,7 +120,8 @@ std::string SnowCardText::fileName(std::string_view to, std::string_view fileExt
     const std::string plain = "Snow card." + std::string(fileExtension);
     if (name.isEmpty())
         return plain;
-    const int room = fileNameBytes - static_cast<int>(std::string("Snow card for .").size() + fileExtension.size());
+    const int room
+        = fileNameBytes - static_cast<int>(std::string("Snow card for .").size() + fileExtension.size());
     if (room <= 0)
         return plain;
     name = UnicodeText::trim(UnicodeText::utf8BytePrefix(name, room), isFileNameEdge);

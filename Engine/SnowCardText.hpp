@@ -22,14 +22,14 @@ struct PixelSize {
 };
 
 namespace SnowCardDesigns {
-inline constexpr std::array<SnowCardDesign, 4> allCases = {SnowCardDesign::windowSnow, SnowCardDesign::kraft,
-                                                          SnowCardDesign::nightSky, SnowCardDesign::snowGlobe};
+inline constexpr std::array<SnowCardDesign, 4> allCases = { SnowCardDesign::windowSnow, SnowCardDesign::kraft,
+    SnowCardDesign::nightSky, SnowCardDesign::snowGlobe };
 const char* toString(SnowCardDesign design);
 std::optional<SnowCardDesign> fromString(std::string_view text);
 } // namespace SnowCardDesigns
 
 namespace SnowCardSizes {
-inline constexpr std::array<SnowCardSize, 2> allCases = {SnowCardSize::square, SnowCardSize::story};
+inline constexpr std::array<SnowCardSize, 2> allCases = { SnowCardSize::square, SnowCardSize::story };
 const char* toString(SnowCardSize size);
 std::optional<SnowCardSize> fromString(std::string_view text);
 PixelSize pixels(SnowCardSize size);

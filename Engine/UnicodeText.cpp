@@ -22,7 +22,10 @@ std::unique_ptr<icu::BreakIterator> characterBreaks(const icu::UnicodeString& te
     return breaks;
 }
 
-bool inCategories(UChar32 c, uint32_t mask) { return (U_GET_GC_MASK(c) & mask) != 0; }
+bool inCategories(UChar32 c, uint32_t mask)
+{
+    return (U_GET_GC_MASK(c) & mask) != 0;
+}
 
 } // namespace
 
@@ -95,18 +98,30 @@ icu::UnicodeString utf8BytePrefix(const icu::UnicodeString& text, int maxBytes)
     return icu::UnicodeString(text, 0, kept);
 }
 
-bool isWhitespace(UChar32 c) { return c == 0x09 || inCategories(c, U_GC_ZS_MASK); }
+bool isWhitespace(UChar32 c)
+{
+    return c == 0x09 || inCategories(c, U_GC_ZS_MASK);
+}
 
 bool isWhitespaceOrNewline(UChar32 c)
 {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || isWhitespace(c) || inCategories(c, U_GC_Z_MASK);
 }
 
-bool isLetter(UChar32 c) { return inCategories(c, U_GC_L_MASK | U_GC_M_MASK); }
+bool isLetter(UChar32 c)
+{
+    return inCategories(c, U_GC_L_MASK | U_GC_M_MASK);
+}
 
-bool isAlphanumeric(UChar32 c) { return inCategories(c, U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK); }
+bool isAlphanumeric(UChar32 c)
+{
+    return inCategories(c, U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK);
+}
 
-bool isControl(UChar32 c) { return inCategories(c, U_GC_CC_MASK | U_GC_CF_MASK); }
+bool isControl(UChar32 c)
+{
+    return inCategories(c, U_GC_CC_MASK | U_GC_CF_MASK);
+}
 
 std::string caselessKey(const icu::UnicodeString& text)
 {
