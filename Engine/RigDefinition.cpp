@@ -125,9 +125,9 @@ std::optional<MotionChannel> MotionChannels::fromString(std::string_view text)
     return std::nullopt;
 }
 
-Affine RigDefinition::Pose::transform(double rigPixelsPerPoint) const
+Affine RigDefinition::Pose::transform(double pixelsPerPoint) const
 {
-    const double s = scale / rigPixelsPerPoint;
+    const double s = scale / pixelsPerPoint;
     const double anchorX = anchor.size() > 0 ? anchor[0] : 0;
     const double anchorY = anchor.size() > 1 ? anchor[1] : 0;
     return { s, 0, 0, s, -s * anchorX, -s * anchorY };

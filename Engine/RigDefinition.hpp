@@ -69,7 +69,7 @@ struct RigDefinition {
         double scale = 1;
 
         // The pose picture's pixels to points, its anchor at the character's origin.
-        Affine transform(double rigPixelsPerPoint) const;
+        Affine transform(double pixelsPerPoint) const;
 
         bool operator==(const Pose&) const = default;
     };
