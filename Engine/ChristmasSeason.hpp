@@ -7,7 +7,8 @@ namespace kelvara {
 
 // A user's calendar as the rules need it: which calendar system, in which time zone, with which
 // locale and week settings. Identifiers are ICU calendar keywords ("gregorian", "buddhist",
-// "hebrew", "islamic", "japanese", ...); an empty time zone means the process's current zone.
+// "hebrew", "islamic", "japanese", ...); an empty time zone means the process's current zone, and a
+// zone ICU does not know reads as UTC.
 struct Calendar {
     std::string identifier = "gregorian";
     std::string timeZone;

@@ -86,6 +86,13 @@ TEST(ChristmasSeason, ReadsTheGregorianMomentInTheCalendarsZone)
         (GregorianMoment { 2026, 12, 25, 8 }));
 }
 
+TEST(ChristmasSeason, AnUnknownZoneReadsAsUtc)
+{
+    const double date = localTime(2026, 11, 30, 23, 30, 0, 0);
+    EXPECT_EQ(ChristmasSeason::gregorianMoment(date, calendarIn("Nowhere/Atlantis")),
+              (GregorianMoment{2026, 11, 30, 23}));
+}
+
 TEST(ChristmasSeason, ADateThatIsNotANumberIsNeverInSeason)
 {
     for (double date :
