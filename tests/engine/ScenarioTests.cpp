@@ -59,3 +59,33 @@ TEST(Scenario, LargeScreenGetsTheLargestStorage)
     EXPECT_EQ(run.world().layers[Depth::far].capacity, 12000);
     EXPECT_EQ(run.world().areaScale(), 4);
 }
+
+TEST(Scenario, WindowsBecomeSurfacesAndPilesThatAnswerQueries)
+{
+    scenario::Scenario run(sampleDef());
+    run.start(0.5);
+    Simulation& world = run.world();
+    // Window 101 at (180, 140, 520 wide) is in front: its whole top edge holds snow.
+    ASSERT_EQ(run.builder().surfaces.front().windowID, 101u);
+    Pile* front = world.pile(101);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->originX, 188);
+    EXPECT_EQ(front->columnCount(), 126); // ceil(504 / 4)
+    EXPECT_EQ(front->spans, (std::vector<Span> { { 188, 692 } }));
+    EXPECT_EQ(world.pile(dockWindowID)->growth, 2);
+    EXPECT_EQ(world.pile(groundWindowID), world.ground.get());
+    EXPECT_EQ(world.ground->spans, (std::vector<Span> { { 0, 420 }, { 1050, 1470 } }));
+
+    // Window 102 behind it keeps only the stretch right of window 101.
+    EXPECT_EQ(world.pile(102)->spans, (std::vector<Span> { { 700, 1192 } }));
+
+    front->heights()[30] = 6; // x 308..312
+    EXPECT_DOUBLE_EQ(*front->surfaceY(310), 134);
+    const auto hit = world.pileAt(310, 135, 120);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->pile, front);
+    EXPECT_EQ(hit->column, 30);
+    EXPECT_TRUE(world.snowAt(310, 132).has_value());
+    EXPECT_FALSE(world.snowAt(310, 129).has_value());
+    EXPECT_FALSE(world.pileAt(310, 135, 136).has_value());
+}

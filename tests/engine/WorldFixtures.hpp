@@ -3,6 +3,7 @@
 #include "Engine/Simulation.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace kelvara::testing {
 
@@ -13,7 +14,10 @@ public:
     int spawns = 0;
     int landings = 0;
     int tends = 0;
+    int drifts = 0;
     double lastLandingX = 0;
+    std::vector<double> releasedShares; // one per releaseFromPile
+    std::vector<std::uint32_t> releasedPiles;
     double randomValue = 1.0;
 
     void spawnFromSky(const EffectContext&, ParticleLayers&, double) override { ++spawns; }
@@ -36,10 +40,14 @@ public:
     {
         ++tends;
     }
-    void releaseFromPile(Pile&, bool, ParticleLayers&, double, double, double) override { }
+    void releaseFromPile(Pile& pile, bool, ParticleLayers&, double share, double, double) override
+    {
+        releasedShares.push_back(share);
+        releasedPiles.push_back(pile.windowID);
+    }
     void spill(ParticleLayers&, double, double, double, double, double) override { }
     void spray(ParticleLayers&, double, double, double, double) override { }
-    void drift(ParticleLayers&, double, double, double, double) override { }
+    void drift(ParticleLayers&, double, double, double, double) override { ++drifts; }
     void burst(int, ParticleLayers&, double, double, double, double) override { }
     double random(double a, double b) override { return a + 0.5 * (b - a) * randomValue; }
 };
