@@ -37,13 +37,17 @@ public:
     virtual ~Effect() = default;
 
     virtual void spawnFromSky(const EffectContext& context, ParticleLayers& layers, double dt) = 0;
-    virtual void stepLayer(std::span<Particle> particles, Depth depth, const EffectContext& context, double dt) = 0;
-    virtual void landOnPile(const Particle& particle, Pile& pile, int column, const EffectContext& context) = 0;
+    virtual void stepLayer(
+        std::span<Particle> particles, Depth depth, const EffectContext& context, double dt)
+        = 0;
+    virtual void landOnPile(const Particle& particle, Pile& pile, int column, const EffectContext& context)
+        = 0;
     virtual void tendPiles(std::span<const std::shared_ptr<Pile>> piles, const EffectContext& context,
-                           ParticleLayers& layers, double dt)
+        ParticleLayers& layers, double dt)
         = 0;
     // A share of a pile's snow becomes falling snow (a window moved, shook or closed).
-    virtual void releaseFromPile(Pile& pile, bool all, ParticleLayers& layers, double share, double vx, double vy)
+    virtual void releaseFromPile(
+        Pile& pile, bool all, ParticleLayers& layers, double share, double vx, double vy)
         = 0;
     virtual void spill(ParticleLayers& layers, double amount, double x, double y, double vx, double vy) = 0;
     virtual void spray(ParticleLayers& layers, double amount, double x, double y, double direction) = 0;

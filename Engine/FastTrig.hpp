@@ -9,7 +9,8 @@ namespace kelvara::FastTrig {
 inline double sin(double x)
 {
     const double v = x * 0.15915494309189535;
-    // Round half away from zero as trunc(v ± (0.5 − ulp)); trunc, not an integer cast, so huge x stay defined.
+    // Round half away from zero as trunc(v ± (0.5 − ulp)); trunc, not an integer cast, so huge x stay
+    // defined.
     const double k = std::trunc(v + std::copysign(0.49999999999999994, v));
     double r = k * (-6.283185307179586) + x;
     if (r > 1.5707963267948966) {
@@ -27,6 +28,9 @@ inline double sin(double x)
         * r;
 }
 
-inline double cos(double x) { return FastTrig::sin(x + 1.5707963267948966); }
+inline double cos(double x)
+{
+    return FastTrig::sin(x + 1.5707963267948966);
+}
 
 } // namespace kelvara::FastTrig

@@ -26,5 +26,4 @@ inline double clampFinite(double value, double lo, double hi)
     return value;
 }
 
-
 } // namespace kelvara

@@ -15,7 +15,7 @@ std::optional<Depth> depthFromRaw(int raw)
 }
 
 Particle Particle::make(double x, double y, double radius, double alpha, double fallSpeed, double swingAmp,
-                        double swingFreq, double swingPhase)
+    double swingFreq, double swingPhase)
 {
     Particle p;
     p.x = x;
@@ -36,7 +36,8 @@ Particle Particle::make(double x, double y, double radius, double alpha, double 
     return p;
 }
 
-ParticleStore::ParticleStore(int capacity_) : capacity(std::max(capacity_, 0))
+ParticleStore::ParticleStore(int capacity_)
+    : capacity(std::max(capacity_, 0))
 {
     particles.reserve(static_cast<std::size_t>(capacity));
 }
@@ -48,7 +49,8 @@ void ParticleStore::remove(int index)
     particles.pop_back();
 }
 
-ParticleLayers::ParticleLayers(int cap_, int storage) : cap(cap_)
+ParticleLayers::ParticleLayers(int cap_, int storage)
+    : cap(cap_)
 {
     for (auto& store : stores)
         store = ParticleStore(storage);
@@ -72,7 +74,8 @@ bool ParticleLayers::add(const Particle& particle, Depth depth, bool force)
         if (total >= cap)
             return false;
         const int reserveLine = cap - cap / 10;
-        if (total >= reserveLine && static_cast<double>(target.count()) >= static_cast<double>(cap) * share(depth))
+        if (total >= reserveLine
+            && static_cast<double>(target.count()) >= static_cast<double>(cap) * share(depth))
             return false;
     }
     if (target.count() >= target.capacity)

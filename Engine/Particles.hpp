@@ -13,12 +13,18 @@ enum class Depth : int { far = 0, middle = 1, close = 2 };
 
 inline constexpr std::array<Depth, 3> allDepths { Depth::far, Depth::middle, Depth::close };
 
-inline constexpr int depthIndex(Depth depth) { return static_cast<int>(depth); }
+inline constexpr int depthIndex(Depth depth)
+{
+    return static_cast<int>(depth);
+}
 std::optional<Depth> depthFromRaw(int raw);
 
 // How strongly each layer follows the wind and the eddies.
 inline constexpr std::array<double, 3> depthWindScale { 0.55, 1.0, 1.5 };
-inline double windScale(Depth depth) { return depthWindScale[static_cast<std::size_t>(depthIndex(depth))]; }
+inline double windScale(Depth depth)
+{
+    return depthWindScale[static_cast<std::size_t>(depthIndex(depth))];
+}
 
 // One snow particle. Points, seconds, points per second; y grows downward.
 struct Particle {
@@ -43,7 +49,7 @@ struct Particle {
     double fade = 0; // opacity lost per second; 0 means not fading
 
     static Particle make(double x, double y, double radius, double alpha, double fallSpeed, double swingAmp,
-                         double swingFreq, double swingPhase);
+        double swingFreq, double swingPhase);
 };
 
 // One layer's particles: storage reserved once for `capacity`, never grown past it.

@@ -20,7 +20,9 @@ double PileGeometry::baseY(double x) const
     return edgeY;
 }
 
-Pile::Pile(std::uint32_t windowID_, std::shared_ptr<PileSnow> snow_) : windowID(windowID_), snow(std::move(snow_))
+Pile::Pile(std::uint32_t windowID_, std::shared_ptr<PileSnow> snow_)
+    : windowID(windowID_)
+    , snow(std::move(snow_))
 {
     assert(snow && "a pile needs its snow");
     released.reserve(maxReleased);
@@ -61,7 +63,10 @@ double Pile::totalSnow() const
     return total;
 }
 
-double Pile::speed() const { return std::sqrt(vx * vx + vy * vy); }
+double Pile::speed() const
+{
+    return std::sqrt(vx * vx + vy * vy);
+}
 
 std::optional<double> Pile::surfaceY(double x) const
 {
@@ -123,7 +128,8 @@ void Pile::relax(double slope)
     }
     for (const Span& s : spans) {
         const auto j0 = floorIndex((std::max(s.minX, originX) - originX) / columnWidth, count);
-        const auto j1 = floorIndex((std::min(s.maxX, originX + innerWidth) - 0.001 - originX) / columnWidth, count);
+        const auto j1
+            = floorIndex((std::min(s.maxX, originX + innerWidth) - 0.001 - originX) / columnWidth, count);
         if (!j0 || !j1 || *j0 >= *j1)
             continue;
         relaxRun(heights(), *j0, *j1, slope);

@@ -9,7 +9,7 @@
 namespace kelvara {
 
 Simulation::Simulation(int particleLimit_, int particleStorage, std::shared_ptr<Effect> effect_,
-                       std::shared_ptr<SnowStore> snowStore_, double width_, double height_, double topInset_)
+    std::shared_ptr<SnowStore> snowStore_, double width_, double height_, double topInset_)
     : width(width_)
     , height(height_)
     , topInset(topInset_)
@@ -51,7 +51,10 @@ Simulation::Simulation(int particleLimit_, int particleStorage, std::shared_ptr<
     ground->relayout({ groundWindowID, 0, height, width, 0, true, true, true }, false, 0, 0);
 }
 
-Simulation::~Simulation() { releaseWindowPiles(); }
+Simulation::~Simulation()
+{
+    releaseWindowPiles();
+}
 
 void Simulation::releaseWindowPiles()
 {
@@ -90,12 +93,16 @@ void Simulation::prewarm(double seconds)
     assert(std::isfinite(seconds) && seconds >= 0 && "prewarm needs a finite, non-negative duration");
     if (!(seconds >= 0) || !std::isfinite(seconds))
         return;
-    const auto steps = static_cast<long long>(seconds / fixedStep);
+    // Capped far beyond any real use so that the conversion stays defined.
+    const auto steps = static_cast<long long>(std::min(seconds / fixedStep, 1e15));
     for (long long i = 0; i < steps; ++i)
         step();
 }
 
-double Simulation::pendingTime() const { return std::clamp(accumulator, 0.0, fixedStep); }
+double Simulation::pendingTime() const
+{
+    return std::clamp(accumulator, 0.0, fixedStep);
+}
 
 void Simulation::resize(double newWidth, double newHeight, double newTopInset)
 {

@@ -79,7 +79,7 @@ public:
     static constexpr std::size_t maxBalls = 33;
 
     Simulation(int particleLimit, int particleStorage, std::shared_ptr<Effect> effect,
-               std::shared_ptr<SnowStore> snowStore, double width, double height, double topInset);
+        std::shared_ptr<SnowStore> snowStore, double width, double height, double topInset);
     ~Simulation();
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
@@ -265,8 +265,7 @@ public:
 
     // ---- Screen and particles
     void resize(double newWidth, double newHeight, double newTopInset);
-    template <typename Body>
-    decltype(auto) withParticles(Depth depth, Body&& body) const
+    template <typename Body> decltype(auto) withParticles(Depth depth, Body&& body) const
     {
         return std::forward<Body>(body)(std::span<const Particle>(layers[depth].particles));
     }
@@ -288,7 +287,7 @@ public:
     // ---- Window sync
     // Applies one poll: builder has just been built from the same front-to-back windows.
     void syncWindows(const SurfaceBuilder& builder, std::span<const WindowRect> windows,
-                     std::optional<double> pollTime, bool dragging, std::span<const std::uint32_t> fullScreenIDs);
+        std::optional<double> pollTime, bool dragging, std::span<const std::uint32_t> fullScreenIDs);
     void layoutGround(std::span<const WindowRect> windows);
     // Decides for every visible window pile whether this world or another screen's settles snow on it.
     void settleSharedPiles();

@@ -18,7 +18,8 @@ std::optional<PileHit> Simulation::pileAt(double x, double y, double prevY)
     std::optional<PileHit> best;
     double bestTop = std::numeric_limits<double>::infinity();
     for (const PileHitBox& box : hitBoxes) {
-        if (!(box.minX <= x && x < box.maxX && y >= box.edgeY - reach && prevY <= box.edgeY + cornerRadius + 1))
+        if (!(box.minX <= x && x < box.maxX && y >= box.edgeY - reach
+                && prevY <= box.edgeY + cornerRadius + 1))
             continue;
         Pile& candidate = *visiblePiles[static_cast<std::size_t>(box.index)];
         auto c = candidate.column(x);
@@ -33,7 +34,7 @@ std::optional<PileHit> Simulation::pileAt(double x, double y, double prevY)
                 continue;
             const double aim = x < dock.x + dock.width / 2 ? dock.x - 4 : dock.x + dock.width + 4;
             const auto span = std::find_if(candidate.spans.begin(), candidate.spans.end(),
-                                           [aim](const Span& s) { return s.contains(aim); });
+                [aim](const Span& s) { return s.contains(aim); });
             if (span == candidate.spans.end())
                 continue;
             c = candidate.column(aim);

@@ -5,10 +5,24 @@
 
 namespace kelvara {
 
-void Simulation::updatePointer(double, double, bool, double) { }
-void Simulation::pointerLeft() { }
-void Simulation::forEachGrabZone(const std::function<void(double, double, double, double)>&) { }
-void Simulation::fillPiles() { }
-void Simulation::pushSnow(int, double, double, double) { }
+void Simulation::updatePointer(double, double, bool, double)
+{
+}
+
+void Simulation::pointerLeft()
+{
+}
+
+void Simulation::forEachGrabZone(const std::function<void(double, double, double, double)>&)
+{
+}
+
+void Simulation::fillPiles()
+{
+}
+
+void Simulation::pushSnow(int, double, double, double)
+{
+}
 
 } // namespace kelvara

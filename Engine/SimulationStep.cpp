@@ -67,7 +67,7 @@ void Simulation::step()
     if (!snowChunks.empty())
         stepSnowChunks(dt);
     const bool propsOff = std::any_of(snowmen.begin(), snowmen.end(),
-                                      [](const Snowman& s) { return s.hatOffFor > 0 || s.carrotOffFor > 0; });
+        [](const Snowman& s) { return s.hatOffFor > 0 || s.carrotOffFor > 0; });
     if (!snowmanProps.empty() || propsOff)
         stepSnowmanProps(dt);
     if (plough)
@@ -135,12 +135,13 @@ void Simulation::stepLayers(const EffectContext& context)
     for (const Depth depth : allDepths) {
         ParticleStore& store = layers.store(depth);
         effect->stepLayer(store.particles, depth, context, dt);
-        const bool canLand = depth == Depth::middle && !hitBoxes.empty()
-            && (piling_ || windowMask->isActive());
+        const bool canLand
+            = depth == Depth::middle && !hitBoxes.empty() && (piling_ || windowMask->isActive());
         int j = 0;
         while (j < store.count()) {
             Particle& p = store.particles[static_cast<std::size_t>(j)];
-            const bool gone = p.y > bottomLimit || p.x < -320 || p.x > rightLimit || (p.fade > 0 && p.alpha <= 0);
+            const bool gone
+                = p.y > bottomLimit || p.x < -320 || p.x > rightLimit || (p.fade > 0 && p.alpha <= 0);
             if (gone) {
                 store.remove(j);
                 continue;

@@ -26,16 +26,49 @@ void Simulation::stampTrack(double x, double width_)
     press(*c + 1, width_ / 2);
 }
 
-void Simulation::snowPlay(double) { }
-void Simulation::residentFoxChanged() { }
-void Simulation::sendVisitorAway(Visitor&, bool) { }
-void Simulation::cancelSelfBuild() { }
-bool Simulation::ballHitsFox(const Snowball&, Vec2) const { return false; }
-void Simulation::foxHitByBall(const Snowball&) { }
-void Simulation::foxFlick() { }
-void Simulation::visitorFlickLanded(const FightBall&) { }
-void Simulation::stepSelfBuild(double) { }
-void Simulation::maybeStartSelfBuild() { }
-void Simulation::pickVisitorTarget() { }
+void Simulation::snowPlay(double)
+{
+}
+
+void Simulation::residentFoxChanged()
+{
+}
+
+void Simulation::sendVisitorAway(Visitor&, bool)
+{
+}
+
+void Simulation::cancelSelfBuild()
+{
+}
+
+bool Simulation::ballHitsFox(const Snowball&, Vec2) const
+{
+    return false;
+}
+
+void Simulation::foxHitByBall(const Snowball&)
+{
+}
+
+void Simulation::foxFlick()
+{
+}
+
+void Simulation::visitorFlickLanded(const FightBall&)
+{
+}
+
+void Simulation::stepSelfBuild(double)
+{
+}
+
+void Simulation::maybeStartSelfBuild()
+{
+}
+
+void Simulation::pickVisitorTarget()
+{
+}
 
 } // namespace kelvara

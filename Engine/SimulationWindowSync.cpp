@@ -25,13 +25,15 @@ void insertID(std::vector<std::uint32_t>& ids, std::uint32_t id)
         ids.insert(at, id);
 }
 
-double length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+double length(Vec2 v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
 } // namespace
 
 void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const WindowRect> windows,
-                             std::optional<double> pollTime, bool dragging,
-                             std::span<const std::uint32_t> fullScreenIDs)
+    std::optional<double> pollTime, bool dragging, std::span<const std::uint32_t> fullScreenIDs)
 {
     const double t = pollTime.value_or(time);
     pollIndex += 1;
@@ -135,7 +137,8 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
     settleSharedPiles();
 
     // The Dock went away: its snow waits, out of sight, for it to return.
-    if (const auto dock = piles.find(dockWindowID); dock != piles.end() && dock->second->seenPoll == pollIndex - 1) {
+    if (const auto dock = piles.find(dockWindowID);
+        dock != piles.end() && dock->second->seenPoll == pollIndex - 1) {
         dock->second->spans.clear();
         dock->second->seenPoll = pollIndex - 2;
     }
@@ -172,7 +175,8 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
             ++it;
             if (p.seenPoll != pollIndex - 1)
                 continue;
-            const bool fullScreen = std::find(fullScreenIDs.begin(), fullScreenIDs.end(), id) != fullScreenIDs.end();
+            const bool fullScreen
+                = std::find(fullScreenIDs.begin(), fullScreenIDs.end(), id) != fullScreenIDs.end();
             if (spaceSwitch || !p.lastFrame.throwsSnow || fullScreen) {
                 p.spans.clear();
                 p.seenPoll = pollIndex - 2;
@@ -197,8 +201,8 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
 
     dockBox.reset();
     if (const auto dock = piles.find(dockWindowID); dock != piles.end() && dock->second->hasSpans()) {
-        const auto rect = std::find_if(windows.begin(), windows.end(),
-                                       [](const WindowRect& w) { return w.id == dockWindowID; });
+        const auto rect = std::find_if(
+            windows.begin(), windows.end(), [](const WindowRect& w) { return w.id == dockWindowID; });
         if (rect != windows.end())
             dockBox = *rect;
     }

@@ -30,7 +30,8 @@ Particle SnowEffect::makeParticle(Depth depth, double x, double y)
     const bool middle = depth == Depth::middle;
     const FlakeLook& look = looks[static_cast<std::size_t>(depthIndex(depth))];
     const double phase = 2 * std::numbers::pi * rng.unit();
-    const double radius = rng.uniform(look.radius.lo, look.radius.hi) * (middle && heavy ? heavySizeFactor : 1.0);
+    const double radius
+        = rng.uniform(look.radius.lo, look.radius.hi) * (middle && heavy ? heavySizeFactor : 1.0);
     const double alpha = rng.uniform(look.alpha.lo, look.alpha.hi);
     const double fallBase = middle ? 38 + 16 * radius : 0.0;
     const double fallSpeed = fallBase + rng.uniform(look.fall.lo, look.fall.hi);
@@ -43,14 +44,41 @@ Particle SnowEffect::makeParticle(Depth depth, double x, double y)
 }
 
 // Not built yet: the snow's behaviour comes with the snow effect itself.
-void SnowEffect::spawnFromSky(const EffectContext&, ParticleLayers&, double) { }
-void SnowEffect::stepLayer(std::span<Particle>, Depth, const EffectContext&, double) { }
-void SnowEffect::landOnPile(const Particle&, Pile&, int, const EffectContext&) { }
-void SnowEffect::tendPiles(std::span<const std::shared_ptr<Pile>>, const EffectContext&, ParticleLayers&, double) { }
-void SnowEffect::releaseFromPile(Pile&, bool, ParticleLayers&, double, double, double) { }
-void SnowEffect::spill(ParticleLayers&, double, double, double, double, double) { }
-void SnowEffect::spray(ParticleLayers&, double, double, double, double) { }
-void SnowEffect::drift(ParticleLayers&, double, double, double, double) { }
-void SnowEffect::burst(int, ParticleLayers&, double, double, double, double) { }
+void SnowEffect::spawnFromSky(const EffectContext&, ParticleLayers&, double)
+{
+}
+
+void SnowEffect::stepLayer(std::span<Particle>, Depth, const EffectContext&, double)
+{
+}
+
+void SnowEffect::landOnPile(const Particle&, Pile&, int, const EffectContext&)
+{
+}
+
+void SnowEffect::tendPiles(
+    std::span<const std::shared_ptr<Pile>>, const EffectContext&, ParticleLayers&, double)
+{
+}
+
+void SnowEffect::releaseFromPile(Pile&, bool, ParticleLayers&, double, double, double)
+{
+}
+
+void SnowEffect::spill(ParticleLayers&, double, double, double, double, double)
+{
+}
+
+void SnowEffect::spray(ParticleLayers&, double, double, double, double)
+{
+}
+
+void SnowEffect::drift(ParticleLayers&, double, double, double, double)
+{
+}
+
+void SnowEffect::burst(int, ParticleLayers&, double, double, double, double)
+{
+}
 
 } // namespace kelvara

@@ -22,7 +22,10 @@ public:
     static constexpr double heavyLandingShare = 0.6;
     static constexpr double heavySizeFactor = 1.2;
 
-    explicit SnowEffect(std::uint64_t seed = defaultSeed) : rng(seed) { }
+    explicit SnowEffect(std::uint64_t seed = defaultSeed)
+        : rng(seed)
+    {
+    }
 
     double landingShare = defaultLandingShare; // chance that a middle sky flake lands
     bool heavy = false;
@@ -33,12 +36,13 @@ public:
     Particle makeParticle(Depth depth, double x, double y);
 
     void spawnFromSky(const EffectContext& context, ParticleLayers& layers, double dt) override;
-    void stepLayer(std::span<Particle> particles, Depth depth, const EffectContext& context, double dt) override;
+    void stepLayer(
+        std::span<Particle> particles, Depth depth, const EffectContext& context, double dt) override;
     void landOnPile(const Particle& particle, Pile& pile, int column, const EffectContext& context) override;
     void tendPiles(std::span<const std::shared_ptr<Pile>> piles, const EffectContext& context,
-                   ParticleLayers& layers, double dt) override;
-    void releaseFromPile(Pile& pile, bool all, ParticleLayers& layers, double share, double vx,
-                         double vy) override;
+        ParticleLayers& layers, double dt) override;
+    void releaseFromPile(
+        Pile& pile, bool all, ParticleLayers& layers, double share, double vx, double vy) override;
     void spill(ParticleLayers& layers, double amount, double x, double y, double vx, double vy) override;
     void spray(ParticleLayers& layers, double amount, double x, double y, double direction) override;
     void drift(ParticleLayers& layers, double amount, double x, double y, double direction) override;

@@ -11,7 +11,10 @@ struct SplitMix64 {
 
     constexpr SplitMix64() = default;
     // The seed becomes the state unchanged (no mixing at creation).
-    constexpr explicit SplitMix64(std::uint64_t seed) : state(seed) { }
+    constexpr explicit SplitMix64(std::uint64_t seed)
+        : state(seed)
+    {
+    }
 
     constexpr std::uint64_t next()
     {

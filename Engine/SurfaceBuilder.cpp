@@ -67,8 +67,8 @@ void SurfaceBuilder::build(std::span<const WindowRect> windows, double width, do
     }
 }
 
-void SurfaceBuilder::addLightEdge(std::span<const WindowRect> windows, int index, double topInset,
-                                  double screenWidth)
+void SurfaceBuilder::addLightEdge(
+    std::span<const WindowRect> windows, int index, double topInset, double screenWidth)
 {
     const WindowRect& w = windows[static_cast<std::size_t>(index)];
     const double edgeY = w.y <= topInset ? topInset : w.y;
@@ -115,8 +115,8 @@ std::span<const Span> SurfaceBuilder::spansOf(const Surface& surface) const
     const int size = static_cast<int>(spans.size());
     const int begin = std::clamp(surface.spanBegin, 0, size);
     const int end = std::clamp(surface.spanEnd, begin, size);
-    return std::span<const Span>(spans).subspan(static_cast<std::size_t>(begin),
-                                                static_cast<std::size_t>(end - begin));
+    return std::span<const Span>(spans).subspan(
+        static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
 } // namespace kelvara

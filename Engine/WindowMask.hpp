@@ -21,7 +21,10 @@ public:
         double maxX = 0;
         double maxY = 0;
 
-        static Rect make(double x, double y, double width, double height) { return { x, y, x + width, y + height }; }
+        static Rect make(double x, double y, double width, double height)
+        {
+            return { x, y, x + width, y + height };
+        }
         bool operator==(const Rect&) const = default;
     };
 

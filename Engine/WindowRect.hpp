@@ -26,8 +26,8 @@ struct WindowRect {
     double maxY() const { return y + height; }
 
     // shakesSnow follows throwsSnow unless given.
-    static WindowRect make(std::uint32_t id, double x, double y, double width, double height, bool holdsSnow,
-                           bool throwsSnow)
+    static WindowRect make(
+        std::uint32_t id, double x, double y, double width, double height, bool holdsSnow, bool throwsSnow)
     {
         return { id, x, y, width, height, holdsSnow, throwsSnow, throwsSnow };
     }

@@ -13,7 +13,8 @@ static void BM_AdvanceOneSecond(benchmark::State& state)
     def.width = 1470 * scale;
     def.height = 956 * scale;
     def.windows = scenario::cascadedWindows(static_cast<int>(state.range(1)), def.width, def.height);
-    def.dock = WindowRect::make(dockWindowID, def.width * 0.3, def.height - 66, def.width * 0.4, 62, true, false);
+    def.dock
+        = WindowRect::make(dockWindowID, def.width * 0.3, def.height - 66, def.width * 0.4, 62, true, false);
     scenario::Scenario run(def);
     run.start();
     for (auto _ : state)

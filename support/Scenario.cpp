@@ -13,8 +13,8 @@ Scenario::Scenario(ScenarioDef def)
     const int storage = def_.particleStorage > 0 ? def_.particleStorage
                                                  : Simulation::particleStorageFor(def_.width, def_.height);
     auto effect = def_.effect ? def_.effect : std::make_shared<SnowEffect>(def_.seed);
-    world_ = std::make_unique<Simulation>(def_.particleLimit, storage, std::move(effect), store_, def_.width,
-                                          def_.height, def_.topInset);
+    world_ = std::make_unique<Simulation>(
+        def_.particleLimit, storage, std::move(effect), store_, def_.width, def_.height, def_.topInset);
     list_.reserve(128);
     maskRects_.reserve(WindowMask::maxRects);
     setWindows(def_.windows);
@@ -23,9 +23,10 @@ Scenario::Scenario(ScenarioDef def)
 void Scenario::setWindows(std::vector<WindowRect> windows)
 {
     def_.windows = std::move(windows);
-    list_.assign(def_.windows.begin(), def_.windows.end());
+    list_.clear();
     if (def_.dock)
         list_.push_back(*def_.dock);
+    list_.insert(list_.end(), def_.windows.begin(), def_.windows.end());
     maskRects_.clear();
     for (const WindowRect& w : def_.windows) {
         if (maskRects_.size() < WindowMask::maxRects)
@@ -70,7 +71,10 @@ std::vector<WindowRect> sampleWindows()
     };
 }
 
-WindowRect sampleDock() { return WindowRect::make(dockWindowID, 420, 890, 630, 62, true, false); }
+WindowRect sampleDock()
+{
+    return WindowRect::make(dockWindowID, 420, 890, 630, 62, true, false);
+}
 
 std::vector<WindowRect> cascadedWindows(int n, double width, double height)
 {
@@ -153,7 +157,7 @@ std::vector<PileReport> pileReport(const Simulation& world)
         const auto& heights = pile.heights();
         const double deepest = heights.empty() ? 0.0 : *std::max_element(heights.begin(), heights.end());
         report.push_back({ pile.windowID, pile.columnCount(), static_cast<int>(pile.spans.size()),
-                           pile.totalSnow(), deepest });
+            pile.totalSnow(), deepest });
     };
     for (const auto& [id, pile] : world.piles)
         add(*pile);

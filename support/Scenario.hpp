@@ -21,7 +21,7 @@ struct ScenarioDef {
     double height = 956;
     double topInset = 25;
     std::vector<WindowRect> windows; // front to back, in the screen's points
-    std::optional<WindowRect> dock; // placed behind the windows
+    std::optional<WindowRect> dock; // stands in front of the windows: the Dock is above normal windows
     int particleLimit = Simulation::baseParticleLimit;
     int particleStorage = 0; // 0: sized to the screen as the application does
     std::uint64_t seed = SnowEffect::defaultSeed;
@@ -58,7 +58,7 @@ private:
     std::shared_ptr<SnowStore> store_;
     std::unique_ptr<Simulation> world_;
     SurfaceBuilder builder_;
-    std::vector<WindowRect> list_; // windows then the Dock, as handed to the world
+    std::vector<WindowRect> list_; // the Dock, then the windows front to back, as handed to the world
     std::vector<WindowMask::Rect> maskRects_;
     std::vector<std::uint32_t> noFullScreen_;
     long long frames_ = 0;

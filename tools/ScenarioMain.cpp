@@ -12,8 +12,9 @@ namespace {
 
 void printUsage()
 {
-    std::printf("usage: kelvara-scenario [seconds]\n"
-                "Steps a 1470 x 956 screen with a few windows and a Dock headless, then prints what piled up.\n");
+    std::printf(
+        "usage: kelvara-scenario [seconds]\n"
+        "Steps a 1470 x 956 screen with a few windows and a Dock headless, then prints what piled up.\n");
 }
 
 void printPiles(const Simulation& world)
@@ -27,7 +28,8 @@ void printPiles(const Simulation& world)
             std::snprintf(name, sizeof name, "ground");
         else
             std::snprintf(name, sizeof name, "window %u", pile.id);
-        std::printf("%-12s %8d %6d %12.1f %10.2f\n", name, pile.columns, pile.spans, pile.totalSnow, pile.deepest);
+        std::printf(
+            "%-12s %8d %6d %12.1f %10.2f\n", name, pile.columns, pile.spans, pile.totalSnow, pile.deepest);
     }
 }
 
@@ -44,28 +46,29 @@ int main(int argc, char** argv)
         char* end = nullptr;
         seconds = std::strtod(argv[1], &end);
         if (end == argv[1] || *end != '\0' || !(seconds >= 0) || seconds > 86400) {
-            std::fprintf(stderr, "kelvara-scenario: seconds must be a number from 0 to 86400, not \"%s\"\n",
-                         argv[1]);
+            std::fprintf(
+                stderr, "kelvara-scenario: seconds must be a number from 0 to 86400, not \"%s\"\n", argv[1]);
             printUsage();
             return 2;
         }
     }
 
-    std::printf("Kelvara engine %s: headless scenario (the desktop application is not built yet)\n",
-                engineVersion());
+    std::printf(
+        "Kelvara engine %s: headless scenario (the desktop application is not built yet)\n", engineVersion());
     scenario::ScenarioDef def;
     def.windows = scenario::sampleWindows();
     def.dock = scenario::sampleDock();
     scenario::Scenario run(def);
-    std::printf("screen %.0f x %.0f pt, top inset %.0f, %zu windows and a Dock; prewarm 12 s, then %.1f s\n\n",
-                def.width, def.height, def.topInset, def.windows.size(), seconds);
+    std::printf(
+        "screen %.0f x %.0f pt, top inset %.0f, %zu windows and a Dock; prewarm 12 s, then %.1f s\n\n",
+        def.width, def.height, def.topInset, def.windows.size(), seconds);
     run.start();
     run.run(seconds);
 
     const Simulation& world = run.world();
     std::printf("world time %.2f s, wind %.1f pt/s\n", world.time, world.wind);
     std::printf("falling: far %d, middle %d, close %d particles\n\n", world.layers[Depth::far].count(),
-                world.layers[Depth::middle].count(), world.layers[Depth::close].count());
+        world.layers[Depth::middle].count(), world.layers[Depth::close].count());
     printPiles(world);
 
     double total = 0;

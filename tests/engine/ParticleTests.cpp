@@ -8,7 +8,10 @@ using namespace kelvara;
 
 namespace {
 
-Particle flake(double x) { return Particle::make(x, 0, 1, 1, 30, 5, 0.25, 0); }
+Particle flake(double x)
+{
+    return Particle::make(x, 0, 1, 1, 30, 5, 0.25, 0);
+}
 
 void fill(ParticleLayers& layers, Depth depth, int n)
 {
@@ -63,19 +66,18 @@ TEST_P(Admission, FollowsTheReserveLineAndShares)
     EXPECT_EQ(layers.add(flake(0), c.depth, c.force), c.admitted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Particles, Admission,
+INSTANTIATE_TEST_SUITE_P(Particles, Admission,
     testing::Values(AdmissionCase { "belowReserveLineAnyLayer", 1500, 1249, 100, Depth::close, false, true },
-                    AdmissionCase { "atReserveLineCloseUnderShare", 1500, 1291, 59, Depth::close, false, true },
-                    AdmissionCase { "atReserveLineCloseAtShare", 1500, 1290, 60, Depth::close, false, false },
-                    AdmissionCase { "atReserveLineFarOverShare", 1500, 1340, 10, Depth::far, false, false },
-                    AdmissionCase { "atReserveLineMiddleEmpty", 1500, 1340, 10, Depth::middle, false, true },
-                    AdmissionCase { "atCap", 1500, 1500, 0, Depth::middle, false, false },
-                    AdmissionCase { "atCapForced", 1500, 1500, 0, Depth::middle, true, true },
-                    AdmissionCase { "capZero", 0, 0, 0, Depth::middle, false, false },
-                    AdmissionCase { "capZeroForced", 0, 0, 0, Depth::middle, true, true },
-                    AdmissionCase { "capNineHasNoReserve", 9, 8, 0, Depth::far, false, true },
-                    AdmissionCase { "capFifteenReserveFourteen", 15, 14, 0, Depth::far, false, false }),
+        AdmissionCase { "atReserveLineCloseUnderShare", 1500, 1291, 59, Depth::close, false, true },
+        AdmissionCase { "atReserveLineCloseAtShare", 1500, 1290, 60, Depth::close, false, false },
+        AdmissionCase { "atReserveLineFarOverShare", 1500, 1340, 10, Depth::far, false, false },
+        AdmissionCase { "atReserveLineMiddleEmpty", 1500, 1340, 10, Depth::middle, false, true },
+        AdmissionCase { "atCap", 1500, 1500, 0, Depth::middle, false, false },
+        AdmissionCase { "atCapForced", 1500, 1500, 0, Depth::middle, true, true },
+        AdmissionCase { "capZero", 0, 0, 0, Depth::middle, false, false },
+        AdmissionCase { "capZeroForced", 0, 0, 0, Depth::middle, true, true },
+        AdmissionCase { "capNineHasNoReserve", 9, 8, 0, Depth::far, false, true },
+        AdmissionCase { "capFifteenReserveFourteen", 15, 14, 0, Depth::far, false, false }),
     [](const testing::TestParamInfo<AdmissionCase>& param) { return param.param.name; });
 
 TEST(ParticleLayers, ForcedAddIntoAFullStoreIsRefused)

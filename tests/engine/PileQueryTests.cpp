@@ -13,7 +13,8 @@ class PileQueries : public ::testing::Test {
 protected:
     std::unique_ptr<Simulation> world = makeWorld();
     // Edge at y 300, columns from x 408; column 23 (x 500..504) is far from the rounded corners.
-    std::shared_ptr<Pile> window = addVisiblePile(*world, WindowRect::make(7, 400, 300, 400, 300, true, true));
+    std::shared_ptr<Pile> window
+        = addVisiblePile(*world, WindowRect::make(7, 400, 300, 400, 300, true, true));
 };
 
 } // namespace

@@ -21,7 +21,10 @@ Pile flatPile(int n)
     return pile;
 }
 
-WindowRect rect(double x, double width) { return WindowRect::make(1, x, 200, width, 100, true, true); }
+WindowRect rect(double x, double width)
+{
+    return WindowRect::make(1, x, 200, width, 100, true, true);
+}
 
 } // namespace
 

@@ -65,8 +65,10 @@ TEST(Scenario, WindowsBecomeSurfacesAndPilesThatAnswerQueries)
     scenario::Scenario run(sampleDef());
     run.start(0.5);
     Simulation& world = run.world();
-    // Window 101 at (180, 140, 520 wide) is in front: its whole top edge holds snow.
-    ASSERT_EQ(run.builder().surfaces.front().windowID, 101u);
+    // The Dock stands in front; window 101 at (180, 140, 520 wide) is the front window: its whole top edge
+    // holds snow.
+    ASSERT_EQ(run.builder().surfaces.front().windowID, dockWindowID);
+    ASSERT_EQ(run.builder().surfaces[1].windowID, 101u);
     Pile* front = world.pile(101);
     ASSERT_NE(front, nullptr);
     EXPECT_EQ(front->originX, 188);

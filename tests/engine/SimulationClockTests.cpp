@@ -87,8 +87,8 @@ TEST_P(BlizzardDirection, FollowsTheSliderBeyondMinusFiveHundredths)
 }
 
 INSTANTIATE_TEST_SUITE_P(SimulationStep, BlizzardDirection,
-                         ::testing::Values(BlizzardCase { -0.06, true }, BlizzardCase { -0.05, false },
-                                           BlizzardCase { 0.5, false }, BlizzardCase { -1, true }));
+    ::testing::Values(BlizzardCase { -0.06, true }, BlizzardCase { -0.05, false },
+        BlizzardCase { 0.5, false }, BlizzardCase { -1, true }));
 
 TEST(SimulationStep, ReducedMotionCalmsTheSurge)
 {

@@ -48,18 +48,17 @@ TEST_P(SingleWindow, GivesASurfaceALightEdgeOrNothing)
     EXPECT_EQ(static_cast<int>(builder.lightEdges.size()), c.lightEdges);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SurfaceBuilder, SingleWindow,
+INSTANTIATE_TEST_SUITE_P(SurfaceBuilder, SingleWindow,
     testing::Values(SingleWindowCase { "topAtBandGivesSurface", window(1, 100, 33, 400, 300), 1, 0 },
-                    SingleWindowCase { "justAboveBandGivesLightEdge", window(1, 100, 32.9, 400, 300), 0, 1 },
-                    SingleWindowCase { "shortWindowInBandGivesNothing", window(1, 100, 20, 400, 14), 0, 0 },
-                    SingleWindowCase { "narrowerThan28GivesNothing", window(1, 100, 200, 27.9, 100), 0, 0 },
-                    SingleWindowCase { "noHoldsSnowGivesNothing", window(1, 100, 200, 400, 100, false), 0, 0 },
-                    SingleWindowCase { "belowScreenGivesNothing", window(1, 100, 956, 400, 100), 0, 0 },
-                    SingleWindowCase { "nanTopGivesNothing",
-                                       window(1, 100, std::numeric_limits<double>::quiet_NaN(), 400, 100), 0, 0 },
-                    SingleWindowCase { "nanLeftStartsAtZero",
-                                       window(1, std::numeric_limits<double>::quiet_NaN(), 200, 400, 100), 0, 0 }),
+        SingleWindowCase { "justAboveBandGivesLightEdge", window(1, 100, 32.9, 400, 300), 0, 1 },
+        SingleWindowCase { "shortWindowInBandGivesNothing", window(1, 100, 20, 400, 14), 0, 0 },
+        SingleWindowCase { "narrowerThan28GivesNothing", window(1, 100, 200, 27.9, 100), 0, 0 },
+        SingleWindowCase { "noHoldsSnowGivesNothing", window(1, 100, 200, 400, 100, false), 0, 0 },
+        SingleWindowCase { "belowScreenGivesNothing", window(1, 100, 956, 400, 100), 0, 0 },
+        SingleWindowCase {
+            "nanTopGivesNothing", window(1, 100, std::numeric_limits<double>::quiet_NaN(), 400, 100), 0, 0 },
+        SingleWindowCase { "nanLeftStartsAtZero",
+            window(1, std::numeric_limits<double>::quiet_NaN(), 200, 400, 100), 0, 0 }),
     [](const testing::TestParamInfo<SingleWindowCase>& param) { return param.param.name; });
 
 TEST(SurfaceBuilder, WindowOf28PointsGivesOneSpanOf12)
@@ -148,7 +147,7 @@ TEST(SurfaceBuilder, DockCutsWindowsBehindItAndMayHoldSnow)
 {
     SurfaceBuilder builder;
     const std::vector<WindowRect> list { window(dockWindowID, 400, 880, 600, 70),
-                                         window(1, 300, 900, 800, 56) };
+        window(1, 300, 900, 800, 56) };
     builder.build(list, screenWidth, screenHeight, topInset);
     ASSERT_EQ(builder.surfaces.size(), 2u);
     EXPECT_EQ(builder.surfaces[0].windowID, dockWindowID);

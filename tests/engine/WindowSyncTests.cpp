@@ -25,7 +25,7 @@ protected:
 
     // One poll 0.1 s after the previous one.
     void poll(const std::vector<WindowRect>& windows, bool dragging = false,
-              const std::vector<std::uint32_t>& fullScreen = {}, double interval = 0.1)
+        const std::vector<std::uint32_t>& fullScreen = {}, double interval = 0.1)
     {
         clock += interval;
         builder.pileClearance = world->pileClearance();

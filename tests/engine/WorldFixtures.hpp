@@ -36,7 +36,8 @@ public:
         ++landings;
         lastLandingX = particle.x;
     }
-    void tendPiles(std::span<const std::shared_ptr<Pile>>, const EffectContext&, ParticleLayers&, double) override
+    void tendPiles(
+        std::span<const std::shared_ptr<Pile>>, const EffectContext&, ParticleLayers&, double) override
     {
         ++tends;
     }
@@ -53,8 +54,8 @@ public:
 };
 
 // A world of 1470 × 956 with topInset 25, as the application makes one.
-inline std::unique_ptr<Simulation> makeWorld(std::shared_ptr<Effect> effect = nullptr,
-                                             std::shared_ptr<SnowStore> store = nullptr)
+inline std::unique_ptr<Simulation> makeWorld(
+    std::shared_ptr<Effect> effect = nullptr, std::shared_ptr<SnowStore> store = nullptr)
 {
     return std::make_unique<Simulation>(1500, 3000, std::move(effect), std::move(store), 1470, 956, 25);
 }
@@ -66,7 +67,8 @@ inline std::shared_ptr<Pile> addVisiblePile(Simulation& world, const WindowRect&
     pile->relayout(rect, false, world.cornerInset, world.cornerRadius);
     pile->spans.push_back({ pile->originX, pile->maxX() });
     world.piles[rect.id] = pile;
-    world.hitBoxes.push_back({ pile->originX, pile->maxX(), pile->edgeY, static_cast<int>(world.visiblePiles.size()) });
+    world.hitBoxes.push_back(
+        { pile->originX, pile->maxX(), pile->edgeY, static_cast<int>(world.visiblePiles.size()) });
     world.visiblePiles.push_back(pile);
     return pile;
 }
