@@ -21,6 +21,8 @@ std::optional<PileHit> Simulation::pileAt(double x, double y, double prevY)
         if (!(box.minX <= x && x < box.maxX && y >= box.edgeY - reach
                 && prevY <= box.edgeY + cornerRadius + 1))
             continue;
+        if (box.index < 0 || static_cast<std::size_t>(box.index) >= visiblePiles.size())
+            continue;
         Pile& candidate = *visiblePiles[static_cast<std::size_t>(box.index)];
         auto c = candidate.column(x);
         if (!c)

@@ -1,8 +1,10 @@
 #include "Engine/Simulation.hpp"
 
+#include "Engine/SnowEffect.hpp"
 #include "Engine/Wind.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace kelvara {
@@ -12,6 +14,9 @@ namespace kelvara {
 void Simulation::step()
 {
     const double dt = fixedStep;
+    assert(effect && "the world needs an effect");
+    if (!effect)
+        effect = std::make_shared<SnowEffect>();
     time += dt;
 
     double surge = 0;
