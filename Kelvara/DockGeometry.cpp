@@ -36,37 +36,35 @@ std::optional<Rect> acceptedDockRect(const std::optional<Rect>& rect)
 }
 
 DockReading measuredDockRect(const DockScreen& screen, const std::optional<Rect>& dockRect,
-                             const platform::DockPreferences& prefs, PointerPosition pointer, double now,
-                             DockMagnifier& magnifier)
+    const platform::DockPreferences& prefs, PointerPosition pointer, double now, DockMagnifier& magnifier)
 {
     using Kind = DockReading::Kind;
     const auto gap = bottomDockGap(screen, prefs);
     if (!gap)
-        return {Kind::none, {}};
+        return { Kind::none, {} };
     if (!dockRect)
-        return {Kind::estimate, {}};
+        return { Kind::estimate, {} };
     const Rect& display = screen.bounds;
     const Rect& dock = *dockRect;
     if (!dock.intersects(display))
-        return {Kind::none, {}};
+        return { Kind::none, {} };
     if (std::abs(dock.height - *gap) > heightMismatch)
-        return {Kind::keep, {}};
+        return { Kind::keep, {} };
     if (prefs.magnification) {
         const double reach = std::max(*gap, prefs.largeSize) + magnifiedReach;
-        const bool overDock = pointer.y <= display.maxY() && pointer.y >= display.maxY() - reach &&
-                              pointer.x >= dock.minX() - magnifiedSideReach &&
-                              pointer.x <= dock.maxX() + magnifiedSideReach;
+        const bool overDock = pointer.y <= display.maxY() && pointer.y >= display.maxY() - reach
+            && pointer.x >= dock.minX() - magnifiedSideReach && pointer.x <= dock.maxX() + magnifiedSideReach;
         if (overDock)
             magnifier.lastMagnifiedAt = now;
         if (now - magnifier.lastMagnifiedAt < magnifiedHold)
-            return {Kind::keep, {}};
+            return { Kind::keep, {} };
     }
     DockWindowRect rect;
     rect.x = dock.minX() - display.minX();
     rect.y = dock.minY() - display.minY();
     rect.width = dock.width;
     rect.height = display.maxY() - dock.minY(); // down to the screen's bottom edge
-    return {Kind::rect, rect};
+    return { Kind::rect, rect };
 }
 
 double estimatedDockLength(const platform::DockPreferences& prefs, const std::vector<std::string>& running)
@@ -96,22 +94,23 @@ double estimatedDockLength(const platform::DockPreferences& prefs, const std::ve
             for (const auto& app : prefs.recentApps)
                 if (!app.empty() && !persistentApps.count(app) && app != finder)
                     extra.insert(app);
-        const double others =
-            prefs.persistentOthersCount ? static_cast<double>(*prefs.persistentOthersCount) + 1 : 1;
+        const double others
+            = prefs.persistentOthersCount ? static_cast<double>(*prefs.persistentOthersCount) + 1 : 1;
         tiles = persistent + static_cast<double>(extra.size()) + others;
         dividers = prefs.showRecents && !extra.empty() ? 2 : 1;
     }
     return prefs.tileSize * (tiles + 0.2 + 0.46 * dividers);
 }
 
-std::optional<DockWindowRect> estimatedDockRect(const DockScreen& screen, const platform::DockPreferences& prefs,
-                                                const std::vector<std::string>& running)
+std::optional<DockWindowRect> estimatedDockRect(
+    const DockScreen& screen, const platform::DockPreferences& prefs, const std::vector<std::string>& running)
 {
     const auto gap = bottomDockGap(screen, prefs);
     if (!gap)
         return std::nullopt;
     const Rect& frame = screen.bounds;
-    const double length = std::max(0.0, std::min(estimatedDockLength(prefs, running), frame.width - screenMargin));
+    const double length
+        = std::max(0.0, std::min(estimatedDockLength(prefs, running), frame.width - screenMargin));
     DockWindowRect rect;
     rect.x = (frame.width - length) * 0.5;
     rect.y = frame.height - *gap;
@@ -121,7 +120,7 @@ std::optional<DockWindowRect> estimatedDockRect(const DockScreen& screen, const 
 }
 
 bool dockAwayFrom(const DockScreen& screen, const std::vector<DockScreen>& screens,
-                  const std::optional<Rect>& dockRect, const platform::DockPreferences& prefs)
+    const std::optional<Rect>& dockRect, const platform::DockPreferences& prefs)
 {
     if (prefs.orientation != "bottom" || prefs.autohide)
         return true;
@@ -134,11 +133,12 @@ bool dockAwayFrom(const DockScreen& screen, const std::vector<DockScreen>& scree
     });
 }
 
-DockScreen dockScreen(const platform::DockSource& source, std::uint32_t displayId, const Rect& boundsInPoints,
-                      double scale)
+DockScreen dockScreen(
+    const platform::DockSource& source, std::uint32_t displayId, const Rect& boundsInPoints, double scale)
 {
     const double factor = scale > 0 ? 1.0 / scale : 1.0;
-    return {displayId, boundsInPoints, platform::clampCoordinate(source.bottomReserved(displayId) * factor)};
+    return { displayId, boundsInPoints,
+        platform::clampCoordinate(source.bottomReserved(displayId) * factor) };
 }
 
 std::optional<Rect> sourceDockRect(const platform::DockSource& source, std::uint32_t displayId, double scale)
@@ -147,7 +147,8 @@ std::optional<Rect> sourceDockRect(const platform::DockSource& source, std::uint
     if (!raw)
         return std::nullopt;
     const double factor = scale > 0 ? 1.0 / scale : 1.0;
-    return acceptedDockRect(Rect{raw->x * factor, raw->y * factor, raw->width * factor, raw->height * factor});
+    return acceptedDockRect(
+        Rect { raw->x * factor, raw->y * factor, raw->width * factor, raw->height * factor });
 }
 
 } // namespace kelvara::app::DockGeometry

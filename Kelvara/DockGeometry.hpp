@@ -33,7 +33,7 @@ struct DockWindowRect {
 
 struct DockScreen {
     std::uint32_t displayId = 0;
-    Rect bounds;               // global points
+    Rect bounds; // global points
     double bottomReserved = 0; // points the dock keeps free at the bottom edge
 };
 
@@ -66,19 +66,18 @@ std::optional<double> bottomDockGap(const DockScreen& screen, const platform::Do
 // The dock rectangle when it is plausible: finite, over 20 points each way and under 20000 wide.
 std::optional<Rect> acceptedDockRect(const std::optional<Rect>& rect);
 DockReading measuredDockRect(const DockScreen& screen, const std::optional<Rect>& dockRect,
-                             const platform::DockPreferences& prefs, PointerPosition pointer, double now,
-                             DockMagnifier& magnifier);
+    const platform::DockPreferences& prefs, PointerPosition pointer, double now, DockMagnifier& magnifier);
 double estimatedDockLength(const platform::DockPreferences& prefs, const std::vector<std::string>& running);
-std::optional<DockWindowRect> estimatedDockRect(const DockScreen& screen, const platform::DockPreferences& prefs,
-                                                const std::vector<std::string>& running);
+std::optional<DockWindowRect> estimatedDockRect(const DockScreen& screen,
+    const platform::DockPreferences& prefs, const std::vector<std::string>& running);
 // Whether the dock is somewhere snow on this screen's dock pile cannot follow it: at another edge,
 // hiding itself, or on another screen.
 bool dockAwayFrom(const DockScreen& screen, const std::vector<DockScreen>& screens,
-                  const std::optional<Rect>& dockRect, const platform::DockPreferences& prefs);
+    const std::optional<Rect>& dockRect, const platform::DockPreferences& prefs);
 
 // The same questions asked of a dock source, which answers in root pixels (`scale` pixels per point).
-DockScreen dockScreen(const platform::DockSource& source, std::uint32_t displayId, const Rect& boundsInPoints,
-                      double scale);
+DockScreen dockScreen(
+    const platform::DockSource& source, std::uint32_t displayId, const Rect& boundsInPoints, double scale);
 std::optional<Rect> sourceDockRect(const platform::DockSource& source, std::uint32_t displayId, double scale);
 
 } // namespace DockGeometry

@@ -45,18 +45,18 @@ Rect insetBy(const Rect& rect, double inset)
 
 bool coversWithin(const Rect& frame, const Rect& display, double slack)
 {
-    return frame.minX() <= display.minX() + slack && frame.minY() <= display.minY() + slack &&
-           frame.maxX() >= display.maxX() - slack && frame.maxY() >= display.maxY() - slack;
+    return frame.minX() <= display.minX() + slack && frame.minY() <= display.minY() + slack
+        && frame.maxX() >= display.maxX() - slack && frame.maxY() >= display.maxY() - slack;
 }
 
 bool passesSizeTests(int layer, const Rect& frame, const std::vector<ActiveDisplay>& displays,
-                     const std::vector<Rect>& displayBounds, std::vector<std::uint32_t>& dockDisplays)
+    const std::vector<Rect>& displayBounds, std::vector<std::uint32_t>& dockDisplays)
 {
     if (layer == 0)
         return frame.width >= 120 && frame.height >= 60;
     if (layer < platform::WindowLayer::dock)
-        return frame.width >= 20 && frame.height >= 20 &&
-               !WindowSnapshotRules::isDisplaySized(displayBounds, frame);
+        return frame.width >= 20 && frame.height >= 20
+            && !WindowSnapshotRules::isDisplaySized(displayBounds, frame);
     if (frame.width < 20 || frame.height < 60)
         return false;
     for (const auto& display : displays) {
@@ -121,14 +121,14 @@ WindowSnapshot WindowSnapshot::take(const platform::DesktopReading& reading, con
             snapshot.contentRects.push_back(frame);
         if (!passesSizeTests(layer, frame, displays, displayBounds, snapshot.dockDisplays))
             continue;
-        snapshot.windows.push_back({window.id, frame, layer == 0, layer, window.ownerPid, false, false});
+        snapshot.windows.push_back({ window.id, frame, layer == 0, layer, window.ownerPid, false, false });
     }
 
     if (inputs.coverage) {
         std::vector<CoverageWindow> others;
         for (const auto& tracked : snapshot.windows)
             if (tracked.holdsSnow && (inputs.ownPid == 0 || tracked.ownerPid != inputs.ownPid))
-                others.push_back({tracked.frame, tracked.ownerPid});
+                others.push_back({ tracked.frame, tracked.ownerPid });
         for (const auto& display : displays) {
             if (listed(snapshot.dockDisplays, display.id))
                 continue;
@@ -152,8 +152,8 @@ Rect toPoints(const Rect& pixels, double scale)
 {
     const double factor = scale > 0 ? 1.0 / scale : 1.0;
     const Rect clamped = platform::clampRect(pixels);
-    return platform::clampRect({clamped.x * factor, clamped.y * factor, clamped.width * factor,
-                                clamped.height * factor});
+    return platform::clampRect(
+        { clamped.x * factor, clamped.y * factor, clamped.width * factor, clamped.height * factor });
 }
 
 std::vector<ActiveDisplay> activeDisplays(const platform::DesktopReading& reading, double scale)
@@ -162,7 +162,7 @@ std::vector<ActiveDisplay> activeDisplays(const platform::DesktopReading& readin
     const std::size_t count = std::min(reading.monitors.size(), platform::maxMonitors);
     out.reserve(count);
     for (std::size_t index = 0; index < count; ++index)
-        out.push_back({reading.monitors[index].id, toPoints(reading.monitors[index].bounds, scale)});
+        out.push_back({ reading.monitors[index].id, toPoints(reading.monitors[index].bounds, scale) });
     return out;
 }
 
@@ -185,9 +185,8 @@ bool countsWindow(int layer, const std::vector<Rect>& displays, const Rect& fram
 }
 
 std::vector<std::uint32_t> windowsFillingDisplays(const std::vector<std::uint32_t>& windowIDs,
-                                                  const std::vector<TrackedWindow>& windows,
-                                                  const std::vector<ActiveDisplay>& displays,
-                                                  const CoverageTest& coverage)
+    const std::vector<TrackedWindow>& windows, const std::vector<ActiveDisplay>& displays,
+    const CoverageTest& coverage)
 {
     std::vector<std::uint32_t> out;
     if (windowIDs.empty() || windowIDs.size() > maxFilledCandidates || !coverage)
@@ -204,7 +203,7 @@ std::vector<std::uint32_t> windowsFillingDisplays(const std::vector<std::uint32_
         for (const TrackedWindow* window : read) {
             if (!window->frame.intersects(display.bounds))
                 continue;
-            meeting.push_back({window->frame, window->ownerPid});
+            meeting.push_back({ window->frame, window->ownerPid });
             ids.push_back(window->id);
         }
         if (!meeting.empty() && coverage(meeting, display.bounds, fullScreenTopTolerance))
@@ -215,12 +214,13 @@ std::vector<std::uint32_t> windowsFillingDisplays(const std::vector<std::uint32_
 
 Rect widgetInset(const Rect& bounds)
 {
-    return {bounds.x + 17, bounds.y + 5, std::max(0.0, bounds.width - 34), std::max(0.0, bounds.height - 10)};
+    return { bounds.x + 17, bounds.y + 5, std::max(0.0, bounds.width - 34),
+        std::max(0.0, bounds.height - 10) };
 }
 
 std::vector<WidgetWindow> readWidgets(const std::vector<WidgetCandidate>& all, const WidgetSettings& settings,
-                                      std::int32_t ownPid, const std::set<std::uint32_t>& knownIDs,
-                                      int desktopLayer, const std::vector<ActiveDisplay>& displays)
+    std::int32_t ownPid, const std::set<std::uint32_t>& knownIDs, int desktopLayer,
+    const std::vector<ActiveDisplay>& displays)
 {
     std::vector<WidgetWindow> out;
     const bool shown = settings.stageManagerOn.value_or(false) ? !settings.hideInStageManager.value_or(false)
@@ -232,23 +232,24 @@ std::vector<WidgetWindow> readWidgets(const std::vector<WidgetCandidate>& all, c
         if (window.ownerPid == ownPid)
             continue;
         const Rect& bounds = window.frame;
-        const bool resting = window.layer < 0 && window.layer == desktopLayer + 22 && bounds.width >= 120 &&
-                             bounds.width <= 1000 && bounds.height >= 120 && bounds.height <= 1000;
-        const bool lifted = window.layer > 0 && knownIDs.count(window.id) > 0 && bounds.width >= 120 &&
-                            bounds.height >= 120;
+        const bool resting = window.layer < 0 && window.layer == desktopLayer + 22 && bounds.width >= 120
+            && bounds.width <= 1000 && bounds.height >= 120 && bounds.height <= 1000;
+        const bool lifted = window.layer > 0 && knownIDs.count(window.id) > 0 && bounds.width >= 120
+            && bounds.height >= 120;
         if (!resting && !lifted)
             continue;
-        const bool atRest = window.layer < 0 && std::any_of(displays.begin(), displays.end(), [&](const auto& d) {
-                                return d.bounds.contains(bounds);
-                            });
-        TrackedWindow record{window.id, widgetInset(bounds), true, window.layer, window.ownerPid, true, false};
-        out.push_back({record, candidate.onScreen, atRest});
+        const bool atRest = window.layer < 0
+            && std::any_of(
+                displays.begin(), displays.end(), [&](const auto& d) { return d.bounds.contains(bounds); });
+        TrackedWindow record { window.id, widgetInset(bounds), true, window.layer, window.ownerPid, true,
+            false };
+        out.push_back({ record, candidate.onScreen, atRest });
     }
     return out;
 }
 
-ScreenCaptureTest screenCaptureByName(std::vector<std::string> names,
-                                      std::function<std::string(std::int32_t pid)> nameOf)
+ScreenCaptureTest screenCaptureByName(
+    std::vector<std::string> names, std::function<std::string(std::int32_t pid)> nameOf)
 {
     if (names.empty() || !nameOf)
         return [](std::int32_t) { return false; };

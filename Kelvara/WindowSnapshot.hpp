@@ -19,12 +19,13 @@ using Rect = platform::DesktopRect;
 
 struct TrackedWindow {
     std::uint32_t id = 0;
-    Rect frame;             // for own inset windows and widgets, the inset rectangle
-    bool holdsSnow = false; // exactly when the layer is 0 (after own windows are moved off it), and for widgets
+    Rect frame; // for own inset windows and widgets, the inset rectangle
+    bool holdsSnow
+        = false; // exactly when the layer is 0 (after own windows are moved off it), and for widgets
     int layer = 0;
     std::int32_t ownerPid = 0;
     bool isWidget = false;
-    bool liveDrag = false;  // a widget being dragged right now
+    bool liveDrag = false; // a widget being dragged right now
     bool operator==(const TrackedWindow&) const = default;
 };
 
@@ -47,27 +48,27 @@ struct CoverageWindow {
 };
 // Whether the windows fill `display` as a full-screen app does, with `topTolerance` points of slack at
 // the top. Supplied by the desktop rules.
-using CoverageTest =
-    std::function<bool(const std::vector<CoverageWindow>& windows, const Rect& display, double topTolerance)>;
+using CoverageTest = std::function<bool(
+    const std::vector<CoverageWindow>& windows, const Rect& display, double topTolerance)>;
 // Whether process `pid` is a screen-capture helper whose windows must be ignored.
 using ScreenCaptureTest = std::function<bool(std::int32_t pid)>;
 
 struct SnapshotInputs {
     std::int32_t ownPid = 0;
     std::map<std::uint32_t, double> insets; // own windows to track, by id, with their inset in points
-    double scale = 1;                       // root pixels per point
-    CoverageTest coverage;                  // no full-screen displays are found without one
-    ScreenCaptureTest isScreenCapture;      // none: no process is a screen-capture helper
+    double scale = 1; // root pixels per point
+    CoverageTest coverage; // no full-screen displays are found without one
+    ScreenCaptureTest isScreenCapture; // none: no process is a screen-capture helper
 };
 
 struct WindowSnapshot {
-    std::vector<TrackedWindow> windows;          // front to back
+    std::vector<TrackedWindow> windows; // front to back
     double duration = 0;
     double timestamp = 0;
-    std::vector<std::uint32_t> dockDisplays;     // one entry per dock-layer window covering a display
+    std::vector<std::uint32_t> dockDisplays; // one entry per dock-layer window covering a display
     std::vector<std::uint32_t> fullScreenDisplays;
     std::vector<std::uint32_t> coveringDisplays; // those of fullScreenDisplays also filled from the very top
-    std::vector<Rect> contentRects;              // every window that hides falling snow, in list order
+    std::vector<Rect> contentRects; // every window that hides falling snow, in list order
     std::optional<std::map<std::uint32_t, bool>> spaces; // per display: shows a full-screen workspace
     bool spacesAsked = false;
 
@@ -93,9 +94,8 @@ bool isDisplaySized(const std::vector<Rect>& displays, const Rect& frame);
 // The ids of `windowIDs` that, display by display, fill a display as full-screen windows do. Empty for
 // fewer than 1 or more than 8 ids. `windows` holds the windows as read now.
 std::vector<std::uint32_t> windowsFillingDisplays(const std::vector<std::uint32_t>& windowIDs,
-                                                  const std::vector<TrackedWindow>& windows,
-                                                  const std::vector<ActiveDisplay>& displays,
-                                                  const CoverageTest& coverage);
+    const std::vector<TrackedWindow>& windows, const std::vector<ActiveDisplay>& displays,
+    const CoverageTest& coverage);
 
 // The desktop's widget settings; all widgets show when the desktop has none.
 struct WidgetSettings {
@@ -109,14 +109,14 @@ struct WidgetCandidate {
     bool onScreen = false;
 };
 std::vector<WidgetWindow> readWidgets(const std::vector<WidgetCandidate>& all, const WidgetSettings& settings,
-                                      std::int32_t ownPid, const std::set<std::uint32_t>& knownIDs,
-                                      int desktopLayer, const std::vector<ActiveDisplay>& displays);
+    std::int32_t ownPid, const std::set<std::uint32_t>& knownIDs, int desktopLayer,
+    const std::vector<ActiveDisplay>& displays);
 // A widget's snow-bearing rectangle inside its window bounds.
 Rect widgetInset(const Rect& bounds);
 
 // A screen-capture test against a list of process names; an empty list never asks for a name.
-ScreenCaptureTest screenCaptureByName(std::vector<std::string> names,
-                                      std::function<std::string(std::int32_t pid)> nameOf);
+ScreenCaptureTest screenCaptureByName(
+    std::vector<std::string> names, std::function<std::string(std::int32_t pid)> nameOf);
 
 } // namespace WindowSnapshotRules
 

@@ -50,11 +50,12 @@ std::string edgeOf(const DesktopRect& dock, const std::vector<Monitor>& monitors
 
 } // namespace
 
-double reservedAtBottom(const std::vector<std::uint32_t>& strut, const DesktopRect& root, const DesktopRect& monitor)
+double reservedAtBottom(
+    const std::vector<std::uint32_t>& strut, const DesktopRect& root, const DesktopRect& monitor)
 {
     if (strut.size() < 4 || strut[3] == 0)
         return 0;
-    DesktopRect band{root.minX(), root.maxY() - strut[3], root.width, double(strut[3])};
+    DesktopRect band { root.minX(), root.maxY() - strut[3], root.width, double(strut[3]) };
     if (strut.size() >= 12) {
         band.x = strut[10];
         band.width = double(strut[11]) - strut[10] + 1;
@@ -64,15 +65,16 @@ double reservedAtBottom(const std::vector<std::uint32_t>& strut, const DesktopRe
     return std::clamp(monitor.maxY() - band.minY(), 0.0, monitor.height);
 }
 
-DockFacts docks(const std::vector<DockWindow>& docks, const std::vector<Monitor>& monitors, const DesktopRect& root)
+DockFacts docks(
+    const std::vector<DockWindow>& docks, const std::vector<Monitor>& monitors, const DesktopRect& root)
 {
     DockFacts facts;
     for (const auto& dock : docks) {
         const DesktopRect& frame = dock.frame;
         for (const auto& monitor : monitors) {
             const DesktopRect& m = monitor.bounds;
-            const bool touchesBottom = std::abs(frame.maxY() - m.maxY()) <= touchSlack &&
-                                       overlapsHorizontally(frame, m) && frame.minY() >= m.minY() - touchSlack;
+            const bool touchesBottom = std::abs(frame.maxY() - m.maxY()) <= touchSlack
+                && overlapsHorizontally(frame, m) && frame.minY() >= m.minY() - touchSlack;
             if (touchesBottom) {
                 auto [slot, fresh] = facts.bottomDocks.try_emplace(monitor.id, frame);
                 if (!fresh)
@@ -88,8 +90,8 @@ DockFacts docks(const std::vector<DockWindow>& docks, const std::vector<Monitor>
     return facts;
 }
 
-std::map<std::uint32_t, bool> fullScreenMonitors(const std::vector<DesktopWindow>& windows,
-                                                 const std::vector<Monitor>& monitors, std::int32_t ownPid)
+std::map<std::uint32_t, bool> fullScreenMonitors(
+    const std::vector<DesktopWindow>& windows, const std::vector<Monitor>& monitors, std::int32_t ownPid)
 {
     std::map<std::uint32_t, bool> full;
     for (const auto& monitor : monitors)

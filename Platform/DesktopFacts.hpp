@@ -18,15 +18,17 @@ struct DockWindow {
 
 // The docks touching each monitor's bottom edge (within 1 pixel), the height their struts keep free at
 // each monitor's bottom, and the edge they keep to. `root` is the whole desktop.
-DockFacts docks(const std::vector<DockWindow>& docks, const std::vector<Monitor>& monitors, const DesktopRect& root);
+DockFacts docks(
+    const std::vector<DockWindow>& docks, const std::vector<Monitor>& monitors, const DesktopRect& root);
 
 // The height a strut keeps free at the bottom of `monitor`: struts count from the root window's bottom
 // edge, so a monitor that ends above it is reached only by a strut taller than the gap.
-double reservedAtBottom(const std::vector<std::uint32_t>& strut, const DesktopRect& root, const DesktopRect& monitor);
+double reservedAtBottom(
+    const std::vector<std::uint32_t>& strut, const DesktopRect& root, const DesktopRect& monitor);
 
 // Every monitor, marked when a full-screen window of `windows` covers it more than any other monitor.
 // Windows of `ownPid` (when not 0) do not count.
-std::map<std::uint32_t, bool> fullScreenMonitors(const std::vector<DesktopWindow>& windows,
-                                                 const std::vector<Monitor>& monitors, std::int32_t ownPid);
+std::map<std::uint32_t, bool> fullScreenMonitors(
+    const std::vector<DesktopWindow>& windows, const std::vector<Monitor>& monitors, std::int32_t ownPid);
 
 } // namespace kelvara::platform::DesktopFacts

@@ -16,7 +16,8 @@ bool DesktopRect::intersects(const DesktopRect& other) const
 
 bool DesktopRect::contains(const DesktopRect& other) const
 {
-    return minX() <= other.minX() && minY() <= other.minY() && other.maxX() <= maxX() && other.maxY() <= maxY();
+    return minX() <= other.minX() && minY() <= other.minY() && other.maxX() <= maxX()
+        && other.maxY() <= maxY();
 }
 
 double clampCoordinate(double value)
@@ -40,7 +41,7 @@ DesktopRect unionRect(const DesktopRect& a, const DesktopRect& b)
 {
     const double minX = std::min(a.minX(), b.minX());
     const double minY = std::min(a.minY(), b.minY());
-    return {minX, minY, std::max(a.maxX(), b.maxX()) - minX, std::max(a.maxY(), b.maxY()) - minY};
+    return { minX, minY, std::max(a.maxX(), b.maxX()) - minX, std::max(a.maxY(), b.maxY()) - minY };
 }
 
 } // namespace kelvara::platform

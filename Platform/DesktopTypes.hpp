@@ -44,20 +44,20 @@ inline constexpr std::size_t maxMonitors = 16;
 
 // Window layers, from back to front. Desktop-type windows are not listed at all.
 namespace WindowLayer {
-inline constexpr int below = -1;        // kept below normal windows (the aurora window, desktop helpers)
-inline constexpr int normal = 0;        // normal windows, dialogs, full-screen windows
-inline constexpr int floating = 3;      // utility windows, toolbars, menus, windows kept above
-inline constexpr int dock = 20;         // docks and panels
+inline constexpr int below = -1; // kept below normal windows (the aurora window, desktop helpers)
+inline constexpr int normal = 0; // normal windows, dialogs, full-screen windows
+inline constexpr int floating = 3; // utility windows, toolbars, menus, windows kept above
+inline constexpr int dock = 20; // docks and panels
 inline constexpr int notification = 25; // notifications and on-screen displays
 } // namespace WindowLayer
 
 // One window of the current workspace (or sticky), mapped and not minimised. Geometry only.
 struct DesktopWindow {
     std::uint32_t id = 0;
-    DesktopRect frame;            // the decorated frame, without client-side shadows
+    DesktopRect frame; // the decorated frame, without client-side shadows
     int layer = WindowLayer::normal;
-    std::int32_t ownerPid = 0;    // 0 when the owner is unknown
-    std::optional<double> alpha;  // 0…1; none when the window sets no opacity
+    std::int32_t ownerPid = 0; // 0 when the owner is unknown
+    std::optional<double> alpha; // 0…1; none when the window sets no opacity
     bool fullScreen = false;
     bool operator==(const DesktopWindow&) const = default;
 };
@@ -77,15 +77,15 @@ struct DockFacts {
 struct DesktopReadRequest {
     std::int32_t ownPid = 0;
     std::vector<std::uint32_t> ownWindowIds; // windows this process created
-    bool askWorkspaces = false;              // also answer which monitors show a full-screen window
+    bool askWorkspaces = false; // also answer which monitors show a full-screen window
 };
 
 // One read of the desktop.
 struct DesktopReading {
-    double timestamp = 0;                // monotonic seconds at the start of the read
-    double duration = 0;                 // seconds the read took
-    std::vector<Monitor> monitors;       // at most `maxMonitors`, primary first
-    std::vector<DesktopWindow> windows;  // front to back
+    double timestamp = 0; // monotonic seconds at the start of the read
+    double duration = 0; // seconds the read took
+    std::vector<Monitor> monitors; // at most `maxMonitors`, primary first
+    std::vector<DesktopWindow> windows; // front to back
     bool workspacesAsked = false;
     // Per monitor id: whether a full-screen window of the current workspace fills it. None when not asked
     // or when the window manager does not say which workspace is current.

@@ -10,7 +10,7 @@
 namespace kelvara::platform {
 
 struct DockTile {
-    std::string tileType;         // "small-spacer-tile" counts as half a tile
+    std::string tileType; // "small-spacer-tile" counts as half a tile
     std::string bundleIdentifier; // empty when the tile names no application
     bool operator==(const DockTile&) const = default;
 };
@@ -25,7 +25,7 @@ struct DockPreferences {
     bool showRecents = true;
     bool staticOnly = false;
     std::vector<DockTile> persistentApps;
-    std::vector<std::string> recentApps;              // bundle identifiers
+    std::vector<std::string> recentApps; // bundle identifiers
     std::optional<std::size_t> persistentOthersCount; // none when the list is missing
     bool operator==(const DockPreferences&) const = default;
 };

@@ -2,7 +2,10 @@
 
 namespace kelvara::platform {
 
-InFlightRead::InFlightRead(double abandonAfter) : abandonAfter_(abandonAfter) {}
+InFlightRead::InFlightRead(double abandonAfter)
+    : abandonAfter_(abandonAfter)
+{
+}
 
 std::optional<std::uint64_t> InFlightRead::start(double now)
 {
@@ -22,6 +25,9 @@ bool InFlightRead::finish(std::uint64_t ticket)
     return true;
 }
 
-void InFlightRead::cancel() { inFlight_ = false; }
+void InFlightRead::cancel()
+{
+    inFlight_ = false;
+}
 
 } // namespace kelvara::platform

@@ -36,7 +36,7 @@ void BM_ReadDesktop50Windows(benchmark::State& state)
     if (!session)
         return;
     platform::x11::X11DesktopReader reader(session->display());
-    const platform::DesktopReadRequest request{1, {}, true};
+    const platform::DesktopReadRequest request { 1, {}, true };
     std::size_t windows = 0;
     for (auto _ : state) {
         auto answer = reader.read(request, 2.0);
@@ -58,7 +58,7 @@ void BM_WorkerRoundTrip50Windows(benchmark::State& state)
     if (!session)
         return;
     platform::x11::X11Desktop worker(session->display());
-    const platform::DesktopReadRequest request{1, {}, false};
+    const platform::DesktopReadRequest request { 1, {}, false };
     double now = 0;
     for (auto _ : state) {
         now += 1;
@@ -78,7 +78,7 @@ void BM_Snapshot50Windows(benchmark::State& state)
     if (!session)
         return;
     platform::x11::X11DesktopReader reader(session->display());
-    const auto answer = reader.read({1, {}, true}, 2.0);
+    const auto answer = reader.read({ 1, {}, true }, 2.0);
     if (!answer.reading) {
         state.SkipWithError(answer.error.c_str());
         return;

@@ -18,7 +18,10 @@ std::optional<DesktopAnswer> FakeWindowServer::takeAnswer()
     return out;
 }
 
-void FakeWindowServer::answer(const std::string& error) { answerTicket(reads_.currentTicket(), error); }
+void FakeWindowServer::answer(const std::string& error)
+{
+    answerTicket(reads_.currentTicket(), error);
+}
 
 void FakeWindowServer::answerTicket(std::uint64_t ticket, const std::string& error)
 {

@@ -5,7 +5,9 @@
 namespace kelvara::platform::x11 {
 
 X11Desktop::X11Desktop(std::string displayName, double readTimeout)
-    : displayName_(std::move(displayName)), readTimeout_(readTimeout), worker_([this] { work(); })
+    : displayName_(std::move(displayName))
+    , readTimeout_(readTimeout)
+    , worker_([this] { work(); })
 {
 }
 
@@ -62,9 +64,9 @@ void X11Desktop::work()
         try {
             answer = reader.read(request, readTimeout_);
         } catch (const std::exception& error) {
-            answer = {std::nullopt, error.what()};
+            answer = { std::nullopt, error.what() };
         } catch (...) {
-            answer = {std::nullopt, "the desktop read failed"};
+            answer = { std::nullopt, "the desktop read failed" };
         }
         lock.lock();
         done_.emplace(ticket, std::move(answer));

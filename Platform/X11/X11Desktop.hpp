@@ -33,15 +33,15 @@ public:
     double bottomReserved(std::uint32_t monitorId) const override;
     DockPreferences preferences() const override;
     std::vector<std::string> runningApplications() const override { return {}; }
-    void refreshPreferences() override {}
+    void refreshPreferences() override { }
 
 private:
     void work();
 
     std::string displayName_;
     double readTimeout_;
-    InFlightRead reads_;  // main thread only
-    DockFacts dock_;      // main thread only
+    InFlightRead reads_; // main thread only
+    DockFacts dock_; // main thread only
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -88,7 +88,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Atom::count)> atomNam
 enum class Wait { reply, failed, timedOut };
 
 // Replies trickle in as the server works through a batch; reading each trickle costs a system call.
-constexpr std::chrono::microseconds gather{150};
+constexpr std::chrono::microseconds gather { 150 };
 
 struct Failure {
     std::string message;
@@ -112,10 +112,10 @@ std::vector<std::uint32_t> cardinals(const xcb_get_property_reply_t* reply)
 // The per-window answers of one read.
 struct WindowRequests {
     xcb_window_t id = 0;
-    xcb_get_window_attributes_cookie_t attributes{};
-    xcb_get_geometry_cookie_t geometry{};
-    xcb_translate_coordinates_cookie_t origin{};
-    std::array<xcb_get_property_cookie_t, 7> properties{};
+    xcb_get_window_attributes_cookie_t attributes {};
+    xcb_get_geometry_cookie_t geometry {};
+    xcb_translate_coordinates_cookie_t origin {};
+    std::array<xcb_get_property_cookie_t, 7> properties {};
 };
 
 enum Property : std::size_t { desktop, state, type, frame, gtkFrame, opacity, pid };
@@ -130,7 +130,7 @@ struct ReadWindow {
 struct X11DesktopReader::Connection {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = 0;
-    std::array<xcb_atom_t, static_cast<std::size_t>(Atom::count)> atoms{};
+    std::array<xcb_atom_t, static_cast<std::size_t>(Atom::count)> atoms {};
     bool monitorsAvailable = false;
     std::map<xcb_atom_t, std::string> atomNameCache;
     double deadline = 0;
@@ -154,15 +154,15 @@ struct X11DesktopReader::Connection {
                     return Wait::failed;
                 }
                 if (!*reply)
-                    throw Failure{"the connection to the X server was lost"};
+                    throw Failure { "the connection to the X server was lost" };
                 return Wait::reply;
             }
             if (xcb_connection_has_error(c))
-                throw Failure{"the connection to the X server was lost"};
+                throw Failure { "the connection to the X server was lost" };
             const double remaining = deadline - monotonicSeconds();
             if (remaining <= 0)
                 return Wait::timedOut;
-            pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+            pollfd descriptor { xcb_get_file_descriptor(c), POLLIN, 0 };
             if (::poll(&descriptor, 1, std::max(1, static_cast<int>(remaining * 1000))) > 0)
                 std::this_thread::sleep_for(gather); // let the server write more before reading
         }
@@ -175,7 +175,7 @@ struct X11DesktopReader::Connection {
         void* raw = nullptr;
         const Wait result = wait(sequence, &raw);
         if (result == Wait::timedOut)
-            throw Failure{"the X server did not answer in time"};
+            throw Failure { "the X server did not answer in time" };
         return Reply<T>(static_cast<T*>(raw));
     }
 
@@ -189,36 +189,38 @@ struct X11DesktopReader::Connection {
         int screenNumber = 0;
         c = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screenNumber);
         if (!c || xcb_connection_has_error(c))
-            throw Failure{"cannot connect to the X server"};
+            throw Failure { "cannot connect to the X server" };
         xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
         for (int i = 0; i < screenNumber && screens.rem; ++i)
             xcb_screen_next(&screens);
         if (!screens.rem)
-            throw Failure{"the X server has no such screen"};
+            throw Failure { "the X server has no such screen" };
         root = screens.data->root;
 
-        std::array<xcb_intern_atom_cookie_t, static_cast<std::size_t>(Atom::count)> cookies{};
+        std::array<xcb_intern_atom_cookie_t, static_cast<std::size_t>(Atom::count)> cookies {};
         for (std::size_t i = 0; i < cookies.size(); ++i)
-            cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(atomNames[i])), atomNames[i]);
+            cookies[i]
+                = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(atomNames[i])), atomNames[i]);
         const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-        xcb_randr_query_version_cookie_t version{};
+        xcb_randr_query_version_cookie_t version {};
         if (randr && randr->present)
             version = xcb_randr_query_version(c, 1, 5);
         xcb_flush(c);
         for (std::size_t i = 0; i < cookies.size(); ++i) {
             auto reply = get<xcb_intern_atom_reply_t>(cookies[i].sequence);
             if (!reply)
-                throw Failure{"the X server refused to name an atom"};
+                throw Failure { "the X server refused to name an atom" };
             atoms[i] = reply->atom;
         }
         if (randr && randr->present) {
             auto reply = get<xcb_randr_query_version_reply_t>(version.sequence);
-            monitorsAvailable = reply && (reply->major_version > 1 ||
-                                          (reply->major_version == 1 && reply->minor_version >= 5));
+            monitorsAvailable = reply
+                && (reply->major_version > 1 || (reply->major_version == 1 && reply->minor_version >= 5));
         }
     }
 
-    xcb_get_property_cookie_t askProperty(xcb_window_t window, Atom name, xcb_atom_t type, std::uint32_t length)
+    xcb_get_property_cookie_t askProperty(
+        xcb_window_t window, Atom name, xcb_atom_t type, std::uint32_t length)
     {
         return xcb_get_property(c, 0, window, atom(name), type, 0, length);
     }
@@ -226,11 +228,11 @@ struct X11DesktopReader::Connection {
     DesktopReading read(const DesktopReadRequest& request);
     std::vector<Monitor> readMonitors(xcb_randr_get_monitors_cookie_t cookie, const DesktopRect& rootRect);
     std::optional<ReadWindow> collect(WindowRequests& asked, std::optional<std::uint32_t> currentDesktop,
-                                      const DesktopReadRequest& request);
+        const DesktopReadRequest& request);
 };
 
-std::vector<Monitor> X11DesktopReader::Connection::readMonitors(xcb_randr_get_monitors_cookie_t cookie,
-                                                                const DesktopRect& rootRect)
+std::vector<Monitor> X11DesktopReader::Connection::readMonitors(
+    xcb_randr_get_monitors_cookie_t cookie, const DesktopRect& rootRect)
 {
     std::vector<Monitor> monitors;
     std::vector<bool> primary;
@@ -244,8 +246,8 @@ std::vector<Monitor> X11DesktopReader::Connection::readMonitors(xcb_randr_get_mo
                 Monitor monitor;
                 const int outputs = xcb_randr_monitor_info_outputs_length(info);
                 monitor.id = outputs > 0 ? xcb_randr_monitor_info_outputs(info)[0] : info->name;
-                monitor.bounds = clampRect({double(info->x), double(info->y), double(info->width),
-                                            double(info->height)});
+                monitor.bounds = clampRect(
+                    { double(info->x), double(info->y), double(info->width), double(info->height) });
                 if (auto known = atomNameCache.find(info->name); known != atomNameCache.end())
                     monitor.name = known->second;
                 else if (info->name != XCB_ATOM_NONE)
@@ -260,13 +262,13 @@ std::vector<Monitor> X11DesktopReader::Connection::readMonitors(xcb_randr_get_mo
                     if (!name)
                         continue;
                     monitors[index].name.assign(xcb_get_atom_name_name(name.get()),
-                                                static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())));
+                        static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())));
                 }
             }
         }
     }
     if (monitors.empty())
-        return {Monitor{0, "screen", rootRect}};
+        return { Monitor { 0, "screen", rootRect } };
     // Primary first, the rest in the server's order.
     std::vector<Monitor> ordered;
     for (int pass = 0; pass < 2; ++pass)
@@ -278,9 +280,8 @@ std::vector<Monitor> X11DesktopReader::Connection::readMonitors(xcb_randr_get_mo
     return ordered;
 }
 
-std::optional<ReadWindow> X11DesktopReader::Connection::collect(WindowRequests& asked,
-                                                                std::optional<std::uint32_t> currentDesktop,
-                                                                const DesktopReadRequest& request)
+std::optional<ReadWindow> X11DesktopReader::Connection::collect(
+    WindowRequests& asked, std::optional<std::uint32_t> currentDesktop, const DesktopReadRequest& request)
 {
     // Every answer is taken, even for a window already left out, so none stays queued.
     auto attributes = get<xcb_get_window_attributes_reply_t>(asked.attributes.sequence);
@@ -295,8 +296,8 @@ std::optional<ReadWindow> X11DesktopReader::Connection::collect(WindowRequests& 
     if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
         return std::nullopt; // minimised, or on a workspace not shown
     const auto desktopValues = cardinals(properties[desktop].get());
-    if (currentDesktop && !desktopValues.empty() && desktopValues[0] != allDesktops &&
-        desktopValues[0] != *currentDesktop)
+    if (currentDesktop && !desktopValues.empty() && desktopValues[0] != allDesktops
+        && desktopValues[0] != *currentDesktop)
         return std::nullopt;
 
     std::set<xcb_atom_t> states;
@@ -328,7 +329,8 @@ std::optional<ReadWindow> X11DesktopReader::Connection::collect(WindowRequests& 
                 out.isDock = true;
             } else if (t == atom(Atom::typeNotification) || t == atom(Atom::typeOnScreenDisplay)) {
                 layer = WindowLayer::notification;
-            } else if (t == atom(Atom::typeUtility) || t == atom(Atom::typeToolbar) || t == atom(Atom::typeMenu)) {
+            } else if (t == atom(Atom::typeUtility) || t == atom(Atom::typeToolbar)
+                || t == atom(Atom::typeMenu)) {
                 layer = WindowLayer::floating;
             } else if (t == atom(Atom::typeNormal) || t == atom(Atom::typeDialog)) {
                 layer = WindowLayer::normal;
@@ -347,8 +349,8 @@ std::optional<ReadWindow> X11DesktopReader::Connection::collect(WindowRequests& 
     }
     window.layer = layer;
 
-    DesktopRect frame{double(origin->dst_x), double(origin->dst_y), double(geometry->width),
-                      double(geometry->height)};
+    DesktopRect frame { double(origin->dst_x), double(origin->dst_y), double(geometry->width),
+        double(geometry->height) };
     if (auto extents = cardinals(properties[Property::frame].get()); extents.size() >= 4) {
         frame.x -= extents[0];
         frame.y -= extents[2];
@@ -365,8 +367,8 @@ std::optional<ReadWindow> X11DesktopReader::Connection::collect(WindowRequests& 
 
     if (auto values = cardinals(properties[Property::opacity].get()); !values.empty())
         window.alpha = double(values[0]) / double(0xFFFFFFFFu);
-    const bool own = std::find(request.ownWindowIds.begin(), request.ownWindowIds.end(), asked.id) !=
-                     request.ownWindowIds.end();
+    const bool own = std::find(request.ownWindowIds.begin(), request.ownWindowIds.end(), asked.id)
+        != request.ownWindowIds.end();
     if (own) {
         window.ownerPid = request.ownPid;
     } else if (auto values = cardinals(properties[Property::pid].get()); !values.empty()) {
@@ -384,7 +386,7 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
     auto stackingCookie = askProperty(root, Atom::clientListStacking, XCB_ATOM_WINDOW, 65536);
     auto desktopCookie = askProperty(root, Atom::currentDesktop, XCB_ATOM_CARDINAL, 1);
     auto rootCookie = xcb_get_geometry(c, root);
-    xcb_randr_get_monitors_cookie_t monitorsCookie{};
+    xcb_randr_get_monitors_cookie_t monitorsCookie {};
     if (monitorsAvailable)
         monitorsCookie = xcb_randr_get_monitors(c, root, 1);
     xcb_flush(c);
@@ -392,8 +394,8 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
     auto desktopReply = property(desktopCookie);
     auto rootGeometry = get<xcb_get_geometry_reply_t>(rootCookie.sequence);
     if (!rootGeometry)
-        throw Failure{"the root window cannot be read"};
-    const DesktopRect rootRect{0, 0, double(rootGeometry->width), double(rootGeometry->height)};
+        throw Failure { "the root window cannot be read" };
+    const DesktopRect rootRect { 0, 0, double(rootGeometry->width), double(rootGeometry->height) };
     reading.monitors = readMonitors(monitorsCookie, rootRect);
 
     std::optional<std::uint32_t> currentDesktop;
@@ -434,9 +436,9 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
         if (!read)
             continue;
         if (read->isDock) {
-            docks.push_back({read->window.frame, {}});
+            docks.push_back({ read->window.frame, {} });
             struts.emplace_back(askProperty(r.id, Atom::strutPartial, XCB_ATOM_CARDINAL, 12),
-                                askProperty(r.id, Atom::strut, XCB_ATOM_CARDINAL, 4));
+                askProperty(r.id, Atom::strut, XCB_ATOM_CARDINAL, 4));
         }
         reading.windows.push_back(read->window);
     }
@@ -452,12 +454,16 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
 
     reading.workspacesAsked = request.askWorkspaces;
     if (request.askWorkspaces && currentDesktop)
-        reading.fullScreenByMonitor = DesktopFacts::fullScreenMonitors(reading.windows, reading.monitors, request.ownPid);
+        reading.fullScreenByMonitor
+            = DesktopFacts::fullScreenMonitors(reading.windows, reading.monitors, request.ownPid);
     reading.duration = monotonicSeconds() - reading.timestamp;
     return reading;
 }
 
-X11DesktopReader::X11DesktopReader(std::string displayName) : displayName_(std::move(displayName)) {}
+X11DesktopReader::X11DesktopReader(std::string displayName)
+    : displayName_(std::move(displayName))
+{
+}
 
 X11DesktopReader::~X11DesktopReader() = default;
 

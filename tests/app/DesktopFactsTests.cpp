@@ -10,12 +10,13 @@ namespace {
 
 // A 1440×900 monitor at the origin and a 1920×1080 one to its right, hanging 120 px lower: the desktop
 // is 3360×1200 and only the right monitor reaches the root window's bottom edge.
-const std::vector<Monitor> monitors = {{1, "left", {0, 0, 1440, 900}}, {2, "right", {1440, 120, 1920, 1080}}};
-const DesktopRect root{0, 0, 3360, 1200};
+const std::vector<Monitor> monitors
+    = { { 1, "left", { 0, 0, 1440, 900 } }, { 2, "right", { 1440, 120, 1920, 1080 } } };
+const DesktopRect root { 0, 0, 3360, 1200 };
 
 std::vector<std::uint32_t> partialStrut(std::uint32_t bottom, std::uint32_t startX, std::uint32_t endX)
 {
-    return {0, 0, 0, bottom, 0, 0, 0, 0, 0, 0, startX, endX};
+    return { 0, 0, 0, bottom, 0, 0, 0, 0, 0, 0, startX, endX };
 }
 
 TEST(DesktopFacts, StrutsCountFromTheRootsBottomEdge)
@@ -27,7 +28,7 @@ TEST(DesktopFacts, StrutsCountFromTheRootsBottomEdge)
     // The band lies beside the monitor.
     EXPECT_EQ(DesktopFacts::reservedAtBottom(partialStrut(48, 1440, 3359), root, monitors[0].bounds), 0);
     // The plain form spans the whole width.
-    EXPECT_EQ(DesktopFacts::reservedAtBottom({0, 0, 0, 30}, root, monitors[1].bounds), 30);
+    EXPECT_EQ(DesktopFacts::reservedAtBottom({ 0, 0, 0, 30 }, root, monitors[1].bounds), 30);
     EXPECT_EQ(DesktopFacts::reservedAtBottom({}, root, monitors[1].bounds), 0);
     // Never more than the monitor is tall.
     EXPECT_EQ(DesktopFacts::reservedAtBottom(partialStrut(5000, 0, 3359), root, monitors[0].bounds), 900);
@@ -36,15 +37,15 @@ TEST(DesktopFacts, StrutsCountFromTheRootsBottomEdge)
 TEST(DesktopFacts, BottomDocksPerMonitor)
 {
     const std::vector<DesktopFacts::DockWindow> docks = {
-        {{2000, 1152, 600, 48}, partialStrut(48, 2000, 2599)},
-        {{2700, 1160, 300, 40}, {}},   // a second panel on the same edge joins the union
-        {{100, 860, 500, 40}, {}},     // the left monitor's own bottom edge
-        {{0, 0, 1440, 24}, {}},        // a top panel counts for neither
+        { { 2000, 1152, 600, 48 }, partialStrut(48, 2000, 2599) },
+        { { 2700, 1160, 300, 40 }, {} }, // a second panel on the same edge joins the union
+        { { 100, 860, 500, 40 }, {} }, // the left monitor's own bottom edge
+        { { 0, 0, 1440, 24 }, {} }, // a top panel counts for neither
     };
     const auto facts = DesktopFacts::docks(docks, monitors, root);
     ASSERT_EQ(facts.bottomDocks.size(), 2u);
-    EXPECT_EQ(facts.bottomDocks.at(2), (DesktopRect{2000, 1152, 1000, 48}));
-    EXPECT_EQ(facts.bottomDocks.at(1), (DesktopRect{100, 860, 500, 40}));
+    EXPECT_EQ(facts.bottomDocks.at(2), (DesktopRect { 2000, 1152, 1000, 48 }));
+    EXPECT_EQ(facts.bottomDocks.at(1), (DesktopRect { 100, 860, 500, 40 }));
     EXPECT_EQ(facts.bottomReserved.at(2), 48);
     EXPECT_EQ(facts.bottomReserved.count(1), 0u);
     EXPECT_EQ(facts.orientation, "bottom");
@@ -52,11 +53,11 @@ TEST(DesktopFacts, BottomDocksPerMonitor)
 
 TEST(DesktopFacts, DockAtAnotherEdgeGivesItsOrientation)
 {
-    const auto left = DesktopFacts::docks({{{1440, 200, 60, 800}, {}}}, monitors, root);
+    const auto left = DesktopFacts::docks({ { { 1440, 200, 60, 800 }, {} } }, monitors, root);
     EXPECT_TRUE(left.bottomDocks.empty());
     EXPECT_EQ(left.orientation, "left");
-    EXPECT_EQ(DesktopFacts::docks({{{0, 0, 1440, 24}, {}}}, monitors, root).orientation, "top");
-    EXPECT_EQ(DesktopFacts::docks({{{3300, 300, 60, 800}, {}}}, monitors, root).orientation, "right");
+    EXPECT_EQ(DesktopFacts::docks({ { { 0, 0, 1440, 24 }, {} } }, monitors, root).orientation, "top");
+    EXPECT_EQ(DesktopFacts::docks({ { { 3300, 300, 60, 800 }, {} } }, monitors, root).orientation, "right");
     EXPECT_EQ(DesktopFacts::docks({}, monitors, root).orientation, "bottom");
 }
 
@@ -64,32 +65,32 @@ TEST(DesktopFacts, FullScreenWindowMarksTheMonitorItCoversMost)
 {
     DesktopWindow full;
     full.id = 5;
-    full.frame = {1440, 120, 1920, 1080};
+    full.frame = { 1440, 120, 1920, 1080 };
     full.fullScreen = true;
     full.ownerPid = 9;
     DesktopWindow plain = full;
     plain.id = 6;
     plain.fullScreen = false;
-    plain.frame = {0, 0, 1440, 900};
+    plain.frame = { 0, 0, 1440, 900 };
 
-    auto marks = DesktopFacts::fullScreenMonitors({full, plain}, monitors, 1);
-    EXPECT_EQ(marks, (std::map<std::uint32_t, bool>{{1, false}, {2, true}}));
+    auto marks = DesktopFacts::fullScreenMonitors({ full, plain }, monitors, 1);
+    EXPECT_EQ(marks, (std::map<std::uint32_t, bool> { { 1, false }, { 2, true } }));
     // Our own windows never mark a monitor.
-    marks = DesktopFacts::fullScreenMonitors({full}, monitors, 9);
-    EXPECT_EQ(marks, (std::map<std::uint32_t, bool>{{1, false}, {2, false}}));
+    marks = DesktopFacts::fullScreenMonitors({ full }, monitors, 9);
+    EXPECT_EQ(marks, (std::map<std::uint32_t, bool> { { 1, false }, { 2, false } }));
     // Spilling over: the larger share decides.
-    full.frame = {200, 0, 1440, 900};
-    marks = DesktopFacts::fullScreenMonitors({full}, monitors, 1);
-    EXPECT_EQ(marks, (std::map<std::uint32_t, bool>{{1, true}, {2, false}}));
+    full.frame = { 200, 0, 1440, 900 };
+    marks = DesktopFacts::fullScreenMonitors({ full }, monitors, 1);
+    EXPECT_EQ(marks, (std::map<std::uint32_t, bool> { { 1, true }, { 2, false } }));
 }
 
 TEST(DesktopTypes, ClampKeepsEveryValueFiniteAndBounded)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const DesktopRect wild = clampRect({nan, -inf, inf, -5});
-    EXPECT_EQ(wild, (DesktopRect{0, -32768, 32768, 0}));
-    EXPECT_EQ(clampRect({10, 20, 30, 40}), (DesktopRect{10, 20, 30, 40}));
+    const DesktopRect wild = clampRect({ nan, -inf, inf, -5 });
+    EXPECT_EQ(wild, (DesktopRect { 0, -32768, 32768, 0 }));
+    EXPECT_EQ(clampRect({ 10, 20, 30, 40 }), (DesktopRect { 10, 20, 30, 40 }));
 }
 
 } // namespace

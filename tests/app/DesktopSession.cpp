@@ -81,7 +81,7 @@ std::unique_ptr<DesktopSession> DesktopSession::start(std::string& whyNot, int w
         whyNot = missingServer;
         return nullptr;
     }
-    for (const char* tool : {"openbox", "xcompmgr", "xdotool", "wmctrl", "xprop"}) {
+    for (const char* tool : { "openbox", "xcompmgr", "xdotool", "wmctrl", "xprop" }) {
         if (!onPath(tool)) {
             whyNot = std::string(tool) + " is not installed";
             return nullptr;
@@ -94,12 +94,12 @@ std::unique_ptr<DesktopSession> DesktopSession::start(std::string& whyNot, int w
         return nullptr;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    session->server_ = launch({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
-                               "tcp", "+extension", "RANDR", "+extension", "Composite"},
-                              "", fds[1]);
+    session->server_ = launch({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                  "-nolisten", "tcp", "+extension", "RANDR", "+extension", "Composite" },
+        "", fds[1]);
     ::close(fds[1]);
     std::string number;
-    pollfd descriptor{fds[0], POLLIN, 0};
+    pollfd descriptor { fds[0], POLLIN, 0 };
     const auto until = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < until && number.find('\n') == std::string::npos) {
         if (::poll(&descriptor, 1, 200) <= 0)
@@ -120,9 +120,9 @@ std::unique_ptr<DesktopSession> DesktopSession::start(std::string& whyNot, int w
     // On a busy machine the window manager can miss its start; give it a second chance.
     bool managed = false;
     for (int attempt = 0; attempt < 2 && !managed; ++attempt) {
-        const pid_t manager = session->spawn({"openbox", "--sm-disable"});
-        managed = session->waitFor("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'", 8) &&
-                  session->waitFor("xprop -root _NET_CLIENT_LIST_STACKING | grep -q 'window id'", 8);
+        const pid_t manager = session->spawn({ "openbox", "--sm-disable" });
+        managed = session->waitFor("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'", 8)
+            && session->waitFor("xprop -root _NET_CLIENT_LIST_STACKING | grep -q 'window id'", 8);
         if (!managed) {
             session->stop(manager);
             session->children_.pop_back();
@@ -132,7 +132,7 @@ std::unique_ptr<DesktopSession> DesktopSession::start(std::string& whyNot, int w
         whyNot = "openbox did not start on " + session->display_;
         return nullptr;
     }
-    session->spawn({"xcompmgr"});
+    session->spawn({ "xcompmgr" });
 
     auto windows = std::make_unique<Windows>();
     windows->c = xcb_connect(session->display_.c_str(), nullptr);
@@ -172,7 +172,7 @@ int DesktopSession::run(const std::string& command, std::string* output) const
     FILE* pipe = ::popen(full.c_str(), "r");
     if (!pipe)
         return -1;
-    std::array<char, 512> buffer{};
+    std::array<char, 512> buffer {};
     std::string text;
     while (std::fgets(buffer.data(), buffer.size(), pipe))
         text += buffer.data();
@@ -205,8 +205,8 @@ namespace {
 
 xcb_atom_t atomNamed(xcb_connection_t* c, const char* name)
 {
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                        nullptr);
+    auto* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : 0;
     std::free(reply);
     return atom;
@@ -221,12 +221,12 @@ std::string hexId(std::uint32_t id)
 
 } // namespace
 
-void DesktopSession::setCardinals(std::uint32_t id, const char* property, const char* type,
-                                  const std::vector<std::uint32_t>& values)
+void DesktopSession::setCardinals(
+    std::uint32_t id, const char* property, const char* type, const std::vector<std::uint32_t>& values)
 {
     xcb_connection_t* c = windows_->c;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atomNamed(c, property), atomNamed(c, type), 32,
-                        static_cast<std::uint32_t>(values.size()), values.data());
+        static_cast<std::uint32_t>(values.size()), values.data());
 }
 
 std::uint32_t DesktopSession::create(int x, int y, int width, int height)
@@ -234,11 +234,10 @@ std::uint32_t DesktopSession::create(int x, int y, int width, int height)
     xcb_connection_t* c = windows_->c;
     const xcb_window_t id = xcb_generate_id(c);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const std::uint32_t values[] = {screen->white_pixel};
+    const std::uint32_t values[] = { screen->white_pixel };
     xcb_create_window(c, XCB_COPY_FROM_PARENT, id, windows_->root, static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL, values);
+        static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+        0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
     // WM_NORMAL_HINTS: the user chose this position and size.
     std::vector<std::uint32_t> hints(18, 0);
     hints[0] = 1 | 2; // USPosition | USSize
@@ -247,8 +246,8 @@ std::uint32_t DesktopSession::create(int x, int y, int width, int height)
     hints[3] = static_cast<std::uint32_t>(width);
     hints[4] = static_cast<std::uint32_t>(height);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
-                        static_cast<std::uint32_t>(hints.size()), hints.data());
-    setCardinals(id, "_NET_WM_PID", "CARDINAL", {static_cast<std::uint32_t>(::getpid())});
+        static_cast<std::uint32_t>(hints.size()), hints.data());
+    setCardinals(id, "_NET_WM_PID", "CARDINAL", { static_cast<std::uint32_t>(::getpid()) });
     return id;
 }
 
@@ -279,11 +278,11 @@ std::uint32_t DesktopSession::openDock(int x, int y, int width, int height, int 
     const std::uint32_t id = create(x, y, width, height);
     xcb_connection_t* c = windows_->c;
     const xcb_atom_t dock = atomNamed(c, "_NET_WM_WINDOW_TYPE_DOCK");
-    setCardinals(id, "_NET_WM_WINDOW_TYPE", "ATOM", {dock});
+    setCardinals(id, "_NET_WM_WINDOW_TYPE", "ATOM", { dock });
     const auto bottom = static_cast<std::uint32_t>(strutBottom);
     setCardinals(id, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
-                 {0, 0, 0, bottom, 0, 0, 0, 0, 0, 0, static_cast<std::uint32_t>(x),
-                  static_cast<std::uint32_t>(x + width - 1)});
+        { 0, 0, 0, bottom, 0, 0, 0, 0, 0, 0, static_cast<std::uint32_t>(x),
+            static_cast<std::uint32_t>(x + width - 1) });
     return mapAndWait(id, "xprop -root _NET_CLIENT_LIST_STACKING | grep -qi " + hexId(id)) ? id : 0;
 }
 

@@ -45,7 +45,8 @@ private:
     void stop(pid_t pid);
     std::uint32_t create(int x, int y, int width, int height);
     bool mapAndWait(std::uint32_t id, const std::string& check);
-    void setCardinals(std::uint32_t id, const char* property, const char* type, const std::vector<std::uint32_t>& values);
+    void setCardinals(
+        std::uint32_t id, const char* property, const char* type, const std::vector<std::uint32_t>& values);
 
     std::string display_;
     pid_t server_ = 0;

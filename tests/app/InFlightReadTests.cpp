@@ -32,12 +32,12 @@ TEST(InFlightRead, ClockGoingBackwardsDoesNotWedgeIt)
 TEST(FakeWindowServer, AnswersTheRunningReadAndDropsLateOnes)
 {
     FakeWindowServer server;
-    server.reading.windows.push_back({7, {1, 2, 3, 4}, 0, 9, std::nullopt, false});
-    server.reading.fullScreenByMonitor = std::map<std::uint32_t, bool>{{1, true}};
-    ASSERT_TRUE(server.startRead({1, {}, false}, 0));
+    server.reading.windows.push_back({ 7, { 1, 2, 3, 4 }, 0, 9, std::nullopt, false });
+    server.reading.fullScreenByMonitor = std::map<std::uint32_t, bool> { { 1, true } };
+    ASSERT_TRUE(server.startRead({ 1, {}, false }, 0));
     const auto abandoned = server.lastTicket();
-    EXPECT_FALSE(server.startRead({1, {}, false}, 1));
-    ASSERT_TRUE(server.startRead({1, {}, true}, 2.5));
+    EXPECT_FALSE(server.startRead({ 1, {}, false }, 1));
+    ASSERT_TRUE(server.startRead({ 1, {}, true }, 2.5));
     server.answerTicket(abandoned);
     EXPECT_FALSE(server.takeAnswer());
     EXPECT_TRUE(server.readInFlight());
@@ -51,7 +51,7 @@ TEST(FakeWindowServer, AnswersTheRunningReadAndDropsLateOnes)
     EXPECT_FALSE(server.takeAnswer());
     EXPECT_FALSE(server.readInFlight());
 
-    ASSERT_TRUE(server.startRead({1, {}, false}, 3));
+    ASSERT_TRUE(server.startRead({ 1, {}, false }, 3));
     server.answer("display went away");
     answer = server.takeAnswer();
     ASSERT_TRUE(answer);

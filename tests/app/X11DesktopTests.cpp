@@ -61,12 +61,12 @@ protected:
         return out.str();
     }
 
-    DesktopReading read(DesktopReadRequest request = {notUs, {}, false})
+    DesktopReading read(DesktopReadRequest request = { notUs, {}, false })
     {
         X11DesktopReader reader(session->display());
         auto answer = reader.read(request, 2.0);
         EXPECT_TRUE(answer.reading) << answer.error;
-        return answer.reading ? *answer.reading : DesktopReading{};
+        return answer.reading ? *answer.reading : DesktopReading {};
     }
 
     static const DesktopWindow* find(const DesktopReading& reading, std::uint32_t id)
@@ -86,7 +86,7 @@ protected:
     }
 
     // Reads until `present` says the window is there (or gone), as the window manager acts asynchronously.
-    bool readUntil(std::uint32_t id, bool present, DesktopReadRequest request = {notUs, {}, false})
+    bool readUntil(std::uint32_t id, bool present, DesktopReadRequest request = { notUs, {}, false })
     {
         for (int i = 0; i < 100; ++i) {
             if ((find(read(request), id) != nullptr) == present)
@@ -115,7 +115,7 @@ protected:
         std::vector<int> values;
         auto at = out.find('=');
         if (at == std::string::npos)
-            return {0, 0, 0, 0};
+            return { 0, 0, 0, 0 };
         std::istringstream in(out.substr(at + 1));
         std::string part;
         while (std::getline(in, part, ','))
@@ -142,7 +142,7 @@ TEST_F(X11DesktopTest, WindowAppearsWithItsIdAndDecoratedFrame)
     EXPECT_EQ(window->ownerPid, ::getpid());
     EXPECT_FALSE(window->alpha);
     ASSERT_FALSE(reading.monitors.empty());
-    EXPECT_EQ(reading.monitors[0].bounds, (DesktopRect{0, 0, 1440, 900}));
+    EXPECT_EQ(reading.monitors[0].bounds, (DesktopRect { 0, 0, 1440, 900 }));
 
     app::SnapshotInputs inputs;
     inputs.ownPid = notUs;
@@ -183,9 +183,9 @@ TEST_F(X11DesktopTest, MinimisedWindowDisappears)
 TEST_F(X11DesktopTest, FivePercentOpacityIsSkipped)
 {
     const auto id = open(100, 200, 400, 300);
-    ASSERT_EQ(session->run("xprop -id " + hex(id) +
-                           " -f _NET_WM_WINDOW_OPACITY 32c -set _NET_WM_WINDOW_OPACITY 214748364"),
-              0);
+    ASSERT_EQ(session->run("xprop -id " + hex(id)
+                  + " -f _NET_WM_WINDOW_OPACITY 32c -set _NET_WM_WINDOW_OPACITY 214748364"),
+        0);
     DesktopReading reading;
     for (int i = 0; i < 100; ++i) {
         reading = read();
@@ -216,7 +216,7 @@ TEST_F(X11DesktopTest, WindowOnAnotherWorkspaceIsAbsent)
 TEST_F(X11DesktopTest, FullScreenMarksItsMonitor)
 {
     const auto id = open(100, 200, 400, 300);
-    auto reading = read({notUs, {}, true});
+    auto reading = read({ notUs, {}, true });
     ASSERT_TRUE(reading.fullScreenByMonitor);
     const std::uint32_t monitor = reading.monitors.at(0).id;
     EXPECT_FALSE(reading.fullScreenByMonitor->at(monitor));
@@ -225,9 +225,9 @@ TEST_F(X11DesktopTest, FullScreenMarksItsMonitor)
     // The window manager drops the decorations a moment after the state changes.
     bool settled = false;
     for (int i = 0; i < 100 && !settled; ++i) {
-        reading = read({notUs, {}, true});
+        reading = read({ notUs, {}, true });
         const DesktopWindow* window = find(reading, id);
-        settled = window && window->frame == DesktopRect{0, 0, 1440, 900} && window->fullScreen;
+        settled = window && window->frame == DesktopRect { 0, 0, 1440, 900 } && window->fullScreen;
         if (!settled)
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
@@ -246,12 +246,12 @@ TEST_F(X11DesktopTest, WindowTypesGiveLayers)
         int layer; // below the normal layer: not listed at all
     };
     const Case cases[] = {
-        {{"_NET_WM_WINDOW_TYPE_UTILITY"}, WindowLayer::floating},
-        {{"_NET_WM_WINDOW_TYPE_NOTIFICATION"}, WindowLayer::notification},
-        {{"_NET_WM_WINDOW_TYPE_DOCK"}, WindowLayer::dock},
-        {{"_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_UTILITY"}, WindowLayer::normal},
-        {{"_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_WINDOW_TYPE_TOOLBAR"}, WindowLayer::floating},
-        {{"_NET_WM_WINDOW_TYPE_DESKTOP"}, -100},
+        { { "_NET_WM_WINDOW_TYPE_UTILITY" }, WindowLayer::floating },
+        { { "_NET_WM_WINDOW_TYPE_NOTIFICATION" }, WindowLayer::notification },
+        { { "_NET_WM_WINDOW_TYPE_DOCK" }, WindowLayer::dock },
+        { { "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_UTILITY" }, WindowLayer::normal },
+        { { "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_WINDOW_TYPE_TOOLBAR" }, WindowLayer::floating },
+        { { "_NET_WM_WINDOW_TYPE_DESKTOP" }, -100 },
     };
     const auto id = open(100, 200, 400, 300);
     for (const auto& c : cases) {
@@ -275,7 +275,7 @@ TEST_F(X11DesktopTest, OwnOverlayWindowsNeverAppear)
     const auto settings = open(200, 200, 500, 400);
     ASSERT_EQ(session->run("wmctrl -i -r " + hex(overlay) + " -b add,above"), 0);
     ASSERT_EQ(session->run("wmctrl -i -r " + hex(aurora) + " -b add,below"), 0);
-    const DesktopReadRequest ours{::getpid(), {overlay, aurora, settings}, false};
+    const DesktopReadRequest ours { ::getpid(), { overlay, aurora, settings }, false };
     DesktopReading reading;
     for (int i = 0; i < 100; ++i) {
         reading = read(ours);
@@ -291,7 +291,7 @@ TEST_F(X11DesktopTest, OwnOverlayWindowsNeverAppear)
     EXPECT_FALSE(tracked(snapshot, overlay));
     EXPECT_FALSE(tracked(snapshot, aurora));
     EXPECT_TRUE(tracked(snapshot, settings)) << "an own normal window is like any other";
-    inputs.insets = {{settings, 14.0}};
+    inputs.insets = { { settings, 14.0 } };
     const auto inset = WindowSnapshot::take(reading, inputs);
     for (const auto& w : inset.windows) {
         if (w.id == settings) {
@@ -311,19 +311,19 @@ TEST_F(X11DesktopTest, DockAtTheBottomWithItsStrut)
     EXPECT_EQ(window->layer, WindowLayer::dock);
     const std::uint32_t monitor = reading.monitors.at(0).id;
     ASSERT_EQ(reading.dock.bottomDocks.count(monitor), 1u);
-    EXPECT_EQ(reading.dock.bottomDocks.at(monitor), (DesktopRect{300, 852, 800, 48}));
+    EXPECT_EQ(reading.dock.bottomDocks.at(monitor), (DesktopRect { 300, 852, 800, 48 }));
     EXPECT_EQ(reading.dock.bottomReserved.at(monitor), 48);
     EXPECT_EQ(reading.dock.orientation, "bottom");
 
     // Through the worker and the dock rules.
     X11Desktop desktop(session->display());
-    ASSERT_TRUE(desktop.startRead({notUs, {}, false}, monotonicSeconds()));
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, monotonicSeconds()));
     auto answer = awaitAnswer(desktop);
     ASSERT_TRUE(answer && answer->reading) << (answer ? answer->error : "no answer");
-    const auto screen = app::DockGeometry::dockScreen(desktop, monitor, {0, 0, 1440, 900}, 1);
+    const auto screen = app::DockGeometry::dockScreen(desktop, monitor, { 0, 0, 1440, 900 }, 1);
     app::DockMagnifier magnifier;
-    const auto measured = app::DockGeometry::measuredDockRect(
-        screen, app::DockGeometry::sourceDockRect(desktop, monitor, 1), desktop.preferences(), {}, 0, magnifier);
+    const auto measured = app::DockGeometry::measuredDockRect(screen,
+        app::DockGeometry::sourceDockRect(desktop, monitor, 1), desktop.preferences(), {}, 0, magnifier);
     ASSERT_EQ(measured.kind, app::DockReading::Kind::rect);
     EXPECT_EQ(measured.rect.x, 300);
     EXPECT_EQ(measured.rect.y, 852);
@@ -333,28 +333,30 @@ TEST_F(X11DesktopTest, DockAtTheBottomWithItsStrut)
 TEST_F(X11DesktopTest, NoDockMeansNone)
 {
     X11Desktop desktop(session->display());
-    ASSERT_TRUE(desktop.startRead({notUs, {}, false}, monotonicSeconds()));
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, monotonicSeconds()));
     auto answer = awaitAnswer(desktop);
     ASSERT_TRUE(answer && answer->reading);
     const std::uint32_t monitor = answer->reading->monitors.at(0).id;
     EXPECT_FALSE(desktop.dockRect(monitor));
-    const auto screen = app::DockGeometry::dockScreen(desktop, monitor, {0, 0, 1440, 900}, 1);
+    const auto screen = app::DockGeometry::dockScreen(desktop, monitor, { 0, 0, 1440, 900 }, 1);
     app::DockMagnifier magnifier;
-    EXPECT_EQ(app::DockGeometry::measuredDockRect(screen, std::nullopt, desktop.preferences(), {}, 0, magnifier).kind,
-              app::DockReading::Kind::none);
+    EXPECT_EQ(
+        app::DockGeometry::measuredDockRect(screen, std::nullopt, desktop.preferences(), {}, 0, magnifier)
+            .kind,
+        app::DockReading::Kind::none);
 }
 
 TEST_F(X11DesktopTest, HungServerGivesNoAnswerAndReadingResumes)
 {
     X11Desktop desktop(session->display(), 0.5);
     // Connect first, so that only the read itself meets the hung server.
-    ASSERT_TRUE(desktop.startRead({notUs, {}, false}, 0));
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 0));
     auto answer = awaitAnswer(desktop);
     ASSERT_TRUE(answer && answer->reading);
 
     session->grabServer(true);
-    ASSERT_TRUE(desktop.startRead({notUs, {}, false}, 10));
-    EXPECT_FALSE(desktop.startRead({notUs, {}, false}, 10.1)) << "one read at a time";
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 10));
+    EXPECT_FALSE(desktop.startRead({ notUs, {}, false }, 10.1)) << "one read at a time";
     answer = awaitAnswer(desktop);
     session->grabServer(false);
     ASSERT_TRUE(answer);
@@ -362,7 +364,7 @@ TEST_F(X11DesktopTest, HungServerGivesNoAnswerAndReadingResumes)
     EXPECT_FALSE(answer->error.empty());
     EXPECT_FALSE(desktop.readInFlight());
 
-    ASSERT_TRUE(desktop.startRead({notUs, {}, false}, 20));
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 20));
     answer = awaitAnswer(desktop);
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->reading) << answer->error;
@@ -370,7 +372,7 @@ TEST_F(X11DesktopTest, HungServerGivesNoAnswerAndReadingResumes)
 
 TEST_F(X11DesktopTest, XtermIsReadWithItsOwnerPid)
 {
-    const pid_t xterm = session->spawn({"xterm", "-geometry", "80x24+50+60"});
+    const pid_t xterm = session->spawn({ "xterm", "-geometry", "80x24+50+60" });
     ASSERT_NE(xterm, 0);
     bool found = false;
     for (int i = 0; i < 200 && !found; ++i) {
