@@ -59,7 +59,8 @@ DockReading measuredDockRect(const DockScreen& screen, const std::optional<Rect>
         if (now - magnifier.lastMagnifiedAt < magnifiedHold)
             return { Kind::keep, {} };
     }
-    DockWindowRect rect;
+    WindowRect rect;
+    rect.id = dockWindowID;
     rect.x = dock.minX() - display.minX();
     rect.y = dock.minY() - display.minY();
     rect.width = dock.width;
@@ -102,7 +103,7 @@ double estimatedDockLength(const platform::DockPreferences& prefs, const std::ve
     return prefs.tileSize * (tiles + 0.2 + 0.46 * dividers);
 }
 
-std::optional<DockWindowRect> estimatedDockRect(
+std::optional<WindowRect> estimatedDockRect(
     const DockScreen& screen, const platform::DockPreferences& prefs, const std::vector<std::string>& running)
 {
     const auto gap = bottomDockGap(screen, prefs);
@@ -111,7 +112,8 @@ std::optional<DockWindowRect> estimatedDockRect(
     const Rect& frame = screen.bounds;
     const double length
         = std::max(0.0, std::min(estimatedDockLength(prefs, running), frame.width - screenMargin));
-    DockWindowRect rect;
+    WindowRect rect;
+    rect.id = dockWindowID;
     rect.x = (frame.width - length) * 0.5;
     rect.y = frame.height - *gap;
     rect.width = length;

@@ -4,6 +4,7 @@
 // gives no usable rectangle, one is estimated from the dock's settings.
 // Screens and the dock rectangle are in global points (origin top-left of the desktop, y down); the
 // rectangle handed to a world is in that screen's own points.
+#include "Engine/WindowRect.hpp"
 #include "Platform/DockSource.hpp"
 
 #include <cstdint>
@@ -16,21 +17,6 @@ namespace kelvara::app {
 
 using Rect = platform::DesktopRect;
 
-inline constexpr std::uint32_t dockPileID = 0xFFFFFFFFu;
-
-// The dock as one of a world's window rectangles: the dock pile's id, holding, throwing and shaking snow.
-struct DockWindowRect {
-    std::uint32_t id = dockPileID;
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-    bool holdsSnow = true;
-    bool throwsSnow = true;
-    bool shakesSnow = true;
-    bool operator==(const DockWindowRect&) const = default;
-};
-
 struct DockScreen {
     std::uint32_t displayId = 0;
     Rect bounds; // global points
@@ -40,7 +26,7 @@ struct DockScreen {
 struct DockReading {
     enum class Kind { rect, keep, estimate, none };
     Kind kind = Kind::none;
-    DockWindowRect rect; // for Kind::rect
+    WindowRect rect; // for Kind::rect: the dock pile's rectangle in the screen's own points
     bool operator==(const DockReading&) const = default;
 };
 
@@ -68,8 +54,8 @@ std::optional<Rect> acceptedDockRect(const std::optional<Rect>& rect);
 DockReading measuredDockRect(const DockScreen& screen, const std::optional<Rect>& dockRect,
     const platform::DockPreferences& prefs, PointerPosition pointer, double now, DockMagnifier& magnifier);
 double estimatedDockLength(const platform::DockPreferences& prefs, const std::vector<std::string>& running);
-std::optional<DockWindowRect> estimatedDockRect(const DockScreen& screen,
-    const platform::DockPreferences& prefs, const std::vector<std::string>& running);
+std::optional<WindowRect> estimatedDockRect(const DockScreen& screen, const platform::DockPreferences& prefs,
+    const std::vector<std::string>& running);
 // Whether the dock is somewhere snow on this screen's dock pile cannot follow it: at another edge,
 // hiding itself, or on another screen.
 bool dockAwayFrom(const DockScreen& screen, const std::vector<DockScreen>& screens,

@@ -33,7 +33,7 @@ TEST(DockGeometry, MeasuredRectangleIsLocalAndReachesTheBottomEdge)
     const Rect dock { 1440 + 600, 120 + 1080 - 72, 700, 68 };
     const auto reading = DockGeometry::measuredDockRect(screen, dock, {}, farAway, 10, magnifier);
     ASSERT_EQ(reading.kind, Kind::rect);
-    EXPECT_EQ(reading.rect, (DockWindowRect { dockPileID, 600, 1008, 700, 72, true, true, true }));
+    EXPECT_EQ(reading.rect, (WindowRect { dockWindowID, 600, 1008, 700, 72, true, true, true }));
 }
 
 TEST(DockGeometry, MeasurementAnswers)
