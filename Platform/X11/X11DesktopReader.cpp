@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace kelvara::platform::x11 {
@@ -239,7 +240,7 @@ std::vector<Monitor> X11DesktopReader::Connection::readMonitors(
     if (monitorsAvailable) {
         auto reply = get<xcb_randr_get_monitors_reply_t>(cookie.sequence);
         if (reply) {
-            std::vector<std::pair<std::size_t, xcb_get_atom_name_cookie_t>> names;
+            std::vector<std::tuple<std::size_t, xcb_atom_t, xcb_get_atom_name_cookie_t>> names;
             for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
                  xcb_randr_monitor_info_next(&it)) {
                 const xcb_randr_monitor_info_t* info = it.data;
@@ -251,18 +252,19 @@ std::vector<Monitor> X11DesktopReader::Connection::readMonitors(
                 if (auto known = atomNameCache.find(info->name); known != atomNameCache.end())
                     monitor.name = known->second;
                 else if (info->name != XCB_ATOM_NONE)
-                    names.emplace_back(monitors.size(), xcb_get_atom_name(c, info->name));
+                    names.emplace_back(monitors.size(), info->name, xcb_get_atom_name(c, info->name));
                 monitors.push_back(monitor);
                 primary.push_back(info->primary != 0);
             }
             if (!names.empty()) {
                 xcb_flush(c);
-                for (auto& [index, nameCookie] : names) {
+                for (auto& [index, atomName, nameCookie] : names) {
                     auto name = get<xcb_get_atom_name_reply_t>(nameCookie.sequence);
                     if (!name)
                         continue;
                     monitors[index].name.assign(xcb_get_atom_name_name(name.get()),
                         static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())));
+                    atomNameCache[atomName] = monitors[index].name;
                 }
             }
         }

@@ -143,6 +143,13 @@ TEST_F(X11DesktopTest, WindowAppearsWithItsIdAndDecoratedFrame)
     EXPECT_FALSE(window->alpha);
     ASSERT_FALSE(reading.monitors.empty());
     EXPECT_EQ(reading.monitors[0].bounds, (DesktopRect { 0, 0, 1440, 900 }));
+    // The connector's name, the same when read again over the same connection.
+    X11DesktopReader reader(session->display());
+    const auto first = reader.read({ notUs, {}, false }, 2.0);
+    const auto again = reader.read({ notUs, {}, false }, 2.0);
+    ASSERT_TRUE(first.reading && again.reading);
+    EXPECT_FALSE(first.reading->monitors.at(0).name.empty());
+    EXPECT_EQ(again.reading->monitors.at(0), first.reading->monitors.at(0));
 
     app::SnapshotInputs inputs;
     inputs.ownPid = notUs;
