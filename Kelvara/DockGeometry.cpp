@@ -13,6 +13,11 @@ constexpr double magnifiedSideReach = 80;
 constexpr double screenMargin = 8;
 const std::string finder = "com.apple.finder";
 
+WindowRect dockWindowRect(const Rect& local)
+{
+    return { dockWindowID, local.x, local.y, local.width, local.height, true, true, true };
+}
+
 } // namespace
 
 std::optional<double> bottomDockGap(const DockScreen& screen, const platform::DockPreferences& prefs)
@@ -59,13 +64,10 @@ DockReading measuredDockRect(const DockScreen& screen, const std::optional<Rect>
         if (now - magnifier.lastMagnifiedAt < magnifiedHold)
             return { Kind::keep, {} };
     }
-    WindowRect rect;
-    rect.id = dockWindowID;
-    rect.x = dock.minX() - display.minX();
-    rect.y = dock.minY() - display.minY();
-    rect.width = dock.width;
-    rect.height = display.maxY() - dock.minY(); // down to the screen's bottom edge
-    return { Kind::rect, rect };
+    // Down to the screen's bottom edge, in the screen's own points.
+    const Rect local = platform::clampRect({ dock.minX() - display.minX(), dock.minY() - display.minY(),
+        dock.width, display.maxY() - dock.minY() });
+    return { Kind::rect, dockWindowRect(local) };
 }
 
 double estimatedDockLength(const platform::DockPreferences& prefs, const std::vector<std::string>& running)
@@ -112,13 +114,8 @@ std::optional<WindowRect> estimatedDockRect(
     const Rect& frame = screen.bounds;
     const double length
         = std::max(0.0, std::min(estimatedDockLength(prefs, running), frame.width - screenMargin));
-    WindowRect rect;
-    rect.id = dockWindowID;
-    rect.x = (frame.width - length) * 0.5;
-    rect.y = frame.height - *gap;
-    rect.width = length;
-    rect.height = *gap;
-    return rect;
+    return dockWindowRect(
+        platform::clampRect({ (frame.width - length) * 0.5, frame.height - *gap, length, *gap }));
 }
 
 bool dockAwayFrom(const DockScreen& screen, const std::vector<DockScreen>& screens,
