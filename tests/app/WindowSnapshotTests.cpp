@@ -1,6 +1,9 @@
 #include "Kelvara/WindowSnapshot.hpp"
+#include "Platform/ProcessName.hpp"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -305,6 +308,14 @@ TEST(ScreenCaptureByName, EmptyListNeverLooksUpNames)
     EXPECT_FALSE(listed(6));
     EXPECT_FALSE(listed(0));
     EXPECT_EQ(lookups, 2);
+}
+
+TEST(ProcessName, NamesRunningProcessesOnly)
+{
+    EXPECT_EQ(platform::processName(static_cast<std::int32_t>(::getpid())), "app_tests");
+    EXPECT_EQ(platform::processName(0), "");
+    EXPECT_EQ(platform::processName(-5), "");
+    EXPECT_EQ(platform::processName(0x7FFFFFFF), "");
 }
 
 } // namespace
