@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Watchers.hpp"
+
 #include <functional>
 
 namespace kelvara::platform {
@@ -10,7 +12,8 @@ public:
   virtual ~MotionPreference() = default;
   virtual bool reduceMotion() const = 0;
   // Calls back on the main thread after the preference changed.
-  virtual void watch(std::function<void()> changed) = 0;
+  virtual Watchers::ID watch(std::function<void()> changed) = 0;
+  virtual void unwatch(Watchers::ID watcher) = 0;
 };
 
 } // namespace kelvara::platform

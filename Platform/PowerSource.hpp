@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Watchers.hpp"
+
 #include <functional>
 
 namespace kelvara::platform {
@@ -12,7 +14,8 @@ public:
   virtual bool isOnBattery() = 0;
   virtual bool isLowPowerMode() = 0;
   // Calls back on the main thread whenever either fact may have changed.
-  virtual void watch(std::function<void()> changed) = 0;
+  virtual Watchers::ID watch(std::function<void()> changed) = 0;
+  virtual void unwatch(Watchers::ID watcher) = 0;
 };
 
 } // namespace kelvara::platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include "Platform/Watchers.hpp"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,7 +25,8 @@ public:
   virtual ~ScreenSource() = default;
   virtual std::vector<ScreenInfo> screens() = 0;
   // Calls back on the main thread after screens came, went or changed.
-  virtual void watch(std::function<void()> changed) = 0;
+  virtual Watchers::ID watch(std::function<void()> changed) = 0;
+  virtual void unwatch(Watchers::ID watcher) = 0;
 };
 
 // A screen's key: with an EDID, an uppercase UUID string made from the EDID and the connector name (so two

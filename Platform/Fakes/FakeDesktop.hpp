@@ -16,30 +16,30 @@ namespace kelvara::platform {
 class FakeMotionPreference final : public MotionPreference {
 public:
   bool reduceMotion() const override { return reduce; }
-  void watch(std::function<void()> changed) override { onChange = std::move(changed); }
+  Watchers::ID watch(std::function<void()> changed) override { return watchers.add(std::move(changed)); }
+  void unwatch(Watchers::ID watcher) override { watchers.remove(watcher); }
   void change(bool value) {
     reduce = value;
-    if (onChange) onChange();
+    watchers.notify();
   }
   bool reduce = false;
-  std::function<void()> onChange;
+  Watchers watchers;
 };
 
 class FakePowerSource final : public PowerSource {
 public:
   bool isOnBattery() override { return onBattery; }
   bool isLowPowerMode() override { return lowPowerMode; }
-  void watch(std::function<void()> changed) override {
+  Watchers::ID watch(std::function<void()> changed) override {
     ++watchCalls;
-    onChange = std::move(changed);
+    return watchers.add(std::move(changed));
   }
-  void changed() {
-    if (onChange) onChange();
-  }
+  void unwatch(Watchers::ID watcher) override { watchers.remove(watcher); }
+  void changed() { watchers.notify(); }
   bool onBattery = false;
   bool lowPowerMode = false;
   int watchCalls = 0;
-  std::function<void()> onChange;
+  Watchers watchers;
 };
 
 class FakeSessionSource final : public SessionSource {
@@ -53,12 +53,11 @@ public:
 class FakeScreenSource final : public ScreenSource {
 public:
   std::vector<ScreenInfo> screens() override { return list; }
-  void watch(std::function<void()> changed) override { onChange = std::move(changed); }
-  void changed() {
-    if (onChange) onChange();
-  }
+  Watchers::ID watch(std::function<void()> changed) override { return watchers.add(std::move(changed)); }
+  void unwatch(Watchers::ID watcher) override { watchers.remove(watcher); }
+  void changed() { watchers.notify(); }
   std::vector<ScreenInfo> list;
-  std::function<void()> onChange;
+  Watchers watchers;
 };
 
 class FakeModifierKeys final : public ModifierKeys {

@@ -44,9 +44,9 @@ bool FreedesktopPowerSource::isLowPowerMode() {
   return false;
 }
 
-void FreedesktopPowerSource::watch(std::function<void()> changed) {
-  changed_ = std::move(changed);
-  if (watching_ || !bus_.isConnected()) return;
+Watchers::ID FreedesktopPowerSource::watch(std::function<void()> changed) {
+  const Watchers::ID id = watchers_.add(std::move(changed));
+  if (watching_ || !bus_.isConnected()) return id;
   watching_ = true;
   bus_.connect(upower.service, upower.path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                SLOT(propertiesChanged()));
@@ -54,10 +54,11 @@ void FreedesktopPowerSource::watch(std::function<void()> changed) {
     bus_.connect(daemon.service, daemon.path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                  SLOT(propertiesChanged()));
   }
+  return id;
 }
 
-void FreedesktopPowerSource::propertiesChanged() {
-  if (changed_) changed_();
-}
+void FreedesktopPowerSource::unwatch(Watchers::ID watcher) { watchers_.remove(watcher); }
+
+void FreedesktopPowerSource::propertiesChanged() { watchers_.notify(); }
 
 } // namespace kelvara::platform

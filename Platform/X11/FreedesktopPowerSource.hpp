@@ -19,14 +19,15 @@ public:
 
   bool isOnBattery() override;
   bool isLowPowerMode() override;
-  void watch(std::function<void()> changed) override;
+  Watchers::ID watch(std::function<void()> changed) override;
+  void unwatch(Watchers::ID watcher) override;
 
 private slots:
   void propertiesChanged();
 
 private:
   QDBusConnection bus_;
-  std::function<void()> changed_;
+  Watchers watchers_;
   bool watching_ = false;
 };
 

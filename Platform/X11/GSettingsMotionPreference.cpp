@@ -35,7 +35,7 @@ GSettingsMotionPreference::GSettingsMotionPreference() : connection_(std::make_u
   auto onChanged = +[](GSettings*, gchar*, gpointer self) {
     auto* preference = static_cast<GSettingsMotionPreference*>(self);
     preference->reread();
-    if (preference->changed_) preference->changed_();
+    preference->watchers_.notify();
   };
   connection_->handler = g_signal_connect(connection_->settings, "changed::enable-animations",
                                           G_CALLBACK(onChanged), this);
@@ -43,7 +43,11 @@ GSettingsMotionPreference::GSettingsMotionPreference() : connection_(std::make_u
 
 GSettingsMotionPreference::~GSettingsMotionPreference() = default;
 
-void GSettingsMotionPreference::watch(std::function<void()> changed) { changed_ = std::move(changed); }
+Watchers::ID GSettingsMotionPreference::watch(std::function<void()> changed) {
+  return watchers_.add(std::move(changed));
+}
+
+void GSettingsMotionPreference::unwatch(Watchers::ID watcher) { watchers_.remove(watcher); }
 
 bool GSettingsMotionPreference::isAvailable() const { return connection_->settings != nullptr; }
 

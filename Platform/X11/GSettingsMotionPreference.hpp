@@ -15,7 +15,8 @@ public:
   ~GSettingsMotionPreference() override;
 
   bool reduceMotion() const override { return reduce_; }
-  void watch(std::function<void()> changed) override;
+  Watchers::ID watch(std::function<void()> changed) override;
+  void unwatch(Watchers::ID watcher) override;
   // Whether the schema and key were found.
   bool isAvailable() const;
 
@@ -25,7 +26,7 @@ private:
 
   std::unique_ptr<Connection> connection_;
   bool reduce_ = false;
-  std::function<void()> changed_;
+  Watchers watchers_;
 };
 
 } // namespace kelvara::platform

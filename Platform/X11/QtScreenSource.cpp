@@ -43,18 +43,18 @@ std::vector<ScreenInfo> QtScreenSource::screens() {
   return list;
 }
 
-void QtScreenSource::watch(std::function<void()> changed) {
-  changed_ = std::move(changed);
-  if (watching_) return;
-  watching_ = true;
-  auto notify = [this] {
-    if (changed_) changed_();
-  };
+Watchers::ID QtScreenSource::watch(std::function<void()> changed) {
+  const Watchers::ID id = watchers_.add(std::move(changed));
   auto* application = qGuiApp;
-  if (application == nullptr) return;
+  if (watching_ || application == nullptr) return id;
+  watching_ = true;
+  auto notify = [this] { watchers_.notify(); };
   connect(application, &QGuiApplication::screenAdded, this, notify);
   connect(application, &QGuiApplication::screenRemoved, this, notify);
   connect(application, &QGuiApplication::primaryScreenChanged, this, notify);
+  return id;
 }
+
+void QtScreenSource::unwatch(Watchers::ID watcher) { watchers_.remove(watcher); }
 
 } // namespace kelvara::platform

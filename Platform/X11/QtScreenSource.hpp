@@ -18,10 +18,11 @@ public:
   explicit QtScreenSource(QObject* parent = nullptr);
 
   std::vector<ScreenInfo> screens() override;
-  void watch(std::function<void()> changed) override;
+  Watchers::ID watch(std::function<void()> changed) override;
+  void unwatch(Watchers::ID watcher) override;
 
 private:
-  std::function<void()> changed_;
+  Watchers watchers_;
   bool watching_ = false;
 };
 
