@@ -1,5 +1,6 @@
 #include "Platform/X11/QSettingsDefaults.hpp"
 
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace kelvara::platform {
@@ -30,7 +31,9 @@ std::optional<DefaultsValue> fromVariant(const QVariant& value) {
 } // namespace
 
 QSettingsDefaults::QSettingsDefaults()
-    : settings_(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvara"), QStringLiteral("Kelvara")) {}
+    : settings_(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                    QStringLiteral("/Kelvara/Kelvara.conf"),
+                QSettings::IniFormat) {}
 
 QSettingsDefaults::QSettingsDefaults(const QString& filePath) : settings_(filePath, QSettings::IniFormat) {}
 
