@@ -16,31 +16,31 @@ using FileExists = std::function<bool(const std::string& fileName)>;
 // One entry of the painted-wallpaper catalogue. Entries that come with the application carry no digest
 // and no byte count; a download entry carries both.
 struct PaintedWallpaper {
-  std::string id;
-  std::string name;
-  std::string effect; // raw value of the weather it belongs to
-  std::optional<std::string> decemberID;
-  bool isOptional = false;
-  std::optional<std::string> sha256; // 64 lower-case hexadecimal digits
-  std::optional<std::int64_t> bytes;
+    std::string id;
+    std::string name;
+    std::string effect; // raw value of the weather it belongs to
+    std::optional<std::string> decemberID;
+    bool isOptional = false;
+    std::optional<std::string> sha256; // 64 lower-case hexadecimal digits
+    std::optional<std::int64_t> bytes;
 
-  bool operator==(const PaintedWallpaper&) const = default;
+    bool operator==(const PaintedWallpaper&) const = default;
 
-  std::string fileName() const;
-  std::string thumbnailName() const;
-  std::string previewName() const;
+    std::string fileName() const;
+    std::string thumbnailName() const;
+    std::string previewName() const;
 
-  bool isDownload() const { return sha256.has_value(); }
-  // id-<first 12 digits of the digest>.heic; absent without a digest.
-  std::optional<std::string> downloadFileName() const;
-  // downloadBase() + downloadFileName(); absent without a digest or when that is no valid HTTPS address.
-  std::optional<std::string> downloadURL() const;
-  // The download size shown to the user: decimal megabytes rounded half away from zero, at least 1.
-  int megabytes() const;
-  // Whether the data is exactly the catalogue's file: length first, then the SHA-256 digest.
-  bool verify(std::string_view data) const;
-  // The picture to set in a month (1-12): the December variant in December when wanted and present.
-  std::string seasonalFileName(int month, bool december, const FileExists& exists) const;
+    bool isDownload() const { return sha256.has_value(); }
+    // id-<first 12 digits of the digest>.heic; absent without a digest.
+    std::optional<std::string> downloadFileName() const;
+    // downloadBase() + downloadFileName(); absent without a digest or when that is no valid HTTPS address.
+    std::optional<std::string> downloadURL() const;
+    // The download size shown to the user: decimal megabytes rounded half away from zero, at least 1.
+    int megabytes() const;
+    // Whether the data is exactly the catalogue's file: length first, then the SHA-256 digest.
+    bool verify(std::string_view data) const;
+    // The picture to set in a month (1-12): the December variant in December when wanted and present.
+    std::string seasonalFileName(int month, bool december, const FileExists& exists) const;
 };
 
 namespace PaintedWallpapers {

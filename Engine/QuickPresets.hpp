@@ -12,14 +12,15 @@ namespace kelvara::QuickPresets {
 enum class SnowLevel { light, snow, heavy, blizzard };
 enum class Wind { calm, gentle, strongLeft, strongRight };
 
-inline constexpr std::array<SnowLevel, 4> allSnowLevels{SnowLevel::light, SnowLevel::snow, SnowLevel::heavy,
-                                                        SnowLevel::blizzard};
-inline constexpr std::array<Wind, 4> allWinds{Wind::calm, Wind::gentle, Wind::strongLeft, Wind::strongRight};
+inline constexpr std::array<SnowLevel, 4> allSnowLevels { SnowLevel::light, SnowLevel::snow, SnowLevel::heavy,
+    SnowLevel::blizzard };
+inline constexpr std::array<Wind, 4> allWinds { Wind::calm, Wind::gentle, Wind::strongLeft,
+    Wind::strongRight };
 
 struct SnowSettings {
-  double amount = 1.0;
-  bool heavySnow = false;
-  bool blizzard = false;
+    double amount = 1.0;
+    bool heavySnow = false;
+    bool blizzard = false;
 };
 
 std::string_view rawValue(SnowLevel level);

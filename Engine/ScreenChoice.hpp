@@ -18,6 +18,7 @@ std::vector<int> indicesNotIn(std::span<const std::string> keys, const std::set<
 std::optional<int> firstIndexNotIn(std::span<const std::string> keys, const std::set<std::string>& off);
 
 // Whether one screen's switch may be turned off: never for the last connected screen still on.
-bool canTurnOff(const std::string& key, std::span<const std::string> connected, const std::set<std::string>& off);
+bool canTurnOff(
+    const std::string& key, std::span<const std::string> connected, const std::set<std::string>& off);
 
 } // namespace kelvara::ScreenChoice

@@ -8,19 +8,26 @@ namespace kelvara {
 enum class SnowOverWindows { none, light, full };
 
 // Stored as 0, 1 or 2; any other number reads as light.
-inline SnowOverWindows snowOverWindowsFromStored(std::int64_t stored) {
-  if (stored == 0) return SnowOverWindows::none;
-  if (stored == 2) return SnowOverWindows::full;
-  return SnowOverWindows::light;
+inline SnowOverWindows snowOverWindowsFromStored(std::int64_t stored)
+{
+    if (stored == 0)
+        return SnowOverWindows::none;
+    if (stored == 2)
+        return SnowOverWindows::full;
+    return SnowOverWindows::light;
 }
 
-inline std::int64_t storedValue(SnowOverWindows value) {
-  switch (value) {
-  case SnowOverWindows::none: return 0;
-  case SnowOverWindows::light: return 1;
-  case SnowOverWindows::full: return 2;
-  }
-  return 1;
+inline std::int64_t storedValue(SnowOverWindows value)
+{
+    switch (value) {
+    case SnowOverWindows::none:
+        return 0;
+    case SnowOverWindows::light:
+        return 1;
+    case SnowOverWindows::full:
+        return 2;
+    }
+    return 1;
 }
 
 } // namespace kelvara

@@ -9,14 +9,13 @@ namespace kelvara {
 // The weather that falls over the desktop. The raw value of each case is its name; the settings store it.
 enum class WeatherEffect { snow, fireworks, rain, sakura, leaves, fireflies, starfall, aurora };
 
-inline constexpr std::array<WeatherEffect, 8> allWeatherEffects{
-    WeatherEffect::snow,   WeatherEffect::fireworks, WeatherEffect::rain,     WeatherEffect::sakura,
-    WeatherEffect::leaves, WeatherEffect::fireflies, WeatherEffect::starfall, WeatherEffect::aurora};
+inline constexpr std::array<WeatherEffect, 8> allWeatherEffects { WeatherEffect::snow,
+    WeatherEffect::fireworks, WeatherEffect::rain, WeatherEffect::sakura, WeatherEffect::leaves,
+    WeatherEffect::fireflies, WeatherEffect::starfall, WeatherEffect::aurora };
 
 // What the effect pickers offer, in their order. Fireflies and starfall are complete but not offered.
-inline constexpr std::array<WeatherEffect, 6> offeredEffects{WeatherEffect::snow,   WeatherEffect::fireworks,
-                                                             WeatherEffect::rain,   WeatherEffect::sakura,
-                                                             WeatherEffect::leaves, WeatherEffect::aurora};
+inline constexpr std::array<WeatherEffect, 6> offeredEffects { WeatherEffect::snow, WeatherEffect::fireworks,
+    WeatherEffect::rain, WeatherEffect::sakura, WeatherEffect::leaves, WeatherEffect::aurora };
 
 std::string_view rawValue(WeatherEffect effect);
 

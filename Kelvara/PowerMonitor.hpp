@@ -14,30 +14,30 @@ namespace kelvara::app {
 // true. Both are read at creation and kept current once monitoring starts; monitoring never stops.
 // Main thread only.
 class PowerMonitor final : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit PowerMonitor(platform::PowerSource& source, QObject* parent = nullptr);
-  ~PowerMonitor() override;
+    explicit PowerMonitor(platform::PowerSource& source, QObject* parent = nullptr);
+    ~PowerMonitor() override;
 
-  bool lowPowerMode() const { return lowPowerMode_; }
-  bool onBattery() const { return onBattery_; }
-  bool isPowerSaving() const { return lowPowerMode_ || onBattery_; }
+    bool lowPowerMode() const { return lowPowerMode_; }
+    bool onBattery() const { return onBattery_; }
+    bool isPowerSaving() const { return lowPowerMode_ || onBattery_; }
 
-  // Begins following the power source; a second call does nothing.
-  void start();
-  bool isStarted() const { return watcher_ != 0; }
+    // Begins following the power source; a second call does nothing.
+    void start();
+    bool isStarted() const { return watcher_ != 0; }
 
 signals:
-  void lowPowerModeChanged();
-  void onBatteryChanged();
+    void lowPowerModeChanged();
+    void onBatteryChanged();
 
 private:
-  void reread();
+    void reread();
 
-  platform::PowerSource& source_;
-  bool lowPowerMode_ = false;
-  bool onBattery_ = false;
-  platform::Watchers::ID watcher_ = 0;
+    platform::PowerSource& source_;
+    bool lowPowerMode_ = false;
+    bool onBattery_ = false;
+    platform::Watchers::ID watcher_ = 0;
 };
 
 } // namespace kelvara::app

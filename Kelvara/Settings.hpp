@@ -24,203 +24,204 @@ namespace kelvara::app {
 // when they are assigned, so the running program never uses a value that the next start would refuse.
 // Main thread only.
 class Settings final : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  // Reads the reduce-motion preference once (it picks this run's defaults of "amount" and "lightning"),
-  // migrates, registers the defaults, reads every setting and removes the retired keys.
-  Settings(platform::Defaults& defaults, const platform::MotionPreference& motion, QObject* parent = nullptr);
+    // Reads the reduce-motion preference once (it picks this run's defaults of "amount" and "lightning"),
+    // migrates, registers the defaults, reads every setting and removes the retired keys.
+    Settings(
+        platform::Defaults& defaults, const platform::MotionPreference& motion, QObject* parent = nullptr);
 
-  bool isOn() const;
-  double amount() const;
-  bool heavySnow() const;
-  bool blizzard() const;
-  double speed() const;
-  double wind() const;
-  double pileHeight() const;
-  bool piling() const;
-  bool playWithSnow() const;
-  bool hideOverFullScreen() const;
-  SnowOverWindows snowOverWindows() const;
-  bool behindWindows() const;
-  bool keepWindowsClear() const;
-  QStringList screensOff() const;
-  bool selfBuildSnowmen() const;
-  bool foxStays() const;
-  bool santaVisits() const;
-  bool santaAnyTime() const;
-  bool bellsShow() const;
-  QString santaName() const;
-  bool keepWishes() const;
-  bool cardFooter() const;
-  int visitorMinutes() const;
-  int snowmenBuilt() const;
-  WeatherEffect effect() const;
-  double fireworksAmount() const;
-  bool fireworksShow() const;
-  bool clickToLaunch() const;
-  bool newYearShow() const;
-  int newYearShownYear() const;
-  double rainAmount() const;
-  bool lightning() const;
-  double sakuraAmount() const;
-  double leavesAmount() const;
-  double firefliesAmount() const;
-  double starfallAmount() const;
-  bool starfallStars() const;
-  bool clickForMeteor() const;
-  double auroraBrightness() const;
-  bool auroraSnow() const;
-  bool auroraNightSky() const;
-  QString snowWallpaper() const;
-  QString leavesWallpaper() const;
-  QString fireworksWallpaper() const;
-  QString sakuraWallpaper() const;
-  QString rainWallpaper() const;
-  bool santaInDecember() const;
-  bool fairyLights() const;
-  bool hasOnboarded() const;
+    bool isOn() const;
+    double amount() const;
+    bool heavySnow() const;
+    bool blizzard() const;
+    double speed() const;
+    double wind() const;
+    double pileHeight() const;
+    bool piling() const;
+    bool playWithSnow() const;
+    bool hideOverFullScreen() const;
+    SnowOverWindows snowOverWindows() const;
+    bool behindWindows() const;
+    bool keepWindowsClear() const;
+    QStringList screensOff() const;
+    bool selfBuildSnowmen() const;
+    bool foxStays() const;
+    bool santaVisits() const;
+    bool santaAnyTime() const;
+    bool bellsShow() const;
+    QString santaName() const;
+    bool keepWishes() const;
+    bool cardFooter() const;
+    int visitorMinutes() const;
+    int snowmenBuilt() const;
+    WeatherEffect effect() const;
+    double fireworksAmount() const;
+    bool fireworksShow() const;
+    bool clickToLaunch() const;
+    bool newYearShow() const;
+    int newYearShownYear() const;
+    double rainAmount() const;
+    bool lightning() const;
+    double sakuraAmount() const;
+    double leavesAmount() const;
+    double firefliesAmount() const;
+    double starfallAmount() const;
+    bool starfallStars() const;
+    bool clickForMeteor() const;
+    double auroraBrightness() const;
+    bool auroraSnow() const;
+    bool auroraNightSky() const;
+    QString snowWallpaper() const;
+    QString leavesWallpaper() const;
+    QString fireworksWallpaper() const;
+    QString sakuraWallpaper() const;
+    QString rainWallpaper() const;
+    bool santaInDecember() const;
+    bool fairyLights() const;
+    bool hasOnboarded() const;
 
-  void setIsOn(bool value);
-  void setAmount(double value);
-  void setHeavySnow(bool value);
-  void setBlizzard(bool value);
-  void setSpeed(double value);
-  void setWind(double value);
-  void setPileHeight(double value);
-  void setPiling(bool value);
-  void setPlayWithSnow(bool value);
-  void setHideOverFullScreen(bool value);
-  void setSnowOverWindows(SnowOverWindows value);
-  void setBehindWindows(bool value);
-  void setKeepWindowsClear(bool value);
-  void setScreensOff(const QStringList& value);
-  void setSelfBuildSnowmen(bool value);
-  void setFoxStays(bool value);
-  void setSantaVisits(bool value);
-  void setSantaAnyTime(bool value);
-  void setBellsShow(bool value);
-  void setSantaName(const QString& value);
-  void setKeepWishes(bool value);
-  void setCardFooter(bool value);
-  void setVisitorMinutes(int value);
-  void setSnowmenBuilt(int value);
-  void setEffect(WeatherEffect value);
-  void setFireworksAmount(double value);
-  void setFireworksShow(bool value);
-  void setClickToLaunch(bool value);
-  void setNewYearShow(bool value);
-  void setNewYearShownYear(int value);
-  void setRainAmount(double value);
-  void setLightning(bool value);
-  void setSakuraAmount(double value);
-  void setLeavesAmount(double value);
-  void setFirefliesAmount(double value);
-  void setStarfallAmount(double value);
-  void setStarfallStars(bool value);
-  void setClickForMeteor(bool value);
-  void setAuroraBrightness(double value);
-  void setAuroraSnow(bool value);
-  void setAuroraNightSky(bool value);
-  void setSnowWallpaper(const QString& value);
-  void setLeavesWallpaper(const QString& value);
-  void setFireworksWallpaper(const QString& value);
-  void setSakuraWallpaper(const QString& value);
-  void setRainWallpaper(const QString& value);
-  void setSantaInDecember(bool value);
-  void setFairyLights(bool value);
-  void setHasOnboarded(bool value);
+    void setIsOn(bool value);
+    void setAmount(double value);
+    void setHeavySnow(bool value);
+    void setBlizzard(bool value);
+    void setSpeed(double value);
+    void setWind(double value);
+    void setPileHeight(double value);
+    void setPiling(bool value);
+    void setPlayWithSnow(bool value);
+    void setHideOverFullScreen(bool value);
+    void setSnowOverWindows(SnowOverWindows value);
+    void setBehindWindows(bool value);
+    void setKeepWindowsClear(bool value);
+    void setScreensOff(const QStringList& value);
+    void setSelfBuildSnowmen(bool value);
+    void setFoxStays(bool value);
+    void setSantaVisits(bool value);
+    void setSantaAnyTime(bool value);
+    void setBellsShow(bool value);
+    void setSantaName(const QString& value);
+    void setKeepWishes(bool value);
+    void setCardFooter(bool value);
+    void setVisitorMinutes(int value);
+    void setSnowmenBuilt(int value);
+    void setEffect(WeatherEffect value);
+    void setFireworksAmount(double value);
+    void setFireworksShow(bool value);
+    void setClickToLaunch(bool value);
+    void setNewYearShow(bool value);
+    void setNewYearShownYear(int value);
+    void setRainAmount(double value);
+    void setLightning(bool value);
+    void setSakuraAmount(double value);
+    void setLeavesAmount(double value);
+    void setFirefliesAmount(double value);
+    void setStarfallAmount(double value);
+    void setStarfallStars(bool value);
+    void setClickForMeteor(bool value);
+    void setAuroraBrightness(double value);
+    void setAuroraSnow(bool value);
+    void setAuroraNightSky(bool value);
+    void setSnowWallpaper(const QString& value);
+    void setLeavesWallpaper(const QString& value);
+    void setFireworksWallpaper(const QString& value);
+    void setSakuraWallpaper(const QString& value);
+    void setRainWallpaper(const QString& value);
+    void setSantaInDecember(bool value);
+    void setFairyLights(bool value);
+    void setHasOnboarded(bool value);
 
-  // Switches one screen on (removing every entry of its key) or off (appending it unless present).
-  void setScreen(const QString& screenKey, bool on);
-  // The picture chosen for a weather; none for weathers without pictures.
-  std::optional<QString> wallpaper(WeatherEffect weather) const;
-  // Assigns a weather's picture; does nothing for weathers without pictures.
-  void setWallpaper(const QString& pictureID, WeatherEffect weather);
-  // Puts the keys of a page's restore group back to this run's registered defaults, storing them.
-  void restoreDefaults(SettingsPage page);
-  // Re-reads one restorable key from the defaults and assigns it; other keys are ignored.
-  void reloadSetting(const QString& key);
-  // The picture rule for one picture key: the stored id when it is a picture of that weather, else the
-  // weather's first picture, else the empty text.
-  QString storedString(const QString& key, const QString& weather) const;
+    // Switches one screen on (removing every entry of its key) or off (appending it unless present).
+    void setScreen(const QString& screenKey, bool on);
+    // The picture chosen for a weather; none for weathers without pictures.
+    std::optional<QString> wallpaper(WeatherEffect weather) const;
+    // Assigns a weather's picture; does nothing for weathers without pictures.
+    void setWallpaper(const QString& pictureID, WeatherEffect weather);
+    // Puts the keys of a page's restore group back to this run's registered defaults, storing them.
+    void restoreDefaults(SettingsPage page);
+    // Re-reads one restorable key from the defaults and assigns it; other keys are ignored.
+    void reloadSetting(const QString& key);
+    // The picture rule for one picture key: the stored id when it is a picture of that weather, else the
+    // weather's first picture, else the empty text.
+    QString storedString(const QString& key, const QString& weather) const;
 
-  // The global on/off shortcut: flips isOn, always announcing.
-  void toggleIsOn();
-  // Counts snowmen just built, always announcing.
-  void addSnowmenBuilt(int count);
+    // The global on/off shortcut: flips isOn, always announcing.
+    void toggleIsOn();
+    // Counts snowmen just built, always announcing.
+    void addSnowmenBuilt(int count);
 
-  // Generic access by key, with the same rules as the named accessors.
-  const platform::DefaultsValue& value(SettingKey key) const;
-  void setValue(SettingKey key, const platform::DefaultsValue& value);
+    // Generic access by key, with the same rules as the named accessors.
+    const platform::DefaultsValue& value(SettingKey key) const;
+    void setValue(SettingKey key, const platform::DefaultsValue& value);
 
 signals:
-  void isOnChanged();
-  void amountChanged();
-  void heavySnowChanged();
-  void blizzardChanged();
-  void speedChanged();
-  void windChanged();
-  void pileHeightChanged();
-  void pilingChanged();
-  void playWithSnowChanged();
-  void hideOverFullScreenChanged();
-  void snowOverWindowsChanged();
-  void behindWindowsChanged();
-  void keepWindowsClearChanged();
-  void screensOffChanged();
-  void selfBuildSnowmenChanged();
-  void foxStaysChanged();
-  void santaVisitsChanged();
-  void santaAnyTimeChanged();
-  void bellsShowChanged();
-  void santaNameChanged();
-  void keepWishesChanged();
-  void cardFooterChanged();
-  void visitorMinutesChanged();
-  void snowmenBuiltChanged();
-  void effectChanged();
-  void fireworksAmountChanged();
-  void fireworksShowChanged();
-  void clickToLaunchChanged();
-  void newYearShowChanged();
-  void newYearShownYearChanged();
-  void rainAmountChanged();
-  void lightningChanged();
-  void sakuraAmountChanged();
-  void leavesAmountChanged();
-  void firefliesAmountChanged();
-  void starfallAmountChanged();
-  void starfallStarsChanged();
-  void clickForMeteorChanged();
-  void auroraBrightnessChanged();
-  void auroraSnowChanged();
-  void auroraNightSkyChanged();
-  void snowWallpaperChanged();
-  void leavesWallpaperChanged();
-  void fireworksWallpaperChanged();
-  void sakuraWallpaperChanged();
-  void rainWallpaperChanged();
-  void santaInDecemberChanged();
-  void fairyLightsChanged();
-  void hasOnboardedChanged();
+    void isOnChanged();
+    void amountChanged();
+    void heavySnowChanged();
+    void blizzardChanged();
+    void speedChanged();
+    void windChanged();
+    void pileHeightChanged();
+    void pilingChanged();
+    void playWithSnowChanged();
+    void hideOverFullScreenChanged();
+    void snowOverWindowsChanged();
+    void behindWindowsChanged();
+    void keepWindowsClearChanged();
+    void screensOffChanged();
+    void selfBuildSnowmenChanged();
+    void foxStaysChanged();
+    void santaVisitsChanged();
+    void santaAnyTimeChanged();
+    void bellsShowChanged();
+    void santaNameChanged();
+    void keepWishesChanged();
+    void cardFooterChanged();
+    void visitorMinutesChanged();
+    void snowmenBuiltChanged();
+    void effectChanged();
+    void fireworksAmountChanged();
+    void fireworksShowChanged();
+    void clickToLaunchChanged();
+    void newYearShowChanged();
+    void newYearShownYearChanged();
+    void rainAmountChanged();
+    void lightningChanged();
+    void sakuraAmountChanged();
+    void leavesAmountChanged();
+    void firefliesAmountChanged();
+    void starfallAmountChanged();
+    void starfallStarsChanged();
+    void clickForMeteorChanged();
+    void auroraBrightnessChanged();
+    void auroraSnowChanged();
+    void auroraNightSkyChanged();
+    void snowWallpaperChanged();
+    void leavesWallpaperChanged();
+    void fireworksWallpaperChanged();
+    void sakuraWallpaperChanged();
+    void rainWallpaperChanged();
+    void santaInDecemberChanged();
+    void fairyLightsChanged();
+    void hasOnboardedChanged();
 
 private:
-  void assign(SettingKey key, const platform::DefaultsValue& value);
-  void updateInPlace(SettingKey key, platform::DefaultsValue value);
-  void write(SettingKey key);
-  void announce(SettingKey key);
-  void migratePileHeight();
+    void assign(SettingKey key, const platform::DefaultsValue& value);
+    void updateInPlace(SettingKey key, platform::DefaultsValue value);
+    void write(SettingKey key);
+    void announce(SettingKey key);
+    void migratePileHeight();
 
-  bool flag(SettingKey key) const;
-  double number(SettingKey key) const;
-  int integer(SettingKey key) const;
-  QString text(SettingKey key) const;
-  QStringList textList(SettingKey key) const;
-  SnowOverWindows snowOverWindowsValue(SettingKey key) const;
-  WeatherEffect effectValue(SettingKey key) const;
+    bool flag(SettingKey key) const;
+    double number(SettingKey key) const;
+    int integer(SettingKey key) const;
+    QString text(SettingKey key) const;
+    QStringList textList(SettingKey key) const;
+    SnowOverWindows snowOverWindowsValue(SettingKey key) const;
+    WeatherEffect effectValue(SettingKey key) const;
 
-  platform::Defaults& defaults_;
-  std::array<platform::DefaultsValue, settingCount> values_;
+    platform::Defaults& defaults_;
+    std::array<platform::DefaultsValue, settingCount> values_;
 };
 
 } // namespace kelvara::app

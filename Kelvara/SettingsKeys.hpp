@@ -13,13 +13,55 @@ namespace kelvara::app {
 
 // Every user setting, in the settings store's order. The key in the user defaults is the setting's name.
 enum class SettingKey {
-  isOn, amount, heavySnow, blizzard, speed, wind, pileHeight, piling, playWithSnow, hideOverFullScreen,
-  snowOverWindows, behindWindows, keepWindowsClear, screensOff, selfBuildSnowmen, foxStays, santaVisits,
-  santaAnyTime, bellsShow, santaName, keepWishes, cardFooter, visitorMinutes, snowmenBuilt, effect,
-  fireworksAmount, fireworksShow, clickToLaunch, newYearShow, newYearShownYear, rainAmount, lightning,
-  sakuraAmount, leavesAmount, firefliesAmount, starfallAmount, starfallStars, clickForMeteor, auroraBrightness,
-  auroraSnow, auroraNightSky, snowWallpaper, leavesWallpaper, fireworksWallpaper, sakuraWallpaper,
-  rainWallpaper, santaInDecember, fairyLights, hasOnboarded,
+    isOn,
+    amount,
+    heavySnow,
+    blizzard,
+    speed,
+    wind,
+    pileHeight,
+    piling,
+    playWithSnow,
+    hideOverFullScreen,
+    snowOverWindows,
+    behindWindows,
+    keepWindowsClear,
+    screensOff,
+    selfBuildSnowmen,
+    foxStays,
+    santaVisits,
+    santaAnyTime,
+    bellsShow,
+    santaName,
+    keepWishes,
+    cardFooter,
+    visitorMinutes,
+    snowmenBuilt,
+    effect,
+    fireworksAmount,
+    fireworksShow,
+    clickToLaunch,
+    newYearShow,
+    newYearShownYear,
+    rainAmount,
+    lightning,
+    sakuraAmount,
+    leavesAmount,
+    firefliesAmount,
+    starfallAmount,
+    starfallStars,
+    clickForMeteor,
+    auroraBrightness,
+    auroraSnow,
+    auroraNightSky,
+    snowWallpaper,
+    leavesWallpaper,
+    fireworksWallpaper,
+    sakuraWallpaper,
+    rainWallpaper,
+    santaInDecember,
+    fairyLights,
+    hasOnboarded,
 };
 
 inline constexpr std::size_t settingCount = 49;
@@ -42,8 +84,8 @@ bool isRegistered(SettingKey key);
 platform::DefaultsValue registeredDefault(SettingKey key, bool reduceMotion);
 // The range of a number setting.
 struct Range {
-  double low;
-  double high;
+    double low;
+    double high;
 };
 std::optional<Range> range(SettingKey key);
 
@@ -59,7 +101,8 @@ std::optional<WeatherEffect> pictureWeather(SettingKey key);
 std::optional<SettingKey> pictureKey(WeatherEffect weather);
 // The picture rule: the text stored under the key when it names a catalogue picture of that weather,
 // else the weather's first picture, else the empty text.
-std::string storedPicture(const platform::Defaults& defaults, const std::string& key, std::string_view weather);
+std::string storedPicture(
+    const platform::Defaults& defaults, const std::string& key, std::string_view weather);
 
 // The keys a page's "Restore Defaults" resets, in order; none for the wallpaper page.
 std::span<const SettingKey> restoreGroup(SettingsPage page);
@@ -67,8 +110,8 @@ bool isRestorable(SettingKey key);
 
 // The one-time migration flag and the retired keys removed at every start.
 inline constexpr const char* pileHeightMigrationKey = "pileHeightRangeV2";
-inline constexpr std::array<const char*, 4> retiredKeys{"randomWeather", "randomWeatherNext", "effectPickedByRandom",
-                                                        "pausedUntil"};
+inline constexpr std::array<const char*, 4> retiredKeys { "randomWeather", "randomWeatherNext",
+    "effectPickedByRandom", "pausedUntil" };
 
 } // namespace SettingsKeys
 

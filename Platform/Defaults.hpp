@@ -21,25 +21,25 @@ using DefaultsValue = std::variant<bool, std::int64_t, double, std::string, std:
 // unconvertible object gives false, 0, none or the empty list.
 class Defaults {
 public:
-  virtual ~Defaults() = default;
+    virtual ~Defaults() = default;
 
-  // The object stored under the key, ignoring the registration domain.
-  virtual std::optional<DefaultsValue> storedObject(const std::string& key) const = 0;
-  virtual void setObject(const std::string& key, const DefaultsValue& value) = 0;
-  virtual void removeObject(const std::string& key) = 0;
+    // The object stored under the key, ignoring the registration domain.
+    virtual std::optional<DefaultsValue> storedObject(const std::string& key) const = 0;
+    virtual void setObject(const std::string& key, const DefaultsValue& value) = 0;
+    virtual void removeObject(const std::string& key) = 0;
 
-  void registerDefaults(const std::map<std::string, DefaultsValue>& values);
-  // The stored object, else the registered one.
-  std::optional<DefaultsValue> object(const std::string& key) const;
+    void registerDefaults(const std::map<std::string, DefaultsValue>& values);
+    // The stored object, else the registered one.
+    std::optional<DefaultsValue> object(const std::string& key) const;
 
-  bool boolValue(const std::string& key) const;
-  double doubleValue(const std::string& key) const;
-  std::int64_t integerValue(const std::string& key) const;
-  std::optional<std::string> stringValue(const std::string& key) const;
-  std::optional<std::vector<std::string>> stringArrayValue(const std::string& key) const;
+    bool boolValue(const std::string& key) const;
+    double doubleValue(const std::string& key) const;
+    std::int64_t integerValue(const std::string& key) const;
+    std::optional<std::string> stringValue(const std::string& key) const;
+    std::optional<std::vector<std::string>> stringArrayValue(const std::string& key) const;
 
 private:
-  std::map<std::string, DefaultsValue> registered_;
+    std::map<std::string, DefaultsValue> registered_;
 };
 
 // The conversions behind the typed reads, shared by the implementations.

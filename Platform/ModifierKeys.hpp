@@ -5,8 +5,8 @@ namespace kelvara::platform {
 // The keyboard's modifier state at the moment of asking. The Option key is Alt here.
 class ModifierKeys {
 public:
-  virtual ~ModifierKeys() = default;
-  virtual bool isOptionDown() = 0;
+    virtual ~ModifierKeys() = default;
+    virtual bool isOptionDown() = 0;
 };
 
 } // namespace kelvara::platform

@@ -10,12 +10,12 @@ namespace kelvara::platform {
 // read (no power daemon, a failed call) is false.
 class PowerSource {
 public:
-  virtual ~PowerSource() = default;
-  virtual bool isOnBattery() = 0;
-  virtual bool isLowPowerMode() = 0;
-  // Calls back on the main thread whenever either fact may have changed.
-  virtual Watchers::ID watch(std::function<void()> changed) = 0;
-  virtual void unwatch(Watchers::ID watcher) = 0;
+    virtual ~PowerSource() = default;
+    virtual bool isOnBattery() = 0;
+    virtual bool isLowPowerMode() = 0;
+    // Calls back on the main thread whenever either fact may have changed.
+    virtual Watchers::ID watch(std::function<void()> changed) = 0;
+    virtual void unwatch(Watchers::ID watcher) = 0;
 };
 
 } // namespace kelvara::platform

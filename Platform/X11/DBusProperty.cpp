@@ -10,15 +10,18 @@ namespace {
 constexpr int callTimeoutMilliseconds = 2000;
 } // namespace
 
-std::optional<QVariant> readDBusProperty(const QDBusConnection& bus, const QString& service, const QString& path,
-                                         const QString& interface, const QString& property) {
-  if (!bus.isConnected()) return std::nullopt;
-  QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("Get"));
-  call << interface << property;
-  const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMilliseconds);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-  return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
+std::optional<QVariant> readDBusProperty(const QDBusConnection& bus, const QString& service,
+    const QString& path, const QString& interface, const QString& property)
+{
+    if (!bus.isConnected())
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << interface << property;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
 }
 
 } // namespace kelvara::platform

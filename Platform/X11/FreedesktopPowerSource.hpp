@@ -13,22 +13,22 @@ namespace kelvara::platform {
 // signals, accepted only from the owners of those names.
 // Not available: without the daemons both facts read false and never change.
 class FreedesktopPowerSource final : public QObject, public PowerSource {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit FreedesktopPowerSource(const QDBusConnection& bus, QObject* parent = nullptr);
+    explicit FreedesktopPowerSource(const QDBusConnection& bus, QObject* parent = nullptr);
 
-  bool isOnBattery() override;
-  bool isLowPowerMode() override;
-  Watchers::ID watch(std::function<void()> changed) override;
-  void unwatch(Watchers::ID watcher) override;
+    bool isOnBattery() override;
+    bool isLowPowerMode() override;
+    Watchers::ID watch(std::function<void()> changed) override;
+    void unwatch(Watchers::ID watcher) override;
 
 private slots:
-  void propertiesChanged();
+    void propertiesChanged();
 
 private:
-  QDBusConnection bus_;
-  Watchers watchers_;
-  bool watching_ = false;
+    QDBusConnection bus_;
+    Watchers watchers_;
+    bool watching_ = false;
 };
 
 } // namespace kelvara::platform

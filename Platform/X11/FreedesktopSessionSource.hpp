@@ -13,13 +13,13 @@ namespace kelvara::platform {
 // awake.
 class FreedesktopSessionSource final : public SessionSource {
 public:
-  explicit FreedesktopSessionSource(const QDBusConnection& systemBus);
+    explicit FreedesktopSessionSource(const QDBusConnection& systemBus);
 
-  std::optional<LoginSession> loginSession() override;
-  bool displayAsleep() override;
+    std::optional<LoginSession> loginSession() override;
+    bool displayAsleep() override;
 
 private:
-  QDBusConnection bus_;
+    QDBusConnection bus_;
 };
 
 } // namespace kelvara::platform

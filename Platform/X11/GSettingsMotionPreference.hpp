@@ -11,22 +11,22 @@ namespace kelvara::platform {
 // event dispatcher runs). Without the schema or the key, motion is never reduced.
 class GSettingsMotionPreference final : public MotionPreference {
 public:
-  GSettingsMotionPreference();
-  ~GSettingsMotionPreference() override;
+    GSettingsMotionPreference();
+    ~GSettingsMotionPreference() override;
 
-  bool reduceMotion() const override { return reduce_; }
-  Watchers::ID watch(std::function<void()> changed) override;
-  void unwatch(Watchers::ID watcher) override;
-  // Whether the schema and key were found.
-  bool isAvailable() const;
+    bool reduceMotion() const override { return reduce_; }
+    Watchers::ID watch(std::function<void()> changed) override;
+    void unwatch(Watchers::ID watcher) override;
+    // Whether the schema and key were found.
+    bool isAvailable() const;
 
 private:
-  struct Connection;
-  void reread();
+    struct Connection;
+    void reread();
 
-  std::unique_ptr<Connection> connection_;
-  bool reduce_ = false;
-  Watchers watchers_;
+    std::unique_ptr<Connection> connection_;
+    bool reduce_ = false;
+    Watchers watchers_;
 };
 
 } // namespace kelvara::platform

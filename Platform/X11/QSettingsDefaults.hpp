@@ -13,19 +13,19 @@ namespace kelvara::platform {
 // lists read back as lists. Values written by hand read back as text and go through the usual conversions.
 class QSettingsDefaults final : public Defaults {
 public:
-  QSettingsDefaults();
-  explicit QSettingsDefaults(const QString& filePath);
+    QSettingsDefaults();
+    explicit QSettingsDefaults(const QString& filePath);
 
-  std::optional<DefaultsValue> storedObject(const std::string& key) const override;
-  void setObject(const std::string& key, const DefaultsValue& value) override;
-  void removeObject(const std::string& key) override;
+    std::optional<DefaultsValue> storedObject(const std::string& key) const override;
+    void setObject(const std::string& key, const DefaultsValue& value) override;
+    void removeObject(const std::string& key) override;
 
-  // Writes pending changes to the file now; QSettings otherwise does so shortly after a change.
-  void sync();
-  QString fileName() const { return settings_.fileName(); }
+    // Writes pending changes to the file now; QSettings otherwise does so shortly after a change.
+    void sync();
+    QString fileName() const { return settings_.fileName(); }
 
 private:
-  mutable QSettings settings_;
+    mutable QSettings settings_;
 };
 
 } // namespace kelvara::platform

@@ -4,8 +4,9 @@
 
 namespace kelvara::platform {
 
-bool QtModifierKeys::isOptionDown() {
-  return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+bool QtModifierKeys::isOptionDown()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
 }
 
 } // namespace kelvara::platform

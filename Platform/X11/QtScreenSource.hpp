@@ -13,17 +13,17 @@ namespace kelvara::platform {
 // Not available: screens without a RandR output or EDID (virtual displays) are keyed by "display-" and
 // their output number, or their position when even that is missing.
 class QtScreenSource final : public QObject, public ScreenSource {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit QtScreenSource(QObject* parent = nullptr);
+    explicit QtScreenSource(QObject* parent = nullptr);
 
-  std::vector<ScreenInfo> screens() override;
-  Watchers::ID watch(std::function<void()> changed) override;
-  void unwatch(Watchers::ID watcher) override;
+    std::vector<ScreenInfo> screens() override;
+    Watchers::ID watch(std::function<void()> changed) override;
+    void unwatch(Watchers::ID watcher) override;
 
 private:
-  Watchers watchers_;
-  bool watching_ = false;
+    Watchers watchers_;
+    bool watching_ = false;
 };
 
 } // namespace kelvara::platform

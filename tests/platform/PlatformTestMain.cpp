@@ -7,28 +7,30 @@
 
 #include <cstdlib>
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // GSettings keeps its values in this process only: the user's own settings are never read or written.
-  qputenv("GSETTINGS_BACKEND", "memory");
-  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // GSettings keeps its values in this process only: the user's own settings are never read or written.
+    qputenv("GSETTINGS_BACKEND", "memory");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 
-  auto& desktop = kelvara::testing::PrivateDesktop::shared();
-  const bool listing = GTEST_FLAG_GET(list_tests);
-  if (!listing && !desktop.startDisplay().isEmpty()) {
-    qputenv("DISPLAY", desktop.display().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  } else {
-    qunsetenv("DISPLAY");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  if (!listing) desktop.startBus();
+    auto& desktop = kelvara::testing::PrivateDesktop::shared();
+    const bool listing = GTEST_FLAG_GET(list_tests);
+    if (!listing && !desktop.startDisplay().isEmpty()) {
+        qputenv("DISPLAY", desktop.display().toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        qunsetenv("DISPLAY");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (!listing)
+        desktop.startBus();
 
-  int result = 0;
-  {
-    QGuiApplication application(argc, argv);
-    result = RUN_ALL_TESTS();
-  }
-  desktop.stopAll();
-  return result;
+    int result = 0;
+    {
+        QGuiApplication application(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    desktop.stopAll();
+    return result;
 }
