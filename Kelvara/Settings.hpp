@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 namespace kelvara::platform {
@@ -25,6 +26,69 @@ namespace kelvara::app {
 // Main thread only.
 class Settings final : public QObject {
     Q_OBJECT
+    // Every setting by its key's name, for binding controls and generic access.
+    Q_PROPERTY(bool isOn READ isOn WRITE setIsOn NOTIFY isOnChanged)
+    Q_PROPERTY(double amount READ amount WRITE setAmount NOTIFY amountChanged)
+    Q_PROPERTY(bool heavySnow READ heavySnow WRITE setHeavySnow NOTIFY heavySnowChanged)
+    Q_PROPERTY(bool blizzard READ blizzard WRITE setBlizzard NOTIFY blizzardChanged)
+    Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY speedChanged)
+    Q_PROPERTY(double wind READ wind WRITE setWind NOTIFY windChanged)
+    Q_PROPERTY(double pileHeight READ pileHeight WRITE setPileHeight NOTIFY pileHeightChanged)
+    Q_PROPERTY(bool piling READ piling WRITE setPiling NOTIFY pilingChanged)
+    Q_PROPERTY(bool playWithSnow READ playWithSnow WRITE setPlayWithSnow NOTIFY playWithSnowChanged)
+    Q_PROPERTY(bool hideOverFullScreen READ hideOverFullScreen WRITE setHideOverFullScreen NOTIFY
+            hideOverFullScreenChanged)
+    Q_PROPERTY(kelvara::SnowOverWindows snowOverWindows READ snowOverWindows WRITE setSnowOverWindows NOTIFY
+            snowOverWindowsChanged)
+    Q_PROPERTY(bool behindWindows READ behindWindows WRITE setBehindWindows NOTIFY behindWindowsChanged)
+    Q_PROPERTY(
+        bool keepWindowsClear READ keepWindowsClear WRITE setKeepWindowsClear NOTIFY keepWindowsClearChanged)
+    Q_PROPERTY(QStringList screensOff READ screensOff WRITE setScreensOff NOTIFY screensOffChanged)
+    Q_PROPERTY(
+        bool selfBuildSnowmen READ selfBuildSnowmen WRITE setSelfBuildSnowmen NOTIFY selfBuildSnowmenChanged)
+    Q_PROPERTY(bool foxStays READ foxStays WRITE setFoxStays NOTIFY foxStaysChanged)
+    Q_PROPERTY(bool santaVisits READ santaVisits WRITE setSantaVisits NOTIFY santaVisitsChanged)
+    Q_PROPERTY(bool santaAnyTime READ santaAnyTime WRITE setSantaAnyTime NOTIFY santaAnyTimeChanged)
+    Q_PROPERTY(bool bellsShow READ bellsShow WRITE setBellsShow NOTIFY bellsShowChanged)
+    Q_PROPERTY(QString santaName READ santaName WRITE setSantaName NOTIFY santaNameChanged)
+    Q_PROPERTY(bool keepWishes READ keepWishes WRITE setKeepWishes NOTIFY keepWishesChanged)
+    Q_PROPERTY(bool cardFooter READ cardFooter WRITE setCardFooter NOTIFY cardFooterChanged)
+    Q_PROPERTY(int visitorMinutes READ visitorMinutes WRITE setVisitorMinutes NOTIFY visitorMinutesChanged)
+    Q_PROPERTY(int snowmenBuilt READ snowmenBuilt WRITE setSnowmenBuilt NOTIFY snowmenBuiltChanged)
+    Q_PROPERTY(kelvara::WeatherEffect effect READ effect WRITE setEffect NOTIFY effectChanged)
+    Q_PROPERTY(
+        double fireworksAmount READ fireworksAmount WRITE setFireworksAmount NOTIFY fireworksAmountChanged)
+    Q_PROPERTY(bool fireworksShow READ fireworksShow WRITE setFireworksShow NOTIFY fireworksShowChanged)
+    Q_PROPERTY(bool clickToLaunch READ clickToLaunch WRITE setClickToLaunch NOTIFY clickToLaunchChanged)
+    Q_PROPERTY(bool newYearShow READ newYearShow WRITE setNewYearShow NOTIFY newYearShowChanged)
+    Q_PROPERTY(
+        int newYearShownYear READ newYearShownYear WRITE setNewYearShownYear NOTIFY newYearShownYearChanged)
+    Q_PROPERTY(double rainAmount READ rainAmount WRITE setRainAmount NOTIFY rainAmountChanged)
+    Q_PROPERTY(bool lightning READ lightning WRITE setLightning NOTIFY lightningChanged)
+    Q_PROPERTY(double sakuraAmount READ sakuraAmount WRITE setSakuraAmount NOTIFY sakuraAmountChanged)
+    Q_PROPERTY(double leavesAmount READ leavesAmount WRITE setLeavesAmount NOTIFY leavesAmountChanged)
+    Q_PROPERTY(
+        double firefliesAmount READ firefliesAmount WRITE setFirefliesAmount NOTIFY firefliesAmountChanged)
+    Q_PROPERTY(double starfallAmount READ starfallAmount WRITE setStarfallAmount NOTIFY starfallAmountChanged)
+    Q_PROPERTY(bool starfallStars READ starfallStars WRITE setStarfallStars NOTIFY starfallStarsChanged)
+    Q_PROPERTY(bool clickForMeteor READ clickForMeteor WRITE setClickForMeteor NOTIFY clickForMeteorChanged)
+    Q_PROPERTY(double auroraBrightness READ auroraBrightness WRITE setAuroraBrightness NOTIFY
+            auroraBrightnessChanged)
+    Q_PROPERTY(bool auroraSnow READ auroraSnow WRITE setAuroraSnow NOTIFY auroraSnowChanged)
+    Q_PROPERTY(bool auroraNightSky READ auroraNightSky WRITE setAuroraNightSky NOTIFY auroraNightSkyChanged)
+    Q_PROPERTY(QString snowWallpaper READ snowWallpaper WRITE setSnowWallpaper NOTIFY snowWallpaperChanged)
+    Q_PROPERTY(
+        QString leavesWallpaper READ leavesWallpaper WRITE setLeavesWallpaper NOTIFY leavesWallpaperChanged)
+    Q_PROPERTY(QString fireworksWallpaper READ fireworksWallpaper WRITE setFireworksWallpaper NOTIFY
+            fireworksWallpaperChanged)
+    Q_PROPERTY(
+        QString sakuraWallpaper READ sakuraWallpaper WRITE setSakuraWallpaper NOTIFY sakuraWallpaperChanged)
+    Q_PROPERTY(QString rainWallpaper READ rainWallpaper WRITE setRainWallpaper NOTIFY rainWallpaperChanged)
+    Q_PROPERTY(
+        bool santaInDecember READ santaInDecember WRITE setSantaInDecember NOTIFY santaInDecemberChanged)
+    Q_PROPERTY(bool fairyLights READ fairyLights WRITE setFairyLights NOTIFY fairyLightsChanged)
+    Q_PROPERTY(bool hasOnboarded READ hasOnboarded WRITE setHasOnboarded NOTIFY hasOnboardedChanged)
+
 public:
     // Reads the reduce-motion preference once (it picks this run's defaults of "amount" and "lightning"),
     // migrates, registers the defaults, reads every setting and removes the retired keys.
@@ -225,3 +289,6 @@ private:
 };
 
 } // namespace kelvara::app
+
+Q_DECLARE_METATYPE(kelvara::SnowOverWindows)
+Q_DECLARE_METATYPE(kelvara::WeatherEffect)

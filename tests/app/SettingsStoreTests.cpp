@@ -320,3 +320,80 @@ TEST_F(SettingsFixture, StoredStringFollowsThePictureRule)
 }
 
 } // namespace kelvara::app::testing
+
+namespace kelvara::app::testing {
+
+namespace {
+
+DefaultsValue fromProperty(const QVariant& property, SettingKey key)
+{
+    switch (SettingsKeys::kind(key)) {
+    case SettingKind::flag:
+        return property.toBool();
+    case SettingKind::number:
+        return property.toDouble();
+    case SettingKind::integer:
+        return static_cast<std::int64_t>(property.toLongLong());
+    case SettingKind::snowOverWindows:
+        return storedValue(qvariant_cast<SnowOverWindows>(property));
+    case SettingKind::effect:
+        return std::string(rawValue(qvariant_cast<WeatherEffect>(property)));
+    case SettingKind::text:
+    case SettingKind::picture:
+        return property.toString().toStdString();
+    case SettingKind::textList: {
+        std::vector<std::string> list;
+        for (const QString& item : property.toStringList())
+            list.push_back(item.toStdString());
+        return list;
+    }
+    }
+    return false;
+}
+
+QVariant toProperty(const DefaultsValue& value, SettingKey key)
+{
+    switch (SettingsKeys::kind(key)) {
+    case SettingKind::flag:
+        return std::get<bool>(value);
+    case SettingKind::number:
+        return std::get<double>(value);
+    case SettingKind::integer:
+        return static_cast<int>(std::get<std::int64_t>(value));
+    case SettingKind::snowOverWindows:
+        return QVariant::fromValue(snowOverWindowsFromStored(std::get<std::int64_t>(value)));
+    case SettingKind::effect:
+        return QVariant::fromValue(*weatherEffectFromRawValue(std::get<std::string>(value)));
+    case SettingKind::text:
+    case SettingKind::picture:
+        return QString::fromStdString(std::get<std::string>(value));
+    case SettingKind::textList: {
+        QStringList list;
+        for (const std::string& item : std::get<std::vector<std::string>>(value))
+            list.append(QString::fromStdString(item));
+        return list;
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+// Each named getter and setter reaches its own key.
+TEST_F(SettingsFixture, NamedPropertiesReachTheirOwnKeys)
+{
+    Settings& store = start();
+    for (SettingKey key : SettingsKeys::allKeys()) {
+        const char* name = SettingsKeys::name(key);
+        const DefaultsValue first = otherValue(store, key);
+        store.setValue(key, first);
+        EXPECT_EQ(fromProperty(store.property(name), key), first) << name;
+
+        const DefaultsValue second = otherValue(store, key);
+        ASSERT_TRUE(store.setProperty(name, toProperty(second, key))) << name;
+        EXPECT_EQ(store.value(key), second) << name;
+        EXPECT_EQ(defaults.storedObject(name), second) << name;
+    }
+}
+
+} // namespace kelvara::app::testing
