@@ -15,7 +15,7 @@ namespace {
 using platform::DefaultsValue;
 using K = SettingKey;
 
-struct Spec {
+struct KeyEntry {
     SettingKey key;
     const char* name;
     SettingKind kind;
@@ -23,20 +23,20 @@ struct Spec {
     std::optional<Range> range;
 };
 
-std::vector<Spec> makeSpecs()
+std::vector<KeyEntry> makeEntries()
 {
     using S = SettingKind;
     const auto flag = [](K key, const char* name, bool value) {
-        return Spec { key, name, S::flag, value, {} };
+        return KeyEntry { key, name, S::flag, value, {} };
     };
     const auto number = [](K key, const char* name, double value, double low, double high) {
-        return Spec { key, name, S::number, value, Range { low, high } };
+        return KeyEntry { key, name, S::number, value, Range { low, high } };
     };
     const auto integer = [](K key, const char* name, std::int64_t value) {
-        return Spec { key, name, S::integer, value, {} };
+        return KeyEntry { key, name, S::integer, value, {} };
     };
     const auto picture = [](K key, const char* name) {
-        return Spec { key, name, S::picture, std::string(), {} };
+        return KeyEntry { key, name, S::picture, std::string(), {} };
     };
     return {
         flag(K::isOn, "isOn", true),
@@ -49,21 +49,21 @@ std::vector<Spec> makeSpecs()
         flag(K::piling, "piling", true),
         flag(K::playWithSnow, "playWithSnow", true),
         flag(K::hideOverFullScreen, "hideOverFullScreen", true),
-        Spec { K::snowOverWindows, "snowOverWindows", S::snowOverWindows, std::int64_t { 1 }, {} },
+        KeyEntry { K::snowOverWindows, "snowOverWindows", S::snowOverWindows, std::int64_t { 1 }, {} },
         flag(K::behindWindows, "behindWindows", false),
         flag(K::keepWindowsClear, "keepWindowsClear", false),
-        Spec { K::screensOff, "screensOff", S::textList, std::vector<std::string>(), {} },
+        KeyEntry { K::screensOff, "screensOff", S::textList, std::vector<std::string>(), {} },
         flag(K::selfBuildSnowmen, "selfBuildSnowmen", true),
         flag(K::foxStays, "foxStays", true),
         flag(K::santaVisits, "santaVisits", true),
         flag(K::santaAnyTime, "santaAnyTime", true),
         flag(K::bellsShow, "bellsShow", true),
-        Spec { K::santaName, "santaName", S::text, std::string(), {} },
+        KeyEntry { K::santaName, "santaName", S::text, std::string(), {} },
         flag(K::keepWishes, "keepWishes", false),
         flag(K::cardFooter, "cardFooter", true),
         integer(K::visitorMinutes, "visitorMinutes", 5),
         integer(K::snowmenBuilt, "snowmenBuilt", 0),
-        Spec { K::effect, "effect", S::effect, std::string("snow"), {} },
+        KeyEntry { K::effect, "effect", S::effect, std::string("snow"), {} },
         number(K::fireworksAmount, "fireworksAmount", 0.6, 0.1, 1.0),
         flag(K::fireworksShow, "fireworksShow", true),
         flag(K::clickToLaunch, "clickToLaunch", false),
@@ -91,10 +91,10 @@ std::vector<Spec> makeSpecs()
     };
 }
 
-const Spec& spec(SettingKey key)
+const KeyEntry& entry(SettingKey key)
 {
-    static const std::vector<Spec> specs = makeSpecs();
-    const Spec& found = specs.at(static_cast<std::size_t>(key));
+    static const std::vector<KeyEntry> entries = makeEntries();
+    const KeyEntry& found = entries.at(static_cast<std::size_t>(key));
     assert(found.key == key && "the settings table follows the order of SettingKey");
     return found;
 }
@@ -167,7 +167,7 @@ const std::array<SettingKey, settingCount>& allKeys()
 
 const char* name(SettingKey key)
 {
-    return spec(key).name;
+    return entry(key).name;
 }
 
 std::optional<SettingKey> keyNamed(std::string_view text)
@@ -181,7 +181,7 @@ std::optional<SettingKey> keyNamed(std::string_view text)
 
 SettingKind kind(SettingKey key)
 {
-    return spec(key).kind;
+    return entry(key).kind;
 }
 
 bool isRegistered(SettingKey key)
@@ -197,12 +197,12 @@ DefaultsValue registeredDefault(SettingKey key, bool reduceMotion)
         return false;
     if (const auto weather = pictureWeather(key))
         return PaintedWallpapers::firstID(rawValue(*weather)).value_or("");
-    return spec(key).fallback;
+    return entry(key).fallback;
 }
 
 std::optional<Range> range(SettingKey key)
 {
-    return spec(key).range;
+    return entry(key).range;
 }
 
 DefaultsValue normalised(SettingKey key, const DefaultsValue& value)
@@ -213,7 +213,7 @@ DefaultsValue normalised(SettingKey key, const DefaultsValue& value)
         return Conversion::toBool(value);
     case SettingKind::number: {
         const double number = Conversion::toDouble(value);
-        const Range limits = *spec(key).range;
+        const Range limits = *entry(key).range;
         if (!std::isfinite(number))
             return limits.low;
         return std::clamp(number, limits.low, limits.high);
