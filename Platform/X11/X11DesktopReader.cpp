@@ -198,14 +198,13 @@ struct X11DesktopReader::Connection {
             throw Failure { "the X server has no such screen" };
         root = screens.data->root;
 
+        // Asked first and answered before the atoms, so that looking the extension up never waits on the
+        // server outside this read's deadline.
+        xcb_prefetch_extension_data(c, &xcb_randr_id);
         std::array<xcb_intern_atom_cookie_t, static_cast<std::size_t>(Atom::count)> cookies {};
         for (std::size_t i = 0; i < cookies.size(); ++i)
             cookies[i]
                 = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(atomNames[i])), atomNames[i]);
-        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-        xcb_randr_query_version_cookie_t version {};
-        if (randr && randr->present)
-            version = xcb_randr_query_version(c, 1, 5);
         xcb_flush(c);
         for (std::size_t i = 0; i < cookies.size(); ++i) {
             auto reply = get<xcb_intern_atom_reply_t>(cookies[i].sequence);
@@ -213,11 +212,14 @@ struct X11DesktopReader::Connection {
                 throw Failure { "the X server refused to name an atom" };
             atoms[i] = reply->atom;
         }
-        if (randr && randr->present) {
-            auto reply = get<xcb_randr_query_version_reply_t>(version.sequence);
-            monitorsAvailable = reply
-                && (reply->major_version > 1 || (reply->major_version == 1 && reply->minor_version >= 5));
-        }
+        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+        if (!randr || !randr->present)
+            return;
+        const auto version = xcb_randr_query_version(c, 1, 5);
+        xcb_flush(c);
+        auto reply = get<xcb_randr_query_version_reply_t>(version.sequence);
+        monitorsAvailable
+            = reply && (reply->major_version > 1 || (reply->major_version == 1 && reply->minor_version >= 5));
     }
 
     xcb_get_property_cookie_t askProperty(

@@ -377,6 +377,23 @@ TEST_F(X11DesktopTest, HungServerGivesNoAnswerAndReadingResumes)
     EXPECT_TRUE(answer->reading) << answer->error;
 }
 
+TEST_F(X11DesktopTest, ReadStuckConnectingIsAbandonedAndTrackingGoesOn)
+{
+    // A grabbed server does not even take new connections: the worker waits in the handshake.
+    session->grabServer(true);
+    X11Desktop desktop(session->display(), 0.5);
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(desktop.takeAnswer());
+    EXPECT_FALSE(desktop.startRead({ notUs, {}, false }, 1.9));
+    EXPECT_TRUE(desktop.startRead({ notUs, {}, false }, 2.0)) << "the stuck read is abandoned after 2 s";
+    session->grabServer(false);
+    const auto answer = awaitAnswer(desktop);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->reading) << answer->error;
+    EXPECT_FALSE(desktop.readInFlight());
+}
+
 TEST_F(X11DesktopTest, XtermIsReadWithItsOwnerPid)
 {
     const pid_t xterm = session->spawn({ "xterm", "-geometry", "80x24+50+60" });
