@@ -292,7 +292,12 @@ void DesktopSession::setAtoms(std::uint32_t id, const char* property, const std:
     for (const auto& name : names)
         atoms.push_back(atomNamed(windows_->c, name.c_str()));
     setCardinals(id, property, "ATOM", atoms);
-    // A round trip: the change is made before anyone reads it.
+    sync();
+}
+
+void DesktopSession::sync()
+{
+    // A round trip: what was asked before is done before anyone else looks.
     std::free(xcb_get_input_focus_reply(windows_->c, xcb_get_input_focus(windows_->c), nullptr));
 }
 
@@ -302,7 +307,7 @@ void DesktopSession::grabServer(bool grab)
         xcb_grab_server(windows_->c);
     else
         xcb_ungrab_server(windows_->c);
-    xcb_flush(windows_->c);
+    sync();
 }
 
 void DesktopSession::closeWindow(std::uint32_t id)

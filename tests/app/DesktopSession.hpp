@@ -45,6 +45,7 @@ private:
     void stop(pid_t pid);
     std::uint32_t create(int x, int y, int width, int height);
     bool mapAndWait(std::uint32_t id, const std::string& check);
+    void sync();
     void setCardinals(
         std::uint32_t id, const char* property, const char* type, const std::vector<std::uint32_t>& values);
 

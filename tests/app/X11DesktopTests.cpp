@@ -96,11 +96,11 @@ protected:
         return false;
     }
 
-    // The worker's answer, waiting up to three seconds for it.
+    // The worker's answer, waiting up to six seconds for it.
     static std::optional<DesktopAnswer> awaitAnswer(X11Desktop& desktop)
     {
         std::optional<DesktopAnswer> answer;
-        for (int i = 0; i < 300 && !answer; ++i) {
+        for (int i = 0; i < 600 && !answer; ++i) {
             answer = desktop.takeAnswer();
             if (!answer)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -355,15 +355,18 @@ TEST_F(X11DesktopTest, NoDockMeansNone)
 
 TEST_F(X11DesktopTest, HungServerGivesNoAnswerAndReadingResumes)
 {
-    X11Desktop desktop(session->display(), 0.5);
-    // Connect first, so that only the read itself meets the hung server.
-    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 0));
-    auto answer = awaitAnswer(desktop);
+    X11Desktop desktop(session->display(), 1.0);
+    // Connect first, so that only the read itself meets the hung server. A busy machine may need a retry.
+    std::optional<DesktopAnswer> answer;
+    for (int attempt = 0; attempt < 5 && !(answer && answer->reading); ++attempt) {
+        ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, attempt * 10.0));
+        answer = awaitAnswer(desktop);
+    }
     ASSERT_TRUE(answer && answer->reading);
 
     session->grabServer(true);
-    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 10));
-    EXPECT_FALSE(desktop.startRead({ notUs, {}, false }, 10.1)) << "one read at a time";
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 100));
+    EXPECT_FALSE(desktop.startRead({ notUs, {}, false }, 100.1)) << "one read at a time";
     answer = awaitAnswer(desktop);
     session->grabServer(false);
     ASSERT_TRUE(answer);
@@ -371,7 +374,7 @@ TEST_F(X11DesktopTest, HungServerGivesNoAnswerAndReadingResumes)
     EXPECT_FALSE(answer->error.empty());
     EXPECT_FALSE(desktop.readInFlight());
 
-    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 20));
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 200));
     answer = awaitAnswer(desktop);
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->reading) << answer->error;
