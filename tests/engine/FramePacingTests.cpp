@@ -192,6 +192,9 @@ TEST(FrameRateGovernor, EvenRateDividesTheRefreshEvenly)
         { 30, 120, 30, 30 },
         { 24, 144, 24, 24 },
         { 90, 60, 30, 60 },
+        // Rounding: 269.73 / 29.97 comes out a hair above 9, 20.7 / 3 a hair below 6.9.
+        { 29.97, 269.73, 20, 29.97 },
+        { 10, 20.7, 6.9, 6.9 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.target << " on " << c.refresh << " Hz, minimum " << c.minimum);

@@ -39,6 +39,8 @@ TEST(FullScreenLayout, CoverageOfWindowArrangements)
         { "stacked with a 5-pt gap", { { { 0, 0, 1440, 400 }, 1 }, { { 0, 405, 1440, 495 }, 1 } }, 1, false },
         { "stacked, given bottom first", { { { 0, 450, 1440, 450 }, 1 }, { { 0, 0, 1440, 452 }, 1 } }, 1,
             true },
+        { "a small window inside a full one of the same column",
+            { { { 0, 0, 1440, 900 }, 1 }, { { 0, 100, 1440, 200 }, 1 } }, 1, true },
         { "stacked windows of two processes are two short columns",
             { { { 0, 0, 1440, 450 }, 1 }, { { 0, 450, 1440, 450 }, 2 } }, 1, false },
         { "split view with a 10-pt divider", { { { 0, 0, 715, 900 }, 1 }, { { 725, 0, 715, 900 }, 2 } }, 1,
