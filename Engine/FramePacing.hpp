@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/Vec2.hpp"
+
 #include <optional>
 
 namespace kelvara {
@@ -65,14 +67,8 @@ private:
 
 namespace FramePacing {
 
-struct Point {
-    double x = 0;
-    double y = 0;
-    bool operator==(const Point&) const = default;
-};
-
 // Where a particle at (x, y) moving at (vx, vy) pt/s is drawn t seconds ahead of its simulated place.
-constexpr Point positionAhead(double x, double y, double vx, double vy, double t)
+constexpr Vec2 positionAhead(double x, double y, double vx, double vy, double t)
 {
     return { x + vx * t, y + vy * t };
 }

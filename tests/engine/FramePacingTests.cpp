@@ -1,4 +1,5 @@
 #include "Engine/FramePacing.hpp"
+#include "Engine/Particles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,14 @@ TEST(FrameSmoothing, SwitchesOffWhenTheDisplayReturnsToWholeSteps)
 
 TEST(FramePacing, PositionAheadMovesAlongTheVelocity)
 {
-    EXPECT_EQ(positionAhead(10, 20, 60, -30, 0.5), (kelvara::FramePacing::Point { 40, 5 }));
-    EXPECT_EQ(positionAhead(10, 20, 60, -30, 0), (kelvara::FramePacing::Point { 10, 20 }));
+    using kelvara::Vec2;
+    EXPECT_EQ(positionAhead(10, 20, 60, -30, 0.5), (Vec2 { 40, 5 }));
+    EXPECT_EQ(positionAhead(10, 20, 60, -30, 0), (Vec2 { 10, 20 }));
+
+    kelvara::Particle flake;
+    flake.x = 100;
+    flake.y = 50;
+    flake.vx = -12;
+    flake.vy = 90;
+    EXPECT_EQ(flake.positionAhead(1.0 / 64), (Vec2 { 99.8125, 51.40625 }));
 }
