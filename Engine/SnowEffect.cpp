@@ -101,11 +101,14 @@ void SnowEffect::stepLayer(
             p.alpha -= dt * p.fade;
         if (p.thrown) {
             const bool fading = p.fade > 0;
-            p.vy += (fading ? 90.0 : 620.0) * dt;
+            const double v = p.fallSpeed * speed;
+            // Gravity pulls only up to the fall speed: past it the air holds the flake back, so a thrown
+            // flake settles to its fall speed instead of falling ever faster.
+            if (p.vy <= v)
+                p.vy += (fading ? 90.0 : 620.0) * dt;
             if (fading && p.vy < 0)
                 p.vy *= dragFading;
             p.vx *= fading ? dragFading : dragFree;
-            const double v = p.fallSpeed * speed;
             if (p.vy > v) {
                 p.vy += (v - p.vy) * settle;
                 if (std::fabs(p.vy - v) < 8)
