@@ -61,6 +61,23 @@ TEST(Allocation, WarmWorldStepsAndPollsWithoutAllocating)
     EXPECT_EQ(allocationsDuring(run, 5), 0);
 }
 
+TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)
+{
+    // Full layers trimmed to the cap, ends shedding and powder blowing off the peaks.
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::cascadedWindows(30, def.width, def.height);
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    run.world().blizzard = true;
+    run.world().amount = 1;
+    run.world().setParticleLimit(2000);
+    run.start(15);
+    run.run(2);
+    ASSERT_GE(run.world().layers.count(), 1800); // held near the cap
+    EXPECT_EQ(allocationsDuring(run, 5), 0);
+}
+
 TEST(Allocation, TheCounterSeesAnAllocation)
 {
     allocationCount = 0;
