@@ -28,3 +28,58 @@ BENCHMARK(BM_AdvanceOneSecond)
     ->Args({ 2, 0 })
     ->Args({ 2, 30 })
     ->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// A screen of the given scale (1: 1470 × 956, 2: 2940 × 1912) with n cascaded windows and a Dock.
+scenario::ScenarioDef desk(double scale, int windows)
+{
+    scenario::ScenarioDef def;
+    def.width = 1470 * scale;
+    def.height = 956 * scale;
+    def.windows = scenario::cascadedWindows(windows, def.width, def.height);
+    def.dock
+        = WindowRect::make(dockWindowID, def.width * 0.3, def.height - 66, def.width * 0.4, 62, true, false);
+    return def;
+}
+
+} // namespace
+
+// One second of heavy snow at full amount with the layers held at their cap (3000 × the area scale, as
+// the application sets it for heavy snow), 30 windows polled every sixth frame.
+static void BM_HeavySnowAtTheCap(benchmark::State& state)
+{
+    const double scale = static_cast<double>(state.range(0));
+    scenario::Scenario run(desk(scale, 30));
+    Simulation& world = run.world();
+    world.heavySnow = true;
+    world.amount = 1;
+    world.setParticleLimit(static_cast<int>(3000 * world.areaScale()));
+    run.start(12);
+    for (int i = 0; i < 120 && world.layers.count() < world.layers.cap; ++i)
+        run.run(1);
+    for (auto _ : state)
+        run.run(1);
+    state.counters["particles"] = world.layers.count();
+    state.counters["cap"] = world.layers.cap;
+}
+BENCHMARK(BM_HeavySnowAtTheCap)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One window poll as the application runs it every frame while a button is held: the surfaces, the
+// window sync (dragging) and the window mask, over 60 windows, one of them moving.
+static void BM_PollSixtyWindows(benchmark::State& state)
+{
+    scenario::ScenarioDef def = desk(1, 60);
+    scenario::Scenario run(def);
+    run.start(2);
+    std::vector<WindowRect> moved = def.windows;
+    double shift = 0;
+    for (auto _ : state) {
+        shift = shift >= 300 ? 0 : shift + 5;
+        moved.front().x = def.windows.front().x + shift;
+        run.setWindows(moved);
+        run.poll(true);
+    }
+    state.counters["piles"] = static_cast<double>(run.world().piles.size());
+}
+BENCHMARK(BM_PollSixtyWindows)->Unit(benchmark::kMicrosecond);
