@@ -73,7 +73,7 @@ struct LightningBolt {
 // Rain with splashes, a mist band and lightning, for one screen's world. Drops fall in the three depth
 // layers; middle drops splash on the piles; while it rains the visible piles melt. Stepped by the world
 // while not idle; the application sets the switch and the tuning between frames.
-class Rain {
+class Rain final {
 public:
     static constexpr std::uint64_t seed = 0x5A1F0016;
     static constexpr std::size_t maxDrops = 2000;
