@@ -27,6 +27,14 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The library's nothrow form (std::stable_sort's buffer) must come from the same heap as the delete below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 void operator delete(void* p) noexcept
 {
     std::free(p);
