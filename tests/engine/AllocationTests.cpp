@@ -107,6 +107,28 @@ TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)
     EXPECT_EQ(allocationsDuring(run, 5), 0);
 }
 
+TEST(Allocation, RainAtItsCapsStepsWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::cascadedWindows(30, def.width, def.height);
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    Simulation& world = run.world();
+    world.spawnScale = 5;
+    world.rain.amount = 1;
+    world.rain.setRaining(true);
+    run.start(2);
+    run.run(2);
+    // Held at the cap: each step fills it, then the drops that fell out or splashed are gone.
+    ASSERT_GT(world.rain.drops.size(), Rain::maxDrops - 100);
+    ASSERT_FALSE(world.rain.droplets.empty());
+    world.rain.nextBolt = 1; // a strike inside the counted run
+    EXPECT_EQ(allocationsDuring(run, 5), 0);
+    EXPECT_LT(world.rain.nextBolt, 18);
+    EXPECT_GE(world.rain.nextBolt, 3);
+}
+
 TEST(Allocation, TheCounterSeesAnAllocation)
 {
     allocationCount = 0;
