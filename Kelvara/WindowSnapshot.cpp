@@ -1,5 +1,8 @@
 #include "Kelvara/WindowSnapshot.hpp"
 
+#include "Engine/FullScreen.hpp"
+#include "Engine/WindowMask.hpp"
+
 #include <algorithm>
 
 namespace kelvara::app {
@@ -14,12 +17,17 @@ constexpr double fullScreenTopTolerance = 50;
 constexpr double coveringTopTolerance = 1;
 constexpr std::size_t maxFilledCandidates = 8;
 
-std::vector<Rect> boundsOf(const std::vector<ActiveDisplay>& displays)
+WindowMask::Rect maskRect(const Rect& rect)
 {
-    std::vector<Rect> out;
+    return WindowMask::Rect::make(rect.x, rect.y, rect.width, rect.height);
+}
+
+std::vector<WindowMask::Rect> maskRectsOf(const std::vector<ActiveDisplay>& displays)
+{
+    std::vector<WindowMask::Rect> out;
     out.reserve(displays.size());
     for (const auto& display : displays)
-        out.push_back(display.bounds);
+        out.push_back(maskRect(display.bounds));
     return out;
 }
 
@@ -50,13 +58,13 @@ bool coversWithin(const Rect& frame, const Rect& display, double slack)
 }
 
 bool passesSizeTests(int layer, const Rect& frame, const std::vector<ActiveDisplay>& displays,
-    const std::vector<Rect>& displayBounds, std::vector<std::uint32_t>& dockDisplays)
+    const std::vector<WindowMask::Rect>& displayBounds, std::vector<std::uint32_t>& dockDisplays)
 {
     if (layer == 0)
         return frame.width >= 120 && frame.height >= 60;
     if (layer < platform::WindowLayer::dock)
         return frame.width >= 20 && frame.height >= 20
-            && !WindowSnapshotRules::isDisplaySized(displayBounds, frame);
+            && !WindowMask::coversDisplay(displayBounds, maskRect(frame));
     if (frame.width < 20 || frame.height < 60)
         return false;
     for (const auto& display : displays) {
@@ -66,7 +74,7 @@ bool passesSizeTests(int layer, const Rect& frame, const std::vector<ActiveDispl
             dockDisplays.push_back(display.id);
         return false;
     }
-    return !WindowSnapshotRules::isDisplaySized(displayBounds, frame);
+    return !WindowMask::coversDisplay(displayBounds, maskRect(frame));
 }
 
 bool listed(const std::vector<std::uint32_t>& ids, std::uint32_t id)
@@ -83,7 +91,7 @@ WindowSnapshot WindowSnapshot::take(const platform::DesktopReading& reading, con
     snapshot.timestamp = reading.timestamp;
     snapshot.duration = reading.duration;
     const std::vector<ActiveDisplay> displays = activeDisplays(reading, inputs.scale);
-    const std::vector<Rect> displayBounds = boundsOf(displays);
+    const std::vector<WindowMask::Rect> displayBounds = maskRectsOf(displays);
     snapshot.windows.reserve(reading.windows.size());
     std::map<std::int32_t, bool> captureByPid; // each process is asked once per read
 
@@ -117,7 +125,7 @@ WindowSnapshot WindowSnapshot::take(const platform::DesktopReading& reading, con
                 continue;
         }
         // A window can hide falling snow without being one that snow settles on.
-        if (countsWindow(layer, displayBounds, frame))
+        if (WindowMask::countsWindow(layer, displayBounds, maskRect(frame)))
             snapshot.contentRects.push_back(frame);
         if (!passesSizeTests(layer, frame, displays, displayBounds, snapshot.dockDisplays))
             continue;
@@ -166,22 +174,17 @@ std::vector<ActiveDisplay> activeDisplays(const platform::DesktopReading& readin
     return out;
 }
 
-bool isDisplaySized(const std::vector<Rect>& displays, const Rect& frame)
+CoverageTest fullScreenLayoutCoverage()
 {
-    return std::any_of(displays.begin(), displays.end(), [&](const Rect& display) {
-        return frame.width >= display.width - 1 && frame.height >= display.height - 1;
-    });
-}
-
-bool countsWindow(int layer, const std::vector<Rect>& displays, const Rect& frame)
-{
-    if (layer < 0 || frame.width < 40 || frame.height < 30)
-        return false;
-    if (layer == 20 || layer == 24 || layer == 25 || layer == layerSkipped)
-        return false;
-    if (layer == 0)
-        return true;
-    return !isDisplaySized(displays, frame);
+    return [](const std::vector<CoverageWindow>& windows, const Rect& display, double topTolerance) {
+        std::vector<FullScreenLayout::Window> converted;
+        converted.reserve(windows.size());
+        for (const auto& window : windows)
+            converted.push_back(
+                { { window.frame.x, window.frame.y, window.frame.width, window.frame.height }, window.pid });
+        return FullScreenLayout::coverage(
+            converted, kelvara::Rect { display.x, display.y, display.width, display.height }, topTolerance);
+    };
 }
 
 std::vector<std::uint32_t> windowsFillingDisplays(const std::vector<std::uint32_t>& windowIDs,

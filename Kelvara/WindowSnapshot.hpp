@@ -53,11 +53,16 @@ using CoverageTest = std::function<bool(
 // Whether process `pid` is a screen-capture helper whose windows must be ignored.
 using ScreenCaptureTest = std::function<bool(std::int32_t pid)>;
 
+namespace WindowSnapshotRules {
+// The desktop rules' full-screen test: full-height columns of at most two processes across the display.
+CoverageTest fullScreenLayoutCoverage();
+} // namespace WindowSnapshotRules
+
 struct SnapshotInputs {
     std::int32_t ownPid = 0;
     std::map<std::uint32_t, double> insets; // own windows to track, by id, with their inset in points
     double scale = 1; // root pixels per point
-    CoverageTest coverage; // no full-screen displays are found without one
+    CoverageTest coverage = WindowSnapshotRules::fullScreenLayoutCoverage(); // none: no full-screen displays
     ScreenCaptureTest isScreenCapture; // none: no process is a screen-capture helper
 };
 
@@ -85,11 +90,6 @@ inline constexpr double widgetTopTolerance = 50;
 std::vector<ActiveDisplay> activeDisplays(const platform::DesktopReading& reading, double scale);
 // A root rectangle in points, clamped.
 Rect toPoints(const Rect& pixels, double scale);
-
-// Whether a window of `layer` and `frame` hides the snow falling behind it.
-bool countsWindow(int layer, const std::vector<Rect>& displays, const Rect& frame);
-// Whether `frame` is as large as some display (within 1 point), wherever it lies.
-bool isDisplaySized(const std::vector<Rect>& displays, const Rect& frame);
 
 // The ids of `windowIDs` that, display by display, fill a display as full-screen windows do. Empty for
 // fewer than 1 or more than 8 ids. `windows` holds the windows as read now.

@@ -206,6 +206,23 @@ TEST_F(WindowSnapshotTest, CoveringDisplaysAreAlwaysFullScreenDisplays)
     EXPECT_TRUE(snapshot.coveringDisplays.empty());
 }
 
+TEST_F(WindowSnapshotTest, DesktopRulesDecideFullScreenByDefault)
+{
+    // Fills the second display (away from the origin) but starts 30 pt below its top.
+    reading.windows = { window(1, { 1440, 150, 1920, 1050 }), window(2, { 0, 0, 1440, 900 }, 0, ownPid) };
+    auto snapshot = take();
+    EXPECT_EQ(snapshot.fullScreenDisplays, (std::vector<std::uint32_t> { 2 }));
+    EXPECT_TRUE(snapshot.coveringDisplays.empty());
+
+    reading.windows = { window(1, { 1440, 120, 1920, 1080 }) };
+    snapshot = take();
+    EXPECT_EQ(snapshot.fullScreenDisplays, (std::vector<std::uint32_t> { 2 }));
+    EXPECT_EQ(snapshot.coveringDisplays, (std::vector<std::uint32_t> { 2 }));
+
+    inputs.coverage = nullptr;
+    EXPECT_TRUE(take().fullScreenDisplays.empty());
+}
+
 TEST_F(WindowSnapshotTest, PixelsBecomePointsAndOutsideValuesAreClamped)
 {
     inputs.scale = 2;

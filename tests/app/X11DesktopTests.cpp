@@ -242,6 +242,12 @@ TEST_F(X11DesktopTest, FullScreenMarksItsMonitor)
     ASSERT_TRUE(reading.fullScreenByMonitor);
     EXPECT_TRUE(reading.fullScreenByMonitor->at(monitor));
     EXPECT_EQ(find(reading, id)->layer, WindowLayer::normal);
+    // Measured from the geometry as well.
+    app::SnapshotInputs inputs;
+    inputs.ownPid = notUs;
+    const auto snapshot = WindowSnapshot::take(reading, inputs);
+    EXPECT_EQ(snapshot.fullScreenDisplays, (std::vector<std::uint32_t> { monitor }));
+    EXPECT_EQ(snapshot.coveringDisplays, (std::vector<std::uint32_t> { monitor }));
     // Not asked, not answered.
     EXPECT_FALSE(read().fullScreenByMonitor);
 }
