@@ -43,6 +43,9 @@ void Fireworks::setAutoShow(bool value)
 
 void Fireworks::launch(double x, double y, double baseY)
 {
+    // Click points come from outside; a point that is not a number launches nothing.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(baseY))
+        return;
     const FireworkShell shell = randomShell();
     launchShell(shell, x, y, baseY);
 }

@@ -75,6 +75,15 @@ TEST(FireworksLaunch, ShellClimbsToItsBurstPoint)
     }
 }
 
+TEST(FireworksLaunch, AClickThatIsNotANumberLaunchesNothing)
+{
+    Fireworks fw;
+    fw.launch(NAN, 300, height);
+    fw.launch(300, INFINITY, height);
+    EXPECT_TRUE(fw.sparks.empty());
+    EXPECT_EQ(fw.rng.state, Fireworks::seed);
+}
+
 TEST(FireworksLaunch, RandomSpotsStayInTheBandWithoutWindows)
 {
     Fireworks fw;
