@@ -27,6 +27,20 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The standard library's temporary buffers (stable_sort) take the nothrow form and give it back through
+// the sized delete above: both sides must come from malloc.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
 void operator delete(void* p) noexcept
 {
     std::free(p);

@@ -192,6 +192,22 @@ TEST_F(StarfallWorld, SporadicMeteorsComeAtTheirRate)
     EXPECT_NEAR(sky.launched / seconds, 0.315, 0.04);
 }
 
+TEST_F(StarfallWorld, ShowerCountdownFollowsAmountAndRate)
+{
+    struct Case {
+        double amount, rateScale, perSecond;
+    };
+    const Case cases[] = { { 0.7, 1, 1 }, { 0.1, 1, 0.2 }, { 1.0, 2, 2 / 0.7 } };
+    for (const Case& c : cases) {
+        sky.setIsOn(true);
+        sky.amount = c.amount;
+        sky.rateScale = c.rateScale;
+        sky.nextShower = 500;
+        steps(60);
+        EXPECT_NEAR(500 - sky.nextShower, c.perSecond, 1e-9) << c.amount;
+    }
+}
+
 TEST_F(StarfallWorld, FireballRecordsATrainAboutEveryOtherStep)
 {
     sky.prepareStorage();
