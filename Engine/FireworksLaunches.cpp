@@ -1,7 +1,5 @@
 #include "Engine/Fireworks.hpp"
 
-#include "Engine/WeatherMaskQueries.hpp"
-
 #include <algorithm>
 #include <cmath>
 
@@ -96,7 +94,7 @@ Point2 Fireworks::randomSpot(double width, double height, double topInset)
     spot.y = yLo + rng.unit() * (yHi - yLo);
 
     const std::shared_ptr<const WindowMask> windows = mask.lock();
-    if (!windows || !windows->isActive() || maskIsVisible(*windows, spot.x, spot.y))
+    if (!windows || !windows->isActive() || windows->isVisible(spot.x, spot.y))
         return spot;
 
     // A taller band gives more room between the windows.
@@ -105,7 +103,7 @@ Point2 Fireworks::randomSpot(double width, double height, double topInset)
     for (int attempt = 0; attempt < 16; ++attempt) {
         spot.x = margin + rng.unit() * (width - 2 * margin);
         spot.y = lo + rng.unit() * range;
-        if (!windows->isActive() || maskExposure(*windows, spot.x, spot.y) >= 1)
+        if (!windows->isActive() || windows->exposure(spot.x, spot.y) >= 1)
             return spot;
     }
     spot.x = margin + rng.unit() * (width - 2 * margin);

@@ -1,7 +1,6 @@
 #include "Engine/Starfall.hpp"
 
 #include "Engine/Simulation.hpp"
-#include "Engine/WeatherMaskQueries.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +69,7 @@ void Starfall::stepMeteors(const Simulation& world, double dt)
         if (strike == Strike::window) {
             burstMeteor(m, struckWindow, dt);
         } else if (strike == Strike::ground) {
-            if (!mask || maskIsVisible(*mask, m.x, h - 2))
+            if (!mask || mask->isVisible(m.x, h - 2))
                 burstMeteor(m, std::nullopt, dt);
         } else {
             m.age = age;
