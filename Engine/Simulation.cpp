@@ -19,7 +19,7 @@ Simulation::Simulation(int particleLimit_, int particleStorage, std::shared_ptr<
     , snowStore(std::move(snowStore_))
     , handle_(std::make_shared<WorldHandle>(WorldHandle { this }))
 {
-    fireworks.windowMask = windowMask;
+    fireworks.mask = windowMask;
 
     ground = std::make_shared<Pile>(groundWindowID, std::make_shared<PileSnow>());
     ground->heightLimit = bottomDriftMaxHeight_;

@@ -122,3 +122,25 @@ TEST(Allocation, TheCounterSeesAnAllocation)
     delete sink;
     EXPECT_EQ(allocationCount.load(), 1);
 }
+
+TEST(Allocation, WarmWeathersStepWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::cascadedWindows(10, def.width, def.height);
+    scenario::Scenario run(def);
+    run.start(1);
+    Simulation& world = run.world();
+    world.isSnowing = false;
+    world.fireworks.setAutoShow(true);
+    world.fireworks.startShow(60);
+    world.starfall.setIsOn(true);
+    world.starfall.startShower();
+    world.aurora.isOn = true;
+    run.run(50); // past the first salvos, with the finale still to come
+    world.starfall.startShower();
+    world.starfall.launchMeteor(world, Starfall::FireballChoice::yes, 700, 400);
+    world.fireworks.launchRandom(world.width, world.height, world.topInset);
+    EXPECT_EQ(allocationsDuring(run, 8), 0);
+    EXPECT_GT(world.fireworks.sparks.size(), 0u);
+}

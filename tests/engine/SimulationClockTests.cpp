@@ -60,8 +60,8 @@ TEST(SimulationClock, NewWorldHasItsDefaults)
     EXPECT_EQ(world->nextGiftKind, GiftKind::letter);
     EXPECT_EQ(world->santaDelaySeconds(), (SecondsRange { 10800, 14400 }));
     EXPECT_EQ(world->windowMask->mode, SnowOverWindows::light);
-    EXPECT_EQ(world->aurora.nextSurgeAt, 18);
-    EXPECT_EQ(world->fireworks.windowMask.lock(), world->windowMask);
+    EXPECT_EQ(world->aurora.nextSurge, 18);
+    EXPECT_EQ(world->fireworks.mask.lock(), world->windowMask);
     EXPECT_EQ(Simulation::particleStorageFor(2940, 1912), 12000);
     EXPECT_EQ(Simulation::particleStorageFor(1470, 956), 3000);
 }
