@@ -80,6 +80,8 @@ Vec2 Leaf::advance(double dt)
     yaw = wrapped(yaw + yawRate * dt);
     if (fall == LeafFall::spiral)
         return { -radius * yawRate * FastTrig::sin(yaw), spiralFall };
+    if (!(dt > 0))
+        return {}; // no time, no plate motion: keep the speed finite
     const Vec2 moved = plate.advance(dt / timeScale);
     const double fx = moved.x * unit / dt;
     const double fy = -moved.y * unit / dt;

@@ -66,6 +66,8 @@ Vec2 Petal::advance(double dt)
         return { FastTrig::cos(yaw) * 0.5 * size * FastTrig::cos(rockPhase),
             fallSpeed * (1 + 0.08 * FastTrig::cos(2 * rockPhase)) };
     }
+    if (!(dt > 0))
+        return {}; // no time, no plate motion: keep the speed finite
     const Vec2 moved = plate.advance(dt / timeScale);
     const double fx = moved.x * unit / dt;
     const double fy = -moved.y * unit / dt;

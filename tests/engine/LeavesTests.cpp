@@ -1,4 +1,5 @@
 #include "Engine/Leaves.hpp"
+#include "Engine/Sakura.hpp"
 
 #include "WorldFixtures.hpp"
 
@@ -372,4 +373,15 @@ TEST_F(LeavesTest, LeavesFallLandAndFadeInTheWorldDeterministically)
     EXPECT_GT(run(first), 20u);
     run(second);
     EXPECT_EQ(first, second);
+}
+
+TEST_F(LeavesTest, NoTimeGivesNoFallAndNoNonFiniteSpeed)
+{
+    Leaf leaf = leafAt(Depth::middle, 300, 200);
+    const FallingPlate plate = leaf.plate;
+    EXPECT_EQ(leaf.advance(0), Vec2 {});
+    EXPECT_EQ(leaf.plate, plate);
+    Sakura sakura;
+    Petal petal = sakura.makePetal(Depth::middle, false, 300, 200);
+    EXPECT_EQ(petal.advance(0), Vec2 {});
 }
