@@ -2,6 +2,7 @@
 #include "Engine/Sakura.hpp"
 
 #include "WorldFixtures.hpp"
+#include "support/Scenario.hpp"
 
 #include <gtest/gtest.h>
 
@@ -384,4 +385,37 @@ TEST_F(LeavesTest, NoTimeGivesNoFallAndNoNonFiniteSpeed)
     Sakura sakura;
     Petal petal = sakura.makePetal(Depth::middle, false, 300, 200);
     EXPECT_EQ(petal.advance(0), Vec2 {});
+}
+
+TEST(LeavesWindowSync, ClosedWindowsAndAVanishedDockLetTheirLeavesFall)
+{
+    scenario::ScenarioDef def;
+    // The Dock is listed first, as the world receives it, so that a later list can leave it out.
+    def.windows = scenario::sampleWindows();
+    def.windows.insert(def.windows.begin(), scenario::sampleDock());
+    scenario::Scenario run(def);
+    Simulation& world = run.world();
+    world.isSnowing = false;
+    world.leaves.setFalling(true);
+    world.sakura.setFalling(true);
+    run.start(2);
+    run.run(25);
+    const auto restingOn = [&](std::uint32_t id) {
+        int count = 0;
+        for (const RestingLeaf& rest : world.leaves.resting)
+            count += rest.place.pileID == id ? 1 : 0;
+        for (const RestingPetal& rest : world.sakura.resting)
+            count += rest.place.pileID == id ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(restingOn(102), 0);
+    ASSERT_GT(restingOn(dockWindowID), 0);
+    const std::size_t fallingBefore = world.leaves.leaves.size() + world.sakura.petals.size();
+
+    // Window 102 closes and the Dock hides.
+    run.setWindows({ def.windows[1], def.windows[3], def.windows[4] });
+    run.poll();
+    EXPECT_EQ(restingOn(102), 0);
+    EXPECT_EQ(restingOn(dockWindowID), 0);
+    EXPECT_GT(world.leaves.leaves.size() + world.sakura.petals.size(), fallingBefore);
 }
