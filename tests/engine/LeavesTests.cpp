@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 using namespace kelvara;
@@ -362,7 +363,8 @@ TEST_F(LeavesTest, LeavesFallLandAndFadeInTheWorldDeterministically)
         }
         hash = 1469598103934665603ULL;
         for (const Leaf& leaf : w->leaves.leaves)
-            hash = (hash ^ static_cast<std::uint64_t>(leaf.x * 1000 + leaf.y)) * 1099511628211ULL;
+            hash = (hash ^ std::bit_cast<std::uint64_t>(leaf.x) ^ (std::bit_cast<std::uint64_t>(leaf.y) << 1))
+                * 1099511628211ULL;
         w->leaves.setFalling(false);
         for (int i = 0; i < 60 * 120 && !w->leaves.isIdle(); ++i)
             w->advance(dt);
