@@ -80,15 +80,15 @@ void Simulation::step()
     snowPlay(dt);
 
     const double widthScale = densityScale();
-    if (sakura.isFalling || sakura.hasFalling() || sakura.hasResting()) {
+    if (!sakura.isIdle()) {
         sakura.rateScale = widthScale * spawnScale;
         sakura.step(*this, dt, wind);
     }
-    if (leaves.isFalling || leaves.hasFalling() || leaves.hasResting()) {
+    if (!leaves.isIdle()) {
         leaves.rateScale = widthScale * spawnScale;
         leaves.step(*this, dt, wind);
     }
-    if (fireflies.isOn || fireflies.hasFlies()) {
+    if (!fireflies.isIdle()) {
         fireflies.rateScale = spawnScale;
         fireflies.step(*this, dt);
     }

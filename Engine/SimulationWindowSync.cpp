@@ -139,6 +139,10 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
     // The Dock went away: its snow waits, out of sight, for it to return.
     if (const auto dock = piles.find(dockWindowID);
         dock != piles.end() && dock->second->seenPoll == pollIndex - 1) {
+        if (sakura.hasResting())
+            sakura.dropResting(*dock->second);
+        if (leaves.hasResting())
+            leaves.dropResting(*dock->second);
         dock->second->spans.clear();
         dock->second->seenPoll = pollIndex - 2;
     }

@@ -74,6 +74,24 @@ TEST(Allocation, WarmWorldStepsAndPollsWithoutAllocating)
     EXPECT_EQ(allocationsDuring(run, 5), 0);
 }
 
+TEST(Allocation, WarmFoliageAndFirefliesStepWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::sampleWindows();
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    run.world().isSnowing = false;
+    run.world().leaves.setFalling(true);
+    run.world().sakura.setFalling(true);
+    run.world().fireflies.setOn(true);
+    run.start(2);
+    run.run(30);
+    ASSERT_TRUE(run.world().leaves.hasResting());
+    ASSERT_TRUE(run.world().sakura.hasResting());
+    EXPECT_EQ(allocationsDuring(run, 5), 0);
+}
+
 TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)
 {
     // Full layers trimmed to the cap, ends shedding and powder blowing off the peaks.
