@@ -431,6 +431,8 @@ public:
     void pickVisitorTarget();
 
 private:
+    // Appends a ball made by hand and holds it.
+    void holdNewBall(double x, double y, double radius, double spin);
     bool flySnowball(Snowball& ball, double dt, double drag);
     bool sweepTrees(Snowball& ball, Vec2 previous);
     bool treeCovered(const ChristmasTree& tree, Vec2 point, double halfBox) const;

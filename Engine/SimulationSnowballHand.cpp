@@ -173,17 +173,23 @@ bool Simulation::scoopSnowball(double x, double y)
         seat = *s - r + SnowballRules::sinkDepth(r);
     }
 
+    holdNewBall(x, std::min(seat, y), r, 0);
+    return true;
+}
+
+void Simulation::holdNewBall(double x, double y, double radius, double spin)
+{
     Snowball ball;
     ball.id = nextBallID++;
     ball.x = x;
-    ball.y = std::min(seat, y);
-    ball.radius = r;
+    ball.y = y;
+    ball.radius = radius;
+    ball.spin = spin;
     ball.state = Snowball::State::held;
     ball.byHand = true;
     ball.born = time;
     balls.push_back(ball);
     heldBallID = ball.id;
-    return true;
 }
 
 std::optional<PileSurface> Simulation::pileUnderBall(double x, double y, double radius)
@@ -340,28 +346,10 @@ void Simulation::dragHeld(double x, double y, double dt)
         return;
     }
 
+    // In the air it climbs onto the balls it meets, as a ball dragged over snow does.
     b.x = x;
-    double ty = y;
-    const double riseLimit = previous.y - 600 * dt;
-    for (int pass = 0; pass < 3; ++pass) {
-        bool overlapped = false;
-        for (const Snowball& other : balls) {
-            if (other.id == b.id || other.hidden || !liesOnSnow(other) || isInSnowman(other.id))
-                continue;
-            const double reach = r + other.radius;
-            const double dx = x - other.x;
-            const double dy = ty - other.y;
-            if (!(reach * reach - 0.01 > dx * dx + dy * dy))
-                continue;
-            overlapped = true;
-            const double h = std::max(other.y - std::sqrt(reach * reach - dx * dx), riseLimit);
-            if (ty > h)
-                ty = h;
-        }
-        if (!overlapped)
-            break;
-    }
-    b.y = ty;
+    b.y = y;
+    pushSnowballs(b, false, previous, dt);
     pushOutOfDock();
     store();
 }
@@ -526,17 +514,7 @@ bool Simulation::receiveHeldSnowball(double radius, double spin, double x, doubl
     meltSurplusSnowball({});
     if (balls.size() >= maxBalls)
         return false;
-    Snowball ball;
-    ball.id = nextBallID++;
-    ball.x = x;
-    ball.y = y;
-    ball.radius = radius;
-    ball.spin = spin;
-    ball.state = Snowball::State::held;
-    ball.byHand = true;
-    ball.born = time;
-    balls.push_back(ball);
-    heldBallID = ball.id;
+    holdNewBall(x, y, radius, spin);
     pointerHistoryCount = 0;
     return true;
 }
