@@ -13,12 +13,12 @@ namespace kelvara {
 
 namespace {
 
-    // The column under x as an integer that may lie outside the pile; NaN reads as −1.
-    int columnOf(const Pile& p, double x)
-    {
-        const double c = std::floor((x - p.originX) / Pile::columnWidth);
-        return static_cast<int>(clampFinite(c, -1, p.columnCount()));
-    }
+// The column under x as an integer that may lie outside the pile; NaN reads as −1.
+int columnOf(const Pile& p, double x)
+{
+    const double c = std::floor((x - p.originX) / Pile::columnWidth);
+    return static_cast<int>(clampFinite(c, -1, p.columnCount()));
+}
 
 } // namespace
 
@@ -33,7 +33,7 @@ void Simulation::updatePointer(double x, double y, bool gone, double dt)
             dropHeldTree();
         return;
     }
-    pointerClock += std::clamp(dt, 0.0, longestFrame);
+    pointerClock += clampFinite(dt, 0.0, longestFrame);
     recordPointer(x, y);
     if (heldTreeID || heldBallID) {
         if (heldTreeID)

@@ -12,72 +12,72 @@ namespace kelvara {
 
 namespace {
 
-    constexpr double pi = std::numbers::pi;
+constexpr double pi = std::numbers::pi;
 
-    bool liesOnSnow(const Snowball& ball)
-    {
-        return ball.state == Snowball::State::rolling || ball.state == Snowball::State::resting;
+bool liesOnSnow(const Snowball& ball)
+{
+    return ball.state == Snowball::State::rolling || ball.state == Snowball::State::resting;
+}
+
+// Squared distance from c to the segment from a to b; a segment of (almost) no length is its end b.
+double segmentDistanceSquared(Vec2 a, Vec2 b, Vec2 c)
+{
+    const double sx = b.x - a.x;
+    const double sy = b.y - a.y;
+    const double lengthSquared = sx * sx + sy * sy;
+    double px = b.x;
+    double py = b.y;
+    if (lengthSquared > 1e-9) {
+        const double t = std::clamp(((c.x - a.x) * sx + (c.y - a.y) * sy) / lengthSquared, 0.0, 1.0);
+        px = a.x + t * sx;
+        py = a.y + t * sy;
     }
+    return (c.x - px) * (c.x - px) + (c.y - py) * (c.y - py);
+}
 
-    // Squared distance from c to the segment from a to b; a segment of (almost) no length is its end b.
-    double segmentDistanceSquared(Vec2 a, Vec2 b, Vec2 c)
-    {
-        const double sx = b.x - a.x;
-        const double sy = b.y - a.y;
-        const double lengthSquared = sx * sx + sy * sy;
-        double px = b.x;
-        double py = b.y;
-        if (lengthSquared > 1e-9) {
-            const double t = std::clamp(((c.x - a.x) * sx + (c.y - a.y) * sy) / lengthSquared, 0.0, 1.0);
-            px = a.x + t * sx;
-            py = a.y + t * sy;
-        }
-        return (c.x - px) * (c.x - px) + (c.y - py) * (c.y - py);
-    }
+// Whether the path from previous to the ball's centre passes target closer than reach, heading at it.
+bool pathStrikes(const Snowball& ball, Vec2 previous, const Snowball& target)
+{
+    const double reach = ball.radius + target.radius;
+    if (!(segmentDistanceSquared(previous, { ball.x, ball.y }, { target.x, target.y }) < reach * reach))
+        return false;
+    return ball.vx * (target.x - previous.x) + ball.vy * (target.y - previous.y) > 0;
+}
 
-    // Whether the path from previous to the ball's centre passes target closer than reach, heading at it.
-    bool pathStrikes(const Snowball& ball, Vec2 previous, const Snowball& target)
-    {
-        const double reach = ball.radius + target.radius;
-        if (!(segmentDistanceSquared(previous, { ball.x, ball.y }, { target.x, target.y }) < reach * reach))
-            return false;
-        return ball.vx * (target.x - previous.x) + ball.vy * (target.y - previous.y) > 0;
-    }
+// The outline numbers of a tree's size class.
+struct TreeRow {
+    double nominal, potStart, widest, potHalf, branchHalf, box;
+};
 
-    // The outline numbers of a tree's size class.
-    struct TreeRow {
-        double nominal, potStart, widest, potHalf, branchHalf, box;
-    };
+TreeRow treeRow(double height)
+{
+    if (height < 135)
+        return { 90, 0.6485, 0.5594, 17.595369, 35.197911, 71.73 };
+    if (height < 225)
+        return { 180, 0.8286, 0.6975, 43.8672114, 65.034549, 130.986 };
+    if (height < 335)
+        return { 270, 0.8423, 0.7109, 53.3876805, 98.4353931, 198.099 };
+    return { 400, 0.8267, 0.7551, 94.878528, 143.99144, 288.56 };
+}
 
-    TreeRow treeRow(double height)
-    {
-        if (height < 135)
-            return { 90, 0.6485, 0.5594, 17.595369, 35.197911, 71.73 };
-        if (height < 225)
-            return { 180, 0.8286, 0.6975, 43.8672114, 65.034549, 130.986 };
-        if (height < 335)
-            return { 270, 0.8423, 0.7109, 53.3876805, 98.4353931, 198.099 };
-        return { 400, 0.8267, 0.7551, 94.878528, 143.99144, 288.56 };
-    }
+double treeHalfWidth(const TreeRow& row, double height, double u)
+{
+    const double scale = height / row.nominal;
+    if (u > row.potStart)
+        return scale * row.potHalf;
+    if (u > 0 && u <= row.widest)
+        return std::max(6.0, scale * row.branchHalf * std::pow(u / row.widest, 0.9));
+    if (u > row.widest)
+        return std::max(6.0,
+            scale * row.branchHalf
+                * (1 - 0.35 * std::min((u - row.widest) / std::max(row.potStart - row.widest, 0.01), 1.0)));
+    return 6;
+}
 
-    double treeHalfWidth(const TreeRow& row, double height, double u)
-    {
-        const double scale = height / row.nominal;
-        if (u > row.potStart)
-            return scale * row.potHalf;
-        if (u > 0 && u <= row.widest)
-            return std::max(6.0, scale * row.branchHalf * std::pow(u / row.widest, 0.9));
-        if (u > row.widest)
-            return std::max(6.0,
-                scale * row.branchHalf
-                    * (1 - 0.35 * std::min((u - row.widest) / std::max(row.potStart - row.widest, 0.01), 1.0)));
-        return 6;
-    }
-
-    bool inRect(const WindowRect& w, Vec2 p)
-    {
-        return w.x <= p.x && p.x < w.x + w.width && w.y <= p.y && p.y < w.y + w.height;
-    }
+bool inRect(const WindowRect& w, Vec2 p)
+{
+    return w.x <= p.x && p.x < w.x + w.width && w.y <= p.y && p.y < w.y + w.height;
+}
 
 } // namespace
 
@@ -231,7 +231,8 @@ bool Simulation::flySnowball(Snowball& b, double dt, double drag)
 
     if (b.x < b.radius || b.x + b.radius > width) {
         const bool left = b.x < width / 2;
-        effect->burst(SnowballRules::flakeCount(b.radius), layers, left ? 0.0 : width, b.y, left ? 1.0 : -1.0, 0);
+        effect->burst(
+            SnowballRules::flakeCount(b.radius), layers, left ? 0.0 : width, b.y, left ? 1.0 : -1.0, 0);
         return false;
     }
     return !(b.y - b.radius > height + 40);
@@ -244,8 +245,8 @@ bool Simulation::sweepTrees(Snowball& b, Vec2 previous)
         const auto pass = treeAt(previous.x, previous.y);
         b.passTreeID = pass ? std::optional<std::uint32_t>(trees[*pass].id) : std::nullopt;
     }
-    const Vec2 samples[2] = { { previous.x + 0.5 * (b.x - previous.x), previous.y + 0.5 * (b.y - previous.y) },
-        { b.x, b.y } };
+    const Vec2 samples[2]
+        = { { previous.x + 0.5 * (b.x - previous.x), previous.y + 0.5 * (b.y - previous.y) }, { b.x, b.y } };
     for (const Vec2 s : samples) {
         if (s.y < topInset)
             continue;
@@ -495,7 +496,8 @@ void Simulation::settleSnowball(Snowball& b, double dt, double friction)
     const double X = p.originX + b.offset;
     Snowball at = b;
     at.x = X;
-    if ((p.originX <= X && X < p.originX + p.innerWidth && !p.isInSpans(X)) || isBehindWindow(at, *b.surfaceID)) {
+    if ((p.originX <= X && X < p.originX + p.innerWidth && !p.isInSpans(X))
+        || isBehindWindow(at, *b.surfaceID)) {
         b.hidden = true;
         return;
     }
@@ -610,8 +612,8 @@ void Simulation::knockSnowball(std::size_t index, const Snowball& hitter, Vec2 p
     const double len = std::max(std::sqrt(ex0 * ex0 + ey0 * ey0), 0.001);
     const double ex = ex0 / len;
     const double ey = ey0 / len;
-    effect->burst(SnowballRules::flakeCount(hitter.radius), layers, o.x + o.radius * ex, o.y + o.radius * ey,
-        ex, ey);
+    effect->burst(
+        SnowballRules::flakeCount(hitter.radius), layers, o.x + o.radius * ex, o.y + o.radius * ey, ex, ey);
     if (const auto surface = stackSurfaceID(o)) {
         if (Pile* p = pile(*surface))
             spreadSnow(*p, pi * hitter.radius * hitter.radius, o.x, std::max(o.radius, 8.0));

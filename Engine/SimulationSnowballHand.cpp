@@ -13,13 +13,13 @@ namespace kelvara {
 
 namespace {
 
-    constexpr std::size_t historySlots = 16;
-    constexpr double scoopArea = 36 * std::numbers::pi; // a ball of radius 6
+constexpr std::size_t historySlots = 16;
+constexpr double scoopArea = 36 * std::numbers::pi; // a ball of radius 6
 
-    bool liesOnSnow(const Snowball& ball)
-    {
-        return ball.state == Snowball::State::rolling || ball.state == Snowball::State::resting;
-    }
+bool liesOnSnow(const Snowball& ball)
+{
+    return ball.state == Snowball::State::rolling || ball.state == Snowball::State::resting;
+}
 
 } // namespace
 

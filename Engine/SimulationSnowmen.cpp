@@ -14,20 +14,20 @@ namespace kelvara {
 
 namespace {
 
-    constexpr double pi = std::numbers::pi;
+constexpr double pi = std::numbers::pi;
 
-    // How much snow a pile may hold in a column when snow is put back on it.
-    double roomOn(const Pile& pile, double topInset, double maxPileHeight)
-    {
-        const double cap = 1.5 * pile.heightLimit.value_or(maxPileHeight);
-        return std::min(pile.edgeY - topInset, cap);
-    }
+// How much snow a pile may hold in a column when snow is put back on it.
+double roomOn(const Pile& pile, double topInset, double maxPileHeight)
+{
+    const double cap = 1.5 * pile.heightLimit.value_or(maxPileHeight);
+    return std::min(pile.edgeY - topInset, cap);
+}
 
-    bool foxIsCalm(Visitor::Phase phase)
-    {
-        return phase == Visitor::Phase::sitting || phase == Visitor::Phase::napping
-            || phase == Visitor::Phase::hitBySnow || phase == Visitor::Phase::petted;
-    }
+bool foxIsCalm(Visitor::Phase phase)
+{
+    return phase == Visitor::Phase::sitting || phase == Visitor::Phase::napping
+        || phase == Visitor::Phase::hitBySnow || phase == Visitor::Phase::petted;
+}
 
 } // namespace
 
@@ -105,8 +105,8 @@ void Simulation::spreadSnow(Pile& p, double snow, double x, double radius)
         return;
     const int count = p.columnCount();
     const auto j0 = floorIndex((std::max(p.originX, x - radius) - p.originX) / Pile::columnWidth, count);
-    const auto j1
-        = floorIndex((std::min(x + radius, p.originX + p.innerWidth - 0.001) - p.originX) / Pile::columnWidth, count);
+    const auto j1 = floorIndex(
+        (std::min(x + radius, p.originX + p.innerWidth - 0.001) - p.originX) / Pile::columnWidth, count);
     if (!j0 || !j1 || *j0 > *j1)
         return;
     const double room = roomOn(p, topInset, maxPileHeight_);
@@ -209,8 +209,8 @@ void Simulation::tickSnowmanTimers(double dt)
         const double u = effect->random(0, 1);
         if (!(dt / 40 > u))
             continue;
-        if (snowman.dizzyFor <= 0 && snowmanMood(snowman) != Snowman::Mood::scared && snowman.surprisedFor <= 0
-            && heldSnowmanID != snowman.id)
+        if (snowman.dizzyFor <= 0 && snowmanMood(snowman) != Snowman::Mood::scared
+            && snowman.surprisedFor <= 0 && heldSnowmanID != snowman.id)
             snowman.waveFor = Snowman::waveDuration;
     }
 }
@@ -260,7 +260,8 @@ Vec2 Simulation::snowmanArms(const Snowman& snowman) const
         return { 38, 38 };
     if (snowman.waveFor > 0) {
         const double e = Snowman::waveDuration - snowman.waveFor;
-        const double raise = std::sin(std::min(4 * e, 1.0) * pi / 2) * 32 * std::min(4 * snowman.waveFor, 1.0);
+        const double raise
+            = std::sin(std::min(4 * e, 1.0) * pi / 2) * 32 * std::min(4 * snowman.waveFor, 1.0);
         const double value = raise + 10 * std::sin(e * 2 * pi * 2.4);
         return snowman.facing < 0 ? Vec2 { value, 0 } : Vec2 { 0, value };
     }

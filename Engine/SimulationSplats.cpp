@@ -11,10 +11,10 @@ namespace kelvara {
 
 namespace {
 
-    bool holdsPoint(const WindowRect& w, double x, double y)
-    {
-        return w.x <= x && x < w.x + w.width && w.y <= y && y < w.y + w.height;
-    }
+bool holdsPoint(const WindowRect& w, double x, double y)
+{
+    return w.x <= x && x < w.x + w.width && w.y <= y && y < w.y + w.height;
+}
 
 } // namespace
 

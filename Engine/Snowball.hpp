@@ -43,33 +43,36 @@ struct Snowball {
 
 // The constants of snowballs in the hand and in flight.
 namespace SnowballRules {
-    inline constexpr double gravity = 1400; // pt/s²
-    inline constexpr double scoopDepth = 6; // most one scoop takes from one column
-    inline constexpr double maxThrowSpeed = 2400;
-    inline constexpr double airDrag = 0.15; // /s
-    inline constexpr double dropSpeedFactor = 0.3;
-    inline constexpr double minThrowSpeed = 400;
-    inline constexpr double velocityWindow = 0.08; // s of pointer history
-    inline constexpr double maxRadius = 42;
-    inline constexpr double rollGrowth = 0.5;
-    inline constexpr double rollingFriction = 1.6; // /s
-    inline constexpr double meltRate = 0.5; // pt/s while snow play melts
-    inline constexpr double meltedRadius = 2;
-    inline constexpr double meltIntoPileRate = 30; // pt/s
-    inline constexpr double sinkFactor = 0.15;
-    inline constexpr double bounceSpeed = 120;
-    inline constexpr int maxLooseBalls = 12;
-    inline const double burstSpeed = std::sqrt(387072.0); // ≈ 622.15 pt/s
+inline constexpr double gravity = 1400; // pt/s²
+inline constexpr double scoopDepth = 6; // most one scoop takes from one column
+inline constexpr double maxThrowSpeed = 2400;
+inline constexpr double airDrag = 0.15; // /s
+inline constexpr double dropSpeedFactor = 0.3;
+inline constexpr double minThrowSpeed = 400;
+inline constexpr double velocityWindow = 0.08; // s of pointer history
+inline constexpr double maxRadius = 42;
+inline constexpr double rollGrowth = 0.5;
+inline constexpr double rollingFriction = 1.6; // /s
+inline constexpr double meltRate = 0.5; // pt/s while snow play melts
+inline constexpr double meltedRadius = 2;
+inline constexpr double meltIntoPileRate = 30; // pt/s
+inline constexpr double sinkFactor = 0.15;
+inline constexpr double bounceSpeed = 120;
+inline constexpr int maxLooseBalls = 12;
+inline const double burstSpeed = std::sqrt(387072.0); // ≈ 622.15 pt/s
 
-    // How far a ball sits below the snow surface it rests on.
-    inline double sinkDepth(double radius) { return std::min(sinkFactor * radius, 2.5); }
+// How far a ball sits below the snow surface it rests on.
+inline double sinkDepth(double radius)
+{
+    return std::min(sinkFactor * radius, 2.5);
+}
 
-    // Flakes of a ball bursting: 12 at radius 6, 20 from 42 up, fewer below 6.
-    inline int flakeCount(double radius)
-    {
-        const double n = 12 + 8 * std::min((radius - 6) / 36, 1.0);
-        return n > 0 ? static_cast<int>(n) : 0;
-    }
+// Flakes of a ball bursting: 12 at radius 6, 20 from 42 up, fewer below 6.
+inline int flakeCount(double radius)
+{
+    const double n = 12 + 8 * std::min((radius - 6) / 36, 1.0);
+    return n > 0 ? static_cast<int>(n) : 0;
+}
 } // namespace SnowballRules
 
 } // namespace kelvara

@@ -43,7 +43,8 @@ static void BM_StepWithToys(benchmark::State& state)
     }
     for (int i = 0; i < 18; ++i) {
         const double x = 500 + 50 * i;
-        Snowball& b = addBall(x, ground - 6, 6 + i % 4, i % 2 ? Snowball::State::rolling : Snowball::State::resting);
+        Snowball& b
+            = addBall(x, ground - 6, 6 + i % 4, i % 2 ? Snowball::State::rolling : Snowball::State::resting);
         b.surfaceID = groundWindowID;
         b.offset = x;
         b.vx = i % 2 ? 60 : 0;

@@ -1,5 +1,6 @@
 #include "ToyFixtures.hpp"
 
+#include <limits>
 #include <vector>
 
 using namespace kelvara;
@@ -95,6 +96,11 @@ TEST_F(Pointer, AGapOfAFifthOfASecondStartsAfresh)
     // So does a jump of more than 250 points.
     world->updatePointer(130, 100, false, frame);
     world->updatePointer(400, 100, false, frame);
+    EXPECT_EQ(world->pointerVX, 0);
+    // A frame time that is no number neither moves the pointer's clock nor gives a velocity.
+    const double clock = world->pointerClock;
+    world->updatePointer(410, 100, false, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(world->pointerClock, clock);
     EXPECT_EQ(world->pointerVX, 0);
 }
 

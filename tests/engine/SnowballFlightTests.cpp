@@ -16,7 +16,8 @@ protected:
     std::uint32_t drop(double x, double y, double r)
     {
         const auto id = addBall(x, y, r, Snowball::State::flying).id;
-        for (int i = 0; i < 300 && world->findBall(id) && world->findBall(id)->state != Snowball::State::resting; ++i)
+        for (int i = 0;
+             i < 300 && world->findBall(id) && world->findBall(id)->state != Snowball::State::resting; ++i)
             world->step();
         return id;
     }
@@ -146,7 +147,8 @@ TEST_F(Flight, ASixthSnowmanMeltsTheOldest)
     // until they are gone.
     const double snow = snowOf(*world->ground);
     world->step();
-    EXPECT_NEAR(snowOf(*world->ground) - snow, pi * (20 * 20 - 19.5 * 19.5 + 18 * 18 - 17.5 * 17.5 + 16 * 16 - 15.5 * 15.5), 1e-9);
+    EXPECT_NEAR(snowOf(*world->ground) - snow,
+        pi * (20 * 20 - 19.5 * 19.5 + 18 * 18 - 17.5 * 17.5 + 16 * 16 - 15.5 * 15.5), 1e-9);
     steps(60);
     EXPECT_EQ(world->findBall(oldest.bottomID), nullptr);
     EXPECT_EQ(world->findBall(oldest.topID), nullptr);

@@ -193,7 +193,8 @@ TEST_F(HandBalls, AHeldSnowmanThrownFastFallsApart)
     // The scripted random spread is 0: vx = 0.6 × 900 + 70 × h, vy = −120 − 60 × h.
     const double h[3] = { -1, 0, 1 };
     for (int i = 0; i < 3; ++i) {
-        const Snowball& ball = *world->findBall(std::array { snowman.bottomID, snowman.middleID, snowman.topID }[i]);
+        const Snowball& ball
+            = *world->findBall(std::array { snowman.bottomID, snowman.middleID, snowman.topID }[i]);
         EXPECT_EQ(ball.state, Snowball::State::flying);
         EXPECT_FALSE(ball.onBallID.has_value());
         EXPECT_DOUBLE_EQ(ball.vx, 540 + 70 * h[i]);

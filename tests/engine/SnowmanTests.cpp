@@ -144,7 +144,8 @@ TEST_F(Snowmen, AShakenWindowMakesItsSnowmenHopAtEachReversalAndThrowsThemPastNi
     world->snowmen.clear();
     world->balls.clear();
     auto window = addVisiblePile(*world, WindowRect::make(7, 400, 300, 400, 300, true, true));
-    const auto bottom = addBall(600, 300 - 20 + SnowballRules::sinkDepth(20), 20, Snowball::State::resting).id;
+    const auto bottom
+        = addBall(600, 300 - 20 + SnowballRules::sinkDepth(20), 20, Snowball::State::resting).id;
     ball(bottom).surfaceID = 7;
     ball(bottom).offset = 600 - window->originX;
     const auto middle = restOn(bottom, 18);

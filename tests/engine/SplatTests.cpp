@@ -90,9 +90,9 @@ TEST_F(Splats, SlideAndFadeOverItsLife)
     struct Moment {
         double age, y, opacity;
     };
-    for (const Moment m : { Moment { 0, 120, 0.55 }, Moment { 1, 126, 0.55 }, Moment { 1.2, 120 + 8 * 0.84, 0.55 },
-             Moment { 1.9, 120 + 8 * (1 - 0.05 * 0.05), 0.275 }, Moment { 2, 128, 0.55 * 0.6 / 1.4 },
-             Moment { 2.6, 128, 0 } }) {
+    for (const Moment m : { Moment { 0, 120, 0.55 }, Moment { 1, 126, 0.55 },
+             Moment { 1.2, 120 + 8 * 0.84, 0.55 }, Moment { 1.9, 120 + 8 * (1 - 0.05 * 0.05), 0.275 },
+             Moment { 2, 128, 0.55 * 0.6 / 1.4 }, Moment { 2.6, 128, 0 } }) {
         splat.age = m.age;
         EXPECT_NEAR(splat.y(), m.y, 1e-9) << m.age;
         EXPECT_NEAR(splat.opacity(), m.opacity, 1e-9) << m.age;
@@ -113,7 +113,8 @@ TEST_F(Splats, SplatsFollowTheirWindowAndHideBehindNearerOnes)
     world->splatsFollowWindows();
     EXPECT_DOUBLE_EQ(world->splats[0].x(), 450 + offsetX);
     EXPECT_FALSE(world->splats[0].hidden);
-    world->lastWindows.insert(world->lastWindows.begin(), WindowRect::make(8, 500, 350, 300, 300, true, true));
+    world->lastWindows.insert(
+        world->lastWindows.begin(), WindowRect::make(8, 500, 350, 300, 300, true, true));
     world->splatsFollowWindows();
     EXPECT_TRUE(world->splats[0].hidden);
     world->lastWindows.clear();
