@@ -28,7 +28,8 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-// The library's temporary buffers (stable_sort) take the nothrow form; it must pair with the delete below.
+// The no-throw form too (std::stable_sort takes its buffer with it), so every block that reaches the
+// replaced delete came from malloc.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (counting.load(std::memory_order_relaxed))
@@ -37,6 +38,10 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 }
 
 void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
@@ -113,6 +118,44 @@ TEST(Allocation, WarmToysStepWithoutAllocating)
     run.run(1);
     ASSERT_EQ(world.snowmen.size(), 1u);
     EXPECT_EQ(allocationsDuring(run, 2), 0);
+
+TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)
+{
+    // Full layers trimmed to the cap, ends shedding and powder blowing off the peaks.
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::cascadedWindows(30, def.width, def.height);
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    run.world().blizzard = true;
+    run.world().amount = 1;
+    run.world().setParticleLimit(2000);
+    run.start(15);
+    run.run(2);
+    ASSERT_GE(run.world().layers.count(), 1800); // held near the cap
+    EXPECT_EQ(allocationsDuring(run, 5), 0);
+}
+
+TEST(Allocation, RainAtItsCapsStepsWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::cascadedWindows(30, def.width, def.height);
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    Simulation& world = run.world();
+    world.spawnScale = 5;
+    world.rain.amount = 1;
+    world.rain.setRaining(true);
+    run.start(2);
+    run.run(2);
+    // Held at the cap: each step fills it, then the drops that fell out or splashed are gone.
+    ASSERT_GT(world.rain.drops.size(), Rain::maxDrops - 100);
+    ASSERT_FALSE(world.rain.droplets.empty());
+    world.rain.nextBolt = 1; // a strike inside the counted run
+    EXPECT_EQ(allocationsDuring(run, 5), 0);
+    EXPECT_LT(world.rain.nextBolt, 18);
+    EXPECT_GE(world.rain.nextBolt, 3);
 }
 
 TEST(Allocation, TheCounterSeesAnAllocation)
