@@ -118,6 +118,7 @@ TEST(Allocation, WarmToysStepWithoutAllocating)
     run.run(1);
     ASSERT_EQ(world.snowmen.size(), 1u);
     EXPECT_EQ(allocationsDuring(run, 2), 0);
+}
 
 TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)
 {
