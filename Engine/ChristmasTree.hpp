@@ -18,6 +18,7 @@ struct ChristmasTree {
     bool hidden = false;
     std::optional<std::uint32_t> surfaceID; // ground, Dock or a window id; none while carried
     bool behindDock = false;
+    double snow = 0; // snow lying on its branches
 };
 
 // The world holds these only by presence so far.

@@ -6,6 +6,7 @@ namespace kelvara {
 struct Plough {
     double x = 0;
     double direction = 1;
+    double collected = 0; // snow in its blade
 };
 
 } // namespace kelvara

@@ -47,6 +47,21 @@ struct PileHit {
     int column = 0;
 };
 
+// The pile under a ball and its snow surface there.
+struct PileSurface {
+    Pile* pile = nullptr;
+    double surfaceY = 0;
+};
+
+// A held ball handed to another screen's world.
+struct HandedBall {
+    double radius = 0;
+    double spin = 0;
+};
+
+// How a flying ball met the snow: not at all, landed or bounced, or burst (the ball goes).
+enum class BallLanding : int { none = 0, landed = 1, burst = 2 };
+
 struct PointerSample {
     double time = 0;
     double x = 0;
@@ -312,6 +327,64 @@ public:
     // Empties every pile and the ground, then resets the snow play resting on them.
     void clearPiles();
 
+    // ---- Snowballs in the hand
+    void recordPointer(double x, double y);
+    Vec2 throwVelocity() const;
+    std::optional<std::size_t> snowballAt(double x, double y) const;
+    bool pickUpSnowball(double x, double y);
+    bool scoopSnowball(double x, double y);
+    void dragHeld(double x, double y, double dt);
+    std::optional<PileSurface> pileUnderBall(double x, double y, double radius);
+    std::optional<Vec2> dockPushOut(const Snowball& ball, bool sidewaysOnly);
+    bool pushSnowballs(Snowball& ball, bool sideways, Vec2 previous, double dt);
+    void releaseSnowball();
+    void throwSnowman(Snowman snowman, double vx, double vy);
+    void meltSurplusSnowball(std::span<const std::uint32_t> keep);
+    void touchSnowman(std::uint32_t ballID);
+    bool isInSnowman(std::uint32_t ballID) const;
+    void releaseStacked(std::uint32_t ballID);
+    std::optional<HandedBall> handOffHeldSnowball();
+    bool receiveHeldSnowball(double radius, double spin, double x, double y);
+    Snowball* findBall(std::uint32_t id);
+    const Snowball* findBall(std::uint32_t id) const;
+    std::optional<std::size_t> ballIndex(std::uint32_t id) const;
+    Snowman* findSnowman(std::uint32_t id);
+
+    // ---- Snowball flight, collisions and landing
+    BallLanding landSnowball(Snowball& ball, double previousBottom);
+    void settleSnowball(Snowball& ball, double dt, double friction);
+    void collideRollingBalls(Snowball& ball, Pile& pile);
+    std::optional<Snowman> snowmanHit(const Snowball& ball, Vec2 previous) const;
+    void knockSnowball(std::size_t index, const Snowball& hitter, Vec2 previous);
+    std::optional<std::uint32_t> stackSurfaceID(const Snowball& ball) const;
+    bool isStackedOn(const Snowball& ball, std::uint32_t id) const;
+    bool isBehindWindow(const Snowball& ball, std::uint32_t surfaceID) const;
+
+    // ---- Snowmen
+    void tickSnowmanTimers(double dt);
+    void hopSnowman(std::uint32_t snowmanID);
+    void startleSnowmen(double x, double y);
+    Snowman::Mood snowmanMood(const Snowman& snowman) const;
+    // Raise of the first and the second arm, in degrees.
+    Vec2 snowmanArms(const Snowman& snowman) const;
+    std::uint32_t addSnowman(std::uint32_t bottomID, std::uint32_t middleID, std::uint32_t topID,
+        bool selfBuilt, bool counted, double x);
+    void smashSnowman(Snowman snowman, double dx, double amount);
+    // Lays amount (pt²) of snow over the pile's columns within radius of x, most at x.
+    void spreadSnow(Pile& pile, double amount, double x, double radius);
+    void stepArrivals(double dt);
+    void stepFight(double dt);
+    void stepFightBalls(double dt);
+
+    // ---- Splats
+    std::optional<WindowRect> splatWindow(double x, double y) const;
+    void splatSnowball(const Snowball& ball, const WindowRect& window);
+
+    // ---- Snow chunks, props and the slingshot as the snowballs call them
+    void burstSnowChunks(const Snowball& ball, double x, double y, double pushX, double pushY);
+    bool knockSnowmanProp(const Snowball& ball, Vec2 previous);
+    bool loadSlingshot(std::size_t ballIndex);
+
     // ---- Snow toys
     void stepSnowballs(double dt);
     void stepSnowmen(double dt);
@@ -359,6 +432,15 @@ public:
     void pickVisitorTarget();
 
 private:
+    // Appends a ball made by hand and holds it.
+    void holdNewBall(double x, double y, double radius, double spin);
+    bool flySnowball(Snowball& ball, double dt, double drag);
+    bool sweepTrees(Snowball& ball, Vec2 previous);
+    bool treeCovered(const ChristmasTree& tree, Vec2 point, double halfBox) const;
+    void followBallBelow(Snowball& ball, double dt, double stackFactor);
+    bool meltIntoPile(Snowball& ball, double dt);
+    double supportHeight(const Pile& pile, double x, double halfWidth, double fallback) const;
+    void ploughThrough(double x0, double y0, double x, double y);
     EffectContext makeContext(double surge) const;
     void stepLayers(const EffectContext& context);
     void trimToCap(double dt);

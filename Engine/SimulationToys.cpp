@@ -1,21 +1,9 @@
 #include "Engine/Simulation.hpp"
 
-// The snow toys' steps and the window changes they follow. Not built yet: each does nothing, so the toys'
-// lists stay as they are.
+// The toys that come later: the slingshot, snow chunks, knocked-off props, the plough, summoned arrivals
+// and fights. Not built yet: each does nothing, no chunk bursts, no prop is knocked, no ball is loaded.
 
 namespace kelvara {
-
-void Simulation::stepSnowballs(double)
-{
-}
-
-void Simulation::stepSnowmen(double)
-{
-}
-
-void Simulation::stepSnowmanLife(double)
-{
-}
 
 void Simulation::stepSlingshot(double)
 {
@@ -33,32 +21,30 @@ void Simulation::stepPlough(double)
 {
 }
 
-void Simulation::stepSplats(double)
+void Simulation::stepArrivals(double)
 {
 }
 
-void Simulation::clearSnowToys()
+void Simulation::stepFight(double)
 {
 }
 
-void Simulation::snowballsFollowPiles()
+void Simulation::stepFightBalls(double)
 {
 }
 
-void Simulation::splatsFollowWindows()
+void Simulation::burstSnowChunks(const Snowball&, double, double, double, double)
 {
 }
 
-void Simulation::shakeSnowmen(Pile&)
+bool Simulation::knockSnowmanProp(const Snowball&, Vec2)
 {
+    return false;
 }
 
-void Simulation::flingSnowballs(Pile&)
+bool Simulation::loadSlingshot(std::size_t)
 {
-}
-
-void Simulation::meltSnowballsOnWindow(std::uint32_t)
-{
+    return false;
 }
 
 } // namespace kelvara

@@ -1,16 +1,51 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace kelvara {
 
-// A standing snowman. Declared with what the world's step and the fox read; the rest comes with the snowmen.
+// A standing snowman: three stacked balls of the world's list named by id, and its character.
 struct Snowman {
+    enum class Hat : int { noHat, beanie, topHat };
+    // In the drawer's face order.
+    enum class Mood : int { happy, surprised, scared, dizzy };
+
+    static constexpr double hopDuration = 0.32;
+    static constexpr double hopHeight = 9;
+    static constexpr double waveDuration = 1.4;
+    static constexpr double growTime = 0.4;
+
     std::uint32_t id = 0;
+    std::uint32_t bottomID = 0;
+    std::uint32_t middleID = 0;
+    std::uint32_t topID = 0;
+    double age = 0; // seconds standing whole
+    double facing = 1; // +1 right, −1 left
+    double born = 0; // world time
+    double lastTouched = 0; // world time
+    bool selfBuilt = false;
+    double hopTime = -1; // −1: not hopping
+    Hat hat = Hat::noHat;
+    double surprisedFor = 0;
+    double dizzyFor = 0;
     double hatOffFor = 0; // seconds its hat stays off
     double carrotOffFor = 0;
-    bool selfBuilt = false;
-    double lastTouched = 0; // world time
+    double waveFor = 0;
+
+    double hopOffset() const
+    {
+        if (hopTime >= 0 && hopTime < hopDuration)
+            return std::sin(hopTime / hopDuration * std::numbers::pi) * hopHeight;
+        return 0;
+    }
+    double grownFraction() const { return std::clamp(age / growTime, 0.0, 1.0); }
+    bool contains(std::uint32_t ballID) const
+    {
+        return ballID == bottomID || ballID == middleID || ballID == topID;
+    }
 };
 
 // A snowman walking in to its spot. Declared for the world's arrivals list only.

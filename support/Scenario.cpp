@@ -145,6 +145,29 @@ std::uint64_t stateHash(const Simulation& world)
     for (const auto& [id, pile] : world.piles)
         hashPile(h, *pile);
     hashPile(h, *world.ground);
+    // The snow toys.
+    h.integer(world.balls.size());
+    for (const Snowball& b : world.balls) {
+        h.integer(b.id);
+        h.integer(static_cast<std::uint64_t>(b.state));
+        h.number(b.x);
+        h.number(b.y);
+        h.number(b.vx);
+        h.number(b.vy);
+        h.number(b.radius);
+    }
+    h.integer(world.snowmen.size());
+    for (const Snowman& s : world.snowmen) {
+        h.integer(s.id);
+        h.integer(static_cast<std::uint64_t>(s.hat));
+        h.number(s.age);
+    }
+    h.integer(world.splats.size());
+    for (const Splat& s : world.splats) {
+        h.number(s.x());
+        h.number(s.y());
+        h.number(s.age);
+    }
     if (const auto* snow = dynamic_cast<const SnowEffect*>(world.effect.get()))
         h.integer(snow->rng.state);
     return h.value;

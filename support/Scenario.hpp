@@ -71,7 +71,8 @@ WindowRect sampleDock();
 // n windows cascaded over the screen, front to back.
 std::vector<WindowRect> cascadedWindows(int n, double width, double height);
 
-// A hash of the world's state: clock, wind, every particle and every pile's snow, in a fixed order.
+// A hash of the world's state: clock, wind, every particle, every pile's snow and the snow toys, in a fixed
+// order.
 std::uint64_t stateHash(const Simulation& world);
 
 // What lies on the piles.

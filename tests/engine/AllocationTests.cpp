@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -90,6 +91,51 @@ TEST(Allocation, WarmFoliageAndFirefliesStepWithoutAllocating)
     ASSERT_TRUE(run.world().leaves.hasResting());
     ASSERT_TRUE(run.world().sakura.hasResting());
     EXPECT_EQ(allocationsDuring(run, 5), 0);
+}
+
+TEST(Allocation, WarmToysStepWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::cascadedWindows(10, def.width, def.height);
+    scenario::Scenario run(def);
+    run.start(0);
+    Simulation& world = run.world();
+    std::fill(world.ground->heights().begin(), world.ground->heights().end(), 15.0);
+    // Balls rolling and resting on the ground, a snowman, and splats.
+    for (int i = 0; i < 12; ++i) {
+        Snowball b;
+        b.id = world.nextBallID++;
+        b.x = 100 + 60 * i;
+        b.y = world.height - 15 - 8;
+        b.radius = 8 + i % 3;
+        b.state = Snowball::State::rolling;
+        b.vx = i % 2 ? 80 : -80;
+        b.surfaceID = groundWindowID;
+        b.offset = b.x;
+        world.balls.push_back(b);
+    }
+    for (int i = 1; i < 3; ++i) {
+        Snowball& upper = world.balls[static_cast<std::size_t>(i)];
+        upper.state = Snowball::State::resting;
+        upper.surfaceID.reset();
+        upper.onBallID = world.balls[static_cast<std::size_t>(i - 1)].id;
+        upper.offset = 0;
+    }
+    world.balls[0].state = Snowball::State::resting;
+    world.addSnowman(world.balls[0].id, world.balls[1].id, world.balls[2].id, false, true, 100);
+    for (int i = 0; i < 3; ++i) {
+        Snowball b = world.balls[0];
+        b.state = Snowball::State::flying;
+        b.thrown = true;
+        b.vx = 300;
+        b.x = 1000;
+        b.y = 300 + 40 * i;
+        world.splatSnowball(b, def.windows[0]);
+    }
+    run.run(1);
+    ASSERT_EQ(world.snowmen.size(), 1u);
+    EXPECT_EQ(allocationsDuring(run, 2), 0);
 }
 
 TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)

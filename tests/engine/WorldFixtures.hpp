@@ -19,6 +19,10 @@ public:
     std::vector<double> releasedShares; // one per releaseFromPile
     std::vector<std::uint32_t> releasedPiles;
     double randomValue = 1.0;
+    int bursts = 0;
+    int burstFlakes = 0;
+    double spilled = 0; // snow height thrown up by spill
+    double sprayed = 0;
 
     void spawnFromSky(const EffectContext&, ParticleLayers&, double) override { ++spawns; }
     void stepLayer(std::span<Particle> particles, Depth, const EffectContext&, double dt) override
@@ -46,10 +50,14 @@ public:
         releasedShares.push_back(share);
         releasedPiles.push_back(pile.windowID);
     }
-    void spill(ParticleLayers&, double, double, double, double, double) override { }
-    void spray(ParticleLayers&, double, double, double, double) override { }
+    void spill(ParticleLayers&, double amount, double, double, double, double) override { spilled += amount; }
+    void spray(ParticleLayers&, double amount, double, double, double) override { sprayed += amount; }
     void drift(ParticleLayers&, double, double, double, double) override { ++drifts; }
-    void burst(int, ParticleLayers&, double, double, double, double) override { }
+    void burst(int count, ParticleLayers&, double, double, double, double) override
+    {
+        ++bursts;
+        burstFlakes += count;
+    }
     double random(double a, double b) override { return a + 0.5 * (b - a) * randomValue; }
 };
 
