@@ -8,14 +8,14 @@
 
 namespace kelvara {
 
-const ChristmasTree::Ornaments ChristmasTree::Ornaments::baubles (1);
-const ChristmasTree::Ornaments ChristmasTree::Ornaments::lights (2);
-const ChristmasTree::Ornaments ChristmasTree::Ornaments::tinsel (4);
-const ChristmasTree::Ornaments ChristmasTree::Ornaments::candyCanes (8);
-const ChristmasTree::Ornaments ChristmasTree::Ornaments::bells (16);
-const ChristmasTree::Ornaments ChristmasTree::Ornaments::gingerbread (32);
-const ChristmasTree::Ornaments ChristmasTree::Ornaments::bows (64);
-const ChristmasTree::Ornaments ChristmasTree::Ornaments::stars (128);
+const ChristmasTree::Ornaments ChristmasTree::Ornaments::baubles(1);
+const ChristmasTree::Ornaments ChristmasTree::Ornaments::lights(2);
+const ChristmasTree::Ornaments ChristmasTree::Ornaments::tinsel(4);
+const ChristmasTree::Ornaments ChristmasTree::Ornaments::candyCanes(8);
+const ChristmasTree::Ornaments ChristmasTree::Ornaments::bells(16);
+const ChristmasTree::Ornaments ChristmasTree::Ornaments::gingerbread(32);
+const ChristmasTree::Ornaments ChristmasTree::Ornaments::bows(64);
+const ChristmasTree::Ornaments ChristmasTree::Ornaments::stars(128);
 const std::array<ChristmasTree::Ornaments, 8> ChristmasTree::Ornaments::all { Ornaments(1), Ornaments(2),
     Ornaments(4), Ornaments(8), Ornaments(16), Ornaments(32), Ornaments(64), Ornaments(128) };
 
@@ -97,7 +97,8 @@ double ChristmasTree::knockTilt() const
     if (!(knockAge < 4) || !(knockStrength > 0))
         return 0;
     const double nearTip = std::max(0.3, 1 - std::fabs(nominalHeight(size()) + knockY) / 160);
-    return 14 * knockStrength * nearTip * std::exp(-knockAge / 0.9) * std::sin(2 * std::numbers::pi * 2.1 * knockAge);
+    return 14 * knockStrength * nearTip * std::exp(-knockAge / 0.9)
+        * std::sin(2 * std::numbers::pi * 2.1 * knockAge);
 }
 
 bool ChristmasTree::contains(double pointX, double pointY) const

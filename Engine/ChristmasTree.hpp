@@ -38,7 +38,10 @@ struct ChristmasTree {
                 rawValue |= option.rawValue;
         }
 
-        constexpr bool contains(Ornaments other) const { return (rawValue & other.rawValue) == other.rawValue; }
+        constexpr bool contains(Ornaments other) const
+        {
+            return (rawValue & other.rawValue) == other.rawValue;
+        }
         constexpr bool isEmpty() const { return rawValue == 0; }
         constexpr void insert(Ornaments other) { rawValue |= other.rawValue; }
         constexpr void remove(Ornaments other) { rawValue &= ~other.rawValue; }

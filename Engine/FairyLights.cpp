@@ -94,7 +94,8 @@ void layBulbs(const Simulation& world, bool steady, WireCallback wire, BulbCallb
         const auto edge = [&](double) { return lightEdge.y; };
         const int spans = std::min(lightEdge.spans.count, 4);
         for (int i = 0; i < spans; ++i)
-            laySpan(lightEdge.spans[i], lightEdge.originX, lightEdge.windowID, edge, steady, wire, bulb, time);
+            laySpan(
+                lightEdge.spans[i], lightEdge.originX, lightEdge.windowID, edge, steady, wire, bulb, time);
     }
 }
 

@@ -50,8 +50,8 @@ template <typename Signature> class Callback;
 template <typename... Args> class Callback<void(Args...)> {
 public:
     template <typename Body>
-        requires(!std::is_same_v<std::remove_cvref_t<Body>, Callback>)
-    Callback(Body&& body) // implicit, so a lambda can be passed straight in; it must outlive the call
+    requires(!std::is_same_v<std::remove_cvref_t<Body>, Callback>)
+        Callback(Body&& body) // implicit, so a lambda can be passed straight in; it must outlive the call
         : object_(const_cast<void*>(static_cast<const void*>(std::addressof(body))))
         , call_([](void* object, Args... args) {
             (*static_cast<std::remove_reference_t<Body>*>(object))(std::forward<Args>(args)...);

@@ -81,12 +81,14 @@ private:
         const double spacing = std::max(1.3 * r_, 6.0);
         const long rows = std::max(2L, std::lround(4 * k_));
         for (long u = 0; u < rows; ++u) {
-            const double t = (static_cast<double>(u) + 0.75) / (static_cast<double>(rows) + 0.4) * shape_.branchesEnd;
+            const double t
+                = (static_cast<double>(u) + 0.75) / (static_cast<double>(rows) + 0.4) * shape_.branchesEnd;
             const double h = 0.8 * shape_.halfWidth(t);
             const long n = std::max(3L, std::lround(2 * h / spacing));
             for (long i = 0; i <= n; ++i) {
                 const double f = static_cast<double>(i) / static_cast<double>(n);
-                const double y = 0.9 * r_ * std::sin(f * std::numbers::pi) + 0.8 * r_ * (f - 0.5) - (1 - t) * H_;
+                const double y
+                    = 0.9 * r_ * std::sin(f * std::numbers::pi) + 0.8 * r_ * (f - 0.5) - (1 - t) * H_;
                 const double w = 0.92 * halfWidthAtY(y);
                 const double x = std::clamp(2 * h * f - h, -w, w);
                 layout_.bulbs.push_back({ x, y, static_cast<int>((i + u) % 4) });
@@ -98,7 +100,9 @@ private:
     {
         const long rows = std::max(1L, std::lround(3 * k_));
         for (long u = 0; u < rows; ++u) {
-            const double t = (static_cast<double>(u) + 0.5) / static_cast<double>(rows) * shape_.branchesEnd * 0.95 + 0.05;
+            const double t
+                = (static_cast<double>(u) + 0.5) / static_cast<double>(rows) * shape_.branchesEnd * 0.95
+                + 0.05;
             const double h = 0.86 * shape_.halfWidth(t);
             TreeLayout::Garland garland;
             for (int i = 0; i < TreeLayout::garlandPoints; ++i) {
@@ -146,7 +150,8 @@ private:
                 const double u2 = random_.draw();
                 const double y = 3 * u1 - 1.5 - (1 - t) * H_;
                 const double w = 0.95 * halfWidthAtY(y);
-                const double spread = (static_cast<double>(i) + 0.5) / static_cast<double>(n) * 1.8 * h - 0.9 * h;
+                const double spread
+                    = (static_cast<double>(i) + 0.5) / static_cast<double>(n) * 1.8 * h - 0.9 * h;
                 const double x = std::clamp(spread + (4 * u2 - 2), -w, w);
                 layout_.snowSpots.push_back({ x, y, static_cast<int>(i % 3) });
             }

@@ -22,7 +22,10 @@ Lights lay(const Simulation& world, bool steady = false, double time = 3)
 {
     Lights lights;
     FairyLights::layBulbs(
-        world, steady, [&](Vec2 from, Vec2 to) { lights.wires.push_back({ from, to }); },
+        world, steady,
+        [&](Vec2 from, Vec2 to) {
+            lights.wires.push_back({ from, to });
+        },
         [&](const FairyBulb& bulb) { lights.bulbs.push_back(bulb); }, time);
     return lights;
 }
@@ -47,13 +50,14 @@ TEST(FairyLightsTest, TheWireSagsBetweenHooksAndDropsAtRoundedCorners)
     Pile pile(7, std::make_shared<PileSnow>());
     pile.originX = 100;
     pile.edgeY = 200;
-    pile.windowMinX = 92;
+    pile.windowMinX = 40;
     pile.windowMaxX = 600;
     pile.cornerRadius = 18;
     EXPECT_DOUBLE_EQ(FairyLights::wireY(pile, 184), 201.5); // a hook
     EXPECT_DOUBLE_EQ(FairyLights::wireY(pile, 142), 205.5); // half way: 4 pt sag
     EXPECT_DOUBLE_EQ(FairyLights::wireY(pile, 100 - 42), 205.5); // left of the origin too
-    EXPECT_DOUBLE_EQ(FairyLights::wireY(pile, 92), 200 + 18 + 1.5 + 16 * (76.0 / 84) * (8.0 / 84));
+    // At the window's side the line has dropped by the whole corner radius.
+    EXPECT_DOUBLE_EQ(FairyLights::wireY(pile, 40), 200 + 18 + 1.5 + 16 * (24.0 / 84) * (60.0 / 84));
 }
 
 TEST(FairyLightsTest, WindowsAndTheDockGetLightsButNotTheGround)

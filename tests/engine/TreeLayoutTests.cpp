@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace kelvara {
@@ -99,6 +101,7 @@ TEST(TreeShapeTest, HalfWidthGrowsToTheWidestPointThenNarrowsByAThird)
     EXPECT_DOUBLE_EQ(shape.halfWidth(1), 0.65 * shape.widestHalf);
 }
 
+// Ornament counts are before skips: a crowded tree skips items that find no room.
 struct SizeCounts {
     Size size;
     std::vector<int> bulbRows;
@@ -120,22 +123,29 @@ TEST(TreeLayoutTest, EachSizeHasItsRowsAndCounts)
         const TreeLayout layout(c.size, 2026);
         EXPECT_EQ(bulbsPerRow(layout), c.bulbRows);
         EXPECT_EQ(layout.garlands.size(), c.garlands);
-        EXPECT_EQ(layout.baubles.size(), c.baubles);
-        EXPECT_EQ(layout.candyCanes.size(), c.each);
-        EXPECT_EQ(layout.bells.size(), c.each);
-        EXPECT_EQ(layout.gingerbread.size(), c.each);
-        EXPECT_EQ(layout.bows.size(), c.each);
-        EXPECT_EQ(layout.stars.size(), c.stars);
+        EXPECT_LE(layout.baubles.size(), c.baubles);
+        EXPECT_LE(layout.candyCanes.size(), c.each);
+        EXPECT_LE(layout.bells.size(), c.each);
+        EXPECT_LE(layout.gingerbread.size(), c.each);
+        EXPECT_LE(layout.bows.size(), c.each);
+        EXPECT_LE(layout.stars.size(), c.stars);
         EXPECT_EQ(layout.snowSpots.size(), c.snowSpots);
         EXPECT_DOUBLE_EQ(layout.ornamentHeight, c.ornamentHeight);
         EXPECT_DOUBLE_EQ(layout.topperHeight, c.topperHeight);
         EXPECT_EQ(layout.tip.x, 0);
         EXPECT_EQ(layout.tip.y, -ChristmasTree::nominalHeight(c.size));
-        for (std::size_t i = 0; i < layout.baubles.size(); ++i)
-            EXPECT_EQ(layout.baubles[i].variant, static_cast<int>(i % 3));
+        for (const Spot& bauble : layout.baubles)
+            EXPECT_TRUE(bauble.variant >= 0 && bauble.variant < 3);
         for (const Spot& bulb : layout.bulbs)
             EXPECT_TRUE(bulb.variant >= 0 && bulb.variant < 4);
+        for (const Spot& spot : layout.snowSpots)
+            EXPECT_TRUE(spot.variant >= 0 && spot.variant < 3);
     }
+    // Roomy enough for every item: a bonsai's full set.
+    const TreeLayout bonsai(Size::bonsai, 0);
+    EXPECT_EQ(bonsai.baubles.size(), 7u);
+    for (std::size_t i = 0; i < bonsai.baubles.size(); ++i)
+        EXPECT_EQ(bonsai.baubles[i].variant, static_cast<int>(i % 3));
 }
 
 TEST(TreeLayoutTest, OrnamentsOfAllKindsKeepTheirDistance)
@@ -154,7 +164,8 @@ TEST(TreeLayoutTest, OrnamentsOfAllKindsKeepTheirDistance)
                 EXPECT_GE(fraction, 0.2 * shape.branchesEnd - 1e-9);
                 EXPECT_LE(fraction, shape.branchesEnd + 1e-9);
                 for (std::size_t j = i + 1; j < all.size(); ++j)
-                    EXPECT_GE(std::hypot(all[i].x - all[j].x, all[i].y - all[j].y), 1.05 * layout.ornamentHeight);
+                    EXPECT_GE(
+                        std::hypot(all[i].x - all[j].x, all[i].y - all[j].y), 1.05 * layout.ornamentHeight);
             }
         }
     }
@@ -193,24 +204,37 @@ TEST(TreeLayoutTest, BulbsAndSnowStayInsideTheBranches)
     }
 }
 
-// Saved trees keep only their seed: these layouts must never change.
+// Saved trees keep only their seed: these layouts must never change. A skipped item leaves its kind short
+// and the later kinds still get their tries; the large tree's last kinds find no room at all.
 TEST(TreeLayoutTest, GoldenLayouts)
 {
     const struct {
         Size size;
         std::uint32_t seed;
+        std::array<std::size_t, 6> counts; // baubles, candy canes, bells, gingerbread, bows, stars
+        Spot firstBauble;
         std::uint64_t hash;
     } golden[] = {
-        { Size::bonsai, 0, 0 },
-        { Size::small, 1, 0 },
-        { Size::medium, 0, 0 },
-        { Size::medium, 0xFFFFFFFF, 0 },
-        { Size::large, 2026, 0 },
+        { Size::bonsai, 0, { 7, 2, 2, 2, 2, 3 }, { 18.629090464858823, -52.874964006885953, 0 },
+            0x89d9ccf3efe64bdbULL },
+        { Size::small, 1, { 14, 5, 5, 5, 4, 1 }, { -24.821234591835172, -95.968167635613327, 0 },
+            0x8bcf2521628c8240ULL },
+        { Size::medium, 0, { 22, 6, 6, 2, 1, 2 }, { 53.131213371898802, -125.34116661372416, 0 },
+            0xb5c4298c00c1cb75ULL },
+        { Size::medium, 0xFFFFFFFF, { 22, 7, 6, 3, 2, 2 }, { 23.334733552853312, -214.04948399868735, 0 },
+            0xd1724742ea3dcb0dULL },
+        { Size::large, 2026, { 31, 6, 0, 0, 0, 0 }, { -30.732778326958901, -210.67317219847422, 0 },
+            0xbf26457d70d2040fULL },
     };
     for (const auto& g : golden) {
+        SCOPED_TRACE(std::string(toString(g.size)) + " " + std::to_string(g.seed));
         const TreeLayout layout(g.size, g.seed);
-        EXPECT_EQ(layoutHash(layout), g.hash) << toString(g.size) << " " << g.seed << " 0x" << std::hex
-                                              << layoutHash(layout);
+        const std::array<std::size_t, 6> counts { layout.baubles.size(), layout.candyCanes.size(),
+            layout.bells.size(), layout.gingerbread.size(), layout.bows.size(), layout.stars.size() };
+        EXPECT_EQ(counts, g.counts);
+        ASSERT_FALSE(layout.baubles.empty());
+        EXPECT_EQ(layout.baubles.front(), g.firstBauble);
+        EXPECT_EQ(layoutHash(layout), g.hash) << "0x" << std::hex << layoutHash(layout);
     }
 }
 
