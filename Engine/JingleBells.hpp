@@ -18,12 +18,6 @@ struct FallingBell {
     double vy = 0;
 };
 
-struct GoldSparkle {
-    double x = 0;
-    double y = 0;
-    double age = 0;
-};
-
 struct Confetti {
     double x = 0;
     double y = 0;

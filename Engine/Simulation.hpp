@@ -6,6 +6,7 @@
 #include "Engine/EngineInfo.hpp"
 #include "Engine/Fireflies.hpp"
 #include "Engine/Fireworks.hpp"
+#include "Engine/GoldSparkles.hpp"
 #include "Engine/JingleBells.hpp"
 #include "Engine/Leaves.hpp"
 #include "Engine/Particles.hpp"
@@ -415,6 +416,13 @@ public:
     void splashTree(std::size_t treeIndex, const Snowball& ball, double x, double y);
     std::vector<SavedTree> savedTrees() const;
     void restoreTrees(std::span<const SavedTree> saved);
+    // The gold-sparkle pool shared by the bells, the victory, the sleigh, the wish star and falling baubles.
+    // A ring of count new sparkles around (x, y), each with an extra 60 pt/s upward.
+    void burstGoldSparkles(int count, double x, double y, double burstSpeed);
+    // Adds one; a full pool (160) first loses its first element.
+    void addGoldSparkle(const GoldSparkle& sparkle);
+    // Moves and ages the pool by one step; a sparkle whose life ends in the step goes without moving.
+    void stepGoldSparkles(double dt);
 
     // ---- The fox visitor and self-building snowmen
     void snowPlay(double dt);
