@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/SavedTree.hpp"
+
 #include <cstdint>
 #include <optional>
 
@@ -41,11 +43,6 @@ struct FallingBauble {
     double x = 0;
     double y = 0;
     double vy = 0;
-};
-
-// The stored form of a tree; its keys and values come with the trees.
-struct SavedTree {
-    double x = 0;
 };
 
 } // namespace kelvara

@@ -6,6 +6,8 @@ namespace kelvara {
 
 // A standing snowman. Declared with what the world's step and the fox read; the rest comes with the snowmen.
 struct Snowman {
+    enum class Hat : int { noHat, beanie, topHat };
+
     std::uint32_t id = 0;
     double hatOffFor = 0; // seconds its hat stays off
     double carrotOffFor = 0;
