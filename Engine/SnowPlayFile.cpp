@@ -32,24 +32,29 @@ bool putNumber(Written& object, const char* key, const std::optional<double>& va
     return !value || putNumber(object, key, *value);
 }
 
-Written placeJson(const SavedSnowman::Place& place)
+// {"ground":{}}, {"dock":{}} or {"window":{"_0":id}}.
+bool putPlace(Written& object, const SavedSnowman::Place& place)
 {
-    Written result = Written::object();
+    Written inner = Written::object();
+    const char* key = nullptr;
     switch (place.kind) {
-    case SavedSnowman::Place::Kind::window: {
-        Written window = Written::object();
-        window["_0"] = place.windowID;
-        result["window"] = std::move(window);
+    case SavedSnowman::Place::Kind::window:
+        inner["_0"] = place.windowID;
+        key = "window";
         break;
-    }
     case SavedSnowman::Place::Kind::dock:
-        result["dock"] = Written::object();
+        key = "dock";
         break;
     case SavedSnowman::Place::Kind::ground:
-        result["ground"] = Written::object();
+        key = "ground";
         break;
     }
-    return result;
+    if (!key)
+        return false;
+    Written result = Written::object();
+    result[key] = std::move(inner);
+    object["place"] = std::move(result);
+    return true;
 }
 
 bool putName(Written& object, const char* key, std::string_view name)
@@ -63,8 +68,7 @@ bool putName(Written& object, const char* key, std::string_view name)
 bool snowmanJson(const SavedSnowman& snowman, Written& out)
 {
     out = Written::object();
-    out["place"] = placeJson(snowman.place);
-    if (!putNumber(out, "x", snowman.x) || !putNumber(out, "offset", snowman.offset))
+    if (!putPlace(out, snowman.place) || !putNumber(out, "x", snowman.x) || !putNumber(out, "offset", snowman.offset))
         return false;
     Written radii = Written::array();
     for (const double radius : snowman.radii) {
@@ -81,8 +85,7 @@ bool snowmanJson(const SavedSnowman& snowman, Written& out)
 bool treeJson(const SavedTree& tree, Written& out)
 {
     out = Written::object();
-    out["place"] = placeJson(tree.place);
-    if (!putNumber(out, "x", tree.x) || !putNumber(out, "offset", tree.offset)
+    if (!putPlace(out, tree.place) || !putNumber(out, "x", tree.x) || !putNumber(out, "offset", tree.offset)
         || !putNumber(out, "windowWidth", tree.windowWidth) || !putName(out, "size", treeSizeName(tree.size))
         || !putNumber(out, "height", tree.height))
         return false;

@@ -99,6 +99,10 @@ TEST(SnowPlayFileWrite, FailsOnValuesOutsideTheirNamesOrKeysThatAreNotUTF8)
     size.trees["d"][0].size = static_cast<TreeSize>(-1);
     EXPECT_EQ(size.encoded(), std::nullopt);
 
+    SnowPlayFile place;
+    place.displays["d"] = { snowman({ static_cast<Place::Kind>(9), 0 }, 10) };
+    EXPECT_EQ(place.encoded(), std::nullopt);
+
     SnowPlayFile key;
     key.displays["display-\xff"] = { snowman(Place::ground(), 10) };
     EXPECT_EQ(key.encoded(), std::nullopt);
