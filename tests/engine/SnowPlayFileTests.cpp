@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace kelvara {
@@ -42,6 +43,14 @@ struct ByName {
         return info.param.name;
     }
 };
+
+// Prints a case of a table by its name.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 struct ReadCase {
     const char* name;
