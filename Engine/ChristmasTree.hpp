@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/SavedTree.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -143,11 +145,6 @@ struct FallingBauble {
     double x = 0;
     double y = 0;
     double vy = 0;
-};
-
-// The stored form of a tree; its keys and values come with the trees.
-struct SavedTree {
-    double x = 0;
 };
 
 } // namespace kelvara
