@@ -5,20 +5,6 @@
 #include <numbers>
 
 namespace kelvara::app {
-namespace {
-
-Float4 scaled(Float4 c, double k) {
-    const auto f = static_cast<float>(k);
-    return {c.r * f, c.g * f, c.b * f, c.a * f};
-}
-
-Float4 between(Float4 a, Float4 b, double t) {
-    const auto f = static_cast<float>(t);
-    return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
-}
-
-} // namespace
-
 void DecorShapes::triangle(Point a, Float4 ca, Point b, Float4 cb, Point c, Float4 cc) {
     if (count_ + 3 > static_cast<int>(vertices_.size())) return;
     for (auto [p, colour] : {std::pair{a, ca}, {b, cb}, {c, cc}})
@@ -52,8 +38,8 @@ void DecorShapes::ellipse(Point centre, double radiusX, double radiusY, double a
         const double ey = radiusY * std::sin(theta);
         return centre + Point{ex * c - ey * s, ex * s + ey * c};
     };
-    auto colourAt = [&](double theta) { return between(top, bottom, (std::sin(theta) + 1) / 2); };
-    const Float4 middle = between(top, bottom, 0.5);
+    auto colourAt = [&](double theta) { return mixed(top, bottom, (std::sin(theta) + 1) / 2); };
+    const Float4 middle = mixed(top, bottom, 0.5);
     for (int j = 1; j <= 16; ++j) {
         const double t0 = 2 * std::numbers::pi * (j - 1) / 16;
         const double t1 = 2 * std::numbers::pi * j / 16;

@@ -20,6 +20,16 @@ struct alignas(16) Float4 {
     float a = 0;
 };
 
+// Premultiplied colour helpers: every component scaled, or mixed component by component.
+inline Float4 scaled(Float4 c, double k) {
+    const auto f = static_cast<float>(k);
+    return {c.r * f, c.g * f, c.b * f, c.a * f};
+}
+inline Float4 mixed(Float4 a, Float4 b, double t) {
+    const auto f = static_cast<float>(t);
+    return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
+}
+
 // One flake, splat part, resting flake or glint. A streak of length 0.5 or less is a plain disc.
 struct alignas(8) SnowInstance {
     Float2 position;

@@ -3,16 +3,6 @@
 namespace kelvara::app::snow_buffers {
 namespace {
 
-Float4 scaled(Float4 colour, double k) {
-    const auto f = static_cast<float>(k);
-    return {colour.r * f, colour.g * f, colour.b * f, colour.a * f};
-}
-
-Float4 mixed(Float4 a, Float4 b, double t) {
-    const auto f = static_cast<float>(t);
-    return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
-}
-
 constexpr Float4 white{1, 1, 1, 1};
 constexpr Float4 clear{0, 0, 0, 0};
 constexpr Float4 shadowBlue{25 / 255.0f, 45 / 255.0f, 85 / 255.0f, 1};

@@ -3,11 +3,6 @@
 namespace kelvara::app::toy_fallback {
 namespace {
 
-Float4 towards(Float4 a, Float4 b, double t) {
-    const auto f = static_cast<float>(t);
-    return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
-}
-
 void rectangle(DecorShapes& shapes, double left, double right, double top, double bottom, Float4 colour) {
     shapes.triangle({left, top}, {right, top}, {right, bottom}, colour);
     shapes.triangle({left, top}, {right, bottom}, {left, bottom}, colour);
@@ -68,7 +63,7 @@ void ploughHeap(DecorShapes& shapes, const PloughState& plough) {
         return Point{x0 + u * d * length,
                      plough.y - std::sqrt(std::max(1 - e * e, 0.0)) * load * (1 + 0.05 * std::sin(19 * u + phase))};
     };
-    const Float4 foot = towards(snowWhite, snowDeep, std::min(load / 9, 1.0));
+    const Float4 foot = mixed(snowWhite, snowDeep, std::min(load / 9, 1.0));
     for (int i = 1; i <= 18; ++i) {
         const Point p = profile(i - 1);
         const Point q = profile(i);
