@@ -6,6 +6,7 @@
 #include "Kelvara/GpuContext.hpp"
 
 #include <QImage>
+#include <QString>
 
 #include <string>
 
@@ -25,6 +26,14 @@ public:
     if (context == nullptr && !::kelvara::app::testing::GpuTestEnvironment::buildError.empty())                        \
         GTEST_FAIL() << ::kelvara::app::testing::GpuTestEnvironment::buildError;                                        \
     if (context == nullptr) GTEST_SKIP() << ::kelvara::app::testing::GpuTestEnvironment::skipReason
+
+// Saves a rendered picture as <name>.png in the folder named by KELVARA_SAVE_RENDERS, when set,
+// so a person can look at it.
+inline void saveOnRequest(const QImage& image, const char* name) {
+    const QByteArray folder = qgetenv("KELVARA_SAVE_RENDERS");
+    if (folder.isEmpty()) return;
+    image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
 
 // Straight (not premultiplied) view of one pixel of a premultiplied RGBA8888 image.
 struct Rgba {
