@@ -17,6 +17,15 @@
 
 namespace kelvara::app::snow_buffers {
 
+// The world keeps piles behind shared pointers; stand-ins in tests hold them by value.
+template <class T>
+const auto& item(const T& entry) {
+    if constexpr (requires { *entry; })
+        return *entry;
+    else
+        return entry;
+}
+
 // Steady per-column jitter in [−1, 1] from a hash of column and window.
 double columnJitter(int column, std::uint32_t windowID);
 
@@ -129,7 +138,8 @@ template <class Piles>
 int writePileFlakes(const Piles& piles, std::span<SnowInstance> records, int start, int capacity) {
     const int limit = std::min(start + SnowRenderer::pileFlakeQuota, capacity);
     int index = start;
-    for (const auto& pile : piles) {
+    for (const auto& entry : piles) {
+        const auto& pile = item(entry);
         for (const auto& flake : pile.settled) {
             if (index >= limit) return index;
             const double x = flake.offset + pile.originX;
@@ -167,7 +177,8 @@ int writeGlints(std::span<const Particle> middleFlakes, const Piles& piles, std:
         }
         records[static_cast<std::size_t>(index++)] = {{float(x), float(y)}, 9, float(alpha), {0, 0}};
     }
-    for (const auto& pile : piles) {
+    for (const auto& entry : piles) {
+        const auto& pile = item(entry);
         for (const auto& glint : pile.glints) {
             if (index >= limit) return index;
             if (glint.column < 0 || glint.column >= pile.columnCount()) continue;
@@ -211,7 +222,8 @@ template <class Piles>
 int writePileMesh(const Piles& piles, std::span<PileVertex> vertices, std::span<SurfaceSample> samples) {
     StripWriter strip(vertices);
     const int sampleLimit = static_cast<int>(samples.size()) - 1;
-    for (const auto& pile : piles) {
+    for (const auto& entry : piles) {
+        const auto& pile = item(entry);
         const int columns = pile.columnCount();
         if (columns <= 0) continue;
         const auto& heights = pile.heights();

@@ -73,6 +73,12 @@ public:
     void setDrawer(DrawerKind kind, std::unique_ptr<SpriteDrawer> drawer);
     SpriteDrawer* drawer(DrawerKind kind) const { return drawers_[static_cast<std::size_t>(kind)].get(); }
 
+    // Draws one frame of the world. True when handled (drawn, or an empty frame repeated); false
+    // when skipped: the slot is still busy or there is no target.
+    bool render(const Simulation& simulation, double viewWidth, double viewHeight);
+    // Writes the slot's records from the world and asks the drawers to write theirs.
+    RenderCounts update(const Simulation& simulation, int slot, double viewWidth, double viewHeight);
+
     // One frame around an update step (slot → RenderCounts, writing the staging arrays and the
     // drawers). False when skipped: the slot is still busy or there is no target.
     template <class Update>
