@@ -11,6 +11,15 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_WERROR=
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
+# The document readers under libFuzzer (clang, its own build), for a bounded time.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_FUZZ=ON \
+      -DKELVARA_BUILD_APP=OFF -DKELVARA_BUILD_TESTS=OFF -DKELVARA_BUILD_BENCH=OFF
+cmake --build build-fuzz -j "$jobs" --target kelvara_fuzz_readers
+fuzz_corpus=$(mktemp -d)
+trap 'rm -rf "$fuzz_corpus"' EXIT
+build-fuzz/fuzz/kelvara_fuzz_readers -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      "$fuzz_corpus" fuzz/corpus/readers
+
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_WERROR=ON -DKELVARA_SANITIZE=ON \
       -DKELVARA_BUILD_APP=OFF -DKELVARA_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"

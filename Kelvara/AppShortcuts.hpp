@@ -1,0 +1,63 @@
+#pragma once
+// The program's two global shortcuts: "launchFirework" (Ctrl+Alt+Super+F) and "toggleKelvara"
+// (Ctrl+Alt+Super+S). Each name gets its default stored once; the stored chord is grabbed and its
+// key-up runs the handler. A chord that cannot be grabbed keeps a message for the settings page.
+
+#include "Platform/GlobalShortcuts.hpp"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace kelvara::app {
+
+// Where the chords are kept, as chord text under the shortcut's name.
+class ShortcutStore {
+public:
+    virtual ~ShortcutStore() = default;
+    virtual std::optional<std::string> storedChord(const std::string& name) const = 0;
+    virtual void storeChord(const std::string& name, const std::string& chordText) = 0;
+};
+
+class AppShortcuts : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* launchFirework = "launchFirework";
+    static constexpr const char* toggleKelvara = "toggleKelvara";
+
+    AppShortcuts(platform::GlobalShortcuts& shortcuts, ShortcutStore& store, QObject* parent = nullptr);
+    ~AppShortcuts() override;
+
+    struct Handlers {
+        std::function<void()> launchFirework;
+        std::function<void()> toggleKelvara;
+    };
+    void registerShortcuts(Handlers handlers);
+
+    // "Ctrl+Alt+Super+S"; empty for an unknown name.
+    QString displayText(const std::string& name) const;
+    // Why the chord does not work; empty when it is grabbed.
+    QString failure(const std::string& name) const;
+
+signals:
+    void failuresChanged();
+
+private:
+    struct Entry {
+        platform::KeyChord chord;
+        QString failure;
+        std::function<void()> handler;
+    };
+
+    void released(const std::string& name);
+
+    platform::GlobalShortcuts& shortcuts_;
+    ShortcutStore& store_;
+    std::map<std::string, Entry> entries_;
+};
+
+} // namespace kelvara::app
