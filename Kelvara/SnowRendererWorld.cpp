@@ -37,6 +37,18 @@ concept DrawnVisitor = requires(const Visitor& visitor) {
     visitor.x; visitor.y; visitor.direction; visitor.phase; visitor.age; visitor.walked; visitor.alert;
 };
 
+// A toy type of the world that has grown the fields the drawing reads must satisfy the drawing's
+// needs: a renamed field would otherwise draw nothing, silently.
+template <class T>
+concept LooksDrawable = requires(const T& t) { t.radius; } || requires(const T& t) { t.parts; } ||
+                        requires(const T& t) { t.topID; } || requires(const T& t) { t.collected; } ||
+                        requires(const T& t) { t.walked; };
+static_assert(!LooksDrawable<Splat> || DrawnSplat<Splat>, "splats lack a field the renderer reads");
+static_assert(!LooksDrawable<Snowball> || DrawnBall<Snowball>, "snowballs lack a field the renderer reads");
+static_assert(!LooksDrawable<Snowman> || DrawnSnowman<Snowman>, "snowmen lack a field the renderer reads");
+static_assert(!LooksDrawable<Plough> || DrawnPlough<Plough>, "the plough lacks a field the renderer reads");
+static_assert(!LooksDrawable<Visitor> || DrawnVisitor<Visitor>, "the visitor lacks a field the renderer reads");
+
 // The mask's answer for one particle as (alpha factor, size factor).
 template <class Mask>
 std::pair<double, double> maskVisibility(const Mask& mask, int layer, bool thrown, double x, double y, double key) {

@@ -1,5 +1,7 @@
 #include "Kelvara/SnowTextures.hpp"
 
+#include "Engine/SplitMix64.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,20 +11,7 @@ namespace {
 
 std::uint8_t toByte(double unit) { return static_cast<std::uint8_t>(std::clamp(unit, 0.0, 1.0) * 255.0 + 0.5); }
 
-// The published SplitMix64 generator; the grain must match the world's generator bit for bit.
-struct GrainGenerator {
-    std::uint64_t state;
-    std::uint64_t next() {
-        state += 0x9E3779B97F4A7C15ULL;
-        std::uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-};
-
-void addSpeckleBlobs(std::vector<double>& grid, int count, GrainGenerator& generator, int size,
+void addSpeckleBlobs(std::vector<double>& grid, int count, SplitMix64& generator, int size,
                      double minRadius, double maxRadius, double minAmount, double maxAmount) {
     for (int blob = 0; blob < count; ++blob) {
         const int cx = static_cast<int>(generator.unit() * size);
@@ -144,7 +133,7 @@ TextureBytes ballSpeckle() {
     constexpr int size = 128;
     std::vector<double> fine(size * size, 0.0);
     std::vector<double> lumps(size * size, 0.0);
-    GrainGenerator generator{23307};
+    SplitMix64 generator(23307);
     addSpeckleBlobs(fine, 420, generator, size, 0.7, 1.8, 0.4, 1.0);
     addSpeckleBlobs(lumps, 26, generator, size, 6, 16, 0.3, 0.8);
     TextureBytes texture{size, std::vector<std::uint8_t>(size * size * 4, 255)};
