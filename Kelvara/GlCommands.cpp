@@ -1,5 +1,6 @@
 #include "Kelvara/GlCommands.hpp"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -23,6 +24,28 @@ void setBlend(QOpenGLExtraFunctions& gl, Blend blend) {
 const void* byteOffset(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
 
 } // namespace
+
+int drawableCount(std::optional<long long> debugDrawables) {
+    return debugDrawables && (*debugDrawables == 2 || *debugDrawables == 3) ? static_cast<int>(*debugDrawables) : 3;
+}
+
+QSurfaceFormat overlaySurfaceFormat(std::optional<long long> debugDrawables) {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(8);
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    format.setSwapInterval(0);
+    format.setColorSpace(QColorSpace::SRgb);
+    format.setSwapBehavior(drawableCount(debugDrawables) == 2 ? QSurfaceFormat::DoubleBuffer
+                                                               : QSurfaceFormat::TripleBuffer);
+    return format;
+}
 
 GlWindowTarget::GlWindowTarget(QOpenGLContext& context, QWindow& window) : context_(context), window_(window) { }
 

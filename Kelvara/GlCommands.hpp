@@ -6,6 +6,7 @@
 #include "Kelvara/GpuContext.hpp"
 
 #include <QSize>
+#include <QSurfaceFormat>
 
 #include <array>
 #include <memory>
@@ -17,6 +18,13 @@ class QSurface;
 class QWindow;
 
 namespace kelvara::app {
+
+// How many drawables an overlay surface keeps: the "debug.drawables" default when it is 2 or 3,
+// else 3.
+int drawableCount(std::optional<long long> debugDrawables);
+// An overlay window's surface: OpenGL 3.3 core with an alpha channel, no depth or stencil, no
+// vertical sync (frames are paced by our own clock), double or triple buffered.
+QSurfaceFormat overlaySurfaceFormat(std::optional<long long> debugDrawables);
 
 // Where a frame is drawn: a window's back buffer, or an offscreen framebuffer in tests.
 class GlTarget {

@@ -1,3 +1,4 @@
+#include "Kelvara/GlCommands.hpp"
 #include "Kelvara/SnowRenderer.hpp"
 #include "tests/app/RecordingGpuCommands.hpp"
 
@@ -193,6 +194,27 @@ TEST_F(FrameCycle, SkipsConditionalStepsAndShortPileStrips) {
                                             "drawer d2 front slot0", "drawer d3 front slot0", "drawer d4 front slot0",
                                             "drawer d5 main slot0"};
     EXPECT_EQ(gpu.draws(), expected);
+}
+
+} // namespace
+} // namespace kelvara::app
+
+namespace kelvara::app {
+namespace {
+
+TEST(OverlaySurface, DebugDrawablesChoosesTwoOrThree) {
+    EXPECT_EQ(drawableCount(2), 2);
+    EXPECT_EQ(drawableCount(3), 3);
+    for (std::optional<long long> other : {std::optional<long long>{}, std::optional<long long>{1}, std::optional<long long>{4}})
+        EXPECT_EQ(drawableCount(other), 3);
+    const QSurfaceFormat twice = overlaySurfaceFormat(2);
+    EXPECT_EQ(twice.swapBehavior(), QSurfaceFormat::DoubleBuffer);
+    const QSurfaceFormat format = overlaySurfaceFormat(std::nullopt);
+    EXPECT_EQ(format.swapBehavior(), QSurfaceFormat::TripleBuffer);
+    EXPECT_EQ(format.alphaBufferSize(), 8);
+    EXPECT_EQ(format.swapInterval(), 0);
+    EXPECT_EQ(format.majorVersion() * 10 + format.minorVersion(), 33);
+    EXPECT_EQ(format.profile(), QSurfaceFormat::CoreProfile);
 }
 
 } // namespace

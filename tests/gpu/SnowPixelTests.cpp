@@ -96,6 +96,50 @@ TEST(SnowPixels, PileStripIsWhiteAndTheTopBandStaysClear) {
     EXPECT_EQ(pixelAt(image, 32, 50).a, 0);
 }
 
+TEST(SnowPixels, BallIsShadedAndItsShadowIsFaint) {
+    KELVARA_REQUIRE_GPU(context);
+    SmallFrame frame(*context, {64, 64});
+    BallInstance* balls = frame.renderer.staging().balls.data();
+    balls[0] = {{20, 40}, {14, 4}, 0, 1, 1, 0};   // a contact shadow
+    balls[1] = {{44, 24}, {14, 14}, 0.7f, 0, 1, 0}; // a ball
+    RenderCounts counts;
+    counts.splatShadows = 1;
+    counts.balls = 1;
+    const QImage image = frame.draw(counts, 64, 64);
+    const auto centre = pixelAt(image, 44, 24);
+    EXPECT_GT(centre.a, 240);
+    EXPECT_GT(centre.r, 200);
+    // Lit from the upper left: brighter there than at the lower right.
+    EXPECT_GT(pixelAt(image, 38, 18).r, pixelAt(image, 52, 32).r);
+    EXPECT_EQ(pixelAt(image, 44 + 13, 24 - 13).a, 0); // outside the disc
+    const auto shadow = pixelAt(image, 20, 40);
+    EXPECT_GT(shadow.a, 40);
+    EXPECT_LE(shadow.a, 77); // at most 0.3 × alpha
+    EXPECT_LT(shadow.r, shadow.b);
+}
+
+TEST(SnowPixels, GlintsAddLightWithoutDarkening) {
+    KELVARA_REQUIRE_GPU(context);
+    SmallFrame frame(*context, {32, 32});
+    SnowInstance* snow = frame.renderer.staging().snow.data();
+    snow[0] = {{16, 16}, 12, 1, {0, 0}};
+    snow[1] = {{16, 16}, 9, 0, {0, 0}}; // a glint at the bottom of its swing
+    RenderCounts counts;
+    counts.pileFlakesEnd = 1;
+    counts.glintsEnd = counts.layer2End = 2;
+    const QImage image = frame.draw(counts, 32, 32);
+    const auto flake = pixelAt(image, 16, 16);
+    EXPECT_GT(flake.a, 200);
+    EXPECT_GE(flake.r, flake.a - 1);
+}
+
+TEST(GpuContext, SharedInstanceIsMadeOnce) {
+    KELVARA_REQUIRE_GPU(context);
+    GpuContext& first = GpuContext::shared();
+    EXPECT_EQ(&GpuContext::shared(), &first);
+    EXPECT_EQ(first.program(Pipeline::alpha), GpuContext::shared().program(Pipeline::alpha));
+}
+
 TEST(SnowPixels, FogNeverPassesItsAlphaBound) {
     KELVARA_REQUIRE_GPU(context);
     GlOffscreenTarget target({64, 64});
