@@ -49,6 +49,15 @@ static_assert(!LooksDrawable<Snowman> || DrawnSnowman<Snowman>, "snowmen lack a 
 static_assert(!LooksDrawable<Plough> || DrawnPlough<Plough>, "the plough lacks a field the renderer reads");
 static_assert(!LooksDrawable<Visitor> || DrawnVisitor<Visitor>, "the visitor lacks a field the renderer reads");
 
+// Likewise the mask's visibility, once the world has it, must come in a shape read below.
+template <class Mask>
+concept AsksVisibility = requires(const Mask& mask) { mask.visibility(0, false, 0.0, 0.0, 0.0); };
+template <class Mask>
+concept ReadableVisibility = requires(const Mask& mask) { mask.visibility(0, false, 0.0, 0.0, 0.0).alpha; } ||
+                             requires(const Mask& mask) { mask.visibility(0, false, 0.0, 0.0, 0.0).first; };
+static_assert(!AsksVisibility<WindowMask> || ReadableVisibility<WindowMask>,
+              "the window mask's visibility has a shape the renderer does not read");
+
 // The mask's answer for one particle as (alpha factor, size factor).
 template <class Mask>
 std::pair<double, double> maskVisibility(const Mask& mask, int layer, bool thrown, double x, double y, double key) {
