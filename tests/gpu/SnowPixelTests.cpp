@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace kelvara::app {
 namespace {
 
@@ -138,6 +141,84 @@ TEST(GpuContext, SharedInstanceIsMadeOnce) {
     GpuContext& first = GpuContext::shared();
     EXPECT_EQ(&GpuContext::shared(), &first);
     EXPECT_EQ(first.program(Pipeline::alpha), GpuContext::shared().program(Pipeline::alpha));
+}
+
+// Draws records of one kind with one pipeline, straight through the commands.
+template <class Record>
+QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Record>& records, QSize size) {
+    GlOffscreenTarget target(size);
+    GlCommands gpu(context, target);
+    const GpuBufferId buffer = gpu.makeBuffer(records.size() * sizeof(Record));
+    EXPECT_TRUE(gpu.acquireTarget());
+    gpu.upload(buffer, records.data(), records.size() * sizeof(Record));
+    gpu.beginPass();
+    gpu.setViewSize(float(size.width()), float(size.height()));
+    gpu.usePipeline(pipeline);
+    gpu.bindBuffer(buffer, 0);
+    gpu.drawQuads(static_cast<int>(records.size()));
+    gpu.endPass();
+    gpu.commit(0);
+    gpu.finish();
+    return target.read();
+}
+
+TEST(SnowPixels, GlowAlphaIsNeverBelowItsChannels) {
+    KELVARA_REQUIRE_GPU(context);
+    const std::vector<GlowInstance> glows{{{16, 16}, 28, 1, {0.9f, 0.3f, 0.1f, 0.5f}},
+                                          {{40, 20}, 20, 0, {0.2f, 0.8f, 0.9f, 0.9f}}};
+    const QImage image = drawRecords(*context, Pipeline::glow, glows, {64, 32});
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const auto p = pixelAt(image, x, y);
+            ASSERT_GE(p.a, std::max({p.r, p.g, p.b})) << x << "," << y;
+            lit += p.a > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(pixelAt(image, 2, 2).a, 0); // outside the disc
+}
+
+TEST(SnowPixels, ATrailWithoutLengthStillDraws) {
+    KELVARA_REQUIRE_GPU(context);
+    TrailInstance dot;
+    dot.p0 = dot.p1 = {16.5f, 16.5f};
+    dot.color = {1, 1, 1, 1};
+    dot.width = 6;
+    const QImage image = drawRecords(*context, Pipeline::trail, std::vector{dot}, {32, 32});
+    EXPECT_GT(pixelAt(image, 16, 16).a, 200);
+    EXPECT_EQ(pixelAt(image, 16, 21).a, 0); // width + 1 across
+    EXPECT_EQ(pixelAt(image, 18, 16).a, 0); // half a point beyond each end along x
+}
+
+TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent) {
+    KELVARA_REQUIRE_GPU(context);
+    GlOffscreenTarget target({64, 64});
+    GlCommands gpu(*context, target);
+    AuroraUniforms aurora;
+    aurora.viewSize = {64, 64};
+    aurora.designScale = 64.0f / 956;
+    aurora.time = 3;
+    for (int k = 0; k < 3; ++k) {
+        aurora.shape[k] = {20, 5, 0.01f, 0.3f};
+        aurora.look[k] = {200, 1, float(k), 0};
+    }
+    auto draw = [&]() {
+        EXPECT_TRUE(gpu.acquireTarget());
+        gpu.beginPass();
+        gpu.usePipeline(Pipeline::aurora);
+        gpu.drawFullView(&aurora, sizeof(aurora));
+        gpu.endPass();
+        gpu.commit(0);
+        gpu.finish();
+        return target.read();
+    };
+    EXPECT_EQ(maxAlpha(draw()), 0);
+    aurora.sky = 1;
+    aurora.topInset = 10;
+    const QImage sky = draw();
+    EXPECT_GT(pixelAt(sky, 32, 30).a, 0); // the night-sky wash, fading in below the menu bar
+    EXPECT_EQ(pixelAt(sky, 32, 6).a, 0); // nothing behind the menu bar
 }
 
 TEST(SnowPixels, FogNeverPassesItsAlphaBound) {
