@@ -191,10 +191,23 @@ TEST(SnowPixels, ATrailWithoutLengthStillDraws) {
     EXPECT_EQ(pixelAt(image, 18, 16).a, 0); // half a point beyond each end along x
 }
 
+// One full-view triangle of the aurora or fog programs over a 64 × 64 target.
+template <class Uniforms>
+QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& uniforms) {
+    GlOffscreenTarget target({64, 64});
+    GlCommands gpu(context, target);
+    EXPECT_TRUE(gpu.acquireTarget());
+    gpu.beginPass();
+    gpu.usePipeline(pipeline);
+    gpu.drawFullView(&uniforms, sizeof(uniforms));
+    gpu.endPass();
+    gpu.commit(0);
+    gpu.finish();
+    return target.read();
+}
+
 TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent) {
     KELVARA_REQUIRE_GPU(context);
-    GlOffscreenTarget target({64, 64});
-    GlCommands gpu(*context, target);
     AuroraUniforms aurora;
     aurora.viewSize = {64, 64};
     aurora.designScale = 64.0f / 956;
@@ -203,16 +216,7 @@ TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent) {
         aurora.shape[k] = {20, 5, 0.01f, 0.3f};
         aurora.look[k] = {200, 1, float(k), 0};
     }
-    auto draw = [&]() {
-        EXPECT_TRUE(gpu.acquireTarget());
-        gpu.beginPass();
-        gpu.usePipeline(Pipeline::aurora);
-        gpu.drawFullView(&aurora, sizeof(aurora));
-        gpu.endPass();
-        gpu.commit(0);
-        gpu.finish();
-        return target.read();
-    };
+    auto draw = [&] { return drawFullView(*context, Pipeline::aurora, aurora); };
     EXPECT_EQ(maxAlpha(draw()), 0);
     aurora.sky = 1;
     aurora.topInset = 10;
@@ -223,18 +227,7 @@ TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent) {
 
 TEST(SnowPixels, FogNeverPassesItsAlphaBound) {
     KELVARA_REQUIRE_GPU(context);
-    GlOffscreenTarget target({64, 64});
-    GlCommands gpu(*context, target);
-    auto drawFog = [&](const FogUniforms& fog) {
-        EXPECT_TRUE(gpu.acquireTarget());
-        gpu.beginPass();
-        gpu.usePipeline(Pipeline::fog);
-        gpu.drawFullView(&fog, sizeof(fog));
-        gpu.endPass();
-        gpu.commit(0);
-        gpu.finish();
-        return target.read();
-    };
+    auto drawFog = [&](const FogUniforms& fog) { return drawFullView(*context, Pipeline::fog, fog); };
     FogUniforms fog;
     fog.viewSize = {64, 64};
     fog.level = 1;
