@@ -15,6 +15,7 @@ packages=(
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev
   libxcb-xinput-dev libxcb-dpms0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libheif-dev
+  libglib2.0-dev gsettings-desktop-schemas
   # a desktop to run on and to test against
   xvfb openbox xcompmgr x11-utils x11-xserver-utils xdotool wmctrl xterm
   imagemagick dbus dbus-x11 libgl1-mesa-dri mesa-utils fonts-dejavu-core

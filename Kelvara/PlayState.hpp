@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+
+namespace kelvara::platform {
+class Scheduler;
+}
+
+namespace kelvara::app {
+
+// Transient play flags that the overlay writes and the panel and the settings window show. Nothing of
+// it is kept across runs. A write announces only a real change. Main thread only.
+class PlayState final : public QObject {
+    Q_OBJECT
+public:
+    explicit PlayState(platform::Scheduler& scheduler, QObject* parent = nullptr);
+    ~PlayState() override;
+
+    static constexpr double treeMessageSeconds = 5.0;
+
+    bool ploughDriving() const { return ploughDriving_; }
+    bool slingshotOut() const { return slingshotOut_; }
+    // The last tree placement's message; it clears itself 5 s after it was set.
+    const std::optional<QString>& treeMessage() const { return treeMessage_; }
+    // Display numbers whose weather pauses under a full-screen application.
+    const std::set<std::uint32_t>& fullScreenPaused() const { return fullScreenPaused_; }
+
+    void setPloughDriving(bool value);
+    void setSlingshotOut(bool value);
+    // Restarts the 5-second clearing whenever a message is set.
+    void setTreeMessage(const std::optional<QString>& message);
+    void setFullScreenPaused(const std::set<std::uint32_t>& displays);
+
+signals:
+    void ploughDrivingChanged();
+    void slingshotOutChanged();
+    void treeMessageChanged();
+    void fullScreenPausedChanged();
+
+private:
+    platform::Scheduler& scheduler_;
+    bool ploughDriving_ = false;
+    bool slingshotOut_ = false;
+    std::optional<QString> treeMessage_;
+    std::set<std::uint32_t> fullScreenPaused_;
+    std::uint64_t treeMessageClearing_ = 0;
+};
+
+} // namespace kelvara::app

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace kelvara::platform {
+
+// The keyboard's modifier state at the moment of asking. The Option key is Alt here.
+class ModifierKeys {
+public:
+    virtual ~ModifierKeys() = default;
+    virtual bool isOptionDown() = 0;
+};
+
+} // namespace kelvara::platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Platform/Watchers.hpp"
+#include <cstdint>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvara::platform {
+
+// One connected screen as the application names it.
+struct ScreenInfo {
+    std::string key; // stable across runs for the same display on the same connector
+    std::string name; // what the user sees: maker and model, else the connector name
+    bool isBuiltIn = false;
+    std::uint32_t displayNumber = 0; // stable for the X server's life; keys full-screen pauses
+    bool operator==(const ScreenInfo&) const = default;
+};
+
+// The connected screens, the primary one first.
+class ScreenSource {
+public:
+    virtual ~ScreenSource() = default;
+    virtual std::vector<ScreenInfo> screens() = 0;
+    // Calls back on the main thread after screens came, went or changed.
+    virtual Watchers::ID watch(std::function<void()> changed) = 0;
+    virtual void unwatch(Watchers::ID watcher) = 0;
+};
+
+// A screen's key: with an EDID, an uppercase UUID string made from the EDID and the connector name (so two
+// identical monitors differ); without one, "display-" and the display number.
+std::string screenKey(std::string_view edid, std::string_view connector, std::uint32_t displayNumber);
+
+// Laptop panels: connectors named eDP, LVDS or DSI.
+bool isBuiltInConnector(std::string_view connector);
+
+} // namespace kelvara::platform

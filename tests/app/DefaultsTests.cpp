@@ -1,0 +1,142 @@
+#include "Platform/Fakes/FakeDefaults.hpp"
+#include "Platform/X11/QSettingsDefaults.hpp"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kelvara::platform {
+
+namespace Conversion = DefaultsConversion;
+using Strings = std::vector<std::string>;
+
+TEST(DefaultsConversion, BooleansFromEveryKind)
+{
+    struct Case {
+        DefaultsValue value;
+        bool expected;
+    };
+    const Case cases[] = { { true, true }, { std::int64_t { 0 }, false }, { std::int64_t { -3 }, true },
+        { 0.0, false }, { 0.25, true }, { std::string("YES"), true }, { std::string("true"), true },
+        { std::string("t"), true }, { std::string("no"), false }, { std::string("false"), false },
+        { std::string("0"), false }, { std::string("12"), true }, { std::string(" y"), true },
+        { std::string(""), false }, { Strings { "yes" }, false } };
+    for (const Case& c : cases)
+        EXPECT_EQ(Conversion::toBool(c.value), c.expected) << (&c - cases);
+}
+
+TEST(DefaultsConversion, NumbersFromEveryKind)
+{
+    EXPECT_EQ(Conversion::toDouble(true), 1.0);
+    EXPECT_EQ(Conversion::toDouble(std::int64_t { 7 }), 7.0);
+    EXPECT_EQ(Conversion::toDouble(std::string(" 0.5 ")), 0.5);
+    EXPECT_EQ(Conversion::toDouble(std::string("12px")), 12.0);
+    EXPECT_EQ(Conversion::toDouble(std::string("abc")), 0.0);
+    EXPECT_EQ(Conversion::toDouble(Strings { "1" }), 0.0);
+    EXPECT_TRUE(std::isnan(Conversion::toDouble(std::string("nan"))));
+    EXPECT_EQ(Conversion::toDouble(std::string("-inf")), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Conversion::toInteger(2.9), 2);
+    EXPECT_EQ(Conversion::toInteger(-2.9), -2);
+    EXPECT_EQ(Conversion::toInteger(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(Conversion::toInteger(1e300), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(Conversion::toInteger(std::string("42")), 42);
+}
+
+TEST(DefaultsConversion, TextsFromScalarsButNotFromLists)
+{
+    EXPECT_EQ(Conversion::toString(std::int64_t { 5 }), "5");
+    EXPECT_EQ(Conversion::toString(0.1), "0.1");
+    EXPECT_EQ(Conversion::toString(true), "1");
+    EXPECT_FALSE(Conversion::toString(Strings { "a" }).has_value());
+}
+
+TEST(DefaultsConversion, DoublesRoundTripExactlyThroughText)
+{
+    for (double value : { 0.1, 1.0 / 3.0, -0.8, 60.0, 1e-300, std::numeric_limits<double>::infinity(),
+             -std::numeric_limits<double>::infinity() }) {
+        const auto parsed = Conversion::parseDouble(Conversion::formatDouble(value));
+        ASSERT_TRUE(parsed.has_value()) << value;
+        EXPECT_EQ(*parsed, value);
+    }
+    EXPECT_EQ(Conversion::formatDouble(std::numeric_limits<double>::quiet_NaN()), "nan");
+    EXPECT_FALSE(Conversion::parseDouble("1.5x").has_value());
+    EXPECT_FALSE(Conversion::parseDouble("").has_value());
+}
+
+TEST(FakeDefaults, RegistrationDomainAnswersOnlyForKeysHoldingNothing)
+{
+    FakeDefaults defaults;
+    defaults.registerDefaults({ { "speed", 1.0 }, { "isOn", true } });
+    EXPECT_EQ(defaults.doubleValue("speed"), 1.0);
+    defaults.setObject("speed", 1.5);
+    EXPECT_EQ(defaults.doubleValue("speed"), 1.5);
+    defaults.removeObject("speed");
+    EXPECT_EQ(defaults.doubleValue("speed"), 1.0);
+    EXPECT_FALSE(defaults.storedObject("isOn").has_value());
+    EXPECT_TRUE(defaults.boolValue("isOn"));
+    EXPECT_FALSE(defaults.boolValue("missing"));
+    EXPECT_FALSE(defaults.stringValue("missing").has_value());
+    EXPECT_FALSE(defaults.stringArrayValue("isOn").has_value());
+    EXPECT_EQ(defaults.writesOf("speed"), 1);
+    EXPECT_EQ(defaults.removals["speed"], 1);
+}
+
+TEST(QSettingsDefaults, StoresEveryKindAndReadsItBack)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    const std::map<std::string, DefaultsValue> values { { "flag", true }, { "count", std::int64_t { -12 } },
+        { "share", 0.1 }, { "name", std::string("@Variant(x), y") },
+        { "list", Strings { "one", "two, three" } } };
+    {
+        QSettingsDefaults defaults(file);
+        for (const auto& [key, value] : values)
+            defaults.setObject(key, value);
+        defaults.sync();
+    }
+    // A copy is parsed afresh, as the next run would.
+    const QString copy = folder.filePath(QStringLiteral("Copy.conf"));
+    ASSERT_TRUE(QFile::copy(file, copy));
+    QSettingsDefaults reopened(copy);
+    EXPECT_TRUE(reopened.boolValue("flag"));
+    EXPECT_EQ(reopened.integerValue("count"), -12);
+    EXPECT_EQ(reopened.doubleValue("share"), 0.1);
+    EXPECT_EQ(reopened.stringValue("name"), "@Variant(x), y");
+    EXPECT_EQ(reopened.stringArrayValue("list"), (Strings { "one", "two, three" }));
+    EXPECT_FALSE(reopened.stringArrayValue("name").has_value());
+}
+
+TEST(QSettingsDefaults, AValueReplacesAListAndTheOtherWayRound)
+{
+    QTemporaryDir folder;
+    QSettingsDefaults defaults(folder.filePath(QStringLiteral("Kelvara.conf")));
+    defaults.setObject("key", Strings { "a" });
+    defaults.setObject("key", std::string("text"));
+    EXPECT_EQ(defaults.storedObject("key"), DefaultsValue(std::string("text")));
+    defaults.setObject("key", Strings {});
+    EXPECT_EQ(defaults.storedObject("key"), DefaultsValue(Strings {}));
+    defaults.removeObject("key");
+    EXPECT_FALSE(defaults.storedObject("key").has_value());
+}
+
+TEST(QSettingsDefaults, TheDefaultFileIsTheUsersKelvaraConf)
+{
+    const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+    {
+        QSettingsDefaults defaults;
+        EXPECT_TRUE(defaults.fileName().endsWith(QStringLiteral("/Kelvara/Kelvara.conf")))
+            << defaults.fileName().toStdString();
+    }
+    if (home.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", home.toUtf8());
+}
+
+} // namespace kelvara::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+namespace kelvara::testing {
+
+// An X server (Xvfb) and a D-Bus daemon of the test's own, so that the real implementations can run
+// here without touching the user's desktop or buses. Either may be missing; tests then skip.
+class PrivateDesktop {
+public:
+    PrivateDesktop() = default;
+    ~PrivateDesktop();
+    PrivateDesktop(const PrivateDesktop&) = delete;
+    PrivateDesktop& operator=(const PrivateDesktop&) = delete;
+
+    // Starts Xvfb and returns its display name (":N"), or the empty text when it cannot run.
+    QString startDisplay();
+    // Starts a private dbus-daemon and returns its address, or the empty text when it cannot run.
+    QString startBus();
+
+    // Stops both; the tests' main calls it before the application object goes.
+    void stopAll();
+
+    static PrivateDesktop& shared();
+    QString display() const { return display_; }
+    QString busAddress() const { return busAddress_; }
+
+private:
+    std::unique_ptr<QProcess> xvfb_;
+    std::unique_ptr<QProcess> bus_;
+    QString display_;
+    QString busAddress_;
+};
+
+} // namespace kelvara::testing
+
+// Skips the test when the shared private display or bus is missing.
+#define KELVARA_NEED_DISPLAY()                                                                               \
+    if (::kelvara::testing::PrivateDesktop::shared().display().isEmpty())                                    \
+    GTEST_SKIP() << "Xvfb is not installed or did not start; install the xvfb package to run this test"
+#define KELVARA_NEED_BUS()                                                                                   \
+    if (::kelvara::testing::PrivateDesktop::shared().busAddress().isEmpty())                                 \
+    GTEST_SKIP() << "dbus-daemon is not installed or did not start; install the dbus package to run this "   \
+                    "test"
