@@ -2,6 +2,10 @@
 
 namespace kelvara {
 
-const char* engineVersion() { return "0.1.0"; }
+// version is a literal, so its data is null-terminated.
+const char* engineVersion()
+{
+    return EngineInfo::version.data();
+}
 
 } // namespace kelvara

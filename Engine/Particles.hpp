@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Engine/FramePacing.hpp"
+#include "Engine/Vec2.hpp"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -50,6 +53,9 @@ struct Particle {
 
     static Particle make(double x, double y, double radius, double alpha, double fallSpeed, double swingAmp,
         double swingFreq, double swingPhase);
+
+    // Where the renderer draws this particle t seconds ahead of its simulated place.
+    Vec2 positionAhead(double t) const { return FramePacing::positionAhead(x, y, vx, vy, t); }
 };
 
 // One layer's particles: storage reserved once for `capacity`, never grown past it.

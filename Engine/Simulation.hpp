@@ -3,6 +3,7 @@
 #include "Engine/Aurora.hpp"
 #include "Engine/ChristmasTree.hpp"
 #include "Engine/Effect.hpp"
+#include "Engine/EngineInfo.hpp"
 #include "Engine/Fireflies.hpp"
 #include "Engine/Fireworks.hpp"
 #include "Engine/JingleBells.hpp"
@@ -65,7 +66,7 @@ struct SoCloseMoment {
 // and their snow with the application's SnowStore. Single-threaded.
 class Simulation final {
 public:
-    static constexpr double fixedStep = 1.0 / 60;
+    static constexpr double fixedStep = EngineInfo::fixedStep;
     static constexpr double longestFrame = 0.1;
     static constexpr int baseParticleLimit = 1500;
     static constexpr double windowPileBaseCap = 30;

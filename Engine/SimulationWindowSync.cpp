@@ -187,6 +187,9 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
                 sakura.dropResting(p);
             if (leaves.hasResting())
                 leaves.dropResting(p);
+            // Balls resting on the closed window melt away rather than fall out of the sky.
+            if (!balls.empty())
+                meltSnowballsOnWindow(id);
             removePile(id, false);
         }
     }

@@ -74,10 +74,7 @@ int main(int argc, char** argv)
     double total = 0;
     for (const auto& pile : scenario::pileReport(world))
         total += pile.totalSnow;
-    if (world.hasNoParticles() && total == 0) {
-        std::printf("\nNo snow fell: the snow effect (spawning, falling and landing) is not built yet,\n"
-                    "so the world runs its clock, wind and piles with nothing to pile up.\n");
-    }
+    std::printf("\nsnow on the piles: %.1f pt in all\n", total);
     std::printf("\nstate hash %016llx\n", static_cast<unsigned long long>(scenario::stateHash(world)));
     return 0;
 }

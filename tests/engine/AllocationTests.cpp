@@ -27,11 +27,40 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The no-throw form too (std::stable_sort takes its buffer with it), so every block that reaches the
+// replaced delete came from malloc.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+// The nothrow forms (std::stable_sort's buffer) must come from the same heap as the delete above:
+// under AddressSanitizer the library's own nothrow new would not.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
@@ -59,6 +88,45 @@ TEST(Allocation, WarmWorldStepsAndPollsWithoutAllocating)
     run.start(2);
     run.run(2);
     EXPECT_EQ(allocationsDuring(run, 5), 0);
+}
+
+TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)
+{
+    // Full layers trimmed to the cap, ends shedding and powder blowing off the peaks.
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::cascadedWindows(30, def.width, def.height);
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    run.world().blizzard = true;
+    run.world().amount = 1;
+    run.world().setParticleLimit(2000);
+    run.start(15);
+    run.run(2);
+    ASSERT_GE(run.world().layers.count(), 1800); // held near the cap
+    EXPECT_EQ(allocationsDuring(run, 5), 0);
+}
+
+TEST(Allocation, RainAtItsCapsStepsWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::cascadedWindows(30, def.width, def.height);
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    Simulation& world = run.world();
+    world.spawnScale = 5;
+    world.rain.amount = 1;
+    world.rain.setRaining(true);
+    run.start(2);
+    run.run(2);
+    // Held at the cap: each step fills it, then the drops that fell out or splashed are gone.
+    ASSERT_GT(world.rain.drops.size(), Rain::maxDrops - 100);
+    ASSERT_FALSE(world.rain.droplets.empty());
+    world.rain.nextBolt = 1; // a strike inside the counted run
+    EXPECT_EQ(allocationsDuring(run, 5), 0);
+    EXPECT_LT(world.rain.nextBolt, 18);
+    EXPECT_GE(world.rain.nextBolt, 3);
 }
 
 TEST(Allocation, TheCounterSeesAnAllocation)

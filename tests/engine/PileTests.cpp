@@ -207,3 +207,29 @@ TEST(Pile, ClearKeepsTheColumns)
     EXPECT_TRUE(pile.settled.empty());
     EXPECT_TRUE(pile.glints.empty());
 }
+
+TEST(Pile, ColumnsReleasedOnTheRightKeepTheirPlaceFromBeforeTheShift)
+{
+    struct Case {
+        double x;
+        double width;
+        int columns;
+    };
+    const Case cases[] = {
+        { 92, 216, 50 }, // grows 8 to the left and loses 208 on the right
+        { 108, 200, 46 }, // loses 8 on the left and 208 on the right
+        { 100, 216, 50 }, // loses 200 on the right only
+    };
+    for (const Case& c : cases) {
+        Pile pile(1, std::make_shared<PileSnow>());
+        pile.relayout(rect(100, 416), false, 8, 0);
+        pile.spans.push_back({ pile.originX, pile.maxX() });
+        pile.heights()[99] = 4;
+        pile.relayout(rect(c.x, c.width), true, 8, 0);
+        EXPECT_EQ(pile.columnCount(), c.columns) << c.x;
+        ASSERT_EQ(pile.released.size(), 1u) << c.x;
+        EXPECT_DOUBLE_EQ(pile.released[0].x, 108 + 99.5 * 4) << c.x;
+        EXPECT_DOUBLE_EQ(pile.released[0].top, 200 - 4) << c.x;
+        EXPECT_EQ(pile.released[0].outward, 1) << c.x;
+    }
+}

@@ -1,5 +1,7 @@
 #include "WorldFixtures.hpp"
 
+#include "Engine/SnowEffect.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -237,4 +239,111 @@ TEST_F(WindowSync, ManyWindowsStillCatchSnow)
     EXPECT_EQ(world->piles.size(), 200u);
     EXPECT_EQ(world->lastWindows.size(), 200u);
     EXPECT_EQ(world->lastWindowIDs.size(), 200u);
+}
+
+namespace {
+
+// The window sync with the real snow: what vanishing and dragged windows do to the snow itself.
+class WindowSyncWithSnow : public WindowSync {
+protected:
+    WindowSyncWithSnow()
+    {
+        world = makeWorld(std::make_shared<SnowEffect>(), store);
+        world->isSnowing = false;
+    }
+
+    const std::vector<WindowRect> desk { window(1, 100, 200), window(2, 700, 100) };
+
+    // Both windows listed twice, each pile holding 4 points in every column.
+    void settle()
+    {
+        poll(desk);
+        poll(desk);
+        for (const std::uint32_t id : { 1u, 2u })
+            std::fill(pileOf(id).heights().begin(), pileOf(id).heights().end(), 4.0);
+    }
+
+    int flakes() const { return world->layers[Depth::middle].count(); }
+};
+
+} // namespace
+
+TEST_F(WindowSyncWithSnow, VanishingWindows)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> listed;
+        std::vector<std::uint32_t> fullScreen;
+        bool closed; // window 2's snow falls and its pile goes
+    };
+    const Case cases[] = {
+        { "one closed", { 1 }, {}, true },
+        { "both gone at once: a workspace switch", {}, {}, false },
+        { "one gone full screen", { 1 }, { 2 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world = makeWorld(std::make_shared<SnowEffect>(), store = std::make_shared<SnowStore>());
+        world->isSnowing = false;
+        settle();
+        std::vector<WindowRect> listed;
+        for (const WindowRect& w : desk) {
+            if (std::find(c.listed.begin(), c.listed.end(), w.id) != c.listed.end())
+                listed.push_back(w);
+        }
+        poll(listed, false, c.fullScreen);
+        if (c.closed) {
+            EXPECT_EQ(world->pile(2), nullptr);
+            EXPECT_FALSE(store->holds(2));
+            EXPECT_GE(flakes(), 2 * 48); // every visible pair of columns sheds at least one flake
+            for (const Particle& p : world->layers[Depth::middle].particles) {
+                ASSERT_TRUE(p.thrown && p.lands);
+                ASSERT_GE(p.x, 708);
+                ASSERT_LT(p.x, 1100);
+            }
+            continue;
+        }
+        EXPECT_EQ(flakes(), 0);
+        ASSERT_NE(world->pile(2), nullptr);
+        EXPECT_FALSE(pileOf(2).hasSpans());
+        EXPECT_DOUBLE_EQ(pileOf(2).totalSnow(), 4.0 * pileOf(2).columnCount());
+        // Listed again: shown again with its snow.
+        poll(desk);
+        EXPECT_TRUE(pileOf(2).hasSpans());
+        EXPECT_DOUBLE_EQ(pileOf(2).totalSnow(), 4.0 * pileOf(2).columnCount());
+        EXPECT_DOUBLE_EQ(pileOf(1).totalSnow(), 4.0 * pileOf(1).columnCount());
+    }
+}
+
+TEST_F(WindowSyncWithSnow, DraggingFastShedsUnlessEveryThrowingWindowIsDragged)
+{
+    struct Case {
+        const char* name;
+        double secondStep; // how far window 2 moves per poll
+        bool sheds;
+    };
+    const Case cases[] = {
+        { "one window dragged", 0, true },
+        { "both dragged: the whole desktop moves", -150, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world = makeWorld(std::make_shared<SnowEffect>(), store = std::make_shared<SnowStore>());
+        world->isSnowing = false;
+        settle();
+        for (int i = 1; i <= 4; ++i)
+            poll({ window(1, 100 + 150 * i, 200), window(2, 700 + c.secondStep * i, 100) }, true);
+        const double left = pileOf(1).totalSnow();
+        const double full = 4.0 * pileOf(1).columnCount();
+        if (c.sheds) {
+            EXPECT_LT(left, 0.5 * full);
+            EXPECT_GT(flakes(), 20);
+            EXPECT_TRUE(pileOf(1).shaking);
+        } else {
+            EXPECT_DOUBLE_EQ(left, full);
+            EXPECT_EQ(flakes(), 0);
+        }
+        // Window 2 stood still or moved with the desktop: none of its snow was thrown.
+        EXPECT_DOUBLE_EQ(pileOf(2).totalSnow(), 4.0 * pileOf(2).columnCount());
+    }
 }
