@@ -49,28 +49,6 @@ static_assert(!LooksDrawable<Snowman> || DrawnSnowman<Snowman>, "snowmen lack a 
 static_assert(!LooksDrawable<Plough> || DrawnPlough<Plough>, "the plough lacks a field the renderer reads");
 static_assert(!LooksDrawable<Visitor> || DrawnVisitor<Visitor>, "the visitor lacks a field the renderer reads");
 
-// Likewise the mask's visibility, once the world has it, must come in a shape read below.
-template <class Mask>
-concept AsksVisibility = requires(const Mask& mask) { mask.visibility(0, false, 0.0, 0.0, 0.0); };
-template <class Mask>
-concept ReadableVisibility = requires(const Mask& mask) { mask.visibility(0, false, 0.0, 0.0, 0.0).alpha; } ||
-                             requires(const Mask& mask) { mask.visibility(0, false, 0.0, 0.0, 0.0).first; };
-static_assert(!AsksVisibility<WindowMask> || ReadableVisibility<WindowMask>,
-              "the window mask's visibility has a shape the renderer does not read");
-
-// The mask's answer for one particle as (alpha factor, size factor).
-template <class Mask>
-std::pair<double, double> maskVisibility(const Mask& mask, int layer, bool thrown, double x, double y, double key) {
-    if constexpr (requires { mask.visibility(layer, thrown, x, y, key).alpha; }) {
-        const auto seen = mask.visibility(layer, thrown, x, y, key);
-        return {seen.alpha, seen.size};
-    } else if constexpr (requires { mask.visibility(layer, thrown, x, y, key).first; }) {
-        return mask.visibility(layer, thrown, x, y, key);
-    } else {
-        return {1.0, 1.0};
-    }
-}
-
 bool hasArt(const SpriteDrawer* drawer) { return drawer != nullptr && drawer->hasArt(); }
 
 } // namespace
@@ -83,12 +61,14 @@ bool SnowRenderer::render(const Simulation& simulation, double viewWidth, double
 RenderCounts SnowRenderer::update(const Simulation& simulation, int slot, double viewWidth, double viewHeight) {
     RenderCounts counts;
     const std::span<SnowInstance> snow(staging_.snow);
-    const WindowMask& mask = *simulation.windowMask;
-    auto visibility = [&mask](int layer, bool thrown, double x, double y, double key) {
-        return maskVisibility(mask, layer, thrown, x, y, key);
+    const WindowMask* mask = simulation.windowMask.get();
+    auto visibility = [mask](int layer, bool thrown, double x, double y, double key) {
+        const WindowMask::Visibility seen = mask->visibility(x, y, static_cast<Depth>(layer), key, thrown);
+        return std::pair{seen.alpha, seen.scale};
     };
+    // Taken anew before each layer pass.
     auto frame = [&] {
-        return snow_buffers::FlakeFrame{flakeLead, mask.isActive(), simulation.blizzard};
+        return snow_buffers::FlakeFrame{flakeLead, mask != nullptr && mask->isActive(), simulation.blizzard};
     };
     auto layerPass = [&](Depth depth, int start) {
         const auto& layer = snow_buffers::flakeLayers[static_cast<std::size_t>(depthIndex(depth))];

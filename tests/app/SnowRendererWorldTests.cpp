@@ -105,3 +105,24 @@ TEST(SnowRendererWorld, RenderDrawsThenSkipsRepeatedEmptyFrames) {
 
 } // namespace
 } // namespace kelvara::app
+
+namespace kelvara::app {
+namespace {
+
+TEST(SnowRendererWorld, WindowsInFrontHideFarFlakes) {
+    Simulation world(100, 100, std::make_shared<SnowEffect>(), nullptr, 800, 600, 0);
+    world.isSnowing = false;
+    const std::vector<WindowMask::Rect> windows{WindowMask::Rect::make(100, 100, 300, 300)};
+    world.updateWindowMask(windows);
+    ASSERT_TRUE(world.windowMask->isActive());
+    world.layers.add(Particle::make(250, 250, 2, 1, 30, 0, 0.5, 0), Depth::far, true); // behind the window
+    world.layers.add(Particle::make(600, 250, 2, 1, 30, 0, 0.5, 0), Depth::far, true); // in the open
+    RecordingGpuCommands gpu;
+    SnowRenderer renderer(world.layers.capacity(), gpu);
+    const RenderCounts counts = renderer.update(world, 0, 800, 600);
+    ASSERT_EQ(counts.layer0End, 1);
+    EXPECT_FLOAT_EQ(renderer.staging().snow[0].position.x, 600);
+}
+
+} // namespace
+} // namespace kelvara::app

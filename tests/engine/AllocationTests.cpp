@@ -49,22 +49,6 @@ void operator delete(void* p, std::size_t) noexcept
     std::free(p);
 }
 
-// The nothrow forms (std::stable_sort's buffer) must come from the same heap as the delete above:
-// under AddressSanitizer the library's own nothrow new would not.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return ::operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
 namespace {
 
 long allocationsDuring(kelvara::scenario::Scenario& run, double seconds)

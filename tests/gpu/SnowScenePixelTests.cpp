@@ -25,24 +25,11 @@ int opaqueRun(const QImage& image, int x, int fromY, int toY) {
     return most;
 }
 
-int coveredPixels(const QImage& image, QRect box) {
-    int count = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x) count += pixelAt(image, x, y).a > 20 ? 1 : 0;
-    return count;
-}
-
-// Snow of a known shape on every visible pile, and a column of flakes in each depth layer.
-void dressWorld(Simulation& world) {
+// Snow of a known shape on every visible pile.
+void dressPiles(Simulation& world) {
     for (const auto& pile : world.visiblePiles) {
         auto& heights = pile->heights();
         for (std::size_t c = 0; c < heights.size(); ++c) heights[c] = 10 + 4 * std::sin(0.3 * static_cast<double>(c));
-    }
-    for (Depth depth : allDepths) {
-        for (int i = 0; i < 12; ++i) {
-            const double x = 560 + 40 * depthIndex(depth);
-            world.layers.add(Particle::make(x, 60 + 30 * i, 1.6, 0.9, 40, 0, 0.3 + 0.01 * i, 0), depth, true);
-        }
     }
 }
 
@@ -56,7 +43,7 @@ TEST(SnowScene, FlakesAndPilesShowWhereTheWorldHasThem) {
     scenario::Scenario scene(def);
     scene.start(2);
     scene.run(1);
-    dressWorld(scene.world());
+    dressPiles(scene.world());
 
     GlOffscreenTarget target({735, 478});
     GlCommands gpu(*context, target);
@@ -70,12 +57,38 @@ TEST(SnowScene, FlakesAndPilesShowWhereTheWorldHasThem) {
     EXPECT_GT(opaqueRun(image, 270, 120, 160), 5);
     EXPECT_EQ(pixelAt(image, 270, 100).a, 0);
     EXPECT_GT(opaqueRun(image, 650, 440, 478), 5);
-    // The flakes of each layer, and clear air beside them.
-    for (int layer = 0; layer < 3; ++layer) {
-        const int x = 560 + 40 * layer;
-        EXPECT_GT(coveredPixels(image, QRect(x - 6, 50, 13, 340)), 24) << layer;
+    // Every falling flake in the open air shows at its place; far from every flake the air is clear.
+    const Simulation& world = scene.world();
+    const QRect window(120, 150, 300, 200);
+    int flakes = 0;
+    int shown = 0;
+    for (Depth depth : allDepths) {
+        world.withParticles(depth, [&](std::span<const Particle> particles) {
+            for (const Particle& p : particles) {
+                const QPoint at(static_cast<int>(p.x), static_cast<int>(p.y));
+                if (p.y < 20 || p.y > 430 || p.x < 1 || p.x > 733 || window.adjusted(-8, -30, 8, 8).contains(at)) continue;
+                ++flakes;
+                shown += pixelAt(image, at.x(), at.y()).a > 0 ? 1 : 0;
+            }
+        });
     }
-    EXPECT_EQ(coveredPixels(image, QRect(450, 50, 60, 80)), 0);
+    ASSERT_GT(flakes, 20);
+    EXPECT_GE(shown, flakes * 9 / 10);
+    int clearChecked = 0;
+    for (int y = 180; y < 430; y += 9) {
+        for (int x = 440; x < 730; x += 9) {
+            bool nearFlake = false;
+            for (Depth depth : allDepths) {
+                world.withParticles(depth, [&](std::span<const Particle> particles) {
+                    for (const Particle& p : particles) nearFlake = nearFlake || std::hypot(p.x - x, p.y - y) < 12;
+                });
+            }
+            if (nearFlake) continue;
+            ++clearChecked;
+            ASSERT_EQ(pixelAt(image, x, y).a, 0) << x << "," << y;
+        }
+    }
+    EXPECT_GT(clearChecked, 50);
     // Nothing above the menu-bar band.
     for (int x = 0; x < 735; x += 7) ASSERT_EQ(pixelAt(image, x, 5).a, 0);
 }
