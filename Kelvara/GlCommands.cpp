@@ -49,6 +49,8 @@ QSurfaceFormat overlaySurfaceFormat(std::optional<long long> debugDrawables) {
 
 GlWindowTarget::GlWindowTarget(QOpenGLContext& context, QWindow& window) : context_(context), window_(window) { }
 
+bool GlWindowTarget::makeCurrent() { return context_.makeCurrent(&window_); }
+
 std::optional<TargetSize> GlWindowTarget::begin() {
     if (!window_.isExposed() || !context_.makeCurrent(&window_)) return std::nullopt;
     const qreal ratio = window_.devicePixelRatio();
@@ -111,6 +113,8 @@ void GlCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t usedB
 bool GlCommands::slotBusy(int slot) {
     GLsync& fence = fences_[static_cast<std::size_t>(slot)];
     if (fence == nullptr) return false;
+    // Without a current context the fence cannot be asked: treat the slot as busy and skip the frame.
+    if (!target_.makeCurrent()) return true;
     GLint status = GL_UNSIGNALED;
     gl_.glGetSynciv(fence, GL_SYNC_STATUS, 1, nullptr, &status);
     if (status != GL_SIGNALED) return true;

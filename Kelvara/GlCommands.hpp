@@ -5,6 +5,7 @@
 #include "Kelvara/GpuCommands.hpp"
 #include "Kelvara/GpuContext.hpp"
 
+#include <QOpenGLContext>
 #include <QSize>
 #include <QSurfaceFormat>
 
@@ -12,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-class QOpenGLContext;
 class QOpenGLFramebufferObject;
 class QSurface;
 class QWindow;
@@ -30,6 +30,8 @@ QSurfaceFormat overlaySurfaceFormat(std::optional<long long> debugDrawables);
 class GlTarget {
 public:
     virtual ~GlTarget() = default;
+    // Makes the context current for work that needs no drawable (fences, uploads).
+    virtual bool makeCurrent() = 0;
     // Makes the context current on the target; none when there is nothing to draw into.
     virtual std::optional<TargetSize> begin() = 0;
     virtual GLuint framebuffer() const = 0;
@@ -39,6 +41,7 @@ public:
 class GlWindowTarget final : public GlTarget {
 public:
     GlWindowTarget(QOpenGLContext& context, QWindow& window);
+    bool makeCurrent() override;
     std::optional<TargetSize> begin() override;
     GLuint framebuffer() const override;
     void present() override;
@@ -53,6 +56,8 @@ class GlOffscreenTarget final : public GlTarget {
 public:
     explicit GlOffscreenTarget(QSize size);
     ~GlOffscreenTarget() override;
+    // The framebuffer lives in the context current when it was made.
+    bool makeCurrent() override { return QOpenGLContext::currentContext() != nullptr; }
     std::optional<TargetSize> begin() override;
     GLuint framebuffer() const override;
     void present() override { }
