@@ -18,6 +18,8 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    void start(int display);
+
     pid_t pid_ = -1;
     std::string display_;
 };
