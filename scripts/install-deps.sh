@@ -25,12 +25,30 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The caption font Kalam (SIL Open Font License) is no Debian package: it comes from the npm
+# registry. Without it captions fall back to the default font, so a failure here is not fatal.
+kalam_dir=/usr/local/share/fonts/kalam
+if [ ! -f "$kalam_dir/Kalam-Bold.woff" ] && command -v npm >/dev/null 2>&1; then
+  (
+    set -e
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    cd "$work"
+    npm pack --silent @fontsource/kalam@5 >/dev/null
+    tar xzf fontsource-kalam-*.tgz
+    "${sudo_cmd[@]}" mkdir -p "$kalam_dir"
+    "${sudo_cmd[@]}" cp package/files/kalam-latin-400-normal.woff "$kalam_dir/Kalam-Regular.woff"
+    "${sudo_cmd[@]}" cp package/files/kalam-latin-700-normal.woff "$kalam_dir/Kalam-Bold.woff"
+    "${sudo_cmd[@]}" cp package/LICENSE "$kalam_dir/OFL.txt"
+    command -v fc-cache >/dev/null 2>&1 && "${sudo_cmd[@]}" fc-cache -f "$kalam_dir" >/dev/null || true
+  ) || echo "Kalam could not be installed; captions will use the default font" >&2
+fi
