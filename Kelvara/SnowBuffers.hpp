@@ -41,7 +41,9 @@ double jitteredHeight(const Heights& heights, int column, std::uint32_t windowID
 // A splat part as (dx, dy, radius), whatever shape the model stores it in.
 template <class Part>
 std::array<double, 3> splatPart(const Part& part) {
-    if constexpr (requires { part.x; part.y; part.z; })
+    if constexpr (requires { part.dx; part.dy; part.size; })
+        return {part.dx, part.dy, part.size};
+    else if constexpr (requires { part.x; part.y; part.z; })
         return {part.x, part.y, part.z};
     else
         return {part[0], part[1], part[2]};

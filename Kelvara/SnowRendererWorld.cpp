@@ -41,7 +41,7 @@ concept DrawnVisitor = requires(const Visitor& visitor) {
 // needs: a renamed field would otherwise draw nothing, silently.
 template <class T>
 concept LooksDrawable = requires(const T& t) { t.radius; } || requires(const T& t) { t.parts; } ||
-                        requires(const T& t) { t.topID; } || requires(const T& t) { t.collected; } ||
+                        requires(const T& t) { t.topID; } || requires(const T& t) { t.airborne; } ||
                         requires(const T& t) { t.walked; };
 static_assert(!LooksDrawable<Splat> || DrawnSplat<Splat>, "splats lack a field the renderer reads");
 static_assert(!LooksDrawable<Snowball> || DrawnBall<Snowball>, "snowballs lack a field the renderer reads");
