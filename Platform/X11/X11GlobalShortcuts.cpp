@@ -100,7 +100,8 @@ struct X11GlobalShortcuts::Connection {
     {
         for (unsigned int variant : lockVariants)
             XUngrabKey(display, grab.code, grab.modifiers | variant, root);
-        XFlush(display);
+        // Wait until the server has let go, so another program (or a new bind) can take the chord at once.
+        XSync(display, False);
     }
 
     void readEvents()
@@ -197,6 +198,10 @@ void X11GlobalShortcuts::unbind(const std::string& name)
     c.ungrab(found->second);
     c.grabs.erase(found);
     std::erase_if(c.pressed, [&](const auto& entry) { return entry.second == name; });
+    // The sync may have queued events the socket notifier will not announce again.
+    if (c.notifier)
+        QMetaObject::invokeMethod(
+            c.notifier.get(), [&c] { c.readEvents(); }, Qt::QueuedConnection);
 }
 
 GrabResult X11GlobalShortcuts::bind(const std::string& name, const KeyChord& chord)
