@@ -49,6 +49,15 @@ std::array<double, 3> splatPart(const Part& part) {
         return {part[0], part[1], part[2]};
 }
 
+// The parts a splat uses: the model keeps a fixed array and a count of the filled ones.
+template <class Splat>
+auto usedSplatParts(const Splat& splat) {
+    if constexpr (requires { splat.partCount; })
+        return std::span(splat.parts.data(), std::min<std::size_t>(splat.partCount, splat.parts.size()));
+    else
+        return std::span(splat.parts);
+}
+
 struct SplatLook {
     double alpha = 0;
     double x = 0; // the splat's base point, moving with its window
@@ -68,9 +77,9 @@ int writeSplatParts(const Splats& splats, std::span<SnowInstance> records, int s
     const int limit = std::min(start + SnowRenderer::splatPartQuota, capacity);
     int index = start;
     for (const auto& splat : splats) {
-        if (splat.hidden || splat.parts.empty()) continue;
+        if (splat.hidden || usedSplatParts(splat).empty()) continue;
         const SplatLook look = splatLook(splat);
-        for (const auto& part : splat.parts) {
+        for (const auto& part : usedSplatParts(splat)) {
             if (index >= limit) return index;
             const auto [dx, dy, r] = splatPart(part);
             records[static_cast<std::size_t>(index++)] = {{float(look.x + dx), float(look.y + dy)}, float(r * 2.6),
@@ -263,7 +272,7 @@ int writeSplatShadows(const Splats& splats, std::span<BallInstance> records) {
     for (const auto& splat : splats) {
         if (splat.hidden) continue;
         const SplatLook look = splatLook(splat);
-        for (const auto& part : splat.parts) {
+        for (const auto& part : usedSplatParts(splat)) {
             if (count >= SnowRenderer::splatShadowQuota) return count;
             const auto [dx, dy, r] = splatPart(part);
             const bool small = r < splat.radius * 0.25;
