@@ -1,4 +1,5 @@
 #include "Engine/Fireworks.hpp"
+#include "Engine/SwapRemove.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -168,16 +169,7 @@ void Fireworks::step(double dt, double wind, double width, double height, double
         removeSpark(i);
     }
 
-    std::size_t f = 0;
-    while (f < flashes.size()) {
-        flashes[f].age += dt;
-        if (flashes[f].age < flashes[f].life) {
-            ++f;
-            continue;
-        }
-        flashes[f] = flashes.back();
-        flashes.pop_back();
-    }
+    ageOut(flashes, dt);
 
     std::size_t p = 0;
     while (p < smoke.size()) {

@@ -1,4 +1,5 @@
 #include "Engine/Rain.hpp"
+#include "Engine/SwapRemove.hpp"
 
 #include "Engine/Simulation.hpp"
 
@@ -8,13 +9,6 @@
 namespace kelvara {
 
 namespace {
-
-// Order carries no meaning: the last item takes the slot.
-template <typename Item> void removeAt(std::vector<Item>& items, std::size_t index)
-{
-    items[index] = items.back();
-    items.pop_back();
-}
 
 std::size_t slot(Depth depth)
 {
@@ -109,14 +103,14 @@ void Rain::step(Simulation& world, double dt, double wind)
         d.x += d.vx * dt;
         d.y += d.vy * dt;
         if (d.age >= d.life)
-            removeAt(droplets, i);
+            removeBySwap(droplets, i);
         else
             ++i;
     }
     for (std::size_t i = 0; i < impacts.size();) {
         impacts[i].age += dt;
         if (impacts[i].age >= impactLife)
-            removeAt(impacts, i);
+            removeBySwap(impacts, i);
         else
             ++i;
     }
@@ -189,7 +183,7 @@ void Rain::stepDrops(Simulation& world, double dt, double wind)
         drop.x += drop.vx * dt;
         drop.y += drop.vy * dt;
         if (drop.y > drop.endY || drop.x < -260 || drop.x > rightLimit) {
-            removeAt(drops, i);
+            removeBySwap(drops, i);
             continue;
         }
         if (drop.depth != Depth::middle) {
@@ -202,7 +196,7 @@ void Rain::stepDrops(Simulation& world, double dt, double wind)
             continue;
         }
         splash(drop.x, hit->pile->columnTopY(hit->column), drop.vx);
-        removeAt(drops, i);
+        removeBySwap(drops, i);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Engine/Starfall.hpp"
+#include "Engine/SwapRemove.hpp"
 
 #include "Engine/Aurora.hpp"
 #include "Engine/Simulation.hpp"
@@ -186,16 +187,7 @@ void Starfall::step(Simulation& world, double dt)
     stepMeteors(world, dt);
     stepSparks(world.height, dt);
 
-    std::size_t f = 0;
-    while (f < flashes.size()) {
-        flashes[f].age += dt;
-        if (flashes[f].age < flashes[f].life) {
-            ++f;
-            continue;
-        }
-        flashes[f] = flashes.back();
-        flashes.pop_back();
-    }
+    ageOut(flashes, dt);
 
     std::size_t t = 0;
     while (t < trains.size()) {
@@ -205,8 +197,7 @@ void Starfall::step(Simulation& world, double dt)
             continue;
         }
         freeTrainSlots.push_back(trains[t].slot);
-        trains[t] = trains.back();
-        trains.pop_back();
+        removeBySwap(trains, t);
     }
 
     stepStars(world, dt);
