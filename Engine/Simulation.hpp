@@ -402,6 +402,37 @@ public:
     void flingSnowballs(Pile& pile);
     void meltSnowballsOnWindow(std::uint32_t windowID);
 
+    // ---- The plough
+    // Sends the plough in from the right edge (sending the fox off and ending a self-build first);
+    // false while one is out.
+    bool startPlough();
+    // Clears the pile's columns whose centres lie between a and b into the plough's load.
+    void ploughScrape(Pile& pile, Plough& plough, double a, double b);
+    // Moves the pile's loose balls that the heap in front of the blade has reached to its front; all: also
+    // those behind the plough (it has just landed on them).
+    void ploughPushBalls(Pile& pile, const Plough& plough, bool all);
+    // Now and then spills a little snow off the top of the heap.
+    void ploughSpill(const Plough& plough, double dt);
+
+    // ---- The slingshot
+    enum class SlingshotPart : int { frame, pouch };
+    // Brings a slingshot out of the Dock's or the ground's snow at x (none: beside the Dock, else at a fifth
+    // of the width), replacing any; false when the slingshot is not allowed.
+    bool placeSlingshot(std::optional<double> x);
+    void removeSlingshot();
+    std::optional<SlingshotPart> slingshotPart(double x, double y) const;
+    // Loads an empty pouch with a ball scooped from the snow under the slingshot.
+    bool grabSlingshotPouch();
+    void grabSlingshot(double x, double y);
+    void carrySlingshot(double x, double y);
+    void dropSlingshot();
+    // Pulls the pouch toward the pointer (at most 120 points) and predicts the shot's arc.
+    bool pullSlingshot(double x, double y);
+    // Lets go: fires the loaded ball when pulled at least 15 points, else only cancels the pull.
+    bool releaseSlingshot();
+    void cancelSlingshotPull();
+    void predictSlingshotArc();
+
     // ---- Trees, bells, Santa and the wish star
     void stepTrees(double dt);
     void stepSanta(double dt);
@@ -440,6 +471,16 @@ public:
     void pickVisitorTarget();
 
 private:
+    void dumpPloughLoad(Plough& plough, double x0);
+    Pile* presentDockPile();
+    // The highest snow top near x on the pile; none where the pile has no snow surface at x.
+    std::optional<double> slingshotSnowTop(const Pile& pile, double x) const;
+    // The foot's y on a pile for a snow top: 7 points down in it, never below the pile's edge.
+    double slingshotFootY(const Pile& pile, double top) const;
+    void standSlingshot(Slingshot& sling, const Pile& pile, double top);
+    // Follows the pile, falls, steps aside of the Dock and hides behind windows; false: the step ends.
+    bool settleSlingshot(Slingshot& sling, double dt);
+    bool slingshotCovered(const Slingshot& sling) const;
     // Appends a ball made by hand and holds it.
     void holdNewBall(double x, double y, double radius, double spin);
     bool flySnowball(Snowball& ball, double dt, double drag);

@@ -1,23 +1,15 @@
 #include "Engine/Simulation.hpp"
 
-// The toys that come later: the slingshot, snow chunks, knocked-off props, the plough, summoned arrivals
-// and fights. Not built yet: each does nothing, no chunk bursts, no prop is knocked, no ball is loaded.
+// The toys that come later: snow chunks, knocked-off props, summoned arrivals and fights. Not built yet:
+// each does nothing, no chunk bursts, no prop is knocked.
 
 namespace kelvara {
-
-void Simulation::stepSlingshot(double)
-{
-}
 
 void Simulation::stepSnowChunks(double)
 {
 }
 
 void Simulation::stepSnowmanProps(double)
-{
-}
-
-void Simulation::stepPlough(double)
 {
 }
 
@@ -38,11 +30,6 @@ void Simulation::burstSnowChunks(const Snowball&, double, double, double, double
 }
 
 bool Simulation::knockSnowmanProp(const Snowball&, Vec2)
-{
-    return false;
-}
-
-bool Simulation::loadSlingshot(std::size_t)
 {
     return false;
 }
