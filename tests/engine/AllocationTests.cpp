@@ -138,6 +138,31 @@ TEST(Allocation, WarmToysStepWithoutAllocating)
     EXPECT_EQ(allocationsDuring(run, 2), 0);
 }
 
+TEST(Allocation, ThePloughAndAPulledSlingshotStepWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    run.start(0);
+    Simulation& world = run.world();
+    std::fill(world.ground->heights().begin(), world.ground->heights().end(), 15.0);
+    ASSERT_TRUE(world.startPlough());
+    ASSERT_TRUE(world.placeSlingshot(std::nullopt));
+    run.run(1);
+    ASSERT_TRUE(world.grabSlingshotPouch());
+    const Vec2 rest = world.slingshot->restPoint(world.reduceMotion);
+    allocationCount = 0;
+    counting = true;
+    const bool pulled = world.pullSlingshot(rest.x - 100, rest.y + 40);
+    counting = false;
+    EXPECT_TRUE(pulled);
+    EXPECT_EQ(allocationCount.load(), 0);
+    // Long enough for the plough to cross the ground and drive over the Dock.
+    EXPECT_EQ(allocationsDuring(run, 14), 0);
+    EXPECT_TRUE(world.slingshot);
+}
+
 TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)
 {
     // Full layers trimmed to the cap, ends shedding and powder blowing off the peaks.
