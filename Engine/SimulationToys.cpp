@@ -1,7 +1,7 @@
 #include "Engine/Simulation.hpp"
 
-// The toys that come later: the slingshot, snow chunks, knocked-off props, the plough, summoned arrivals
-// and fights. Not built yet: each does nothing, no chunk bursts, no prop is knocked, no ball is loaded.
+// The toys that come later: the slingshot and the plough. Not built yet: each does nothing and no ball is
+// loaded.
 
 namespace kelvara {
 
@@ -9,37 +9,8 @@ void Simulation::stepSlingshot(double)
 {
 }
 
-void Simulation::stepSnowChunks(double)
-{
-}
-
-void Simulation::stepSnowmanProps(double)
-{
-}
-
 void Simulation::stepPlough(double)
 {
-}
-
-void Simulation::stepArrivals(double)
-{
-}
-
-void Simulation::stepFight(double)
-{
-}
-
-void Simulation::stepFightBalls(double)
-{
-}
-
-void Simulation::burstSnowChunks(const Snowball&, double, double, double, double)
-{
-}
-
-bool Simulation::knockSnowmanProp(const Snowball&, Vec2)
-{
-    return false;
 }
 
 bool Simulation::loadSlingshot(std::size_t)
