@@ -401,6 +401,21 @@ public:
     void stepFight(double dt);
     void stepFightBalls(double dt);
 
+    // ---- Summoned snowmen, fights and saved snowmen
+    // Sends up to three snowmen walking in along the ground to free spots; returns how many set out.
+    int summonSnowmen();
+    // Stopping x positions for count snowmen of the given radii walking in from one edge.
+    std::vector<double> planArrivalSpots(bool fromLeft, int count, std::span<const double> radii) const;
+    // Whether a ball of radius may stand on the ground at x: on the snow, clear of balls, walks and the fox.
+    bool groundSpotFree(double x, double radius) const;
+    bool canFight(const Snowman& snowman) const;
+    std::vector<SavedSnowman> savedSnowmen() const;
+    std::optional<SavedSnowman> savedSnowman(const Snowman& snowman) const;
+    // Puts saved snowmen back; those that found no place are kept in unplacedSnowmen. Returns how many stand.
+    int restoreSnowmen(std::span<const SavedSnowman> saved);
+    // Appends bottom (its id taken here) and a middle and a top ball stacked on it; returns the bottom's id.
+    std::uint32_t addSnowmanBalls(Snowball bottom, double middleRadius, double topRadius);
+
     // ---- Splats
     std::optional<WindowRect> splatWindow(double x, double y) const;
     void splatSnowball(const Snowball& ball, const WindowRect& window);

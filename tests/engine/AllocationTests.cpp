@@ -163,6 +163,31 @@ TEST(Allocation, ThePloughAndAPulledSlingshotStepWithoutAllocating)
     EXPECT_TRUE(world.slingshot);
 }
 
+TEST(Allocation, ArrivalsFightsChunksAndPropsStepWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    scenario::Scenario run(def);
+    run.start(0);
+    Simulation& world = run.world();
+    world.isSnowing = false;
+    std::fill(world.ground->heights().begin(), world.ground->heights().end(), 15.0);
+    ASSERT_EQ(world.summonSnowmen(), 3);
+    run.run(3);
+    ASSERT_TRUE(world.arrivals.empty());
+    // Two more walking in while the first two fight, chunks flying and a hat and a carrot falling.
+    world.fight = SnowballFight { world.snowmen[0].id, world.snowmen[1].id, 5, 0.1, true };
+    ASSERT_EQ(world.summonSnowmen(), 2);
+    Snowball ball;
+    ball.radius = 15;
+    for (int i = 0; i < 10; ++i)
+        world.burstSnowChunks(ball, 300 + 50 * i, 600, 0.5, -0.7);
+    world.snowmanProps.push_back({ .x = 600, .y = 300, .vx = 80, .vy = -200, .spin = 300 });
+    world.snowmanProps.push_back({ .kind = SnowmanProp::Kind::theCarrot(), .x = 700, .y = 300 });
+    EXPECT_EQ(allocationsDuring(run, 2), 0);
+    EXPECT_TRUE(world.fight.has_value());
+}
+
 TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)
 {
     // Full layers trimmed to the cap, ends shedding and powder blowing off the peaks.
