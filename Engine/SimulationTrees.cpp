@@ -1,27 +1,11 @@
 #include "Engine/Simulation.hpp"
 
-// Christmas trees, jingle bells, Santa and the wish star as the world calls them. Not built yet: the steps
-// do nothing, nothing is hit, no tree is found, nothing is saved or restored.
+// Christmas trees as the world calls them. Not built yet: the steps do nothing, no tree is found, nothing
+// is saved or restored.
 
 namespace kelvara {
 
 void Simulation::stepTrees(double)
-{
-}
-
-void Simulation::stepSanta(double)
-{
-}
-
-void Simulation::stepBells(double)
-{
-}
-
-void Simulation::stepWishStar(double)
-{
-}
-
-void Simulation::stepBellVictory(double)
 {
 }
 
@@ -33,14 +17,6 @@ void Simulation::dropHeldTree()
 {
 }
 
-bool Simulation::ballHitsBells(Snowball&, Vec2)
-{
-    return false;
-}
-
-void Simulation::ballBrushesBells(Snowball&)
-{
-}
 std::optional<std::size_t> Simulation::treeAt(double, double) const
 {
     return std::nullopt;
