@@ -163,7 +163,8 @@ void Simulation::stepBells(double dt)
         JingleBell& bell = set.bells[i];
         const double reach = std::max(bell.length * set.extend, 4.0);
         const double share = i == 1 ? 0.7 : 1;
-        const double acceleration = (force * std::cos(bell.angle) - gravityTerm * std::sin(bell.angle)) / reach
+        const double acceleration
+            = (force * std::cos(bell.angle) - gravityTerm * std::sin(bell.angle)) / reach
             - damping * bell.spin + share * push;
         bell.spin = std::clamp(bell.spin + dt * acceleration, -maxSpin, maxSpin);
         bell.angle = std::clamp(bell.angle + dt * bell.spin, -maxAngle, maxAngle);

@@ -129,12 +129,12 @@ void Simulation::stepSantaFlight(double dt)
             // Let go once the predicted landing point reaches the target.
             const double gx = flight.x - SantaLayout::giftHoldX * flight.direction;
             const double gy = flight.y + flight.bob + SantaLayout::giftHoldY + SantaLayout::giftHeight / 2;
-            const double fall = (std::sqrt(giftLift * giftLift + 2 * giftGravity
-                                     * std::max(flight.giftTarget->top - gy, 0.0))
-                                    + giftLift)
-                / giftGravity;
+            const double drop = std::max(flight.giftTarget->top - gy, 0.0);
+            const double fall
+                = (std::sqrt(giftLift * giftLift + 2 * giftGravity * drop) + giftLift) / giftGravity;
             const double sideways = 0.25 * flightSpeed;
-            const double travel = sideways * (1 - std::pow(giftSideDecay, fall)) / std::log(1 / giftSideDecay);
+            const double travel
+                = sideways * (1 - std::pow(giftSideDecay, fall)) / std::log(1 / giftSideDecay);
             if ((gx + flight.direction * travel - flight.giftTarget->x) * flight.direction >= 0) {
                 flight.dropped = true;
                 if (!gift) {

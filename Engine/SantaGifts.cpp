@@ -21,7 +21,8 @@ constexpr double scrollDrop = 30;
 
 bool anySpanHolds(const Pile& pile, double x)
 {
-    return std::any_of(pile.spans.begin(), pile.spans.end(), [x](const Span& s) { return s.minX <= x && x < s.maxX; });
+    return std::any_of(
+        pile.spans.begin(), pile.spans.end(), [x](const Span& s) { return s.minX <= x && x < s.maxX; });
 }
 
 } // namespace
@@ -57,14 +58,16 @@ std::optional<GiftSpot> Simulation::giftSpot()
     const Pile* dockPile = dockBox ? pile(dockWindowID) : nullptr;
     if (dockPile && dockPile->hasSpans()) {
         for (int attempt = 0; attempt < 30; ++attempt) {
-            const double x = effect->random(dockBox->x + 0.25 * dockBox->width, dockBox->x + 0.75 * dockBox->width);
+            const double x
+                = effect->random(dockBox->x + 0.25 * dockBox->width, dockBox->x + 0.75 * dockBox->width);
             const auto top = giftFootprintTop(*dockPile, x);
             if (top && giftSpotClear(dockWindowID, x, *top, half))
                 return GiftSpot { x, *top };
         }
     }
     for (int attempt = 0; attempt < 80; ++attempt) {
-        const double x = attempt < 40 ? effect->random(0.25 * width, 0.75 * width) : effect->random(75, width - 75);
+        const double x
+            = attempt < 40 ? effect->random(0.25 * width, 0.75 * width) : effect->random(75, width - 75);
         const auto footprint = giftFootprintTop(*ground, x);
         const double top = footprint ? *footprint : height;
         if (anySpanHolds(*ground, x - half) && anySpanHolds(*ground, x + half)
@@ -192,10 +195,11 @@ void Simulation::restGift(double dt)
         return;
     }
     g.offset = under->innerWidth > 2 * half ? std::min(under->innerWidth - half, std::max(g.offset, half))
-                                             : under->innerWidth / 2;
+                                            : under->innerWidth / 2;
     g.x = under->originX + g.offset;
 
-    if (under == ground.get() && dockBox && dockBox->x < g.x + half && dockBox->x + dockBox->width > g.x - half) {
+    if (under == ground.get() && dockBox && dockBox->x < g.x + half
+        && dockBox->x + dockBox->width > g.x - half) {
         // The Dock covers the box: it slides out to the nearer side, or climbs onto the Dock's snow.
         const double middle = dockBox->x + dockBox->width / 2;
         const double target = g.x < middle ? dockBox->x - half - 2 : dockBox->x + dockBox->width + half + 2;

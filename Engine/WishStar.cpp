@@ -65,7 +65,8 @@ bool Simulation::pointerOnCornerStar() const
     if (!wishCornerStar || !bellsAnchor || !hasPointer)
         return false;
     const Vec2 center = cornerStarCenter(*bellsAnchor);
-    return std::fabs(pointerX - center.x) < cornerStarReach && std::fabs(pointerY - center.y) < cornerStarReach;
+    return std::fabs(pointerX - center.x) < cornerStarReach
+        && std::fabs(pointerY - center.y) < cornerStarReach;
 }
 
 Vec2 Simulation::cornerStarCenter(Vec2 anchor)

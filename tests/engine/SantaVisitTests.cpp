@@ -176,9 +176,9 @@ TEST(GiftKindTest, KindsRotateAndStoredValuesReadTolerantly)
         std::optional<std::int64_t> stored;
         GiftKind kind;
     };
-    for (const Case c : { Case { std::nullopt, GiftKind::letter }, Case { 0, GiftKind::letter },
-             Case { 1, GiftKind::wish }, Case { 2, GiftKind::card }, Case { 3, GiftKind::letter },
-             Case { -1, GiftKind::letter } })
+    for (const Case c :
+        { Case { std::nullopt, GiftKind::letter }, Case { 0, GiftKind::letter }, Case { 1, GiftKind::wish },
+            Case { 2, GiftKind::card }, Case { 3, GiftKind::letter }, Case { -1, GiftKind::letter } })
         EXPECT_EQ(GiftKinds::fromStored(c.stored), c.kind);
 }
 

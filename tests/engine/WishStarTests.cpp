@@ -14,10 +14,7 @@ using testing::SantaWorld;
 
 class WishStarTest : public SantaWorld {
 protected:
-    void stepWorld(double seconds)
-    {
-        steps(static_cast<int>(std::round(seconds * 60)));
-    }
+    void stepWorld(double seconds) { steps(static_cast<int>(std::round(seconds * 60))); }
 };
 
 TEST_F(WishStarTest, TheStarRisesToItsTopInTwoSeconds)
@@ -139,7 +136,8 @@ TEST(WishCareTest, CleanWishTurnsLineFeedsIntoSpacesAndKeepsEightyCharacters)
     EXPECT_EQ(clean.find('\n'), std::string::npos);
     EXPECT_EQ(clean[9], ' ');
     EXPECT_EQ(WishCare::cleanWish("a\r\nb"), "a\r b") << "a carriage return stays";
-    EXPECT_EQ(WishCare::cleanWish(std::string(79, 'x') + "\u00E9\u0301z"), std::string(79, 'x') + "\u00E9\u0301")
+    EXPECT_EQ(
+        WishCare::cleanWish(std::string(79, 'x') + "\u00E9\u0301z"), std::string(79, 'x') + "\u00E9\u0301")
         << "characters, not code points";
     EXPECT_EQ(WishCare::cleanWish("short"), "short");
 }
