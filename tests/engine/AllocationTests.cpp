@@ -258,3 +258,35 @@ TEST(Allocation, WarmWeathersStepWithoutAllocating)
     EXPECT_EQ(allocationsDuring(run, 8), 0);
     EXPECT_GT(world.fireworks.sparks.size(), 0u);
 }
+
+TEST(Allocation, ABellVictoryWithSantasVisitStepsWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::cascadedWindows(10, def.width, def.height);
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    Simulation& world = run.world();
+    world.bellsEnabled = true;
+    world.bellsDecoration = true;
+    world.bellsAnchor = Vec2 { 700, 60 };
+    run.start(1);
+    run.run(2);
+    ASSERT_TRUE(world.bells);
+    world.shotsSinceBellsCame = 1;
+    Snowball ball;
+    ball.x = world.bellCenter(1).x;
+    ball.y = world.bellCenter(1).y;
+    ball.radius = 8;
+    ball.vy = -600;
+    ball.state = Snowball::State::flying;
+    ball.fromSlingshot = true;
+    ASSERT_TRUE(world.ballHitsBells(ball, { ball.x, ball.y + 10 }));
+    world.launchWishStar(300, 700);
+    // The burst, the falling bells, confetti and glitter, the wish-catching flight, then the visit flight
+    // and its parachute gift.
+    EXPECT_EQ(allocationsDuring(run, 14), 0);
+    EXPECT_EQ(world.wishesCaught, 1);
+    EXPECT_EQ(world.visitGiftsDropped, 1);
+    EXPECT_GT(world.goldSparkles.size(), 0u);
+}
