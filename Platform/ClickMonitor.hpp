@@ -4,8 +4,8 @@
 
 namespace kelvara::platform {
 
-// A left-button press somewhere on the desktop, at the pointer's position in the root window's space
-// (pixels, origin at the top-left of the whole desktop, y down). Nothing else about the click is known.
+// A left-button press somewhere on the desktop, at the pointer's position in global points (origin at the
+// top-left of the whole desktop, y down), as the pointer reports it. Nothing else about the click is known.
 struct GlobalClick {
     double x = 0;
     double y = 0;

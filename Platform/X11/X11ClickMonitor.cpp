@@ -78,8 +78,9 @@ struct X11ClickMonitor::Connection {
     }
 };
 
-X11ClickMonitor::X11ClickMonitor(QString displayName)
-    : displayName_(std::move(displayName))
+X11ClickMonitor::X11ClickMonitor(double scale, QString displayName)
+    : scale_(scale > 0 ? scale : 1)
+    , displayName_(std::move(displayName))
 {
 }
 
@@ -170,9 +171,10 @@ void X11ClickMonitor::readEvents()
     if (!click)
         return;
     const Connection* listening = connection_.get();
+    const GlobalClick inPoints { click->x / scale_, click->y / scale_ };
     for (int i = 0; i < presses && clicked_ && connection_.get() == listening; ++i) {
         auto told = clicked_; // the handler may stop the monitor
-        told(*click);
+        told(inPoints);
     }
 }
 

@@ -16,8 +16,8 @@ namespace kelvara::platform {
 // left-handed remapping.
 class X11ClickMonitor final : public ClickMonitor {
 public:
-    // `displayName` empty: $DISPLAY.
-    explicit X11ClickMonitor(QString displayName = {});
+    // Positions are X pixels divided by the desktop's uniform `scale`. `displayName` empty: $DISPLAY.
+    explicit X11ClickMonitor(double scale = 1, QString displayName = {});
     ~X11ClickMonitor() override;
     X11ClickMonitor(const X11ClickMonitor&) = delete;
     X11ClickMonitor& operator=(const X11ClickMonitor&) = delete;
@@ -30,6 +30,7 @@ private:
     struct Connection;
     void readEvents();
 
+    double scale_;
     QString displayName_;
     std::function<void(GlobalClick)> clicked_;
     std::unique_ptr<Connection> connection_;

@@ -96,6 +96,16 @@ TEST_F(X11ClickMonitorTest, ClicksOnOurOwnWindowsAreNotTold)
     EXPECT_EQ(clicks[0], (GlobalClick { 60, 70 }));
 }
 
+TEST_F(X11ClickMonitorTest, PositionsAreInPoints)
+{
+    X11ClickMonitor monitor(2);
+    ASSERT_TRUE(monitor.start(record()));
+    QTest::qWait(100);
+    click(300, 500);
+    ASSERT_TRUE(settlesAt(1));
+    EXPECT_EQ(clicks[0], (GlobalClick { 150, 250 }));
+}
+
 TEST_F(X11ClickMonitorTest, AHandlerMayStopTheMonitor)
 {
     X11ClickMonitor monitor;
@@ -113,7 +123,7 @@ TEST_F(X11ClickMonitorTest, AHandlerMayStopTheMonitor)
 
 TEST(X11ClickMonitor, WithoutADisplayItCannotStart)
 {
-    X11ClickMonitor monitor(QStringLiteral(":9999"));
+    X11ClickMonitor monitor(1, QStringLiteral(":9999"));
     EXPECT_FALSE(monitor.start([](GlobalClick) {}));
     EXPECT_FALSE(monitor.isRunning());
 }
