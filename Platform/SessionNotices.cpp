@@ -2,35 +2,35 @@
 
 namespace kelvara::platform {
 
-std::string_view systemNoticeName(SystemNotice notice)
+std::string_view sessionNoticeName(SessionNotice notice)
 {
     switch (notice) {
-    case SystemNotice::screensDidSleep:
-        return "screens did sleep";
-    case SystemNotice::screensDidWake:
-        return "screens did wake";
-    case SystemNotice::willSleep:
-        return "will sleep";
-    case SystemNotice::didWake:
-        return "did wake";
-    case SystemNotice::sessionDidResignActive:
-        return "session did resign active";
-    case SystemNotice::sessionDidBecomeActive:
-        return "session did become active";
-    case SystemNotice::screenLocked:
-        return "screen locked";
-    case SystemNotice::screenUnlocked:
-        return "screen unlocked";
-    case SystemNotice::screenSaverDidStart:
-        return "screen saver did start";
-    case SystemNotice::screenSaverDidStop:
-        return "screen saver did stop";
-    case SystemNotice::displayOptionsChanged:
-        return "display options changed";
-    case SystemNotice::activeWorkspaceChanged:
-        return "active workspace changed";
+    case SessionNotice::screensDidSleep:
+        return "screensDidSleep";
+    case SessionNotice::screensDidWake:
+        return "screensDidWake";
+    case SessionNotice::willSleep:
+        return "willSleep";
+    case SessionNotice::didWake:
+        return "didWake";
+    case SessionNotice::sessionDidResignActive:
+        return "sessionDidResignActive";
+    case SessionNotice::sessionDidBecomeActive:
+        return "sessionDidBecomeActive";
+    case SessionNotice::screenIsLocked:
+        return "screenIsLocked";
+    case SessionNotice::screenIsUnlocked:
+        return "screenIsUnlocked";
+    case SessionNotice::screenSaverDidStart:
+        return "screenSaverDidStart";
+    case SessionNotice::screenSaverDidStop:
+        return "screenSaverDidStop";
+    case SessionNotice::displayOptionsDidChange:
+        return "displayOptionsDidChange";
+    case SessionNotice::activeWorkspaceDidChange:
+        return "activeWorkspaceDidChange";
     }
-    return "unknown notice";
+    return {};
 }
 
 } // namespace kelvara::platform

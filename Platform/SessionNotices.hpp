@@ -11,36 +11,44 @@
 
 namespace kelvara::platform {
 
-// What the system tells about the session, the displays and the workspaces, in the order the overlay
-// registers for them.
-enum class SystemNotice {
+// The system events the overlay pauses and resumes on, in the order the overlay registers for them.
+enum class SessionNotice : int {
     screensDidSleep, // the displays were powered down
     screensDidWake,
-    willSleep, // the computer is about to sleep; sleep waits until allowSleep()
+    willSleep, // the computer is about to sleep; the sleep waits until allowSleep()
     didWake,
     sessionDidResignActive, // another session is in front on this seat
     sessionDidBecomeActive,
-    screenLocked,
-    screenUnlocked,
+    screenIsLocked,
+    screenIsUnlocked,
     screenSaverDidStart,
     screenSaverDidStop,
-    displayOptionsChanged, // an accessibility display option such as reduce motion changed
-    activeWorkspaceChanged,
+    displayOptionsDidChange, // reduce motion, contrast and the like
+    activeWorkspaceDidChange,
 };
 
-inline constexpr std::array<SystemNotice, 12> allSystemNotices { SystemNotice::screensDidSleep,
-    SystemNotice::screensDidWake, SystemNotice::willSleep, SystemNotice::didWake,
-    SystemNotice::sessionDidResignActive, SystemNotice::sessionDidBecomeActive, SystemNotice::screenLocked,
-    SystemNotice::screenUnlocked, SystemNotice::screenSaverDidStart, SystemNotice::screenSaverDidStop,
-    SystemNotice::displayOptionsChanged, SystemNotice::activeWorkspaceChanged };
+inline constexpr std::array<SessionNotice, 12> allSessionNotices {
+    SessionNotice::screensDidSleep,
+    SessionNotice::screensDidWake,
+    SessionNotice::willSleep,
+    SessionNotice::didWake,
+    SessionNotice::sessionDidResignActive,
+    SessionNotice::sessionDidBecomeActive,
+    SessionNotice::screenIsLocked,
+    SessionNotice::screenIsUnlocked,
+    SessionNotice::screenSaverDidStart,
+    SessionNotice::screenSaverDidStop,
+    SessionNotice::displayOptionsDidChange,
+    SessionNotice::activeWorkspaceDidChange,
+};
 
-std::string_view systemNoticeName(SystemNotice notice);
+std::string_view sessionNoticeName(SessionNotice notice);
 
 // Handlers per notice. Those of one notice are called in the order they came; one removed while others
 // are being told is not called afterwards.
 class NoticeObservers {
 public:
-    Watchers::ID add(SystemNotice notice, std::function<void()> handler)
+    Watchers::ID add(SessionNotice notice, std::function<void()> handler)
     {
         const Watchers::ID id = ++lastID_;
         handlers_.emplace(id, Entry { notice, std::move(handler) });
@@ -48,7 +56,7 @@ public:
     }
     void remove(Watchers::ID id) { handlers_.erase(id); }
 
-    void notify(SystemNotice notice)
+    void notify(SessionNotice notice)
     {
         const Watchers::ID last = lastID_;
         for (auto it = handlers_.begin(); it != handlers_.end() && it->first <= last;) {
@@ -61,7 +69,7 @@ public:
         }
     }
 
-    bool observes(SystemNotice notice) const
+    bool observes(SessionNotice notice) const
     {
         for (const auto& entry : handlers_)
             if (entry.second.notice == notice)
@@ -71,21 +79,21 @@ public:
 
 private:
     struct Entry {
-        SystemNotice notice;
+        SessionNotice notice;
         std::function<void()> handler;
     };
     std::map<Watchers::ID, Entry> handlers_;
     Watchers::ID lastID_ = 0;
 };
 
-// The twelve system notices, delivered on the main thread, and the few questions that re-check a pause
-// whose ending notice may have been lost.
+// Sleep, lock, session, screen-saver and workspace events of this login session, and the few questions
+// that re-check a pause whose ending event may have been lost. Callbacks run on the main thread, in the
+// order they were registered.
 class SessionNotices {
 public:
     virtual ~SessionNotices() = default;
-
-    virtual Watchers::ID observe(SystemNotice notice, std::function<void()> handler) = 0;
-    virtual void removeObserver(Watchers::ID observer) = 0;
+    virtual Watchers::ID watch(SessionNotice notice, std::function<void()> callback) = 0;
+    virtual void unwatch(Watchers::ID watcher) = 0;
 
     // Asks whether the displays' power changed since the last call and tells screensDidSleep or
     // screensDidWake when it did; the display power has no notice of its own, so the watch tick calls this.

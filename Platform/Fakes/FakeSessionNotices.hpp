@@ -2,24 +2,36 @@
 
 #include "Platform/SessionNotices.hpp"
 
+#include <map>
+#include <utility>
+
 namespace kelvara::platform {
 
-// Notices sent by hand: post() tells the observers at once, as the real sources do on the main thread.
+// Session events posted by hand; remembers every registration and every question asked.
 class FakeSessionNotices final : public SessionNotices {
 public:
-    Watchers::ID observe(SystemNotice notice, std::function<void()> handler) override
+    Watchers::ID watch(SessionNotice notice, std::function<void()> callback) override
     {
-        return observers.add(notice, std::move(handler));
+        ++registrations[notice];
+        const Watchers::ID id = ++lastID_;
+        owners.emplace(id, std::pair { notice, watchers[notice].add(std::move(callback)) });
+        return id;
     }
-    void removeObserver(Watchers::ID observer) override { observers.remove(observer); }
-
+    void unwatch(Watchers::ID watcher) override
+    {
+        const auto found = owners.find(watcher);
+        if (found == owners.end())
+            return;
+        watchers[found->second.first].remove(found->second.second);
+        owners.erase(found);
+    }
     void pollDisplayPower() override
     {
         ++powerPolls;
         if (displaysAsleep == toldAsleep)
             return;
         toldAsleep = displaysAsleep;
-        post(displaysAsleep ? SystemNotice::screensDidSleep : SystemNotice::screensDidWake);
+        post(displaysAsleep ? SessionNotice::screensDidSleep : SessionNotice::screensDidWake);
     }
     std::optional<bool> screenSaverActive() override
     {
@@ -28,12 +40,24 @@ public:
     }
     void allowSleep() override { sleepWaits = false; }
 
-    void post(SystemNotice notice)
+    void post(SessionNotice notice)
     {
-        if (notice == SystemNotice::willSleep)
+        if (notice == SessionNotice::willSleep)
             sleepWaits = true;
-        observers.notify(notice);
+        watchers[notice].notify();
     }
+
+    int totalRegistrations() const
+    {
+        int total = 0;
+        for (const auto& [notice, count] : registrations)
+            total += count;
+        return total;
+    }
+
+    std::map<SessionNotice, int> registrations;
+    std::map<SessionNotice, Watchers> watchers;
+    std::map<Watchers::ID, std::pair<SessionNotice, Watchers::ID>> owners;
 
     // What the system would answer.
     bool displaysAsleep = false;
@@ -43,7 +67,9 @@ public:
     int powerPolls = 0;
     int screenSaverAsks = 0;
     bool sleepWaits = false; // a willSleep was posted and allowSleep has not been called since
-    NoticeObservers observers;
+
+private:
+    Watchers::ID lastID_ = 0;
 };
 
 } // namespace kelvara::platform

@@ -52,7 +52,7 @@ std::optional<bool> boolOf(const QVariant& value)
 } // namespace
 
 LogindSessionNotices::LogindSessionNotices(const QDBusConnection& systemBus,
-    const QDBusConnection& sessionBus, std::function<void(SystemNotice)> post, QObject* parent)
+    const QDBusConnection& sessionBus, std::function<void(SessionNotice)> post, QObject* parent)
     : QObject(parent)
     , systemBus_(systemBus)
     , sessionBus_(sessionBus)
@@ -144,12 +144,12 @@ void LogindSessionNotices::followSession()
 void LogindSessionNotices::prepareForSleep(bool start)
 {
     if (start) {
-        post_(SystemNotice::willSleep);
+        post_(SessionNotice::willSleep);
         return;
     }
     // A sleep that was called off also ends here: the delay is taken again either way.
     allowSleep();
-    post_(SystemNotice::didWake);
+    post_(SessionNotice::didWake);
     takeSleepDelay();
 }
 
@@ -178,9 +178,9 @@ void LogindSessionNotices::sessionValue(const QString& property, std::optional<b
         return;
     known = value;
     if (isActive)
-        post_(*value ? SystemNotice::sessionDidBecomeActive : SystemNotice::sessionDidResignActive);
+        post_(*value ? SessionNotice::sessionDidBecomeActive : SessionNotice::sessionDidResignActive);
     else
-        post_(*value ? SystemNotice::screenLocked : SystemNotice::screenUnlocked);
+        post_(*value ? SessionNotice::screenIsLocked : SessionNotice::screenIsUnlocked);
 }
 
 void LogindSessionNotices::screenSaverActiveChanged(bool active)
@@ -194,7 +194,7 @@ void LogindSessionNotices::screenSaverActiveChanged(bool active)
     lastSaverChange_->since.start();
     if (echo)
         return;
-    post_(active ? SystemNotice::screenSaverDidStart : SystemNotice::screenSaverDidStop);
+    post_(active ? SessionNotice::screenSaverDidStart : SessionNotice::screenSaverDidStop);
 }
 
 } // namespace kelvara::platform

@@ -27,7 +27,7 @@ class LogindSessionNotices final : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     LogindSessionNotices(const QDBusConnection& systemBus, const QDBusConnection& sessionBus,
-        std::function<void(SystemNotice)> post, QObject* parent = nullptr);
+        std::function<void(SessionNotice)> post, QObject* parent = nullptr);
     ~LogindSessionNotices() override;
 
     std::optional<bool> screenSaverActive();
@@ -50,7 +50,7 @@ private:
 
     QDBusConnection systemBus_;
     QDBusConnection sessionBus_;
-    std::function<void(SystemNotice)> post_;
+    std::function<void(SessionNotice)> post_;
     QString sessionPath_;
     int sleepDelay_ = -1;
     std::optional<bool> active_;

@@ -71,9 +71,9 @@ X11SessionNotices::X11SessionNotices(const QDBusConnection& systemBus, const QDB
     : motion_(motion)
     , x_(std::make_unique<Connection>())
 {
-    motionWatch_ = motion_.watch([this] { post(SystemNotice::displayOptionsChanged); });
+    motionWatch_ = motion_.watch([this] { post(SessionNotice::displayOptionsDidChange); });
     buses_ = std::make_unique<LogindSessionNotices>(
-        systemBus, sessionBus, [this](SystemNotice notice) { post(notice); });
+        systemBus, sessionBus, [this](SessionNotice notice) { post(notice); });
 
     const QByteArray name = displayName.toLocal8Bit();
     int screenNumber = 0;
@@ -108,7 +108,7 @@ X11SessionNotices::X11SessionNotices(const QDBusConnection& systemBus, const QDB
     x.notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
     QObject::connect(x.notifier.get(), &QSocketNotifier::activated, x.notifier.get(), [this] {
         if (x_->readEvents())
-            post(SystemNotice::activeWorkspaceChanged);
+            post(SessionNotice::activeWorkspaceDidChange);
     });
 }
 
@@ -122,12 +122,12 @@ bool X11SessionNotices::hasDisplay() const
     return x_->c != nullptr;
 }
 
-Watchers::ID X11SessionNotices::observe(SystemNotice notice, std::function<void()> handler)
+Watchers::ID X11SessionNotices::watch(SessionNotice notice, std::function<void()> handler)
 {
     return observers_.add(notice, std::move(handler));
 }
 
-void X11SessionNotices::removeObserver(Watchers::ID observer)
+void X11SessionNotices::unwatch(Watchers::ID observer)
 {
     observers_.remove(observer);
 }
@@ -142,10 +142,10 @@ void X11SessionNotices::pollDisplayPower()
     const bool switched = x.readEvents();
     if (asleep != x.displaysAsleep) {
         x.displaysAsleep = asleep;
-        post(asleep ? SystemNotice::screensDidSleep : SystemNotice::screensDidWake);
+        post(asleep ? SessionNotice::screensDidSleep : SessionNotice::screensDidWake);
     }
     if (switched)
-        post(SystemNotice::activeWorkspaceChanged);
+        post(SessionNotice::activeWorkspaceDidChange);
 }
 
 std::optional<bool> X11SessionNotices::screenSaverActive()
@@ -158,11 +158,11 @@ void X11SessionNotices::allowSleep()
     buses_->allowSleep();
 }
 
-void X11SessionNotices::post(SystemNotice notice)
+void X11SessionNotices::post(SessionNotice notice)
 {
     observers_.notify(notice);
     // Nobody saves anything before this sleep: let it go ahead at once.
-    if (notice == SystemNotice::willSleep && !observers_.observes(SystemNotice::willSleep))
+    if (notice == SessionNotice::willSleep && !observers_.observes(SessionNotice::willSleep))
         buses_->allowSleep();
 }
 

@@ -27,8 +27,8 @@ public:
     X11SessionNotices(const X11SessionNotices&) = delete;
     X11SessionNotices& operator=(const X11SessionNotices&) = delete;
 
-    Watchers::ID observe(SystemNotice notice, std::function<void()> handler) override;
-    void removeObserver(Watchers::ID observer) override;
+    Watchers::ID watch(SessionNotice notice, std::function<void()> handler) override;
+    void unwatch(Watchers::ID observer) override;
     void pollDisplayPower() override;
     std::optional<bool> screenSaverActive() override;
     void allowSleep() override;
@@ -39,7 +39,7 @@ public:
 
 private:
     struct Connection;
-    void post(SystemNotice notice);
+    void post(SessionNotice notice);
 
     NoticeObservers observers_;
     MotionPreference& motion_;

@@ -12,13 +12,13 @@ TEST(NoticeObservers, TellsOnlyTheHandlersOfTheNoticeInTheOrderTheyCame)
 {
     NoticeObservers observers;
     std::vector<std::string> told;
-    observers.add(SystemNotice::screenLocked, [&told] { told.push_back("first lock"); });
-    observers.add(SystemNotice::screenUnlocked, [&told] { told.push_back("unlock"); });
-    observers.add(SystemNotice::screenLocked, [&told] { told.push_back("second lock"); });
-    observers.notify(SystemNotice::screenLocked);
+    observers.add(SessionNotice::screenIsLocked, [&told] { told.push_back("first lock"); });
+    observers.add(SessionNotice::screenIsUnlocked, [&told] { told.push_back("unlock"); });
+    observers.add(SessionNotice::screenIsLocked, [&told] { told.push_back("second lock"); });
+    observers.notify(SessionNotice::screenIsLocked);
     EXPECT_EQ(told, (std::vector<std::string> { "first lock", "second lock" }));
-    EXPECT_TRUE(observers.observes(SystemNotice::screenUnlocked));
-    EXPECT_FALSE(observers.observes(SystemNotice::didWake));
+    EXPECT_TRUE(observers.observes(SessionNotice::screenIsUnlocked));
+    EXPECT_FALSE(observers.observes(SessionNotice::didWake));
 }
 
 TEST(NoticeObservers, AHandlerRemovedOrAddedWhileTellingIsNotCalledThisTime)
@@ -27,40 +27,40 @@ TEST(NoticeObservers, AHandlerRemovedOrAddedWhileTellingIsNotCalledThisTime)
     int later = 0;
     int added = 0;
     Watchers::ID second = 0;
-    observers.add(SystemNotice::didWake, [&] {
+    observers.add(SessionNotice::didWake, [&] {
         observers.remove(second);
-        observers.add(SystemNotice::didWake, [&added] { ++added; });
+        observers.add(SessionNotice::didWake, [&added] { ++added; });
     });
-    second = observers.add(SystemNotice::didWake, [&later] { ++later; });
-    observers.notify(SystemNotice::didWake);
+    second = observers.add(SessionNotice::didWake, [&later] { ++later; });
+    observers.notify(SessionNotice::didWake);
     EXPECT_EQ(later, 0);
     EXPECT_EQ(added, 0);
-    observers.notify(SystemNotice::didWake);
+    observers.notify(SessionNotice::didWake);
     EXPECT_EQ(added, 1);
 }
 
-TEST(SystemNotice, TheTwelveNoticesHaveTwelveNames)
+TEST(SessionNotice, TheTwelveNoticesHaveTwelveNames)
 {
     std::set<std::string_view> names;
-    for (SystemNotice notice : allSystemNotices)
-        names.insert(systemNoticeName(notice));
-    EXPECT_EQ(names.size(), allSystemNotices.size());
-    EXPECT_EQ(allSystemNotices.size(), 12U);
+    for (SessionNotice notice : allSessionNotices)
+        names.insert(sessionNoticeName(notice));
+    EXPECT_EQ(names.size(), allSessionNotices.size());
+    EXPECT_EQ(allSessionNotices.size(), 12U);
 }
 
 TEST(FakeSessionNotices, DisplayPowerIsToldOnlyWhenItChanged)
 {
     FakeSessionNotices notices;
-    std::vector<SystemNotice> told;
-    for (SystemNotice notice : allSystemNotices)
-        notices.observe(notice, [&told, notice] { told.push_back(notice); });
+    std::vector<SessionNotice> told;
+    for (SessionNotice notice : allSessionNotices)
+        notices.watch(notice, [&told, notice] { told.push_back(notice); });
     notices.pollDisplayPower();
     notices.displaysAsleep = true;
     notices.pollDisplayPower();
     notices.pollDisplayPower();
     notices.displaysAsleep = false;
     notices.pollDisplayPower();
-    EXPECT_EQ(told, (std::vector { SystemNotice::screensDidSleep, SystemNotice::screensDidWake }));
+    EXPECT_EQ(told, (std::vector { SessionNotice::screensDidSleep, SessionNotice::screensDidWake }));
     EXPECT_EQ(notices.powerPolls, 4);
 }
 

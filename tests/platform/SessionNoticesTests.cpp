@@ -32,11 +32,11 @@ QString bus()
 }
 
 struct Heard {
-    std::vector<SystemNotice> notices;
+    std::vector<SessionNotice> notices;
 
-    std::function<void(SystemNotice)> post()
+    std::function<void(SessionNotice)> post()
     {
-        return [this](SystemNotice notice) { notices.push_back(notice); };
+        return [this](SessionNotice notice) { notices.push_back(notice); };
     }
     // Waits for `count` notices, then a little longer so that one too many would show.
     bool settlesAt(std::size_t count)
@@ -49,8 +49,8 @@ struct Heard {
 
 void observeAll(SessionNotices& source, Heard& heard)
 {
-    for (SystemNotice notice : allSystemNotices)
-        source.observe(notice, [&heard, notice] { heard.notices.push_back(notice); });
+    for (SessionNotice notice : allSessionNotices)
+        source.watch(notice, [&heard, notice] { heard.notices.push_back(notice); });
 }
 
 } // namespace
@@ -69,7 +69,7 @@ TEST(LogindSessionNotices, SleepWaitsUntilAllowedAndTheDelayIsTakenAgainAfterThe
 
     services.prepareForSleep(true);
     ASSERT_TRUE(heard.settlesAt(1));
-    EXPECT_EQ(heard.notices[0], SystemNotice::willSleep);
+    EXPECT_EQ(heard.notices[0], SessionNotice::willSleep);
     // The play is not saved yet: the sleep still waits.
     EXPECT_TRUE(services.newestDelayHeld());
 
@@ -79,7 +79,7 @@ TEST(LogindSessionNotices, SleepWaitsUntilAllowedAndTheDelayIsTakenAgainAfterThe
 
     services.prepareForSleep(false);
     ASSERT_TRUE(heard.settlesAt(2));
-    EXPECT_EQ(heard.notices[1], SystemNotice::didWake);
+    EXPECT_EQ(heard.notices[1], SessionNotice::didWake);
     EXPECT_EQ(services.delaysHandedOut(), 2);
     EXPECT_TRUE(services.newestDelayHeld());
 }
@@ -102,8 +102,8 @@ TEST(LogindSessionNotices, LockAndSessionChangesAreToldOncePerChange)
     services.changeSessionProperty(active, true);
     ASSERT_TRUE(heard.settlesAt(4));
     EXPECT_EQ(heard.notices,
-        (std::vector { SystemNotice::screenLocked, SystemNotice::sessionDidResignActive,
-            SystemNotice::screenUnlocked, SystemNotice::sessionDidBecomeActive }));
+        (std::vector { SessionNotice::screenIsLocked, SessionNotice::sessionDidResignActive,
+            SessionNotice::screenIsUnlocked, SessionNotice::sessionDidBecomeActive }));
 }
 
 TEST(LogindSessionNotices, TheScreenSaverIsHeardOncePerChangeAndAnswersWhenAsked)
@@ -119,18 +119,18 @@ TEST(LogindSessionNotices, TheScreenSaverIsHeardOncePerChangeAndAnswersWhenAsked
     services.announceScreenSaver(
         true, QStringLiteral("/ScreenSaver")); // the same change under the other path
     ASSERT_TRUE(heard.settlesAt(1));
-    EXPECT_EQ(heard.notices[0], SystemNotice::screenSaverDidStart);
+    EXPECT_EQ(heard.notices[0], SessionNotice::screenSaverDidStart);
     EXPECT_EQ(notices.screenSaverActive(), true);
 
     services.announceScreenSaver(false);
     ASSERT_TRUE(heard.settlesAt(2));
-    EXPECT_EQ(heard.notices[1], SystemNotice::screenSaverDidStop);
+    EXPECT_EQ(heard.notices[1], SessionNotice::screenSaverDidStop);
     EXPECT_EQ(notices.screenSaverActive(), false);
 
     // The same news again from the same place is told again: a start after an unheard stop is never lost.
     services.announceScreenSaver(false);
     ASSERT_TRUE(heard.settlesAt(3));
-    EXPECT_EQ(heard.notices[2], SystemNotice::screenSaverDidStop);
+    EXPECT_EQ(heard.notices[2], SessionNotice::screenSaverDidStop);
 }
 
 TEST(LogindSessionNotices, SignalsFromProgramsThatDoNotOwnTheNamesAreIgnored)
@@ -159,7 +159,7 @@ TEST(LogindSessionNotices, SignalsFromProgramsThatDoNotOwnTheNamesAreIgnored)
     // The owner's own news comes after the spoofs on the same bus, so the spoofs were delivered first.
     services.announceScreenSaver(false);
     ASSERT_TRUE(heard.settlesAt(1));
-    EXPECT_EQ(heard.notices[0], SystemNotice::screenSaverDidStop);
+    EXPECT_EQ(heard.notices[0], SessionNotice::screenSaverDidStop);
     EXPECT_TRUE(services.newestDelayHeld());
 }
 
@@ -196,7 +196,7 @@ TEST(X11SessionNotices, TheSleepObserverSavesBeforeTheSleepGoesAhead)
     X11SessionNotices notices(client.connection(), client.connection(), motion);
     bool heldWhileSaving = false;
     bool saved = false;
-    notices.observe(SystemNotice::willSleep, [&] {
+    notices.watch(SessionNotice::willSleep, [&] {
         heldWhileSaving = services.newestDelayHeld();
         saved = true;
         notices.allowSleep();
@@ -216,7 +216,7 @@ TEST(X11SessionNotices, AReduceMotionChangeIsADisplayOptionsNotice)
             QDBusConnection(QStringLiteral("unconnected")), motion);
         observeAll(notices, heard);
         motion.change(true);
-        EXPECT_EQ(heard.notices, std::vector { SystemNotice::displayOptionsChanged });
+        EXPECT_EQ(heard.notices, std::vector { SessionNotice::displayOptionsDidChange });
     }
     // Gone: the preference no longer calls it.
     EXPECT_TRUE(motion.watchers.empty());
@@ -274,7 +274,7 @@ TEST(X11SessionNotices, WorkspaceSwitchesUnderAWindowManager)
     ASSERT_TRUE(wmctrl({ QStringLiteral("-s"), QStringLiteral("1") })); // already there: no switch
     ASSERT_TRUE(wmctrl({ QStringLiteral("-s"), QStringLiteral("0") }));
     ASSERT_TRUE(heard.settlesAt(2));
-    EXPECT_EQ(heard.notices, std::vector(2, SystemNotice::activeWorkspaceChanged));
+    EXPECT_EQ(heard.notices, std::vector(2, SessionNotice::activeWorkspaceDidChange));
 
     windowManager.terminate();
     windowManager.waitForFinished(5000);
