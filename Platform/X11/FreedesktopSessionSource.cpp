@@ -1,9 +1,7 @@
 #include "Platform/X11/FreedesktopSessionSource.hpp"
 
 #include "Platform/X11/DBusProperty.hpp"
-
-#include <xcb/dpms.h>
-#include <xcb/xcb.h>
+#include "Platform/X11/DisplayPower.hpp"
 
 #include <cstdlib>
 #include <memory>
@@ -48,13 +46,7 @@ bool FreedesktopSessionSource::displayAsleep()
         return false;
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
         xcb_connect(nullptr, nullptr), &xcb_disconnect);
-    if (xcb_connection_has_error(connection.get()) != 0)
-        return false;
-    const std::unique_ptr<xcb_dpms_info_reply_t, decltype(&std::free)> info(
-        xcb_dpms_info_reply(connection.get(), xcb_dpms_info(connection.get()), nullptr), &std::free);
-    if (!info || info->state == 0)
-        return false;
-    return info->power_level != XCB_DPMS_DPMS_MODE_ON;
+    return displayPoweredDown(connection.get());
 }
 
 } // namespace kelvara::platform
