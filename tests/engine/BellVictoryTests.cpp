@@ -43,7 +43,8 @@ TEST_F(BellVictoryTest, TheOpeningBurstTheFallingBellsAndTheConfetti)
     };
     EXPECT_NEAR(stepUntil(&BellVictory::burstDone) * dt, 0.05, 1.5 * dt);
     EXPECT_EQ(world->goldSparkles.size(), 24u);
-    EXPECT_EQ(effect->burstFlakes, 14);
+    // The opening burst of 14, after the 18 flakes of the hit's snow chunks (a ball of radius 8).
+    EXPECT_EQ(effect->burstFlakes, 18 + 14);
     EXPECT_TRUE(world->bells) << "the bells hang on until 0.08 s";
 
     EXPECT_NEAR((3 + stepUntil(&BellVictory::fell)) * dt, 0.08, 1.5 * dt);
