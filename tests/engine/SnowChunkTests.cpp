@@ -275,3 +275,30 @@ TEST_F(Props, APropFlyingOffTheSideIsRemovedAtOnce)
     EXPECT_LT(world->snowmanProps[0].x, -59);
     EXPECT_DOUBLE_EQ(world->snowmanProps[0].vx, -30 * std::exp2(-dt));
 }
+
+TEST_F(Props, AThrownBallThroughTheHatKnocksItOffAndGoes)
+{
+    const Vec2 h = hatPoint();
+    Snowball& b = addBall(h.x - 30, h.y, 6, Snowball::State::flying);
+    b.thrown = true;
+    b.vx = 1200;
+    const std::uint32_t thrownID = b.id;
+    world->step();
+    EXPECT_EQ(world->findBall(thrownID), nullptr);
+    ASSERT_EQ(world->snowmanProps.size(), 1u);
+    EXPECT_EQ(world->snowmanProps[0].kind, SnowmanProp::Kind::hatOf(Snowman::Hat::beanie, false));
+    EXPECT_EQ(world->snowmen.size(), 1u); // the snowman itself stands
+}
+
+TEST_F(Chunks, ABallCrashingOntoTheSnowBurstsIntoChunks)
+{
+    Snowball& b = addBall(600, groundTop() - 15, 12, Snowball::State::flying);
+    b.vy = 900;
+    const std::uint32_t crashedID = b.id;
+    world->step();
+    EXPECT_EQ(world->findBall(crashedID), nullptr);
+    EXPECT_EQ(world->snowChunks.size(), 6u);
+    EXPECT_EQ(effect->burstFlakes, 13 + 6);
+    steps(60);
+    EXPECT_TRUE(world->snowChunks.empty());
+}
