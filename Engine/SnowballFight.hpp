@@ -20,6 +20,7 @@ struct FightBall {
     double age = 0;
     bool fromFox = false;
     std::optional<std::uint32_t> targetID;
+    double flight = 0; // seconds to the target
 };
 
 } // namespace kelvara
