@@ -11,7 +11,7 @@ void Simulation::stepTreeErrand(Visitor& fox, double)
     sendVisitorAway(fox, false);
 }
 
-std::optional<std::size_t> Simulation::treeForFox(bool) const
+std::optional<ChristmasTree> Simulation::treeForFox(bool) const
 {
     return std::nullopt;
 }

@@ -26,25 +26,6 @@ bool isDashing(const Visitor& fox)
 
 } // namespace
 
-FoxBox Visitor::bodyBox(Phase phase)
-{
-    switch (phase) {
-    case Phase::sitting:
-    case Phase::petted:
-        return { -24, 192.0 / 7, -744.0 / 7 };
-    case Phase::napping:
-        return { -204.0 / 7, 204.0 / 7, -324.0 / 7 };
-    default:
-        return { -312.0 / 7, 360.0 / 7, -600.0 / 7 };
-    }
-}
-
-FoxBox Visitor::pointerBox(Phase phase)
-{
-    const FoxBox body = bodyBox(phase);
-    return { body.front - 4, body.back + 4, body.top - 6 };
-}
-
 FoxArt Visitor::art() const
 {
     using Name = FoxArt::PoseName;
@@ -64,9 +45,9 @@ FoxArt Visitor::art() const
     case Phase::napping:
         return FoxArt::pose(Name::sleep);
     case Phase::hitBySnow: {
-        if (phaseTime < shakeStart)
+        if (phaseTime < shakeOffStart)
             return FoxArt::pose(Name::startled);
-        const double t = phaseTime - shakeStart;
+        const double t = phaseTime - shakeOffStart;
         return FoxArt::shake(t, std::max(0.0, 1 - t / shakeOffTime));
     }
     case Phase::sniffing:
@@ -92,7 +73,7 @@ double Visitor::lift() const
     case Phase::wandering:
         return isDashing(*this) && phaseTime < 0.35 ? 24 * std::sin(phaseTime / 0.35 * pi) : 0;
     case Phase::hitBySnow:
-        return phaseTime < shakeStart ? 15 * std::sin(phaseTime / shakeStart * pi) : 0;
+        return phaseTime < shakeOffStart ? 15 * std::sin(phaseTime / shakeOffStart * pi) : 0;
     default:
         return 0;
     }
@@ -106,11 +87,6 @@ double Visitor::petLean() const
     if (petHeld || timer > pettingLinger)
         lean += 0.03 * std::sin(2.6 * phaseTime);
     return lean * petSide;
-}
-
-double FoxHeart::opacity() const
-{
-    return std::min(age / 0.15, 1.0) * std::max(0.0, 1 - std::max(age - 0.6, 0.0) / 0.8);
 }
 
 } // namespace kelvara

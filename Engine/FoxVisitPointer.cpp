@@ -16,7 +16,7 @@ using Phase = Visitor::Phase;
 
 constexpr std::size_t mostHearts = 14;
 
-bool inBox(const FoxBox& box, double along, double up)
+bool inBox(const Visitor::BodyBox& box, double along, double up)
 {
     return box.front <= along && along <= box.back && box.top <= up && up <= 0;
 }
@@ -233,7 +233,7 @@ bool Simulation::ballHitsFox(const Snowball& ball, Vec2 previous) const
     if (!visitor || visitor->phase == Phase::jumping)
         return false;
     const Visitor& fox = *visitor;
-    const FoxBox box = fox.bodyBox();
+    const Visitor::BodyBox box = fox.bodyBox();
     const double r = ball.radius;
     const double feetY = fox.y - fox.lift();
     // Sampled along the path, so a fast ball cannot pass through between two steps.
@@ -259,7 +259,7 @@ void Simulation::foxHitByBall(const Snowball& ball)
     if (ground->isInSpans(fox.x))
         spreadSnow(*ground, std::numbers::pi * r * r, fox.x, std::max(1.5 * r, 10.0));
 
-    const FoxBox box = fox.bodyBox();
+    const Visitor::BodyBox box = fox.bodyBox();
     const double along = -fox.direction * (ball.x - fox.x);
     const double up = ball.y - (fox.y - fox.lift());
     fox.snowSpot = { std::clamp(along, 0.8 * box.front, 0.8 * box.back), std::clamp(up, 0.85 * box.top, -6.0) };
@@ -279,20 +279,20 @@ void Simulation::foxHitByBall(const Snowball& ball)
     fox.alert = true;
     fox.phase = Phase::hitBySnow;
     fox.phaseTime = 0;
-    fox.shakeTimer = Visitor::shakeStart;
+    fox.shakeTimer = Visitor::shakeOffStart;
     fox.y = height;
     lastPlayTime = time;
 }
 
 void Simulation::stepHitBySnow(Visitor& fox, double dt)
 {
-    if (fox.phaseTime >= Visitor::shakeStart && fox.phaseTime < 1.1) {
+    if (fox.phaseTime >= Visitor::shakeOffStart && fox.phaseTime < 1.1) {
         fox.snowAmount = std::max(0.0, fox.snowAmount - dt / Visitor::shakeOffTime);
         fox.shakeTimer -= dt;
         if (fox.shakeTimer <= 0) {
             fox.shakeTimer = 0.07;
             const double drift = effect->random(-1, 1);
-            effect->burst(Visitor::shakeFlakes, layers, fox.x - fox.direction * fox.snowSpot.x,
+            effect->burst(Visitor::shakeOffFlakes, layers, fox.x - fox.direction * fox.snowSpot.x,
                 fox.y + fox.snowSpot.y, drift, -1);
         }
     }

@@ -382,7 +382,7 @@ void Simulation::visitorFlickLanded(const FightBall& ball)
         return;
     Visitor& fox = *visitor;
     fox.hits += 1;
-    if (fox.hits < Visitor::knockHits) {
+    if (fox.hits < Visitor::knockOverHits) {
         hopSnowman(snowman->id);
         return;
     }

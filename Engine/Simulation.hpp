@@ -500,7 +500,7 @@ public:
     void cascadeTreeSnow(std::size_t treeIndex, double share);
 
     // ---- The tree side of the fox's star: which tree it visits, knocking the star down, putting it back
-    std::optional<std::size_t> treeForFox(bool ignoringDelay) const;
+    std::optional<ChristmasTree> treeForFox(bool ignoringDelay) const;
     void knockStarToward(std::uint32_t treeID, double x, double y);
     void putCarriedStarBack(Visitor& fox);
 

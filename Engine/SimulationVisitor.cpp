@@ -158,7 +158,7 @@ void Simulation::checkVisitor()
         return;
     }
     if (const auto tree = treeForFox(false))
-        startTreeErrand(trees[*tree], Visitor::TreeErrand::star, false, false);
+        startTreeErrand(*tree, Visitor::TreeErrand::star, false, false);
 }
 
 void Simulation::startVisitor(const Snowman& snowman, const Snowball& ball, bool sent, double standX)
@@ -220,7 +220,7 @@ bool Simulation::sendFox()
         return true;
     }
     if (const auto tree = treeForFox(true)) {
-        startTreeErrand(trees[*tree], Visitor::TreeErrand::star, true, false);
+        startTreeErrand(*tree, Visitor::TreeErrand::star, true, false);
         return true;
     }
     if (visitor)

@@ -173,11 +173,11 @@ TEST(FoxPoses, SameLookTellsWhenTheDrawingCrossFades)
 
 TEST(FoxPoses, BodyAndPointerBoxes)
 {
-    const FoxBox sitting = Visitor::pointerBox(Phase::sitting);
+    const Visitor::BodyBox sitting = Visitor::pointerBox(Phase::sitting);
     EXPECT_DOUBLE_EQ(sitting.front, -28);
     EXPECT_NEAR(sitting.back, 220.0 / 7, 1e-12);
     EXPECT_NEAR(sitting.top, -786.0 / 7, 1e-12);
-    const FoxBox napping = Visitor::pointerBox(Phase::napping);
+    const Visitor::BodyBox napping = Visitor::pointerBox(Phase::napping);
     EXPECT_NEAR(napping.front, -232.0 / 7, 1e-12);
     EXPECT_NEAR(napping.top, -366.0 / 7, 1e-12);
     EXPECT_NEAR(Visitor::pointerBox(Phase::wandering).top, -642.0 / 7, 1e-12);
