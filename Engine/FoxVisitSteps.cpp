@@ -26,16 +26,15 @@ bool isIdle(Phase phase)
 
 } // namespace
 
-// The fox moves step points in its direction on the screen bottom and leaves a print every 14 pt.
-static void walkStep(Simulation& world, Visitor& fox, double step)
+void Simulation::foxWalkStep(Visitor& fox, double step)
 {
     fox.x += fox.direction * step;
-    fox.y = world.height;
+    fox.y = height;
     fox.walked += step;
     fox.pawDistance += step;
     if (fox.pawDistance >= 14) {
         fox.pawDistance = 0;
-        world.stampTrack(fox.x, 1.2);
+        stampTrack(fox.x, 1.2);
     }
 }
 
@@ -43,7 +42,7 @@ static void walkStep(Simulation& world, Visitor& fox, double step)
 static bool walkToward(Simulation& world, Visitor& fox, double goal, double dt)
 {
     fox.direction = toward(goal, fox.x);
-    walkStep(world, fox, std::min(Visitor::walkInSpeed * dt, std::fabs(goal - fox.x)));
+    world.foxWalkStep(fox, std::min(Visitor::walkInSpeed * dt, std::fabs(goal - fox.x)));
     return std::fabs(goal - fox.x) < 0.5;
 }
 
@@ -242,12 +241,12 @@ void Simulation::stepVisitor(double dt)
             break;
         }
         case Phase::walkingOut:
-            walkStep(*this, fox, fox.walkSpeed * dt);
+            foxWalkStep(fox, fox.walkSpeed * dt);
             gone = fox.x < -60 || fox.x > width + 60;
             break;
         case Phase::wandering:
             fox.direction = toward(fox.goalX, fox.x);
-            walkStep(*this, fox, std::min(fox.walkSpeed * dt, std::fabs(fox.goalX - fox.x)));
+            foxWalkStep(fox, std::min(fox.walkSpeed * dt, std::fabs(fox.goalX - fox.x)));
             if (std::fabs(fox.goalX - fox.x) < 0.5)
                 visitorArrived(fox);
             break;

@@ -458,6 +458,8 @@ public:
     bool groundRoomAt(double side, double x, double reach) const;
     void stepVisitor(double dt);
     void visitorArrived(Visitor& fox);
+    // The fox moves step points in its direction on the screen bottom, leaving a print every 14 pt.
+    void foxWalkStep(Visitor& fox, double step);
     void foxFlick(Visitor& fox, const Snowman& snowman);
     void visitorFlickLanded(const FightBall& ball);
 
@@ -494,6 +496,9 @@ public:
     bool foxReachesStar(const ChristmasTree& tree) const;
     bool hasVisibleBauble(const ChristmasTree& tree) const;
     void jumpBackDown(Visitor& fox);
+    void walkOffWithStar(Visitor& fox);
+    // Whether the Dock hides a decoration at this screen point.
+    bool dockHides(double px, double py) const;
     void foxShakesTree(std::size_t treeIndex);
     void knockBaublesOff(std::size_t treeIndex);
     void stepTreeCascades(double dt);
