@@ -18,6 +18,8 @@ protected:
     void SetUp() override
     {
         ToyWorld::SetUp();
+        world->isSnowing = true; // trees keep their snow
+        world->amount = 0;
         world->setResidentFox(true);
         world->time = 100;
         world->nextSnowPlayCheck = 1e9;
@@ -97,8 +99,8 @@ TEST_F(FoxErrands, TheEdgesOfQualifying)
     world->foxTreeVisit();
     EXPECT_EQ(fox().treeErrand, Errand::snow); // exactly 0.25 is enough
 
+    world = makeWorld(effect);
     SetUp();
-    world->trees.clear();
     plant(600).lastTouched = 90; // untouched for exactly 10 s
     world->foxTreeVisit();
     EXPECT_FALSE(fox().treeID);
@@ -117,12 +119,13 @@ TEST_F(FoxErrands, AStarTreeInFrontOfTheDockIsVisitedOnlyForItsBaubles)
     world->foxTreeVisit();
     EXPECT_EQ(fox().treeErrand, Errand::baubles);
 
+    world = makeWorld(effect);
     SetUp();
-    world->trees[0].ornaments = {};
-    world->trees[0].missingBaubles.clear();
-    world->visitor->treeID.reset();
-    world->visitor->phase = Phase::sitting;
-    world->nextFoxTreeVisit = 0;
+    addDock();
+    ChristmasTree& bare = plant(700);
+    bare.surfaceID = dockWindowID;
+    bare.y = 880;
+    bare.ornaments = {};
     world->foxTreeVisit();
     EXPECT_FALSE(fox().treeID);
 }

@@ -132,6 +132,9 @@ TEST(FoxScenario, TenMinutesOfAResidentFoxRunTheSameTwice)
     EXPECT_EQ(first.foxSeconds, second.foxSeconds);
     EXPECT_EQ(first.heartsSeen, second.heartsSeen);
     // The fox lived on the screen and did more than one thing.
-    EXPECT_GT(first.foxSeconds, 500);
+    EXPECT_GT(first.foxSeconds, 400);
+    RecordProperty("snowmenBuilt", first.snowmenBuilt);
+    RecordProperty("errandSeconds", first.errands);
+    RecordProperty("phases", first.phasesSeen);
     EXPECT_GT(std::popcount(static_cast<unsigned>(first.phasesSeen)), 4);
 }

@@ -162,6 +162,7 @@ TEST_F(FoxVisits, AtMostSixFlicksEveryEightTenthsThenTheFoxGivesUp)
         ++n;
         if (world->fightBalls.size() > before)
             flickSteps.push_back(n);
+        world->fightBalls.clear(); // every flick misses
     }
     ASSERT_EQ(flickSteps.size(), 6u);
     for (std::size_t i = 1; i < flickSteps.size(); ++i)
