@@ -225,6 +225,9 @@ TEST_F(FoxErrands, TheStarErrandEndsWithTheStarCarriedOffAndPutBackWhenTheFoxLea
     EXPECT_EQ(fox().phase, Phase::walkingOut);
     EXPECT_DOUBLE_EQ(fox().walkSpeed, 190);
     EXPECT_EQ(fox().art().name, FoxArt::PoseName::star);
+    const auto saved = world->savedTrees();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].topper, TreeTopper::star); // saved with the star it will get back
     while (world->visitor && n < 6000) {
         world->step();
         ++n;
