@@ -150,17 +150,23 @@ struct TreeSplash {
     double opacity() const;
 };
 
-// The world holds these only by presence so far.
-
+// A shaken tree losing its snow in pulses.
 struct TreeCascade {
     std::uint32_t treeID = 0;
-    double age = 0;
+    int left = 3; // pulses still to come
+    double timer = 0; // s to the next pulse
+    double share = 0; // of the tree's snow per pulse
 };
 
+// A bauble knocked off a tree, falling until it lands.
 struct FallingBauble {
     double x = 0;
     double y = 0;
+    double vx = 0;
     double vy = 0;
+    double spin = 0; // rad
+    int colour = 0; // 0...2, the layout's bauble variant
+    double size = 0; // pt
 };
 
 } // namespace kelvara

@@ -46,6 +46,9 @@ Simulation::Simulation(int particleLimit_, int particleStorage, std::shared_ptr<
     confetti.reserve(131);
     splats.reserve(16);
     lastWindows.reserve(128);
+    foxHearts.reserve(14);
+    treeCascades.reserve(4);
+    fallingBaubles.reserve(8);
     lightEdges.reserve(16);
 
     ground->relayout({ groundWindowID, 0, height, width, 0, true, true, true }, false, 0, 0);

@@ -70,6 +70,21 @@ struct PointerSample {
     double y = 0;
 };
 
+// A snowman the fox may visit: the snowman, its bottom ball and where the fox stands for it.
+struct VisitorTarget {
+    Snowman snowman;
+    Snowball ball;
+    double standX = 0;
+};
+
+// The deepest 200-pt stretch of a pile's snow: its middle, the span it lies in and the pile.
+struct SelfBuildSpot {
+    double x = 0;
+    double minX = 0;
+    double maxX = 0;
+    Pile* pile = nullptr;
+};
+
 // The so-close moment of a slingshot shot at the bells.
 struct SoCloseMoment {
     double x = 0;
@@ -610,21 +625,69 @@ public:
     static Vec2 cornerStarCenter(Vec2 anchor);
 
     // ---- The fox visitor and self-building snowmen
+    // The snow play of one step: the self-build run, the fox, its hearts and the 5-second checks.
     void snowPlay(double dt);
+    void checkVisitor();
+    void keepResidentFox();
+    // The send-fox command: true when a fox comes or changes its plans.
+    bool sendFox();
     void residentFoxChanged();
-    // Presses a track into the ground snow at x: width off its column, half of it off each neighbour.
-    void stampTrack(double x, double width);
+    // Presses a track into the ground snow at x: depth off its column, half of it off each neighbour.
+    void stampTrack(double x, double depth);
     void sendVisitorAway(Visitor& fox, bool keepDirection);
-    void cancelSelfBuild();
+    std::optional<VisitorTarget> pickVisitorTarget(bool force);
+    void startVisitor(const Snowman& snowman, const Snowball& ball, bool sent, double standX);
+    void startTreeErrand(const ChristmasTree& tree, Visitor::TreeErrand errand, bool sent, bool ownRounds);
+    std::optional<double> visitorNextGoal();
+    std::optional<double> groundSpotBeside(const Snowball& ball) const;
+    bool groundRoomAt(double side, double x, double reach) const;
+    void stepVisitor(double dt);
+    void visitorArrived(Visitor& fox);
+    // The fox moves step points in its direction on the screen bottom, leaving a print every 14 pt.
+    void foxWalkStep(Visitor& fox, double step);
+    void foxFlick(Visitor& fox, const Snowman& snowman);
+    void visitorFlickLanded(const FightBall& ball);
+
+    // ---- The fox, the pointer and snowballs
+    bool foxHit(double px, double py) const;
+    void petFox(double px, double py);
+    void endFoxPet();
+    void stepPetted(Visitor& fox, double dt);
+    void spawnFoxHeart(const Visitor& fox);
+    void stepFoxHearts(double dt);
+    void visitorWatchPointer(Visitor& fox, double dt);
     bool ballHitsFox(const Snowball& ball, Vec2 previous) const;
     void foxHitByBall(const Snowball& ball);
-    void foxFlick();
-    void visitorFlickLanded(const FightBall& ball);
-    void stepSelfBuild(double dt);
+    void stepHitBySnow(Visitor& fox, double dt);
+    bool hasDockPile() const;
+    // The Dock left this screen: its snow falls, its trees come forward, its balls drop.
+    void releaseDockPile();
+    static Pile* pileEntry(std::uint32_t id, const std::map<std::uint32_t, std::shared_ptr<Pile>>& table);
+    std::optional<Vec2> deepSnowSpot(double minDepth) const;
+    std::optional<Vec2> handBallSpot() const;
+    std::optional<Vec2> foxSpot() const;
+
+    // ---- Self-building snowmen
     void maybeStartSelfBuild();
-    void pickVisitorTarget();
-    // Snow cascading off trees, falling baubles and baubles coming back.
+    void stepSelfBuild(double dt);
+    void cancelSelfBuild();
+    std::optional<SelfBuildSpot> selfBuildSpot();
+    std::optional<SelfBuildSpot> bestSelfBuildSpot(Pile& pile) const;
+
+    // ---- The fox's tree errands, tree snow cascades and falling baubles
+    void foxTreeVisit();
+    void stepTreeErrand(Visitor& fox, double dt);
+    bool treeErrandStillValid(const Visitor& fox, const ChristmasTree& tree) const;
+    bool foxReachesStar(const ChristmasTree& tree) const;
+    bool hasVisibleBauble(const ChristmasTree& tree) const;
+    void jumpBackDown(Visitor& fox);
+    void walkOffWithStar(Visitor& fox);
+    // Whether the Dock hides a decoration at this screen point.
+    bool dockHides(double px, double py) const;
+    void foxShakesTree(std::size_t treeIndex);
+    void knockBaublesOff(std::size_t treeIndex);
     void stepTreeCascades(double dt);
+    void cascadeTreeSnow(std::size_t treeIndex, double share);
 
 private:
     void dumpPloughLoad(Plough& plough, double x0);

@@ -62,7 +62,10 @@ std::vector<SavedTree> Simulation::savedTrees() const
         if (standing && tree.behindDock)
             record.behindDock = true;
         record.topper = savedTopper(tree.topper);
-        if (!tree.topper && fallingStar && fallingStar->treeID == tree.id)
+        // A star in flight or in the fox's mouth still belongs to its tree.
+        const bool starAway = (fallingStar && fallingStar->treeID == tree.id)
+            || (visitor && visitor->carryingStar && visitor->starTreeID == tree.id);
+        if (!tree.topper && starAway)
             record.topper = TreeTopper::star;
         record.ornaments = static_cast<int>(tree.ornaments.rawValue);
         record.seed = tree.seed;

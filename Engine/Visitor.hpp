@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Engine/FoxPose.hpp"
 #include "Engine/Vec2.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace kelvara {
 
@@ -114,15 +117,48 @@ struct Visitor {
         }
     }
     BodyBox bodyBox() const { return bodyBox(phase); }
+    // The body box widened by 4 pt at front and back and raised by 6 pt: what the pointer touches.
+    static BodyBox pointerBox(Phase phase)
+    {
+        const BodyBox body = bodyBox(phase);
+        return { body.front - 4, body.back + 4, body.top - 6 };
+    }
     bool isWalking() const
     {
         return phase == Phase::walkingIn || phase == Phase::walkingOut || phase == Phase::wandering;
     }
+
+    // How it looks, how high it is drawn above y and how far it leans while petted (radians).
+    FoxArt art() const;
+    double lift() const;
+    double petLean() const;
 };
 
-// A self-building snowman run. The world holds it only by presence so far.
+// A snowman building itself: three balls roll in one after another, the upper two hop on.
 struct SelfBuildRun {
-    double age = 0;
+    enum class Phase : int { rolling, hopping };
+
+    std::uint32_t surfaceID = 0;
+    int stage = 0; // 0 bottom, 1 middle, 2 top
+    Phase phase = Phase::rolling;
+    std::array<std::uint32_t, 3> ballIDs {}; // bottom first; the last one made moves
+    int ballCount = 0;
+    double spotX = 0;
+    double minX = 0;
+    double maxX = 0;
+    double side = 1; // where the bottom and top balls come from
+    double fromX = 0;
+    double toX = 0;
+    double t = 0;
+    double duration = 0;
+    double startRadius = 6;
+    double targetRadius = 0;
+    Vec2 hopFrom;
+    Vec2 hopTo;
+    std::array<double, 3> radii {};
+
+    std::span<const std::uint32_t> balls() const { return { ballIDs.data(), static_cast<std::size_t>(ballCount) }; }
+    std::uint32_t movingID() const { return ballIDs[static_cast<std::size_t>(ballCount - 1)]; }
 };
 
 // One heart rising from a petted fox.
