@@ -291,3 +291,39 @@ TEST_F(JingleBellsTest, SantaPassingByAndTheHangingHint)
 
 } // namespace
 } // namespace kelvara
+
+namespace kelvara {
+namespace {
+
+using testing::SantaWorld;
+
+class BellsInTheWorldTest : public SantaWorld { };
+
+TEST_F(BellsInTheWorldTest, ASlingshotBallFlyingIntoTheBellsWinsThroughTheWorldStep)
+{
+    hangBells({ 700, 40 });
+    world->shotsSinceBellsCame = 1;
+    Snowball& ball = addBall(700, 220, 8, Snowball::State::flying);
+    ball.vy = -700;
+    ball.fromSlingshot = true;
+    const std::uint32_t id = ball.id;
+    for (int i = 0; i < 20 && !world->victory; ++i)
+        world->step();
+    ASSERT_TRUE(world->victory);
+    EXPECT_TRUE(world->victory->firstTry);
+    EXPECT_FALSE(world->findBall(id)) << "the ball that hit is gone";
+    EXPECT_EQ(world->victories, 1);
+
+    // The world runs the whole celebration: the visit comes and goes and the bells come back.
+    for (int i = 0; i < 60 * 20 && world->victoryUnderway(); ++i)
+        world->step();
+    EXPECT_FALSE(world->victoryUnderway());
+    EXPECT_EQ(world->visitGiftsDropped, 1);
+    ASSERT_TRUE(world->gift);
+    EXPECT_TRUE(world->gift->fromVisit);
+    world->step();
+    EXPECT_TRUE(world->bells) << "still wanted, they drop in again";
+}
+
+} // namespace
+} // namespace kelvara
