@@ -33,6 +33,7 @@ protected:
 TEST_F(BellVictoryTest, TheOpeningBurstTheFallingBellsAndTheConfetti)
 {
     win();
+    effect->burstFlakes = 0; // the hit's own snow chunks are not the victory's
     const auto stepUntil = [&](bool BellVictory::*flag) {
         int n = 0;
         while (!(*world->victory.*flag) && n < 60) {
