@@ -80,12 +80,18 @@ int Simulation::restoreTrees(std::span<const SavedTree> saved)
     unplacedTrees.clear();
     int restored = 0;
     for (const SavedTree& record : saved) {
-        if (trees.size() >= ChristmasTree::maxTrees) {
-            unplacedTrees.push_back(record);
-            continue;
-        }
         if (!std::isfinite(record.x) || !std::isfinite(record.offset))
             continue;
+        if (trees.size() >= ChristmasTree::maxTrees) {
+            // Kept as it came, less what the file could not hold again.
+            SavedTree kept = record;
+            if (kept.height && !std::isfinite(*kept.height))
+                kept.height.reset();
+            if (kept.windowWidth && !std::isfinite(*kept.windowWidth))
+                kept.windowWidth.reset();
+            unplacedTrees.push_back(kept);
+            continue;
+        }
         const double h = ChristmasTree::clampHeight(record.height && std::isfinite(*record.height)
                 ? *record.height
                 : ChristmasTree::nominalHeight(treeSize(record.size)));

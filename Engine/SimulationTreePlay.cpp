@@ -16,6 +16,17 @@ constexpr std::size_t mostSplashes = 12;
 constexpr double starGravity = 900; // pt/s²
 constexpr double foxCatchReach = 432.0 / 7; // above the fox's feet
 
+// The star goes back on its tree, if the tree is still there and has not got another topper meanwhile.
+void returnStar(Simulation& world, std::optional<std::uint32_t> treeID)
+{
+    const auto index = treeID ? world.treeIndex(*treeID) : std::nullopt;
+    if (!index || world.trees[*index].topper)
+        return;
+    ChristmasTree& tree = world.trees[*index];
+    tree.topper = ChristmasTree::Topper::star;
+    world.effect->burst(10, world.layers, tree.x, tree.y - tree.height, 0, -1);
+}
+
 } // namespace
 
 bool Simulation::pickUpTree(std::uint32_t id, double px, double py)
@@ -216,17 +227,6 @@ void Simulation::knockStarToward(std::uint32_t treeID, double x, double y)
     star.y = tree.y - tree.height - 0.4 * star.height;
     star.vx = (x - tree.x) / std::sqrt(std::max(y - star.y, 10.0) * 2 / starGravity);
     fallingStar = star;
-}
-
-// The star goes back on its tree, if the tree is still there and has not got another topper meanwhile.
-static void returnStar(Simulation& world, std::optional<std::uint32_t> treeID)
-{
-    const auto index = treeID ? world.treeIndex(*treeID) : std::nullopt;
-    if (!index || world.trees[*index].topper)
-        return;
-    ChristmasTree& tree = world.trees[*index];
-    tree.topper = ChristmasTree::Topper::star;
-    world.effect->burst(10, world.layers, tree.x, tree.y - tree.height, 0, -1);
 }
 
 void Simulation::stepFallingStar(double dt)

@@ -290,3 +290,27 @@ TEST(Allocation, ABellVictoryWithSantasVisitStepsWithoutAllocating)
     EXPECT_EQ(world.visitGiftsDropped, 1);
     EXPECT_GT(world.goldSparkles.size(), 0u);
 }
+
+TEST(Allocation, WarmTreesStepWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::sampleWindows();
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    run.start(2);
+    Simulation& world = run.world();
+    world.treeRandom = TreeRandom::seeded(3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(world.addTree().kind, TreeAddResult::Kind::added);
+    // One carried and dropped to fall, one splashed, one swaying: splash clocks, falls and refits run.
+    ASSERT_TRUE(world.pickUpTree(world.trees[0].id, world.trees[0].x, world.trees[0].y - 50));
+    world.dragHeldTree(world.trees[0].x, 300);
+    world.dropHeldTree();
+    Snowball ball;
+    ball.radius = 9;
+    ball.vx = 800;
+    world.splashTree(1, ball, world.trees[1].x, world.trees[1].y - 100);
+    EXPECT_EQ(allocationsDuring(run, 3), 0);
+    EXPECT_EQ(world.trees[0].state, ChristmasTree::State::standing);
+}

@@ -160,12 +160,21 @@ TEST_F(SavedTrees, AtMostThreeStandAndTheRestAreKeptForTheNextSave)
         list.push_back(r);
     }
     list[1].x = std::numeric_limits<double>::infinity(); // never placed, never kept
+    list.push_back(list[4]);
+    list[5].seed = 5;
+    list[5].height = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(world->restoreTrees(list), 3);
-    ASSERT_EQ(world->unplacedTrees.size(), 1u);
+    ASSERT_EQ(world->unplacedTrees.size(), 2u);
     EXPECT_EQ(world->unplacedTrees[0].seed, 4u);
     const std::vector<SavedTree> saved = world->savedTrees();
-    ASSERT_EQ(saved.size(), 4u);
+    ASSERT_EQ(saved.size(), 5u);
     EXPECT_EQ(saved[3], list[4]);
+    EXPECT_EQ(saved[4].seed, 5u);
+    EXPECT_EQ(saved[4].height, std::nullopt);
+    // What is kept can always be written again.
+    SnowPlayFile file;
+    file.trees["s"] = saved;
+    EXPECT_TRUE(file.encoded().has_value());
 
     world->trees.clear();
     EXPECT_EQ(world->restoreTrees({}), 0);

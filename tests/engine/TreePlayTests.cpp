@@ -364,5 +364,39 @@ TEST_F(TreePlay, WindowsInFrontOfATreeAreReportedForTheDrawing)
     EXPECT_FALSE(world->dockCoversTree(tree(onWindow)));
 }
 
+TEST_F(TreePlay, AThrownBallFlyingIntoTheTreeSplashesOnIt)
+{
+    Snowball ball = thrownBall(9, 900, 0);
+    ball.id = world->nextBallID++;
+    ball.thrown = true;
+    ball.x = 300;
+    ball.y = 760;
+    world->balls.push_back(ball);
+    for (int i = 0; i < 30 && !world->balls.empty(); ++i)
+        steps(1);
+    EXPECT_TRUE(world->balls.empty());
+    ASSERT_EQ(world->treeSplashes.size(), 1u);
+    EXPECT_EQ(world->treeSplashes[0].treeID, id);
+    EXPECT_LT(world->treeSplashes[0].x, 0); // struck on the side it came from
+    EXPECT_GT(tree(id).knockStrength, 0.45);
+}
+
+TEST(TreeRandomTest, DrawsBelowABoundCoverTheRangeAndRepeatForASeed)
+{
+    TreeRandom random = TreeRandom::seeded(9);
+    TreeRandom same = TreeRandom::seeded(9);
+    std::set<std::uint32_t> seen;
+    for (int i = 0; i < 600; ++i) {
+        const std::uint32_t value = random.below(6);
+        EXPECT_LT(value, 6u);
+        EXPECT_EQ(same.below(6), value);
+        seen.insert(value);
+    }
+    EXPECT_EQ(seen.size(), 6u);
+    EXPECT_EQ(random.below(0), 0u);
+    EXPECT_EQ(random.below(1), 0u);
+    EXPECT_LT(TreeRandom::system().below(3), 3u);
+}
+
 } // namespace
 } // namespace kelvara::testing
