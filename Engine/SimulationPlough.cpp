@@ -223,7 +223,8 @@ void Simulation::ploughSpill(const Plough& p, double dt)
     if (p.airborne || !(1.2 * std::sqrt(p.collected) > 4))
         return;
     if (effect->random(0, 1) < spillRate * dt)
-        effect->spill(layers, 1.2, p.bladeX() + 0.5 * size * p.direction, p.y - size, p.direction * p.speed * 3, -40);
+        effect->spill(
+            layers, 1.2, p.bladeX() + 0.5 * size * p.direction, p.y - size, p.direction * p.speed * 3, -40);
 }
 
 } // namespace kelvara

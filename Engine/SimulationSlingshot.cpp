@@ -235,7 +235,8 @@ bool Simulation::loadSlingshot(std::size_t ballIndex)
         return false;
     Slingshot& sling = *slingshot;
     Snowball& ball = balls[ballIndex];
-    if (sling.phase != Slingshot::Phase::standing || sling.hidden || sling.loadedBallID || isInSnowman(ball.id))
+    if (sling.phase != Slingshot::Phase::standing || sling.hidden || sling.loadedBallID
+        || isInSnowman(ball.id))
         return false;
     const Vec2 pouch = sling.pouchPosition(reduceMotion);
     if (!(length({ ball.x - pouch.x, ball.y - pouch.y }) <= ball.radius + pouchReach))

@@ -43,7 +43,10 @@ struct Slingshot {
     double wobbleTime = std::numeric_limits<double>::infinity(); // s since the last shot, up to 10
 
     // The speed a pull of this length fires at.
-    static double shotSpeed(double pullLength) { return std::min(pullLength, maxPull) / maxPull * fullPullSpeed; }
+    static double shotSpeed(double pullLength)
+    {
+        return std::min(pullLength, maxPull) / maxPull * fullPullSpeed;
+    }
 
     // How far it stands out of the snow: 0...1.08 (it overshoots while rising unless motion is reduced).
     double emergence(bool reduceMotion) const;
