@@ -1,13 +1,9 @@
 #include "Engine/Simulation.hpp"
 
-// Christmas trees, jingle bells, Santa and the wish star as the world calls them. Not built yet: the steps
-// do nothing, nothing is hit, no tree is found, nothing is saved or restored.
+// Jingle bells, Santa and the wish star as the world calls them. Not built yet: the steps do nothing and
+// no ball hits the bells.
 
 namespace kelvara {
-
-void Simulation::stepTrees(double)
-{
-}
 
 void Simulation::stepSanta(double)
 {
@@ -25,36 +21,12 @@ void Simulation::stepBellVictory(double)
 {
 }
 
-void Simulation::dragHeldTree(double, double)
-{
-}
-
-void Simulation::dropHeldTree()
-{
-}
-
 bool Simulation::ballHitsBells(Snowball&, Vec2)
 {
     return false;
 }
 
 void Simulation::ballBrushesBells(Snowball&)
-{
-}
-std::optional<std::size_t> Simulation::treeAt(double, double) const
-{
-    return std::nullopt;
-}
-
-void Simulation::splashTree(std::size_t, const Snowball&, double, double)
-{
-}
-std::vector<SavedTree> Simulation::savedTrees() const
-{
-    return {};
-}
-
-void Simulation::restoreTrees(std::span<const SavedTree>)
 {
 }
 
