@@ -4,8 +4,8 @@
 
 namespace kelvara::app {
 
-// The world offers no slingshot, bell, gift, fox or tree pick-up presses yet: nothing answers and
-// nothing happens, so those presses fall through to the snow.
+// The world offers no slingshot, bell, gift or fox presses yet: nothing answers and nothing happens,
+// so those presses fall through to the snow.
 
 std::optional<SlingshotPart> WorldPresses::slingshotPart(const Simulation&, Point2) const { return std::nullopt; }
 bool WorldPresses::slingshotLoaded(const Simulation&) const { return false; }
@@ -26,6 +26,8 @@ bool WorldPresses::foxHit(const Simulation&, Point2) const { return false; }
 void WorldPresses::petFox(Simulation&, Point2) { }
 void WorldPresses::endFoxPet(Simulation&) { }
 
-bool WorldPresses::pickUpTree(Simulation&, std::uint32_t, double, double) { return false; }
+bool WorldPresses::pickUpTree(Simulation& simulation, std::uint32_t treeID, double x, double y) {
+    return simulation.pickUpTree(treeID, x, y);
+}
 
 } // namespace kelvara::app

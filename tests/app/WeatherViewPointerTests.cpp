@@ -293,6 +293,79 @@ TEST_F(PointerTest, RightClickWithoutAPouchPullGoesOn) {
     EXPECT_FALSE(view->rightMouseDown());
 }
 
+class TreePress : public PointerTest {
+protected:
+    void SetUp() override {
+        PointerTest::SetUp();
+        const TreeAddResult added = view->simulation().addTree();
+        ASSERT_EQ(added.kind, TreeAddResult::Kind::added);
+        id = added.id;
+        const ChristmasTree& tree = view->simulation().trees.front();
+        x = tree.x;
+        y = tree.y - 60; // on the tree, with the ground's snow behind it
+        view->onTreeClicked = [this](std::uint32_t treeID, Rect box) { clicks.emplace_back(treeID, box); };
+        view->onTreeGrabbed = [this] { ++grabs; };
+        hover(x, y);
+        ASSERT_TRUE(view->catching());
+        view->mouseDown();
+    }
+    std::uint32_t id = 0;
+    double x = 0;
+    double y = 0;
+    std::vector<std::pair<std::uint32_t, Rect>> clicks;
+    int grabs = 0;
+};
+
+TEST_F(TreePress, ReleasedAfterFourPointsIsAClick) {
+    ASSERT_TRUE(view->treePress());
+    EXPECT_EQ(view->treePress()->id, id);
+    EXPECT_FALSE(view->grabbing()); // the snow behind the tree is not scooped
+    pointAt(x + 4, y - 4);
+    view->mouseDragged();
+    EXPECT_FALSE(view->draggingTree());
+    view->mouseUp();
+    ASSERT_EQ(clicks.size(), 1u);
+    const ChristmasTree& tree = view->simulation().trees.front();
+    EXPECT_EQ(clicks[0].first, id);
+    EXPECT_EQ(clicks[0].second, treeClickBox(tree.x, tree.y, tree.height, window.frameRect));
+    EXPECT_EQ(grabs, 0);
+    EXPECT_FALSE(view->treePress());
+    EXPECT_TRUE(window.ignores);
+}
+
+TEST_F(TreePress, MovedFurtherItIsPickedUpAndDroppedAtMouseUp) {
+    pointAt(x + 4.5, y);
+    view->mouseDragged();
+    EXPECT_TRUE(view->draggingTree());
+    EXPECT_EQ(grabs, 1);
+    EXPECT_EQ(view->simulation().heldTreeID, id);
+    EXPECT_EQ(window.cursor(), CursorShape::closedHand);
+    view->mouseUp();
+    EXPECT_FALSE(view->draggingTree());
+    EXPECT_FALSE(view->simulation().heldTreeID);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(TreePress, StoppingDropsTheCarriedTree) {
+    pointAt(x, y + 10);
+    view->mouseDragged();
+    ASSERT_TRUE(view->simulation().heldTreeID);
+    view->setRunning(false);
+    EXPECT_FALSE(view->simulation().heldTreeID);
+    EXPECT_FALSE(view->treePress());
+    EXPECT_FALSE(view->catching());
+}
+
+TEST_F(PointerTest, WithPlayOffTreesStillTakePresses) {
+    view->playWithSnow = false;
+    ASSERT_EQ(view->simulation().addTree().kind, TreeAddResult::Kind::added);
+    const ChristmasTree& tree = view->simulation().trees.front();
+    hover(tree.x, tree.y - 60);
+    EXPECT_TRUE(view->catching());
+    view->mouseDown();
+    EXPECT_TRUE(view->treePress());
+}
+
 TEST(TreeClickBox, StandsOnTheFootInGlobalPoints) {
     const Rect box = treeClickBox(500, 900, 260, Rect {1470, 0, 1470, 956});
     const double width = 198.099 * 260 / 270;
