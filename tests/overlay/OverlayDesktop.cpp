@@ -46,7 +46,7 @@ QString OverlayDesktop::run(const QString& program, const QStringList& arguments
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-QString OverlayDesktop::start() {
+QString OverlayDesktop::start(bool withCompositor) {
     for (const char* tool : {"openbox", "xcompmgr", "xterm", "xdotool", "xprop", "import"}) {
         if (!hasTool(QString::fromLatin1(tool))) return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
     }
@@ -59,6 +59,7 @@ QString OverlayDesktop::start() {
                           .contains(QStringLiteral("window id")); },
                  10000))
         return QStringLiteral("openbox did not take the screen");
+    if (!withCompositor) return {};
     auto compositor = std::make_unique<QProcess>();
     compositor->start(QStringLiteral("xcompmgr"), {});
     if (!compositor->waitForStarted(5000)) return QStringLiteral("xcompmgr did not start");

@@ -20,8 +20,9 @@ public:
     OverlayDesktop(const OverlayDesktop&) = delete;
     OverlayDesktop& operator=(const OverlayDesktop&) = delete;
 
-    // Starts the window manager and the compositor; the empty text when all is well, else why not.
-    QString start();
+    // Starts the window manager and, when asked, the compositor; the empty text when all is well,
+    // else why not.
+    QString start(bool withCompositor = true);
     // Opens an xterm at the geometry ("COLSxROWS+X+Y") and returns its window id, or 0.
     unsigned long openXterm(const QString& geometry, const QString& title);
 

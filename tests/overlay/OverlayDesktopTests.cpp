@@ -65,6 +65,46 @@ int brightened(const QImage& before, const QImage& after, int top, int bottom) {
     return count;
 }
 
+// Warnings of the "kelvara.overlay" category while it lives.
+class OverlayWarnings {
+public:
+    OverlayWarnings() {
+        lines().clear();
+        previous_ = qInstallMessageHandler(&OverlayWarnings::handle);
+    }
+    ~OverlayWarnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> stored;
+        return stored;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
+        if (context.category != nullptr && std::string(context.category) == "kelvara.overlay")
+            lines().push_back(message.toStdString());
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST(OverlayDesktop, WithoutACompositorNothingIsMappedAndTheUserIsToldOnce) {
+    if (!overlaySkipReason.empty()) GTEST_SKIP() << overlaySkipReason;
+    OverlayDesktop desktop;
+    const QString why = desktop.start(false);
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    OverlayWarnings warnings;
+    const QRect box = QGuiApplication::primaryScreen()->geometry();
+    const platform::DesktopRect screen {0, 0, static_cast<double>(box.width()), static_cast<double>(box.height())};
+    OverlayWindow snowWindow(screen, OverlayWindow::Layer::above);
+    AuroraWindow auroraWindow(screen);
+    snowWindow.showOverlay();
+    auroraWindow.orderFront();
+    pump(200);
+    EXPECT_FALSE(snowWindow.isVisible());
+    EXPECT_FALSE(auroraWindow.isVisible());
+    ASSERT_EQ(OverlayWarnings::lines().size(), 1u);
+    EXPECT_NE(OverlayWarnings::lines()[0].find("No compositing manager"), std::string::npos);
+}
+
 TEST(OverlayDesktop, SnowOverARealDesktop) {
     if (!overlaySkipReason.empty()) GTEST_SKIP() << overlaySkipReason;
     OverlayDesktop desktop;
