@@ -146,18 +146,19 @@ TEST(OverlayDesktop, SnowOverARealDesktop) {
     }
     const std::vector<Rect> content {windows[0].frame, windows[1].frame};
 
-    // A few seconds of snow, with window polls ten times a second, timing every tick.
+    // Snow for a while (a second's worth of ticks, however slow the machine), with window polls ten
+    // times a second.
     int ticks = 0;
     view.onFrame = [&ticks](double) { ++ticks; };
     QElapsedTimer elapsed;
     elapsed.start();
-    while (elapsed.elapsed() < 4000) {
+    while ((ticks < 60 || elapsed.elapsed() < 2000) && elapsed.elapsed() < 60000) {
         view.update(windows, false, false, {}, content, 0, clock.now());
         pump(100);
     }
     const double seconds = elapsed.elapsed() / 1000.0;
     std::printf("overlay: %d ticks in %.2f s (%.1f per second)\n", ticks, seconds, ticks / seconds);
-    EXPECT_GT(ticks, 20);
+    EXPECT_GE(ticks, 60) << "the frame link does not tick";
 
     // Flakes over the desktop below the xterms.
     const QImage after = OverlayDesktop::grabScreen();
