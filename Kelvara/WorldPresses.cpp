@@ -4,24 +4,29 @@
 
 namespace kelvara::app {
 
-// The world offers no slingshot, bell, gift or fox presses yet: nothing answers and nothing happens,
-// so those presses fall through to the snow.
+std::optional<SlingshotPart> WorldPresses::slingshotPart(const Simulation& simulation, Point2 p) const {
+    const auto part = simulation.slingshotPart(p.x, p.y);
+    if (!part) return std::nullopt;
+    return *part == Simulation::SlingshotPart::pouch ? SlingshotPart::pouch : SlingshotPart::frame;
+}
+bool WorldPresses::slingshotLoaded(const Simulation& simulation) const {
+    return simulation.slingshot && simulation.slingshot->loadedBallID.has_value();
+}
+void WorldPresses::grabSlingshotPouch(Simulation& simulation) { simulation.grabSlingshotPouch(); }
+void WorldPresses::grabSlingshot(Simulation& simulation, Point2 p) { simulation.grabSlingshot(p.x, p.y); }
+void WorldPresses::carrySlingshot(Simulation& simulation, Point2 p) { simulation.carrySlingshot(p.x, p.y); }
+void WorldPresses::pullSlingshot(Simulation& simulation, Point2 p) { simulation.pullSlingshot(p.x, p.y); }
+void WorldPresses::releaseSlingshot(Simulation& simulation) { simulation.releaseSlingshot(); }
+void WorldPresses::dropSlingshot(Simulation& simulation) { simulation.dropSlingshot(); }
+void WorldPresses::cancelSlingshotPull(Simulation& simulation) { simulation.cancelSlingshotPull(); }
 
-std::optional<SlingshotPart> WorldPresses::slingshotPart(const Simulation&, Point2) const { return std::nullopt; }
-bool WorldPresses::slingshotLoaded(const Simulation&) const { return false; }
-void WorldPresses::grabSlingshotPouch(Simulation&) { }
-void WorldPresses::grabSlingshot(Simulation&, Point2) { }
-void WorldPresses::carrySlingshot(Simulation&, Point2) { }
-void WorldPresses::pullSlingshot(Simulation&, Point2) { }
-void WorldPresses::releaseSlingshot(Simulation&) { }
-void WorldPresses::dropSlingshot(Simulation&) { }
-void WorldPresses::cancelSlingshotPull(Simulation&) { }
+bool WorldPresses::bellsHit(const Simulation& simulation, Point2 p) const { return simulation.bellsHit(Vec2 {p.x, p.y}); }
+void WorldPresses::ringBells(Simulation& simulation, Point2 p) { simulation.ringBells(p.x, p.y); }
+bool WorldPresses::giftHit(const Simulation& simulation, Point2 p) const { return simulation.giftHit(p.x, p.y); }
+void WorldPresses::openGift(Simulation& simulation) { simulation.openGift(); }
 
-bool WorldPresses::bellsHit(const Simulation&, Point2) const { return false; }
-void WorldPresses::ringBells(Simulation&, Point2) { }
-bool WorldPresses::giftHit(const Simulation&, Point2) const { return false; }
-void WorldPresses::openGift(Simulation&) { }
-
+// The world offers no fox presses yet: nothing answers and nothing happens, so a press where the fox
+// stands falls through to the snow.
 bool WorldPresses::foxHit(const Simulation&, Point2) const { return false; }
 void WorldPresses::petFox(Simulation&, Point2) { }
 void WorldPresses::endFoxPet(Simulation&) { }

@@ -366,6 +366,57 @@ TEST_F(PointerTest, WithPlayOffTreesStillTakePresses) {
     EXPECT_TRUE(view->treePress());
 }
 
+class SlingshotPress : public PointerTest {
+protected:
+    void SetUp() override {
+        PointerTest::SetUp();
+        Simulation& world = view->simulation();
+        ASSERT_TRUE(world.placeSlingshot(500));
+        for (int i = 0; i < 90; ++i) world.step();
+        ASSERT_EQ(world.slingshot->phase, Slingshot::Phase::standing);
+        view->onSlingshotMoved = [this] { ++moved; };
+    }
+    int moved = 0;
+};
+
+TEST_F(SlingshotPress, ThePouchIsLoadedPulledAndLetGo) {
+    Simulation& world = view->simulation();
+    const Vec2 pouch = world.slingshot->pouchPosition(false);
+    hover(pouch.x, pouch.y);
+    ASSERT_TRUE(view->catching());
+    EXPECT_EQ(window.cursor(), CursorShape::openHand);
+    view->mouseDown();
+    EXPECT_EQ(view->slingPress(), WeatherView::SlingPress::pouch);
+    EXPECT_EQ(window.cursor(), CursorShape::closedHand);
+    EXPECT_TRUE(world.slingshot->loadedBallID);
+    pointAt(pouch.x - 50, pouch.y + 40);
+    view->mouseDragged();
+    view->mouseUp();
+    EXPECT_FALSE(view->slingPress());
+    EXPECT_EQ(moved, 1);
+    EXPECT_TRUE(window.ignores);
+    EXPECT_FALSE(world.slingshot->loadedBallID); // fired
+}
+
+TEST_F(SlingshotPress, RightClickEndsAPouchPullButNotACarry) {
+    Simulation& world = view->simulation();
+    const Vec2 pouch = world.slingshot->pouchPosition(false);
+    hover(pouch.x, pouch.y);
+    view->mouseDown();
+    EXPECT_TRUE(view->rightMouseDown());
+    EXPECT_FALSE(view->slingPress());
+    EXPECT_FALSE(view->catching());
+
+    hover(world.slingshot->x, world.slingshot->y - 30); // the stem
+    ASSERT_TRUE(view->catching());
+    view->mouseDown();
+    ASSERT_EQ(view->slingPress(), WeatherView::SlingPress::frame);
+    EXPECT_FALSE(view->rightMouseDown());
+    EXPECT_EQ(view->slingPress(), WeatherView::SlingPress::frame);
+    view->mouseUp();
+    EXPECT_EQ(moved, 1);
+}
+
 TEST(TreeClickBox, StandsOnTheFootInGlobalPoints) {
     const Rect box = treeClickBox(500, 900, 260, Rect {1470, 0, 1470, 956});
     const double width = 198.099 * 260 / 270;
