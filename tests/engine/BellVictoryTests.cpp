@@ -33,6 +33,7 @@ protected:
 TEST_F(BellVictoryTest, TheOpeningBurstTheFallingBellsAndTheConfetti)
 {
     win();
+    const int flakesBefore = effect->burstFlakes; // the hit itself bursts the ball's snow
     const auto stepUntil = [&](bool BellVictory::*flag) {
         int n = 0;
         while (!(*world->victory.*flag) && n < 60) {
@@ -43,7 +44,7 @@ TEST_F(BellVictoryTest, TheOpeningBurstTheFallingBellsAndTheConfetti)
     };
     EXPECT_NEAR(stepUntil(&BellVictory::burstDone) * dt, 0.05, 1.5 * dt);
     EXPECT_EQ(world->goldSparkles.size(), 24u);
-    EXPECT_EQ(effect->burstFlakes, 14);
+    EXPECT_EQ(effect->burstFlakes - flakesBefore, 14);
     EXPECT_TRUE(world->bells) << "the bells hang on until 0.08 s";
 
     EXPECT_NEAR((3 + stepUntil(&BellVictory::fell)) * dt, 0.08, 1.5 * dt);
