@@ -12,7 +12,7 @@ namespace {
 
 constexpr double pressedHeight = 30;
 constexpr double openHeight = 33;
-constexpr double pressedTilt = -10; // degrees
+constexpr double pressedTilt = 10; // degrees, clockwise on screen
 
 QString resourceFolder() {
     const QByteArray overridden = qgetenv("KELVARA_RESOURCES");

@@ -10,7 +10,7 @@ std::optional<SlingshotPart> WorldPresses::slingshotPart(const Simulation& simul
     return *part == Simulation::SlingshotPart::pouch ? SlingshotPart::pouch : SlingshotPart::frame;
 }
 bool WorldPresses::slingshotLoaded(const Simulation& simulation) const {
-    return simulation.slingshot && simulation.slingshot->loadedBallID;
+    return simulation.slingshot && simulation.slingshot->loadedBallID.has_value();
 }
 void WorldPresses::grabSlingshotPouch(Simulation& simulation) { simulation.grabSlingshotPouch(); }
 void WorldPresses::grabSlingshot(Simulation& simulation, Point2 p) { simulation.grabSlingshot(p.x, p.y); }
@@ -20,18 +20,19 @@ void WorldPresses::releaseSlingshot(Simulation& simulation) { simulation.release
 void WorldPresses::dropSlingshot(Simulation& simulation) { simulation.dropSlingshot(); }
 void WorldPresses::cancelSlingshotPull(Simulation& simulation) { simulation.cancelSlingshotPull(); }
 
-// The world offers no bell, gift, fox or tree pick-up presses yet: nothing answers and nothing happens,
-// so those presses fall through to the snow.
+bool WorldPresses::bellsHit(const Simulation& simulation, Point2 p) const { return simulation.bellsHit(Vec2 {p.x, p.y}); }
+void WorldPresses::ringBells(Simulation& simulation, Point2 p) { simulation.ringBells(p.x, p.y); }
+bool WorldPresses::giftHit(const Simulation& simulation, Point2 p) const { return simulation.giftHit(p.x, p.y); }
+void WorldPresses::openGift(Simulation& simulation) { simulation.openGift(); }
 
-bool WorldPresses::bellsHit(const Simulation&, Point2) const { return false; }
-void WorldPresses::ringBells(Simulation&, Point2) { }
-bool WorldPresses::giftHit(const Simulation&, Point2) const { return false; }
-void WorldPresses::openGift(Simulation&) { }
-
+// The world offers no fox presses yet: nothing answers and nothing happens, so a press where the fox
+// stands falls through to the snow.
 bool WorldPresses::foxHit(const Simulation&, Point2) const { return false; }
 void WorldPresses::petFox(Simulation&, Point2) { }
 void WorldPresses::endFoxPet(Simulation&) { }
 
-bool WorldPresses::pickUpTree(Simulation&, std::uint32_t, double, double) { return false; }
+bool WorldPresses::pickUpTree(Simulation& simulation, std::uint32_t treeID, double x, double y) {
+    return simulation.pickUpTree(treeID, x, y);
+}
 
 } // namespace kelvara::app

@@ -2,7 +2,7 @@
 // What a press can act on in a world beyond the snow itself: the slingshot, the bells, Santa's gift,
 // the trees and the visiting fox. The weather view asks through this seam so that each toy answers
 // as soon as the world offers it; until then a question answers "nothing here" and an action does
-// nothing. The slingshot's presses reach the world.
+// nothing. Tests stand in for the toys here.
 
 #include "Engine/Point2.hpp"
 
