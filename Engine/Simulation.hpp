@@ -16,6 +16,7 @@
 #include "Engine/Sakura.hpp"
 #include "Engine/Santa.hpp"
 #include "Engine/SavedSnowman.hpp"
+#include "Engine/SavedTree.hpp"
 #include "Engine/Slingshot.hpp"
 #include "Engine/SnowChunk.hpp"
 #include "Engine/SnowStore.hpp"
@@ -218,6 +219,7 @@ public:
     bool slingshotAllowed = true;
     int slingshotShots = 0;
     std::vector<SavedSnowman> unplacedSnowmen;
+    std::vector<SavedTree> unplacedTrees; // the trees the last restoreTrees found no place for
 
     // ---- The fox visitor and self-building snowmen
     bool selfBuildSnowmen = true;
@@ -328,6 +330,13 @@ public:
     // Empties every pile and the ground, then resets the snow play resting on them.
     void clearPiles();
 
+    // ---- Saved snowmen
+    // The world's snowmen in their stored form.
+    std::vector<SavedSnowman> savedSnowmen() const;
+    // Places each snowman on its window, Dock or ground pile; the ones that find no place become
+    // unplacedSnowmen (replacing its list) and are not tried again.
+    void restoreSnowmen(std::span<const SavedSnowman> saved);
+
     // ---- Snowballs in the hand
     void recordPointer(double x, double y);
     Vec2 throwVelocity() const;
@@ -415,6 +424,7 @@ public:
     std::optional<std::size_t> treeAt(double x, double y) const;
     void splashTree(std::size_t treeIndex, const Snowball& ball, double x, double y);
     std::vector<SavedTree> savedTrees() const;
+    // Places the trees while fewer than three stand; the rest become unplacedTrees (replacing its list).
     void restoreTrees(std::span<const SavedTree> saved);
     // The gold-sparkle pool shared by the bells, the victory, the sleigh, the wish star and falling baubles.
     // A ring of count new sparkles around (x, y), each with an extra 60 pt/s upward.

@@ -54,8 +54,10 @@ std::vector<SavedTree> Simulation::savedTrees() const
     return {};
 }
 
-void Simulation::restoreTrees(std::span<const SavedTree>)
+void Simulation::restoreTrees(std::span<const SavedTree> saved)
 {
+    // No tree can be placed yet: all of them wait, so none is lost from the file.
+    unplacedTrees.assign(saved.begin(), saved.end());
 }
 
 } // namespace kelvara
