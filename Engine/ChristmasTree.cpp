@@ -117,6 +117,18 @@ bool ChristmasTree::contains(double pointX, double pointY) const
     return std::fabs(pointX - x) <= half + 3;
 }
 
+double TreeSplash::currentY() const
+{
+    return y + slide * std::pow(std::min(age / lifetime, 1.0), 0.7);
+}
+
+double TreeSplash::opacity() const
+{
+    if (age < 2.5)
+        return 1;
+    return std::max((lifetime - age) / 1.5, 0.0);
+}
+
 const char* toString(ChristmasTree::Size size)
 {
     return sizeNames[static_cast<std::size_t>(size)];

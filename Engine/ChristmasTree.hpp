@@ -124,17 +124,33 @@ const char* toString(ChristmasTree::Topper topper);
 std::optional<ChristmasTree::Size> treeSizeFromString(std::string_view name);
 std::optional<ChristmasTree::Topper> treeTopperFromString(std::string_view name);
 
-// The world holds these only by presence so far.
+// A tree's topper star in flight: screen points, pt/s, radians.
 struct FallingStar {
     double x = 0;
     double y = 0;
+    double vx = 0;
+    double vy = 0;
+    double spin = 0;
+    std::uint32_t treeID = 0; // the tree it came from
+    double height = 0; // drawn size
 };
 
+// A snowball's white splash stuck on a tree, sliding down and fading. Own frame of the tree.
 struct TreeSplash {
-    double x = 0;
+    static constexpr double lifetime = 4; // s
+
+    std::uint32_t treeID = 0;
+    double x = 0; // the hit point
     double y = 0;
-    double age = 0;
+    double radius = 0;
+    double slide = 0; // how far it slides down over its life
+    double age = 0; // s
+
+    double currentY() const;
+    double opacity() const;
 };
+
+// The world holds these only by presence so far.
 
 struct TreeCascade {
     std::uint32_t treeID = 0;

@@ -26,6 +26,7 @@
 #include "Engine/Splat.hpp"
 #include "Engine/Starfall.hpp"
 #include "Engine/SurfaceBuilder.hpp"
+#include "Engine/TreeRandom.hpp"
 #include "Engine/Vec2.hpp"
 #include "Engine/Visitor.hpp"
 #include "Engine/WindowMask.hpp"
@@ -75,6 +76,25 @@ struct SoCloseMoment {
     double x = 0;
     double y = 0;
     double time = 0;
+};
+
+// The outcome of the user's add-tree command.
+struct TreeAddResult {
+    enum class Kind : int { added, tooMany, noRoom };
+    Kind kind = Kind::noRoom;
+    std::uint32_t id = 0; // the new tree, when added
+
+    static TreeAddResult added(std::uint32_t treeID) { return { Kind::added, treeID }; }
+    static TreeAddResult tooMany() { return { Kind::tooMany, 0 }; }
+    static TreeAddResult noRoom() { return { Kind::noRoom, 0 }; }
+    bool operator==(const TreeAddResult&) const = default;
+};
+
+// A place for a tree: the pile, the trunk's x and whether it stands behind the Dock.
+struct TreeSpot {
+    Pile* pile = nullptr;
+    double x = 0;
+    bool behindDock = false;
 };
 
 // The whole platform-free world of one screen, stepped in fixed 1/60-s steps.
@@ -219,7 +239,6 @@ public:
     bool slingshotAllowed = true;
     int slingshotShots = 0;
     std::vector<SavedSnowman> unplacedSnowmen;
-    std::vector<SavedTree> unplacedTrees; // the trees the last restoreTrees found no place for
 
     // ---- The fox visitor and self-building snowmen
     bool selfBuildSnowmen = true;
@@ -243,6 +262,10 @@ public:
     std::optional<FallingStar> fallingStar;
     std::vector<TreeSplash> treeSplashes;
     double nextTreeFitCheck = 0;
+    // New trees' seeds and decoration shuffles; tests set a seeded one.
+    TreeRandom treeRandom = TreeRandom::system();
+    // Saved trees beyond the three a screen holds: kept so that the next save writes them again.
+    std::vector<SavedTree> unplacedTrees;
     std::optional<JingleBells> bells;
     std::optional<Vec2> bellsAnchor;
     bool bellsEnabled = false;
@@ -333,9 +356,8 @@ public:
     // ---- Saved snowmen
     // The world's snowmen in their stored form.
     std::vector<SavedSnowman> savedSnowmen() const;
-    // Places each snowman on its window, Dock or ground pile; the ones that find no place become
-    // unplacedSnowmen (replacing its list) and are not tried again.
-    void restoreSnowmen(std::span<const SavedSnowman> saved);
+    // Puts saved snowmen back; those that found no place are kept in unplacedSnowmen. Returns how many stand.
+    int restoreSnowmen(std::span<const SavedSnowman> saved);
 
     // ---- Snowballs in the hand
     void recordPointer(double x, double y);
@@ -411,21 +433,61 @@ public:
     void flingSnowballs(Pile& pile);
     void meltSnowballsOnWindow(std::uint32_t windowID);
 
-    // ---- Trees, bells, Santa and the wish star
+    // ---- Tree placement
+    TreeAddResult addTree();
+    // Moves a tree standing on the Dock behind it or back in front.
+    void setTreeBehindDock(std::uint32_t id, bool behind);
+    // The first free place for a tree of this height: the ground, then behind the Dock, then on it.
+    std::optional<TreeSpot> findTreeSpot(std::optional<std::uint32_t> except, double treeHeight);
+    // Stands the tree on the pile at x; its y follows at the next keepTreeOnPile.
+    void settleTree(std::size_t index, Pile& pile, bool behindDock, double x);
+    // Keeps a standing tree on its pile's snow as the window moves; starts its fall when the pile is gone.
+    void keepTreeOnPile(std::size_t index);
+    // Moves a standing tree to the nearest valid x, or another spot, when its place stopped being valid.
+    void refitTree(std::size_t index);
+    void fallTree(std::size_t index, double dt);
     void stepTrees(double dt);
+    std::optional<std::size_t> treeIndex(std::uint32_t id) const;
+
+    // ---- Tree play
+    bool treesEnabled() const { return !snowPlayMelts; }
+    // The front-most standing, visible tree under the point that no window covers there.
+    std::optional<std::size_t> treeAt(double x, double y) const;
+    bool pickUpTree(std::uint32_t id, double x, double y);
+    void dragHeldTree(double x, double y);
+    void dropHeldTree();
+    void splashTree(std::size_t treeIndex, const Snowball& ball, double x, double y);
+    void shakeTreeSnow(std::size_t treeIndex, int flakes);
+    // Every argument may be left out; a topper given as none removes the topper.
+    void editTree(std::uint32_t id, std::optional<ChristmasTree::Size> size, std::optional<double> treeHeight,
+        std::optional<std::optional<ChristmasTree::Topper>> topper,
+        std::optional<ChristmasTree::Ornaments> ornaments);
+    void shuffleTreeDecorations(std::uint32_t id);
+    void removeTree(std::uint32_t id);
+    void knockStarToward(std::uint32_t treeID, double x, double y);
+    void stepFallingStar(double dt);
+    void putCarriedStarBack(Visitor& fox);
+    // A tree for a fox errand: the newest standing, visible tree on the ground with a star.
+    std::optional<ChristmasTree> treeForFox(bool ignoringDelay) const;
+    // The drawing order key: the ground layer last (Int max), else the tree's window's place in lastWindows.
+    int treeWindowOrder(const ChristmasTree& tree) const;
+    // Every window (and the Dock) drawn in front of the tree and overlapping it.
+    void forEachWindowInFront(const ChristmasTree& tree, const std::function<void(const WindowRect&)>& body) const;
+    bool dockCoversTree(const ChristmasTree& tree) const;
+
+    // ---- Saved trees
+    // One record per tree, in order, then the saved trees that found no place at the last restore.
+    std::vector<SavedTree> savedTrees() const;
+    // Puts saved trees back, at most three standing; returns how many.
+    int restoreTrees(std::span<const SavedTree> saved);
+
+    // ---- Bells, Santa and the wish star
     void stepSanta(double dt);
     void stepBells(double dt);
     void stepWishStar(double dt);
     void stepBellVictory(double dt);
-    void dragHeldTree(double x, double y);
-    void dropHeldTree();
     bool ballHitsBells(Snowball& ball, Vec2 previous);
     void ballBrushesBells(Snowball& ball);
-    std::optional<std::size_t> treeAt(double x, double y) const;
-    void splashTree(std::size_t treeIndex, const Snowball& ball, double x, double y);
-    std::vector<SavedTree> savedTrees() const;
-    // Places the trees while fewer than three stand; the rest become unplacedTrees (replacing its list).
-    void restoreTrees(std::span<const SavedTree> saved);
     // The gold-sparkle pool shared by the bells, the victory, the sleigh, the wish star and falling baubles.
     // A ring of count new sparkles around (x, y), each with an extra 60 pt/s upward.
     void burstGoldSparkles(int count, double x, double y, double burstSpeed);
@@ -448,6 +510,8 @@ public:
     void stepSelfBuild(double dt);
     void maybeStartSelfBuild();
     void pickVisitorTarget();
+    // Snow cascading off trees, falling baubles and baubles coming back.
+    void stepTreeCascades(double dt);
 
 private:
     // Appends a ball made by hand and holds it.
@@ -455,6 +519,13 @@ private:
     bool flySnowball(Snowball& ball, double dt, double drag);
     bool sweepTrees(Snowball& ball, Vec2 previous);
     bool treeCovered(const ChristmasTree& tree, Vec2 point, double halfBox) const;
+    template <typename Body>
+    void visitWindowsInFront(const ChristmasTree& tree, double halfBox, Body&& body) const;
+    bool treeSpotPasses(const Pile& pile, bool behindDock, double x, double treeHeight,
+        std::optional<std::uint32_t> except, bool onGroundAlready) const;
+    bool treeSpotBlocked(const Pile& pile, bool behindDock, double x, double treeHeight) const;
+    double treeBaseY(const Pile& pile, bool behindDock) const;
+    void landTree(std::size_t index, Pile& pile, double top);
     void followBallBelow(Snowball& ball, double dt, double stackFactor);
     bool meltIntoPile(Snowball& ball, double dt);
     double supportHeight(const Pile& pile, double x, double halfWidth, double fallback) const;

@@ -271,55 +271,6 @@ bool Simulation::sweepTrees(Snowball& b, Vec2 previous)
     return false;
 }
 
-bool Simulation::treeCovered(const ChristmasTree& tree, Vec2 s, double halfBox) const
-{
-    const double tx = tree.x;
-    const double ty = tree.y;
-    const double h = tree.height;
-    const bool groundKind = !tree.surfaceID || *tree.surfaceID == groundWindowID || tree.behindDock;
-    std::size_t end = lastWindows.size();
-    if (!groundKind) {
-        const auto own = std::find_if(lastWindows.begin(), lastWindows.end(),
-            [&tree](const WindowRect& w) { return w.id == *tree.surfaceID; });
-        if (own == lastWindows.end())
-            return false;
-        end = static_cast<std::size_t>(own - lastWindows.begin());
-    }
-    const auto overlapsBox = [&](const WindowRect& w) {
-        return w.x < tx + halfBox && w.maxX() > tx - halfBox && w.y < ty + 2 && w.maxY() > ty - 1.25 * h;
-    };
-    bool dockListed = false;
-    for (std::size_t i = 0; i < end; ++i) {
-        WindowRect w = lastWindows[i];
-        if (w.id == dockWindowID) {
-            dockListed = true;
-            if (!dockBox)
-                continue;
-            w = *dockBox;
-            if (tree.behindDock)
-                continue;
-        }
-        if (tree.surfaceID == w.id)
-            continue;
-        const bool offScreen = (w.y > height - 60 && w.maxY() > height + 40) || (w.x < -40 && w.maxX() < 60)
-            || (w.x > width - 60 && w.maxX() > width + 40);
-        if (offScreen)
-            continue;
-        if (inRect(w, s) && overlapsBox(w))
-            return true;
-    }
-    if (groundKind && dockBox) {
-        dockListed = dockListed
-            || std::any_of(lastWindows.begin(), lastWindows.end(),
-                [](const WindowRect& w) { return w.id == dockWindowID; });
-        const WindowRect& dock = *dockBox;
-        if (!dockListed && inRect(dock, s) && dock.x < tx + halfBox && dock.maxX() > tx - halfBox
-            && dock.y < ty + 2)
-            return true;
-    }
-    return false;
-}
-
 BallLanding Simulation::landSnowball(Snowball& b, double previousBottom)
 {
     const double r = b.radius;

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 // The fox visitor and the self-building snowmen as the world calls them. Only the ground tracks are built;
-// the rest does nothing yet: no fox comes, no snowman builds itself, no ball hits the fox.
+// the rest does nothing yet: no fox comes, no snowman builds itself, no ball hits the fox, no snow cascades
+// off a tree.
 
 namespace kelvara {
 
@@ -68,6 +69,10 @@ void Simulation::maybeStartSelfBuild()
 }
 
 void Simulation::pickVisitorTarget()
+{
+}
+
+void Simulation::stepTreeCascades(double)
 {
 }
 

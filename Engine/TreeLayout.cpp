@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace kelvara {
 
@@ -52,14 +53,11 @@ public:
     {
         addBulbs();
         addGarlands();
-        const double distance = 1.05 * r_;
-        placeSpots(layout_.baubles, std::max(3L, std::lround(12 * k_)), 3, distance);
-        const long few = std::max(1L, std::lround(4 * k_));
-        placeSpots(layout_.candyCanes, few, 1, distance);
-        placeSpots(layout_.bells, few, 1, distance);
-        placeSpots(layout_.gingerbread, few, 1, distance);
-        placeSpots(layout_.bows, few, 1, distance);
-        placeSpots(layout_.stars, std::max(1L, std::lround(5 * k_)), 1, distance);
+        distance_ = 1.05 * r_;
+        const long baubles = std::max(3L, std::lround(12 * k_));
+        for (long j = 0; j < baubles; ++j)
+            placeSpot(layout_.baubles, j, 3);
+        placeSmallKinds();
         addSnowSpots();
         layout_.tip = { 0, -H_ };
         layout_.topperHeight = std::max(0.16 * H_, 10.0);
@@ -114,26 +112,45 @@ private:
         }
     }
 
+    // The baubles leave room for about as many ornaments again, fewer than the smaller kinds ask for
+    // together: they take turns, one item each, so that no kind a user picks is crowded out entirely.
+    void placeSmallKinds()
+    {
+        const long few = std::max(1L, std::lround(4 * k_));
+        const long stars = std::max(1L, std::lround(5 * k_));
+        const std::array<std::pair<std::vector<TreeLayout::Spot>*, long>, 5> kinds { {
+            { &layout_.candyCanes, few },
+            { &layout_.bells, few },
+            { &layout_.gingerbread, few },
+            { &layout_.bows, few },
+            { &layout_.stars, stars },
+        } };
+        for (long j = 0; j < std::max(few, stars); ++j) {
+            for (const auto& [spots, count] : kinds) {
+                if (j < count)
+                    placeSpot(*spots, j, 1);
+            }
+        }
+    }
+
     // Ornaments across all kinds keep the distance from each other; the upper fifth of the branches stays
     // bare. An item that finds no place in 40 tries is skipped, keeping the variants tied to item indexes.
-    void placeSpots(std::vector<TreeLayout::Spot>& spots, long count, int variants, double distance)
+    void placeSpot(std::vector<TreeLayout::Spot>& spots, long j, int variants)
     {
-        for (long j = 0; j < count; ++j) {
-            for (int attempt = 0; attempt < 40; ++attempt) {
-                const double u1 = random_.draw();
-                const double u2 = random_.draw();
-                const double t = (0.77 * u1 + 0.2) * shape_.branchesEnd;
-                const double h = 0.78 * shape_.halfWidth(t);
-                const double x = 2 * h * u2 - h;
-                const double y = -(1 - t) * H_;
-                const bool crowded = std::any_of(occupied_.begin(), occupied_.end(),
-                    [&](const Vec2& p) { return std::hypot(p.x - x, p.y - y) < distance; });
-                if (crowded)
-                    continue;
-                occupied_.push_back({ x, y });
-                spots.push_back({ x, y, static_cast<int>(j % variants) });
-                break;
-            }
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            const double u1 = random_.draw();
+            const double u2 = random_.draw();
+            const double t = (0.77 * u1 + 0.2) * shape_.branchesEnd;
+            const double h = 0.78 * shape_.halfWidth(t);
+            const double x = 2 * h * u2 - h;
+            const double y = -(1 - t) * H_;
+            const bool crowded = std::any_of(occupied_.begin(), occupied_.end(),
+                [&](const Vec2& p) { return std::hypot(p.x - x, p.y - y) < distance_; });
+            if (crowded)
+                continue;
+            occupied_.push_back({ x, y });
+            spots.push_back({ x, y, static_cast<int>(j % variants) });
+            return;
         }
     }
 
@@ -164,6 +181,7 @@ private:
     double H_ = 0;
     double k_ = 0;
     double r_ = 0;
+    double distance_ = 0; // between any two ornaments
     std::vector<Vec2> occupied_;
 };
 

@@ -7,7 +7,8 @@
 #include "Kelvara/PowerMonitor.hpp"
 #include "Kelvara/QuietMoment.hpp"
 #include "Kelvara/Settings.hpp"
-#include "Platform/Clock.hpp"
+#include "Kelvara/ViewDefaults.hpp"
+#include "Platform/FrameClock.hpp"
 #include "Platform/Defaults.hpp"
 #include "Platform/ScreenSource.hpp"
 
@@ -52,7 +53,6 @@ void putOrErase(std::map<std::string, std::vector<Item>>& lists, const std::stri
 }
 
 const std::vector<SavedSnowman> noSnowmen;
-const std::vector<SavedTree> noTrees;
 
 template <typename Item>
 const std::vector<Item>& entry(
@@ -88,9 +88,7 @@ OverlayController::OverlayController(DebugOptions& debug, Settings& settings, Po
     , file_(services_.dataFolder)
     , snowStore_(std::make_shared<SnowStore>())
 {
-    const double scale = services_.defaults.doubleValue("debug.renderScale");
-    if (scale > 0)
-        renderScale_ = scale;
+    renderScale_ = ViewDefaults::read(services_.defaults).renderScale;
 }
 
 OverlayController::~OverlayController()
@@ -242,10 +240,9 @@ void OverlayController::restoreDisplay(Overlay& overlay)
         world.restoreSnowmen(snowmen);
         putOrErase(waitingSnowmen, key, world.unplacedSnowmen);
     }
-    if (!trees.empty()) {
+    // Trees beyond those that stand stay with the world, which saves them with its own.
+    if (!trees.empty())
         world.restoreTrees(trees);
-        putOrErase(waitingTrees, key, world.unplacedTrees);
-    }
 }
 
 SnowmenFile::WriteResult OverlayController::saveSnowmen()
@@ -262,8 +259,6 @@ SnowmenFile::WriteResult OverlayController::saveSnowmen()
         if (!snowmen.empty())
             out.displays.insert_or_assign(overlay.screenKey, std::move(snowmen));
         std::vector<SavedTree> trees = world.savedTrees();
-        const std::vector<SavedTree>& waiting = entry(waitingTrees, overlay.screenKey, noTrees);
-        trees.insert(trees.end(), waiting.begin(), waiting.end());
         if (!trees.empty())
             out.trees.insert_or_assign(overlay.screenKey, std::move(trees));
     }
@@ -284,8 +279,6 @@ void OverlayController::parkDisplay(Overlay& overlay)
     if (!snowmen.empty())
         pendingSnowmen.insert_or_assign(key, std::move(snowmen));
     std::vector<SavedTree> trees = world.savedTrees();
-    const std::vector<SavedTree> waitingForPlace = take(waitingTrees, key);
-    trees.insert(trees.end(), waitingForPlace.begin(), waitingForPlace.end());
     if (!trees.empty())
         pendingTrees.insert_or_assign(key, std::move(trees));
 }

@@ -25,7 +25,7 @@ class SnowStore;
 }
 
 namespace kelvara::platform {
-class Clock;
+class FrameClock;
 class Defaults;
 class ScreenSource;
 class SessionSource;
@@ -41,7 +41,7 @@ class Settings;
 // A screen's layout as the overlays were built for it; a change of any field rebuilds them.
 struct ScreenLayout {
     std::uint32_t displayID = 0;
-    Rect frame;
+    kelvara::Rect frame;
     double menuBarHeight = 0;
     double scale = 1;
     int refresh = 60;
@@ -58,7 +58,7 @@ struct Overlay {
 // What the controller works with besides the four shared models; all outlive it.
 struct OverlayServices {
     platform::Scheduler& scheduler;
-    platform::Clock& clock;
+    platform::FrameClock& clock; // monotonic seconds
     platform::SessionNotices& notices;
     platform::SessionSource& session;
     platform::ScreenSource& screens;
@@ -148,7 +148,6 @@ public:
     std::map<std::string, std::vector<SavedSnowman>> pendingSnowmen;
     std::map<std::string, std::vector<SavedTree>> pendingTrees;
     std::map<std::string, std::vector<SavedSnowman>> waitingSnowmen;
-    std::map<std::string, std::vector<SavedTree>> waitingTrees;
     QStringList appliedScreensOff;
     std::set<std::uint32_t> restoredDisplays;
     bool rebuildPending = false;

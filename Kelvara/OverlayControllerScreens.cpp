@@ -7,7 +7,7 @@
 #include "Kelvara/PowerMonitor.hpp"
 #include "Kelvara/Screens.hpp"
 #include "Kelvara/Settings.hpp"
-#include "Platform/Clock.hpp"
+#include "Platform/FrameClock.hpp"
 #include "Platform/Defaults.hpp"
 #include "Platform/ScreenSource.hpp"
 
@@ -25,7 +25,7 @@ double topBand(const platform::ScreenInfo& screen)
     return std::max(0.0, screen.visibleFrame.minY() - screen.frame.minY());
 }
 
-bool contains(const Rect& rect, Vec2 point)
+bool contains(const kelvara::Rect& rect, Vec2 point)
 {
     return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() && point.y < rect.maxY();
 }

@@ -32,7 +32,7 @@ public:
     virtual std::uint32_t displayID() const = 0;
     virtual Simulation& world() = 0;
     // The snow window's frame in the global space.
-    virtual Rect frame() const = 0;
+    virtual kelvara::Rect frame() const = 0;
 
     virtual bool isRunning() const = 0;
     // Running steps the world and shows both windows; stopping pauses the frames and hides them.

@@ -7,7 +7,7 @@
 #include "Kelvara/PlayState.hpp"
 #include "Kelvara/PowerMonitor.hpp"
 #include "Kelvara/Settings.hpp"
-#include "Platform/Fakes/FakeClock.hpp"
+#include "Platform/Fakes/FakeFrameClock.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
@@ -39,7 +39,7 @@ public:
 
     std::uint32_t displayID() const override { return id_; }
     Simulation& world() override { return scenario_.world(); }
-    Rect frame() const override { return frame_; }
+    kelvara::Rect frame() const override { return frame_; }
     bool isRunning() const override { return running; }
     void setRunning(bool value) override { running = value; }
     void setPowerSaving(bool saving) override { powerSaving = saving; }
@@ -72,7 +72,7 @@ private:
     }
 
     std::uint32_t id_;
-    Rect frame_;
+    kelvara::Rect frame_;
     scenario::Scenario scenario_;
 };
 
@@ -102,8 +102,8 @@ public:
 inline platform::ScreenInfo fakeScreen(const std::string& key, std::uint32_t number, double x)
 {
     platform::ScreenInfo screen { key, key, false, number };
-    screen.frame = Rect { x, 0, 1280, 800 };
-    screen.visibleFrame = Rect { x, 28, 1280, 772 };
+    screen.frame = kelvara::Rect { x, 0, 1280, 800 };
+    screen.visibleFrame = kelvara::Rect { x, 28, 1280, 772 };
     return screen;
 }
 
@@ -194,7 +194,7 @@ protected:
 
     QTemporaryDir dir;
     platform::FakeScheduler scheduler;
-    platform::FakeClock clock { scheduler };
+    platform::FakeFrameClock clock;
     platform::FakeSessionNotices notices;
     platform::FakeSessionSource session;
     platform::FakeScreenSource screens;

@@ -1,0 +1,33 @@
+#pragma once
+// The debugging defaults the weather views read, once per process.
+
+#include <optional>
+#include <string>
+
+namespace kelvara::platform {
+class Defaults;
+}
+
+namespace kelvara::app {
+
+struct ViewDefaults {
+    double fps = 0; // "debug.fps": 0 when unset, else 1...240
+    std::optional<double> renderScale; // "debug.renderScale": 0.25...4, none when unset
+    bool keepPilesFull = false; // "debug.keepPilesFull"
+    std::optional<std::string> frameLogPath; // "debug.frameLog"
+
+    static constexpr double minFPS = 1;
+    static constexpr double maxFPS = 240;
+    static constexpr double minRenderScale = 0.25;
+    static constexpr double maxRenderScale = 4;
+
+    // Values of 0 or below, and values that are not numbers, count as unset; others are clamped.
+    static ViewDefaults read(const platform::Defaults& defaults);
+    // The values read on first use, kept for the rest of the run.
+    static const ViewDefaults& shared(const platform::Defaults& defaults);
+
+    // The frame rate a view asks for: the debug rate, else 30 in power saving, else 60.
+    double rate(bool powerSaving) const;
+};
+
+} // namespace kelvara::app

@@ -1,0 +1,139 @@
+#include "Platform/X11/X11OverlayWindows.hpp"
+
+#include <QGuiApplication>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kelvara::platform {
+
+namespace {
+
+struct Connection {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    int screen = 0;
+};
+
+Connection qtConnection() {
+    Connection result;
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) return result;
+    result.connection = x11->connection();
+    // Qt's display is opened on the default screen of DISPLAY.
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr) {
+        const std::string text(display);
+        const auto dot = text.rfind('.');
+        if (dot != std::string::npos && dot > text.rfind(':')) result.screen = std::atoi(text.c_str() + dot + 1);
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(result.connection));
+    for (int i = 0; it.rem > 0 && i < result.screen; ++i) xcb_screen_next(&it);
+    if (it.rem > 0) result.root = it.data->root;
+    return result;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (reply == nullptr) return XCB_ATOM_NONE;
+    const xcb_atom_t value = reply->atom;
+    std::free(reply);
+    return value;
+}
+
+std::vector<xcb_atom_t> overlayStates(xcb_connection_t* connection, OverlayLayer layer) {
+    return {atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+            atom(connection, "_NET_WM_STATE_SKIP_PAGER"),
+            atom(connection, layer == OverlayLayer::above ? "_NET_WM_STATE_ABOVE" : "_NET_WM_STATE_BELOW")};
+}
+
+constexpr std::uint32_t allDesktops = 0xFFFFFFFFu;
+constexpr std::uint32_t stateAdd = 1;
+
+} // namespace
+
+void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer) {
+    const Connection x = qtConnection();
+    if (x.connection == nullptr) return;
+    const auto id = static_cast<xcb_window_t>(window);
+    const std::vector<xcb_atom_t> states = overlayStates(x.connection, layer);
+    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, id, atom(x.connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
+    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, id, atom(x.connection, "_NET_WM_DESKTOP"),
+                        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    xcb_flush(x.connection);
+}
+
+void requestOverlayStates(std::uintptr_t window, OverlayLayer layer) {
+    const Connection x = qtConnection();
+    if (x.connection == nullptr || x.root == 0) return;
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_atom_t wmState = atom(x.connection, "_NET_WM_STATE");
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    for (const xcb_atom_t state : overlayStates(x.connection, layer)) {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = wmState;
+        event.data.data32[0] = stateAdd;
+        event.data.data32[1] = state;
+        event.data.data32[3] = 1; // from a normal application
+        xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&event));
+    }
+    xcb_client_message_event_t desktop {};
+    desktop.response_type = XCB_CLIENT_MESSAGE;
+    desktop.format = 32;
+    desktop.window = id;
+    desktop.type = atom(x.connection, "_NET_WM_DESKTOP");
+    desktop.data.data32[0] = allDesktops;
+    desktop.data.data32[1] = 1;
+    xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&desktop));
+    xcb_flush(x.connection);
+}
+
+void setOverlayInputShape(std::uintptr_t window, bool takesClicks) {
+    const Connection x = qtConnection();
+    if (x.connection == nullptr) return;
+    static const bool fixesReady = [&x] {
+        auto cookie = xcb_xfixes_query_version(x.connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION);
+        xcb_xfixes_query_version_reply_t* reply = xcb_xfixes_query_version_reply(x.connection, cookie, nullptr);
+        const bool ok = reply != nullptr && reply->major_version >= 2;
+        std::free(reply);
+        return ok;
+    }();
+    if (!fixesReady) return;
+    const auto id = static_cast<xcb_window_t>(window);
+    if (takesClicks) {
+        // No region: the input shape goes back to the whole window.
+        xcb_xfixes_set_window_shape_region(x.connection, id, XCB_SHAPE_SK_INPUT, 0, 0, XCB_XFIXES_REGION_NONE);
+    } else {
+        const xcb_xfixes_region_t region = xcb_generate_id(x.connection);
+        xcb_xfixes_create_region(x.connection, region, 0, nullptr);
+        xcb_xfixes_set_window_shape_region(x.connection, id, XCB_SHAPE_SK_INPUT, 0, 0, region);
+        xcb_xfixes_destroy_region(x.connection, region);
+    }
+    xcb_flush(x.connection);
+}
+
+bool compositorRunning() {
+    const Connection x = qtConnection();
+    if (x.connection == nullptr) return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(x.screen);
+    const xcb_atom_t selection = atom(x.connection, name.c_str());
+    if (selection == XCB_ATOM_NONE) return false;
+    xcb_get_selection_owner_reply_t* reply
+        = xcb_get_selection_owner_reply(x.connection, xcb_get_selection_owner(x.connection, selection), nullptr);
+    const bool owned = reply != nullptr && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
+}
+
+} // namespace kelvara::platform

@@ -1,0 +1,21 @@
+#pragma once
+// The window states and input shape of the overlay windows, set directly on the X server through
+// Qt's own connection. Windows are given by their native id.
+
+#include <cstdint>
+
+namespace kelvara::platform {
+
+enum class OverlayLayer { above, below };
+
+// Before the window is mapped: sticky on every workspace, skipped by taskbars and pagers, above or
+// below the normal windows.
+void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer);
+// After mapping: asks the window manager for the same states (some only honour requests then).
+void requestOverlayStates(std::uintptr_t window, OverlayLayer layer);
+// Click-through (an empty input shape) or taking clicks over the whole window.
+void setOverlayInputShape(std::uintptr_t window, bool takesClicks);
+// Whether a compositing manager owns _NET_WM_CM_S<n> for the default screen; false off X11.
+bool compositorRunning();
+
+} // namespace kelvara::platform
