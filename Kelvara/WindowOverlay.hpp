@@ -37,7 +37,7 @@ public:
 
     std::uint32_t displayID() const override;
     Simulation& world() override;
-    Rect frame() const override;
+    kelvara::Rect frame() const override;
     bool isRunning() const override;
     void setRunning(bool running) override;
     void setPowerSaving(bool saving) override;
