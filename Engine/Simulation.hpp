@@ -353,12 +353,6 @@ public:
     // Empties every pile and the ground, then resets the snow play resting on them.
     void clearPiles();
 
-    // ---- Saved snowmen
-    // The world's snowmen in their stored form.
-    std::vector<SavedSnowman> savedSnowmen() const;
-    // Puts saved snowmen back; those that found no place are kept in unplacedSnowmen. Returns how many stand.
-    int restoreSnowmen(std::span<const SavedSnowman> saved);
-
     // ---- Snowballs in the hand
     void recordPointer(double x, double y);
     Vec2 throwVelocity() const;
@@ -408,6 +402,21 @@ public:
     void stepFight(double dt);
     void stepFightBalls(double dt);
 
+    // ---- Summoned snowmen, fights and saved snowmen
+    // Sends up to three snowmen walking in along the ground to free spots; returns how many set out.
+    int summonSnowmen();
+    // Stopping x positions for count snowmen of the given radii walking in from one edge.
+    std::vector<double> planArrivalSpots(bool fromLeft, int count, std::span<const double> radii) const;
+    // Whether a ball of radius may stand on the ground at x: on the snow, clear of balls, walks and the fox.
+    bool groundSpotFree(double x, double radius) const;
+    bool canFight(const Snowman& snowman) const;
+    std::vector<SavedSnowman> savedSnowmen() const;
+    std::optional<SavedSnowman> savedSnowman(const Snowman& snowman) const;
+    // Puts saved snowmen back; those that found no place are kept in unplacedSnowmen. Returns how many stand.
+    int restoreSnowmen(std::span<const SavedSnowman> saved);
+    // Appends bottom (its id taken here) and a middle and a top ball stacked on it; returns the bottom's id.
+    std::uint32_t addSnowmanBalls(Snowball bottom, double middleRadius, double topRadius);
+
     // ---- Splats
     std::optional<WindowRect> splatWindow(double x, double y) const;
     void splatSnowball(const Snowball& ball, const WindowRect& window);
@@ -432,6 +441,37 @@ public:
     void shakeSnowmen(Pile& pile);
     void flingSnowballs(Pile& pile);
     void meltSnowballsOnWindow(std::uint32_t windowID);
+
+    // ---- The plough
+    // Sends the plough in from the right edge (sending the fox off and ending a self-build first);
+    // false while one is out.
+    bool startPlough();
+    // Clears the pile's columns whose centres lie between a and b into the plough's load.
+    void ploughScrape(Pile& pile, Plough& plough, double a, double b);
+    // Moves the pile's loose balls that the heap in front of the blade has reached to its front; all: also
+    // those behind the plough (it has just landed on them).
+    void ploughPushBalls(Pile& pile, const Plough& plough, bool all);
+    // Now and then spills a little snow off the top of the heap.
+    void ploughSpill(const Plough& plough, double dt);
+
+    // ---- The slingshot
+    enum class SlingshotPart : int { frame, pouch };
+    // Brings a slingshot out of the Dock's or the ground's snow at x (none: beside the Dock, else at a fifth
+    // of the width), replacing any; false when the slingshot is not allowed.
+    bool placeSlingshot(std::optional<double> x);
+    void removeSlingshot();
+    std::optional<SlingshotPart> slingshotPart(double x, double y) const;
+    // Loads an empty pouch with a ball scooped from the snow under the slingshot.
+    bool grabSlingshotPouch();
+    void grabSlingshot(double x, double y);
+    void carrySlingshot(double x, double y);
+    void dropSlingshot();
+    // Pulls the pouch toward the pointer (at most 120 points) and predicts the shot's arc.
+    bool pullSlingshot(double x, double y);
+    // Lets go: fires the loaded ball when pulled at least 15 points, else only cancels the pull.
+    bool releaseSlingshot();
+    void cancelSlingshotPull();
+    void predictSlingshotArc();
 
     // ---- Tree placement
     TreeAddResult addTree();
@@ -496,6 +536,80 @@ public:
     // Moves and ages the pool by one step; a sparkle whose life ends in the step goes without moving.
     void stepGoldSparkles(double dt);
 
+    // ---- Jingle bells
+    // Whether the bells should hang now: enabled, anchored, allowed, not blocked, no victory running, and
+    // either the slingshot is out or the bells hang as a decoration.
+    bool bellsWanted() const;
+    // The anchor plus (tieX, 28); the zero point without bells or anchor or for an index out of range.
+    Vec2 bellTiePoint(int index) const;
+    // The tie point plus the ribbon let out by extend at the bell's angle; the zero point as above.
+    Vec2 bellCenter(int index) const;
+    // Whether a pointer position is on a bell, a ribbon or the bow.
+    bool bellsHit(Vec2 point) const;
+    // A click on the bells: they swing away from it with a few sparkles.
+    void ringBells(double x, double y);
+    void swingBells(double push);
+    // Begins a victory on bell index (a bow hit counts as 1) when winning is on and none runs.
+    void startBellVictory(int index, const Snowball& ball, Vec2 hitPoint);
+
+    // ---- The bell victory
+    void dropBells();
+    void burstConfetti();
+    void stepFallingBells(double dt);
+    void stepConfetti(double dt);
+    // A victory runs, its visit is in the air or a falling bell remains.
+    bool victoryUnderway() const;
+    // Ends everything at once (the machine woke); true when it placed or released a gift.
+    bool finishVictoryNow();
+
+    // ---- Santa's flights
+    // The user's command: false (and nothing changes) while a flight is out or snow play melts.
+    bool sendSanta();
+    void startSantaFlight(bool sent);
+    // The y the sleigh keeps: 54 pt above the Dock's or the ground's highest snow, never nearer the top
+    // than the team's height below the menu-bar band.
+    double santaCruiseY() const;
+    void stepSantaFlight(double dt);
+    void startWishCatch(const WishStar& star);
+    void stepWishCatch(SantaFlight& flight, double dt);
+    void santaSparkleTrail(const SantaFlight& flight, double dt);
+
+    // ---- Santa's visit after a victory
+    void sendSantaVisit();
+    void stepSantaVisit(SantaFlight& flight, double dt);
+    // Lets the visit's parachute gift go; false, placing nothing, while an unopened gift is out.
+    bool dropVisitGift(const SantaFlight& flight);
+    // One step of a parachute descent; the pile it landed on and the bottom y there, or none.
+    std::optional<PileSurface> stepParachuteGift(SantaGift& gift, double dt);
+
+    // ---- Santa's gifts
+    static constexpr double giftOpeningSeconds = 2.6;
+    static constexpr double giftOpenSeconds = 60;
+    static constexpr double giftFadeSeconds = 0.6;
+    static constexpr double giftHalfWidth = 35;
+    // A free spot on the Dock's snow or the ground where a gift may land, or none.
+    std::optional<GiftSpot> giftSpot();
+    // Whether a gift of halfWidth at (x, top) on that surface keeps clear of trees and snowballs.
+    bool giftSpotClear(std::uint32_t surfaceID, double x, double top, double halfWidth) const;
+    // The highest snow top under a gift's footprint at x on the pile; none where the pile has none at x.
+    std::optional<double> giftFootprintTop(const Pile& pile, double x) const;
+    void stepGift(double dt);
+    // A closed box still waiting from last time; false when nothing was placed (a gift is out or no spot).
+    bool placeWaitingGift();
+    // A wish-reply scroll; false when nothing was placed (an unopened gift is out or no spot).
+    bool placeWishScroll();
+    bool giftHit(double x, double y) const;
+    // Opens the resting, visible gift; the caller hit-tests first.
+    bool openGift();
+    void fadeOpenGift();
+
+    // ---- The wish star
+    void launchWishStar(double x, double y);
+    // The height the star rises to.
+    double wishStarTopY() const;
+    bool pointerOnCornerStar() const;
+    static Vec2 cornerStarCenter(Vec2 anchor);
+
     // ---- The fox visitor and self-building snowmen
     void snowPlay(double dt);
     void residentFoxChanged();
@@ -514,6 +628,16 @@ public:
     void stepTreeCascades(double dt);
 
 private:
+    void dumpPloughLoad(Plough& plough, double x0);
+    Pile* presentDockPile();
+    // The highest snow top near x on the pile; none where the pile has no snow surface at x.
+    std::optional<double> slingshotSnowTop(const Pile& pile, double x) const;
+    // The foot's y on a pile for a snow top: 7 points down in it, never below the pile's edge.
+    double slingshotFootY(const Pile& pile, double top) const;
+    void standSlingshot(Slingshot& sling, const Pile& pile, double top);
+    // Follows the pile, falls, steps aside of the Dock and hides behind windows; false: the step ends.
+    bool settleSlingshot(Slingshot& sling, double dt);
+    bool slingshotCovered(const Slingshot& sling) const;
     // Appends a ball made by hand and holds it.
     void holdNewBall(double x, double y, double radius, double spin);
     bool flySnowball(Snowball& ball, double dt, double drag);
@@ -536,6 +660,12 @@ private:
     void meltWindowPiles(double dt);
     void meltGround();
     void releaseWindowPiles();
+    // Santa's gift: where a gift crossing from oldY to newY at x meets the snow (or the screen's bottom),
+    // a closed box set down above a spot, and the falling and resting steps.
+    std::optional<PileSurface> giftLanding(double x, double oldY, double newY);
+    void setDownBox(GiftSpot spot);
+    void fallGift(double dt);
+    void restGift(double dt);
 
     double maxPileHeight_ = 18;
     double bottomDriftMaxHeight_ = 22;

@@ -48,9 +48,15 @@ struct Snowman {
     }
 };
 
-// A snowman walking in to its spot. Declared for the world's arrivals list only.
+// A summoned snowman walking in along the ground to its spot; the walk moves its held bottom ball.
 struct SnowmanArrival {
     std::uint32_t snowmanID = 0;
+    std::uint32_t bottomID = 0;
+    double x = 0; // the bottom ball's x so far (starts off screen)
+    double toX = 0; // where it stops
+    double direction = 1; // +1 walking right (came in from the left), −1 walking left
+    double delay = 0; // seconds before it sets out
+    double t = 0; // seconds walked; drives the hops
 };
 
 } // namespace kelvara

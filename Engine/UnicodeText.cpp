@@ -135,6 +135,23 @@ std::string caselessKey(const icu::UnicodeString& text)
     return toUtf8(U_FAILURE(status) ? lower : normal);
 }
 
+icu::UnicodeString foldedKey(const icu::UnicodeString& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || !nfc) {
+        icu::UnicodeString folded(text);
+        return folded.foldCase(U_FOLD_CASE_DEFAULT);
+    }
+    icu::UnicodeString folded = nfc->normalize(text, status);
+    if (U_FAILURE(status))
+        folded = text;
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    status = U_ZERO_ERROR;
+    icu::UnicodeString normal = nfc->normalize(folded, status);
+    return U_FAILURE(status) ? folded : normal;
+}
+
 icu::UnicodeString lineBreaksToSpaces(const icu::UnicodeString& text)
 {
     icu::UnicodeString out(text);

@@ -53,6 +53,10 @@ template <typename Predicate> icu::UnicodeString trim(const icu::UnicodeString& 
 // Unicode composition compare equal.
 std::string caselessKey(const icu::UnicodeString& text);
 
+// NFC, full case folding, NFC again: the form for caseless matching, where precomposed and combining
+// forms and letter cases compare equal (also ß and ss, ς and σ).
+icu::UnicodeString foldedKey(const icu::UnicodeString& text);
+
 // Every "\r\n" and then every remaining "\n" becomes one space.
 icu::UnicodeString lineBreaksToSpaces(const icu::UnicodeString& text);
 

@@ -268,7 +268,8 @@ SnowmenFile::WriteResult OverlayController::saveSnowmen()
 void OverlayController::parkDisplay(Overlay& overlay)
 {
     Simulation& world = overlay.view->world();
-    if (world.victory)
+    // A victory or a visit whose gift has not fallen yet owes the gift: it comes later.
+    if (world.victory || (world.santa && world.santa->visit && !world.santa->dropped))
         services_.defaults.setObject("santa.giftWaiting", true);
     // The panels go with the view in every case: they must not outlive what they point at.
     services_.panels.closeFor(*overlay.view);

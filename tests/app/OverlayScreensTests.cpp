@@ -137,13 +137,36 @@ TEST_F(OverlayControllerTest, AScreenKeyedByItsNumberIsKeptWhateverItsKeyNow)
     EXPECT_EQ(b.frame().width, 1920);
 }
 
-TEST_F(OverlayControllerTest, RemovingAScreenDuringABellVictoryOwesTheGift)
+TEST_F(OverlayControllerTest, RemovingAScreenBeforeSantasVisitDropsTheGiftOwesIt)
 {
-    start();
-    overlayOf("B").view->world().victory = BellVictory {};
-    screens.list.pop_back();
-    controller->rebuildOverlays();
-    EXPECT_TRUE(defaults.boolValue("santa.giftWaiting"));
+    struct Case {
+        const char* name;
+        bool victory;
+        std::optional<SantaFlight> santa;
+        bool owed;
+    };
+    SantaFlight visit;
+    visit.visit = true;
+    SantaFlight dropped = visit;
+    dropped.dropped = true;
+    const Case cases[] = {
+        { "victory", true, std::nullopt, true },
+        { "visitBeforeTheDrop", false, visit, true },
+        { "visitAfterTheDrop", false, dropped, false },
+        { "ownFlight", false, SantaFlight {}, false },
+    };
+    for (const Case& item : cases) {
+        defaults.removeObject("santa.giftWaiting");
+        screens.list = { fakeScreen("A", 11, 0), fakeScreen("B", 12, 1280) };
+        start();
+        Simulation& world = overlayOf("B").view->world();
+        if (item.victory)
+            world.victory = BellVictory {};
+        world.santa = item.santa;
+        screens.list.pop_back();
+        controller->rebuildOverlays();
+        EXPECT_EQ(defaults.boolValue("santa.giftWaiting"), item.owed) << item.name;
+    }
 }
 
 TEST_F(OverlayControllerTest, ARebuildForgetsTheRepairsOfScreensThatLeft)

@@ -36,6 +36,18 @@ TEST(SnowRendererWorld, AnEmptyWorldWritesNothing) {
     EXPECT_DOUBLE_EQ(counts.topInset, 24);
 }
 
+TEST(SnowRendererWorld, APloughOutIsDrawnAndItsHeapGrowsWithTheLoad) {
+    Simulation world(100, 100, std::make_shared<SnowEffect>(), nullptr, 800, 600, 24);
+    world.isSnowing = false;
+    RecordingGpuCommands gpu;
+    SnowRenderer renderer(world.layers.capacity(), gpu);
+    ASSERT_TRUE(world.startPlough());
+    const int body = renderer.update(world, 0, 800, 600).decorVertices;
+    EXPECT_GT(body, 0);
+    world.plough->collected = 400;
+    EXPECT_GT(renderer.update(world, 0, 800, 600).decorVertices, body);
+}
+
 TEST(SnowRendererWorld, LayersFollowEachOtherInTheSnowBuffer) {
     scenario::Scenario scene(quietScreen());
     scene.start(0);

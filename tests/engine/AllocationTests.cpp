@@ -138,6 +138,56 @@ TEST(Allocation, WarmToysStepWithoutAllocating)
     EXPECT_EQ(allocationsDuring(run, 2), 0);
 }
 
+TEST(Allocation, ThePloughAndAPulledSlingshotStepWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    run.start(0);
+    Simulation& world = run.world();
+    std::fill(world.ground->heights().begin(), world.ground->heights().end(), 15.0);
+    ASSERT_TRUE(world.startPlough());
+    ASSERT_TRUE(world.placeSlingshot(std::nullopt));
+    run.run(1);
+    ASSERT_TRUE(world.grabSlingshotPouch());
+    const Vec2 rest = world.slingshot->restPoint(world.reduceMotion);
+    allocationCount = 0;
+    counting = true;
+    const bool pulled = world.pullSlingshot(rest.x - 100, rest.y + 40);
+    counting = false;
+    EXPECT_TRUE(pulled);
+    EXPECT_EQ(allocationCount.load(), 0);
+    // Long enough for the plough to cross the ground and drive over the Dock.
+    EXPECT_EQ(allocationsDuring(run, 14), 0);
+    EXPECT_TRUE(world.slingshot);
+}
+
+TEST(Allocation, ArrivalsFightsChunksAndPropsStepWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    scenario::Scenario run(def);
+    run.start(0);
+    Simulation& world = run.world();
+    world.isSnowing = false;
+    std::fill(world.ground->heights().begin(), world.ground->heights().end(), 15.0);
+    ASSERT_EQ(world.summonSnowmen(), 3);
+    run.run(3);
+    ASSERT_TRUE(world.arrivals.empty());
+    // Two more walking in while the first two fight, chunks flying and a hat and a carrot falling.
+    world.fight = SnowballFight { world.snowmen[0].id, world.snowmen[1].id, 5, 0.1, true };
+    ASSERT_EQ(world.summonSnowmen(), 2);
+    Snowball ball;
+    ball.radius = 15;
+    for (int i = 0; i < 10; ++i)
+        world.burstSnowChunks(ball, 300 + 50 * i, 600, 0.5, -0.7);
+    world.snowmanProps.push_back({ .x = 600, .y = 300, .vx = 80, .vy = -200, .spin = 300 });
+    world.snowmanProps.push_back({ .kind = SnowmanProp::Kind::theCarrot(), .x = 700, .y = 300 });
+    EXPECT_EQ(allocationsDuring(run, 2), 0);
+    EXPECT_TRUE(world.fight.has_value());
+}
+
 TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)
 {
     // Full layers trimmed to the cap, ends shedding and powder blowing off the peaks.
@@ -207,4 +257,36 @@ TEST(Allocation, WarmWeathersStepWithoutAllocating)
     world.fireworks.launchRandom(world.width, world.height, world.topInset);
     EXPECT_EQ(allocationsDuring(run, 8), 0);
     EXPECT_GT(world.fireworks.sparks.size(), 0u);
+}
+
+TEST(Allocation, ABellVictoryWithSantasVisitStepsWithoutAllocating)
+{
+    using namespace kelvara;
+    scenario::ScenarioDef def;
+    def.windows = scenario::cascadedWindows(10, def.width, def.height);
+    def.dock = scenario::sampleDock();
+    scenario::Scenario run(def);
+    Simulation& world = run.world();
+    world.bellsEnabled = true;
+    world.bellsDecoration = true;
+    world.bellsAnchor = Vec2 { 700, 60 };
+    run.start(1);
+    run.run(2);
+    ASSERT_TRUE(world.bells);
+    world.shotsSinceBellsCame = 1;
+    Snowball ball;
+    ball.x = world.bellCenter(1).x;
+    ball.y = world.bellCenter(1).y;
+    ball.radius = 8;
+    ball.vy = -600;
+    ball.state = Snowball::State::flying;
+    ball.fromSlingshot = true;
+    ASSERT_TRUE(world.ballHitsBells(ball, { ball.x, ball.y + 10 }));
+    world.launchWishStar(300, 700);
+    // The burst, the falling bells, confetti and glitter, the wish-catching flight, then the visit flight
+    // and its parachute gift.
+    EXPECT_EQ(allocationsDuring(run, 14), 0);
+    EXPECT_EQ(world.wishesCaught, 1);
+    EXPECT_EQ(world.visitGiftsDropped, 1);
+    EXPECT_GT(world.goldSparkles.size(), 0u);
 }
