@@ -16,6 +16,7 @@
 #include "Engine/Sakura.hpp"
 #include "Engine/Santa.hpp"
 #include "Engine/SavedSnowman.hpp"
+#include "Engine/SavedTree.hpp"
 #include "Engine/Slingshot.hpp"
 #include "Engine/SnowChunk.hpp"
 #include "Engine/SnowStore.hpp"

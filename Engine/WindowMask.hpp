@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Particles.hpp"
+#include "Engine/SnowOverWindows.hpp"
 
 #include <array>
 #include <cstdint>
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace kelvara {
-
-// Whether particles show in front of windows: hidden, a light sprinkle, or fully.
-enum class SnowOverWindows : int { none = 0, light = 1, full = 2 };
 
 // Which windows hide or dim particles in front of them. Points, origin top-left, y down.
 // A coarse grid of 32-point cells records per cell whether it is clear, wholly inside a window, or near a

@@ -1,21 +1,37 @@
 #pragma once
 
+#include "Engine/Rect.hpp"
 #include "Platform/Watchers.hpp"
+
 #include <cstdint>
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvara::platform {
 
 // One connected screen as the application names it.
 struct ScreenInfo {
+    ScreenInfo() = default;
+    ScreenInfo(std::string key_, std::string name_, bool isBuiltIn_ = false, std::uint32_t displayNumber_ = 0)
+        : key(std::move(key_))
+        , name(std::move(name_))
+        , isBuiltIn(isBuiltIn_)
+        , displayNumber(displayNumber_)
+    {
+    }
+
     std::string key; // stable across runs for the same display on the same connector
     std::string name; // what the user sees: maker and model, else the connector name
     bool isBuiltIn = false;
     std::uint32_t displayNumber = 0; // stable for the X server's life; keys full-screen pauses
+    Rect frame; // in the global space (root window, points, y down)
+    Rect visibleFrame; // the frame less the panels along its edges
+    double scale = 1; // device pixels per point
+    int refresh = 60; // frames per second
     bool operator==(const ScreenInfo&) const = default;
 };
 
@@ -24,7 +40,7 @@ class ScreenSource {
 public:
     virtual ~ScreenSource() = default;
     virtual std::vector<ScreenInfo> screens() = 0;
-    // Calls back on the main thread after screens came, went or changed.
+    // Calls back on the main thread after screens came, went or changed (also their geometry).
     virtual Watchers::ID watch(std::function<void()> changed) = 0;
     virtual void unwatch(Watchers::ID watcher) = 0;
 };

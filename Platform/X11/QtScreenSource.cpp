@@ -3,6 +3,7 @@
 #include "Platform/X11/RandrOutputs.hpp"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 
 namespace kelvara::platform {
@@ -13,6 +14,11 @@ std::string shownName(const QScreen& screen)
 {
     const QString model = (screen.manufacturer() + QLatin1Char(' ') + screen.model()).trimmed();
     return (model.isEmpty() ? screen.name() : model).toStdString();
+}
+
+Rect rectOf(const QRect& rect)
+{
+    return Rect { double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height()) };
 }
 
 } // namespace
@@ -43,8 +49,14 @@ std::vector<ScreenInfo> QtScreenSource::screens()
             number = output.id;
             break;
         }
-        list.push_back(ScreenInfo {
-            screenKey(edid, connector, number), shownName(screen), isBuiltInConnector(connector), number });
+        ScreenInfo info { screenKey(edid, connector, number), shownName(screen), isBuiltInConnector(connector),
+            number };
+        info.frame = rectOf(screen.geometry());
+        info.visibleFrame = rectOf(screen.availableGeometry());
+        info.scale = screen.devicePixelRatio();
+        const double rate = screen.refreshRate();
+        info.refresh = rate >= 1 && rate <= 1000 ? static_cast<int>(rate + 0.5) : 60;
+        list.push_back(std::move(info));
     }
     return list;
 }
@@ -57,7 +69,17 @@ Watchers::ID QtScreenSource::watch(std::function<void()> changed)
         return id;
     watching_ = true;
     auto notify = [this] { watchers_.notify(); };
-    connect(application, &QGuiApplication::screenAdded, this, notify);
+    auto follow = [this, notify](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, notify);
+        connect(screen, &QScreen::availableGeometryChanged, this, notify);
+        connect(screen, &QScreen::refreshRateChanged, this, notify);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        follow(screen);
+    connect(application, &QGuiApplication::screenAdded, this, [follow, notify](QScreen* screen) {
+        follow(screen);
+        notify();
+    });
     connect(application, &QGuiApplication::screenRemoved, this, notify);
     connect(application, &QGuiApplication::primaryScreenChanged, this, notify);
     return id;

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace kelvara::app::testing {
@@ -27,7 +28,7 @@ bool accepts(int display) {
 
 } // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(std::string screen) : screen_(std::move(screen)) {
     // Parallel tests start servers too: each takes its own display number from its process id,
     // and the server's lock file settles any clash (the loser exits and the next number is tried).
     const int first = 200 + static_cast<int>(getpid() % 500);
@@ -42,7 +43,7 @@ void XvfbServer::start(int display) {
     const std::string name = ":" + std::to_string(display);
     const pid_t child = fork();
     if (child == 0) {
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -9,7 +9,8 @@ namespace kelvara::app::testing {
 
 class XvfbServer {
 public:
-    XvfbServer();
+    // screen: the root window's size and depth, as Xvfb takes it.
+    explicit XvfbServer(std::string screen = "640x480x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -20,6 +21,7 @@ public:
 private:
     void start(int display);
 
+    std::string screen_;
     pid_t pid_ = -1;
     std::string display_;
 };

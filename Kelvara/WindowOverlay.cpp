@@ -1,0 +1,115 @@
+#include "Kelvara/WindowOverlay.hpp"
+
+#include "Kelvara/AuroraWindow.hpp"
+#include "Kelvara/OverlayWindow.hpp"
+#include "Kelvara/WeatherView.hpp"
+
+#include <QRect>
+
+#include <cmath>
+
+namespace kelvara::app {
+
+namespace {
+
+platform::DesktopRect desktopRect(const kelvara::Rect& rect)
+{
+    return platform::DesktopRect { rect.x, rect.y, rect.width, rect.height };
+}
+
+QRect windowRect(const kelvara::Rect& rect)
+{
+    return QRect(static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)),
+        static_cast<int>(std::lround(rect.width)), static_cast<int>(std::lround(rect.height)));
+}
+
+} // namespace
+
+// Neither window is shown here: running shows them.
+WindowOverlay::WindowOverlay(const OverlaySpec& spec, const Services& services)
+{
+    const kelvara::Rect& frame = spec.screen.frame;
+    panel_ = std::make_unique<OverlayWindow>(desktopRect(frame), OverlayWindow::Layer::above);
+    view_ = std::make_unique<WeatherView>(spec.screen.displayNumber, spec.renderScale, spec.snowStore,
+        platform::DesktopRect { 0, 0, frame.width, frame.height }, spec.topInset,
+        WeatherViewServices { services.clock, services.pointer, panel_->gpu(), services.defaults, services.frameLog,
+            nullptr });
+    view_->displayOrigin = Point2 { frame.x, frame.y };
+    panel_->setView(view_.get());
+    view_->moveToWindow(panel_.get());
+    aurora_ = std::make_unique<AuroraWindow>(desktopRect(frame));
+    view_->auroraPanel = aurora_.get();
+}
+
+WindowOverlay::~WindowOverlay()
+{
+    close();
+}
+
+std::uint32_t WindowOverlay::displayID() const
+{
+    return view_->displayID();
+}
+
+Simulation& WindowOverlay::world()
+{
+    return view_->simulation();
+}
+
+kelvara::Rect WindowOverlay::frame() const
+{
+    const platform::DesktopRect box = panel_->frame();
+    return kelvara::Rect { box.x, box.y, box.width, box.height };
+}
+
+bool WindowOverlay::isRunning() const
+{
+    return view_->isRunning();
+}
+
+void WindowOverlay::setRunning(bool running)
+{
+    view_->setRunning(running);
+    if (running) {
+        panel_->showOverlay(); // the view shows the aurora window when it has something to show
+        return;
+    }
+    panel_->hideOverlay();
+    aurora_->orderOut();
+}
+
+void WindowOverlay::setPowerSaving(bool saving)
+{
+    if (view_->powerSaving == saving)
+        return;
+    view_->powerSaving = saving;
+    view_->applyFrameRate();
+}
+
+void WindowOverlay::refit(const platform::ScreenInfo& screen, double topInset)
+{
+    const QRect target = windowRect(screen.frame);
+    if (panel_->geometry() != target)
+        panel_->setGeometry(target);
+    if (aurora_->geometry() != target)
+        aurora_->setGeometry(target);
+    view_->displayOrigin = Point2 { screen.frame.x, screen.frame.y };
+    if (view_->boundsWidth() != screen.frame.width || view_->boundsHeight() != screen.frame.height)
+        view_->setFrameSize(screen.frame.width, screen.frame.height);
+    view_->setTopInset(topInset);
+    view_->applyFrameRate();
+}
+
+void WindowOverlay::close()
+{
+    if (!view_)
+        return;
+    view_->setRunning(false);
+    view_->auroraPanel = nullptr;
+    aurora_->hideOverlay();
+    panel_->setView(nullptr);
+    view_->moveToWindow(nullptr);
+    panel_->hideOverlay();
+}
+
+} // namespace kelvara::app
