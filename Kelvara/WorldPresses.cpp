@@ -25,11 +25,9 @@ void WorldPresses::ringBells(Simulation& simulation, Point2 p) { simulation.ring
 bool WorldPresses::giftHit(const Simulation& simulation, Point2 p) const { return simulation.giftHit(p.x, p.y); }
 void WorldPresses::openGift(Simulation& simulation) { simulation.openGift(); }
 
-// The world offers no fox presses yet: nothing answers and nothing happens, so a press where the fox
-// stands falls through to the snow.
-bool WorldPresses::foxHit(const Simulation&, Point2) const { return false; }
-void WorldPresses::petFox(Simulation&, Point2) { }
-void WorldPresses::endFoxPet(Simulation&) { }
+bool WorldPresses::foxHit(const Simulation& simulation, Point2 p) const { return simulation.foxHit(p.x, p.y); }
+void WorldPresses::petFox(Simulation& simulation, Point2 p) { simulation.petFox(p.x, p.y); }
+void WorldPresses::endFoxPet(Simulation& simulation) { simulation.endFoxPet(); }
 
 bool WorldPresses::pickUpTree(Simulation& simulation, std::uint32_t treeID, double x, double y) {
     return simulation.pickUpTree(treeID, x, y);

@@ -193,9 +193,13 @@ TEST(OverlayDesktop, SnowOverARealDesktop) {
     pump(300);
     EXPECT_FALSE(view.catching());
     OverlayDesktop::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    pump(300);
-    const QString active = OverlayDesktop::run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
-    EXPECT_EQ(active.toULong(), first);
+    // The window manager may take a while to move the focus on a loaded machine.
+    unsigned long active = 0;
+    for (int i = 0; i < 30 && active != first; ++i) {
+        pump(100);
+        active = OverlayDesktop::run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULong();
+    }
+    EXPECT_EQ(active, first);
 
     // Over the snow along the bottom the overlay takes the press and scoops a ball.
     Simulation& world = view.simulation();
