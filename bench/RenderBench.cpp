@@ -6,9 +6,7 @@
 #include "Kelvara/SnowRenderer.hpp"
 #include "support/Scenario.hpp"
 #include "tests/gpu/GpuTestEnvironment.hpp"
-#include "tests/gpu/XvfbServer.hpp"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -113,14 +111,3 @@ void BM_SoftwareGpuBlizzardFrame(benchmark::State& state) {
 BENCHMARK(BM_SoftwareGpuBlizzardFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::XvfbServer xvfb;
-    if (!xvfb.running()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    testing::GpuTestEnvironment::release();
-    return 0;
-}

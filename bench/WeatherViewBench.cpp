@@ -11,9 +11,7 @@
 #include "Platform/Fakes/FakeFrameClock.hpp"
 #include "Platform/Fakes/FakePointer.hpp"
 #include "tests/gpu/GpuTestEnvironment.hpp"
-#include "tests/gpu/XvfbServer.hpp"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -84,14 +82,3 @@ void BM_WeatherViewTickSoftwareGpu(benchmark::State& state) {
 BENCHMARK(BM_WeatherViewTickSoftwareGpu)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::XvfbServer xvfb;
-    if (!xvfb.running()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    testing::GpuTestEnvironment::release();
-    return 0;
-}
