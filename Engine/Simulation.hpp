@@ -496,6 +496,8 @@ public:
     std::optional<TreeSpot> findTreeSpot(std::optional<std::uint32_t> except, double treeHeight);
     // Stands the tree on the pile at x; its y follows at the next keepTreeOnPile.
     void settleTree(std::size_t index, Pile& pile, bool behindDock, double x);
+    // Adds a new tree standing at the spot, born now; returns its index.
+    std::size_t standNewTree(ChristmasTree tree, const TreeSpot& spot);
     // Keeps a standing tree on its pile's snow as the window moves; starts its fall when the pile is gone.
     void keepTreeOnPile(std::size_t index);
     // Moves a standing tree to the nearest valid x, or another spot, when its place stopped being valid.

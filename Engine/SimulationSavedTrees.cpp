@@ -140,14 +140,7 @@ int Simulation::restoreTrees(std::span<const SavedTree> saved)
         tree.topper = treeTopper(record.topper);
         tree.ornaments = ChristmasTree::Ornaments(record.ornaments);
         tree.seed = record.seed;
-        tree.x = spot->x;
-        tree.y = spot->pile->edgeY;
-        tree.lastTouched = time;
-        tree.born = time;
-        trees.push_back(std::move(tree));
-
-        const std::size_t index = trees.size() - 1;
-        settleTree(index, *spot->pile, spot->behindDock, spot->x);
+        const std::size_t index = standNewTree(std::move(tree), *spot);
         refitTree(index);
         keepTreeOnPile(index);
         ++restored;

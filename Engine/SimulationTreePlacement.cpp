@@ -288,6 +288,18 @@ void Simulation::fallTree(std::size_t index, double dt)
     landTree(index, *ground, height);
 }
 
+std::size_t Simulation::standNewTree(ChristmasTree tree, const TreeSpot& spot)
+{
+    tree.x = spot.x;
+    tree.y = spot.pile->edgeY;
+    tree.lastTouched = time;
+    tree.born = time;
+    trees.push_back(std::move(tree));
+    const std::size_t index = trees.size() - 1;
+    settleTree(index, *spot.pile, spot.behindDock, spot.x);
+    return index;
+}
+
 TreeAddResult Simulation::addTree()
 {
     if (trees.size() >= ChristmasTree::maxTrees)
@@ -304,15 +316,8 @@ TreeAddResult Simulation::addTree()
     tree.topper = ChristmasTree::addedTopper;
     tree.ornaments = ChristmasTree::addedOrnaments;
     tree.seed = treeRandom.next();
-    tree.x = spot->x;
-    tree.y = spot->pile->edgeY;
     tree.swayStrength = 0.07;
-    tree.lastTouched = time;
-    tree.born = time;
-    trees.push_back(std::move(tree));
-
-    const std::size_t index = trees.size() - 1;
-    settleTree(index, *spot->pile, spot->behindDock, spot->x);
+    const std::size_t index = standNewTree(std::move(tree), *spot);
     keepTreeOnPile(index);
     const ChristmasTree& added = trees[index];
     effect->burst(14, layers, added.x, added.y - 130, 0, -1);
