@@ -25,8 +25,13 @@ class SnowStore;
 }
 
 namespace kelvara::platform {
-class FrameClock;
+class ClickMonitor;
 class Defaults;
+class DockSource;
+class FrameClock;
+class MotionPreference;
+class Pointer;
+class WindowServer;
 class ScreenSource;
 class SessionSource;
 } // namespace kelvara::platform
@@ -66,6 +71,12 @@ struct OverlayServices {
     OverlayFactory& factory;
     FloatingPanels& panels;
     std::optional<QString> dataFolder; // where "snowmen.json" lives; none: nothing is read or saved
+    // Desktop facts beyond the screens; none: the work that needs one is skipped.
+    platform::WindowServer* windows = nullptr;
+    platform::DockSource* dock = nullptr;
+    platform::Pointer* pointer = nullptr;
+    platform::ClickMonitor* clicks = nullptr;
+    platform::MotionPreference* motion = nullptr;
 };
 
 // The overlay's spine: one overlay per screen that shows weather, rebuilt when screens come and go, the
@@ -112,6 +123,14 @@ public:
     // The overlay a command acts on: the running one under the pointer (global points), else the main
     // screen's, else the first running one.
     Overlay* targetOverlay(std::optional<Vec2> pointer);
+
+    // ---- Commands from the tray panel, the settings window and the shortcuts
+    void sendPlough() { }
+    void addTree() { }
+    void sendSanta() { }
+    void toggleSlingshot() { }
+    void launchFirework() { }
+    void meteorShower() { }
 
     // ---- Work of other parts of the overlay, reached through these
     void applyVisibility();
