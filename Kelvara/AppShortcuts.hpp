@@ -3,6 +3,7 @@
 // (Ctrl+Alt+Super+S). Each name gets its default stored once; the stored chord is grabbed and its
 // key-up runs the handler. A chord that cannot be grabbed keeps a message for the settings page.
 
+#include "Platform/Defaults.hpp"
 #include "Platform/GlobalShortcuts.hpp"
 
 #include <QObject>
@@ -21,6 +22,23 @@ public:
     virtual ~ShortcutStore() = default;
     virtual std::optional<std::string> storedChord(const std::string& name) const = 0;
     virtual void storeChord(const std::string& name, const std::string& chordText) = 0;
+};
+
+// The chords in the user defaults, each under its shortcut's name.
+class DefaultsShortcutStore final : public ShortcutStore {
+public:
+    explicit DefaultsShortcutStore(platform::Defaults& defaults) : defaults_(defaults) { }
+    std::optional<std::string> storedChord(const std::string& name) const override
+    {
+        return defaults_.storedObject(name) ? defaults_.stringValue(name) : std::nullopt;
+    }
+    void storeChord(const std::string& name, const std::string& chordText) override
+    {
+        defaults_.setObject(name, chordText);
+    }
+
+private:
+    platform::Defaults& defaults_;
 };
 
 class AppShortcuts : public QObject {

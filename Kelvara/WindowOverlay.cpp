@@ -39,6 +39,8 @@ WindowOverlay::WindowOverlay(const OverlaySpec& spec, const Services& services)
     view_->moveToWindow(panel_.get());
     aurora_ = std::make_unique<AuroraWindow>(desktopRect(frame));
     view_->auroraPanel = aurora_.get();
+    // Hidden windows are stopped: the first setRunning(true) then shows them.
+    view_->setRunning(false);
 }
 
 WindowOverlay::~WindowOverlay()

@@ -3,6 +3,7 @@
 // monitors; screens coming and going are tested on fake screens.)
 
 #include "Engine/Simulation.hpp"
+#include "Engine/SnowStore.hpp"
 #include "Kelvara/DebugOptions.hpp"
 #include "Kelvara/OverlayController.hpp"
 #include "Kelvara/AuroraWindow.hpp"
@@ -115,6 +116,20 @@ TEST_F(OverlayDesktopTest, TheScreenShowsItsOverlayAndKeepsItsSnowmenOverARestar
     controller->saveSnowmen();
     start();
     EXPECT_EQ(controller->pendingSnowmen[list[0].key].size(), 2u);
+}
+
+TEST_F(OverlayDesktopTest, ANewOverlayStaysStoppedUntilTheControllerRunsIt)
+{
+    const std::vector<platform::ScreenInfo> list = screens.screens();
+    OverlaySpec spec;
+    spec.screen = list[0];
+    spec.snowStore = std::make_shared<SnowStore>();
+    const std::unique_ptr<ScreenOverlay> made = factory.makeOverlay(spec);
+    EXPECT_FALSE(made->isRunning()) << "its windows are hidden, so the first run must show them";
+
+    OverlayController& overlay = start();
+    ASSERT_FALSE(overlay.overlays().empty());
+    EXPECT_TRUE(overlay.overlays()[0].view->isRunning());
 }
 
 } // namespace kelvara::app::testing
