@@ -1,4 +1,4 @@
-# Installs the build into a scratch prefix and checks that the launcher and its icon are there.
+# Installs the build into a scratch prefix and checks that the program, its launcher and its icon are there.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -7,7 +7,8 @@ if(NOT result EQUAL 0)
 endif()
 set(launcher "${PREFIX}/share/applications/kelvara.desktop")
 set(icon "${PREFIX}/share/icons/hicolor/scalable/apps/kelvara.svg")
-foreach(path IN ITEMS "${launcher}" "${icon}")
+set(program "${PREFIX}/bin/kelvara")
+foreach(path IN ITEMS "${launcher}" "${icon}" "${program}")
   if(NOT EXISTS "${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()
