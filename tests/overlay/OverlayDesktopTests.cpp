@@ -195,7 +195,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop) {
     OverlayDesktop::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     // The window manager may take a while to move the focus on a loaded machine.
     unsigned long active = 0;
-    for (int i = 0; i < 30 && active != first; ++i) {
+    for (int i = 0; i < 100 && active != first; ++i) {
         pump(100);
         active = OverlayDesktop::run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULong();
     }
