@@ -110,17 +110,18 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("kelvara"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // From here on a quit signal is held until the event loop runs, then quits the normal way.
+    QuitSignals quitSignals([] { QCoreApplication::quit(); });
+
     Desktop desktop;
     AppDelegate delegate(desktop.services());
-    if (!delegate.finishLaunching())
-        return 0;
-
     // Every way out (the menu, a signal, the end of the session) goes through the same quit.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::prepareToQuit);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [](QSessionManager&) {
         QCoreApplication::quit();
     });
-    QuitSignals quitSignals([] { QCoreApplication::quit(); });
+    if (!delegate.finishLaunching())
+        return 0;
 
     AppTray tray(delegate, AppTray::loadPicture());
     tray.show();
