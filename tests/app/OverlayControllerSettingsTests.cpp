@@ -541,6 +541,19 @@ TEST_F(SettingsApplicationTest, ChangedScreensOffRebuildsAndAppliesAgainEvenForT
     EXPECT_EQ(view("B").viewSettings, view("A").viewSettings);
 }
 
+TEST_F(SettingsApplicationTest, ShowingOverFullScreenWindowsResumesTheirScreenAtOnce)
+{
+    startWithServices();
+    controller->fullScreenDisplays = { 12 };
+    controller->applyVisibility();
+    EXPECT_FALSE(view("B").running);
+    EXPECT_EQ(playState.fullScreenPaused(), (std::set<std::uint32_t> { 12 }));
+    settings.setHideOverFullScreen(false);
+    settle();
+    EXPECT_TRUE(view("B").running);
+    EXPECT_TRUE(playState.fullScreenPaused().empty());
+}
+
 TEST_F(SettingsApplicationTest, ASettingChangeEndsByStartingWhatMayRun)
 {
     startWithServices();
