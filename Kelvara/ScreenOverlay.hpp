@@ -2,6 +2,7 @@
 
 #include "Engine/Rect.hpp"
 #include "Engine/Vec2.hpp"
+#include "Kelvara/ViewSettings.hpp"
 #include "Platform/ScreenSource.hpp"
 
 #include <cstdint>
@@ -14,16 +15,6 @@ class SnowStore;
 } // namespace kelvara
 
 namespace kelvara::app {
-
-// The settings a screen's weather view holds beside its world.
-struct ViewSettings {
-    bool playWithSnow = true;
-    bool heavySnow = false;
-    bool blizzard = false;
-    bool fairyLights = false;
-    bool steadyFairyLights = false; // the lights do not twinkle (reduce motion)
-    bool operator==(const ViewSettings&) const = default;
-};
 
 // What a screen's overlay is built from.
 struct OverlaySpec {
