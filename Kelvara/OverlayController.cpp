@@ -93,6 +93,7 @@ OverlayController::OverlayController(DebugOptions& debug, Settings& settings, Po
 
 OverlayController::~OverlayController()
 {
+    endSettingsWork();
     if (saveTimer_ != 0)
         services_.scheduler.cancel(saveTimer_);
     if (rebuildTimer_ != 0)
@@ -152,7 +153,7 @@ void OverlayController::startSaveTimer()
 void OverlayController::observeChanges()
 {
     connectAllChanges(debug_, *this, "debugOptionChanged()");
-    connectAllChanges(settings_, *this, "settingChanged()");
+    observeSettings();
     connect(&power_, &PowerMonitor::lowPowerModeChanged, this, &OverlayController::powerStateChanged);
     connect(&power_, &PowerMonitor::onBatteryChanged, this, &OverlayController::powerStateChanged);
 }

@@ -5,6 +5,7 @@
 #include "Engine/SavedTree.hpp"
 #include "Kelvara/ScreenOverlay.hpp"
 #include "Kelvara/SnowmenFile.hpp"
+#include "Platform/ClickMonitor.hpp"
 #include "Platform/Scheduler.hpp"
 #include "Platform/SessionNotices.hpp"
 #include "Platform/Watchers.hpp"
@@ -21,6 +22,7 @@
 #include <vector>
 
 namespace kelvara {
+class Simulation;
 class SnowStore;
 }
 
@@ -134,13 +136,32 @@ public:
 
     // ---- Work of other parts of the overlay, reached through these
     void applyVisibility();
-    void applySettings() { }
     void applyDebugOptions() { }
     void applyPowerSaving();
     void readDock() { }
     void wakeRestingScreens(const char* /*reason*/) { }
     void realignPanels(double /*now*/) { }
     void noticeReceived(platform::SessionNotice /*notice*/) { }
+
+    // ---- Settings application and effect switching
+    // Writes the settings into every overlay's view, world and weathers, switches the weather on or off,
+    // installs or removes the click monitor and starts or stops the overlays.
+    void applySettings();
+    // The snow amount the worlds get: a light snow under the aurora, more during a welcome flurry.
+    double effectiveAmount() const;
+    // The self-building snowmen and the fox's visits of one world.
+    void applyPlayTimers(Simulation& world);
+    // The fox stays on the home screen while the weather is on and the user wants it.
+    void applyResidentFox(Overlay& overlay);
+    void applySantaVisits(Overlay& /*overlay*/) { }
+    void applyBells(Overlay& /*overlay*/) { }
+    // A left click somewhere on the desktop, told by the click monitor.
+    void globalClick(platform::GlobalClick /*click*/) { }
+    // A switch-off waits 2 s before it takes the windows away; switching on within them cancels it.
+    bool windingDown() const { return switchOffTimer_ != 0; }
+    bool hasClickMonitor() const;
+    bool flurry = false; // the welcome flurry is falling
+    static constexpr double windDownSeconds = 2;
 
     // ---- State
     const std::vector<Overlay>& overlays() const { return overlays_; }
@@ -177,6 +198,16 @@ private slots:
     void powerStateChanged();
 
 private:
+    // ---- Settings application and effect switching
+    void observeSettings();
+    void applySettings(Overlay& overlay, bool reduceMotion);
+    void switchOn();
+    void switchOff();
+    void windDown();
+    void installClickMonitor();
+    void endSettingsWork();
+    platform::Scheduler::TimerID switchOffTimer_ = 0;
+
     void registerSystemObservers();
     void observeChanges();
     // Runs apply in one later main-thread task, however many changes come before it.

@@ -125,13 +125,8 @@ void OverlayController::rebuildOverlays()
     readDock();
     applyDebugOptions();
     applySettings();
-    const bool snowing = settings_.isOn()
-        && (settings_.effect() == WeatherEffect::snow
-            || (settings_.effect() == WeatherEffect::aurora && settings_.auroraSnow()));
-    for (Overlay& overlay : overlays_) {
+    for (Overlay& overlay : overlays_)
         overlay.view->setPowerSaving(power_.isPowerSaving());
-        overlay.view->world().isSnowing = snowing;
-    }
     applyVisibility();
 }
 

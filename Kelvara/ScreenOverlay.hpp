@@ -2,6 +2,7 @@
 
 #include "Engine/Rect.hpp"
 #include "Engine/Vec2.hpp"
+#include "Kelvara/ViewSettings.hpp"
 #include "Platform/ScreenSource.hpp"
 
 #include <cstdint>
@@ -42,6 +43,9 @@ public:
     virtual void refit(const platform::ScreenInfo& screen, double topInset) = 0;
     // Hides and closes both windows for good.
     virtual void close() = 0;
+
+    // ---- Settings application
+    virtual void applyViewSettings(const ViewSettings& settings) = 0;
 };
 
 // Makes the overlays; the real one builds windows, tests build worlds alone.
@@ -60,6 +64,10 @@ public:
     virtual bool snowCardOpen() const { return false; }
     // Hides the tree panel and closes the quote card when they belong to this overlay.
     virtual void closeFor(const ScreenOverlay& /*overlay*/) { }
+    // After the settings reached an overlay: an open tree panel of its view shows them.
+    virtual void refreshTreePanelFor(const ScreenOverlay& /*overlay*/) { }
+    // Santa's note card on the overlay's view, when it is open: snow play now melts there.
+    virtual void closeQuoteCardFor(const ScreenOverlay& /*overlay*/) { }
 };
 
 } // namespace kelvara::app

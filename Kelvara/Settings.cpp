@@ -22,9 +22,9 @@ std::vector<std::string> toList(const QStringList& list)
     return result;
 }
 
-using ChangedSignal = void (Settings::*)();
+} // namespace
 
-ChangedSignal changedSignal(SettingKey key)
+Settings::ChangedSignal Settings::changedSignal(SettingKey key)
 {
     static const std::array<ChangedSignal, settingCount> signalsByKey {
         &Settings::isOnChanged,
@@ -79,8 +79,6 @@ ChangedSignal changedSignal(SettingKey key)
     };
     return signalsByKey[static_cast<std::size_t>(key)];
 }
-
-} // namespace
 
 Settings::Settings(platform::Defaults& defaults, const platform::MotionPreference& motion, QObject* parent)
     : QObject(parent)

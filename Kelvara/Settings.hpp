@@ -214,6 +214,10 @@ public:
     // Counts snowmen just built, always announcing.
     void addSnowmenBuilt(int count);
 
+    // The signal that announces a change of the key's setting.
+    using ChangedSignal = void (Settings::*)();
+    static ChangedSignal changedSignal(SettingKey key);
+
     // Generic access by key, with the same rules as the named accessors.
     const platform::DefaultsValue& value(SettingKey key) const;
     void setValue(SettingKey key, const platform::DefaultsValue& value);

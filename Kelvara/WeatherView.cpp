@@ -93,6 +93,25 @@ void WeatherView::applyFrameRate() {
     simulation_->spawnScale = governor_.factor() * (powerSaving ? 0.5 : 1);
 }
 
+void WeatherView::applySettings(const ViewSettings& settings) {
+    playWithSnow = settings.playWithSnow;
+    if (!playWithSnow) cancelPress();
+    if (heavySnow != settings.heavySnow) {
+        heavySnow = settings.heavySnow;
+        simulation_->heavySnow = heavySnow;
+        applyFrameRate();
+    }
+    if (blizzard != settings.blizzard) {
+        blizzard = settings.blizzard;
+        simulation_->blizzard = blizzard;
+        applyFrameRate();
+    }
+    fairyLights = settings.fairyLights;
+    renderer_->showFairyLights = fairyLights;
+    // No lights drawer twinkles yet; the flag waits for it.
+    steadyFairyLights = settings.steadyFairyLights;
+}
+
 void WeatherView::frame(double timestamp) {
     const double dt = lastTimestamp_ ? timestamp - *lastTimestamp_ : firstTick;
     lastTimestamp_ = timestamp;

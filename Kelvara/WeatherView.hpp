@@ -9,6 +9,7 @@
 #include "Engine/WindowMask.hpp"
 #include "Engine/WindowRect.hpp"
 #include "Kelvara/ViewDefaults.hpp"
+#include "Kelvara/ViewSettings.hpp"
 #include "Kelvara/ViewWindow.hpp"
 #include "Kelvara/WindowSnapshot.hpp"
 #include "Kelvara/WorldPresses.hpp"
@@ -147,6 +148,9 @@ public:
     const std::string& statsNote() const { return statsNote_; }
 
     // ---- Written by the overlay controller
+    // The user's settings for this view, in order: giving up snow play ends a press in progress; heavy
+    // snow and blizzard reach the world and re-derive the flake budget only when they change.
+    void applySettings(const ViewSettings& settings);
     std::function<void(double timestamp)> onFrame;
     std::function<void()> onPloughFinished;
     std::function<bool(WeatherView&)> onCarryOut;

@@ -114,4 +114,9 @@ void WindowOverlay::close()
     panel_->hideOverlay();
 }
 
+void WindowOverlay::applyViewSettings(const ViewSettings& settings)
+{
+    view_->applySettings(settings);
+}
+
 } // namespace kelvara::app

@@ -43,6 +43,7 @@ public:
     void setPowerSaving(bool saving) override;
     void refit(const platform::ScreenInfo& screen, double topInset) override;
     void close() override;
+    void applyViewSettings(const ViewSettings& settings) override;
 
 private:
     std::unique_ptr<OverlayWindow> panel_;

@@ -53,6 +53,17 @@ public:
     // A window sync as the poll does it: the ground gets its spans.
     void sync() { scenario_.poll(); }
 
+    // The view's settings as a weather view takes them: heavy snow and blizzard reach the world.
+    void applyViewSettings(const ViewSettings& settings) override
+    {
+        viewSettings = settings;
+        ++viewSettingsApplied;
+        world().heavySnow = settings.heavySnow;
+        world().blizzard = settings.blizzard;
+    }
+    ViewSettings viewSettings;
+    int viewSettingsApplied = 0;
+
     bool running = false;
     bool powerSaving = false;
     bool closed = false;
@@ -94,6 +105,10 @@ public:
     bool wishSlipOpen() const override { return wishSlip; }
     bool snowCardOpen() const override { return snowCard; }
     void closeFor(const ScreenOverlay& overlay) override { closedFor.push_back(overlay.displayID()); }
+    void refreshTreePanelFor(const ScreenOverlay& overlay) override { treePanelRefreshedFor.push_back(overlay.displayID()); }
+    void closeQuoteCardFor(const ScreenOverlay& overlay) override { quoteCardClosedFor.push_back(overlay.displayID()); }
+    std::vector<std::uint32_t> treePanelRefreshedFor;
+    std::vector<std::uint32_t> quoteCardClosedFor;
     bool wishSlip = false;
     bool snowCard = false;
     std::vector<std::uint32_t> closedFor;
