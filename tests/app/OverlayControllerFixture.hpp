@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,7 +104,7 @@ public:
     std::vector<OverlayPart> rejoins;
     std::vector<OverlayPart> replacements;
     bool replacedWhileRunning = false;
-    double lastFrame = 0;
+    double lastFrame = std::numeric_limits<double>::infinity(); // frames keep coming unless a test says not
     int linkRestarts = 0;
     kelvara::Rect aurora;
     std::function<void(bool running)> onSetRunning;
