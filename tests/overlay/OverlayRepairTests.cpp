@@ -2,16 +2,24 @@
 // manager put on another workspace is found stranded, put back on every workspace, and replaced by a
 // new native window.
 
+#include "Engine/SnowStore.hpp"
+#include "Kelvara/FrameLog.hpp"
 #include "Kelvara/OverlayWindow.hpp"
+#include "Kelvara/WindowOverlay.hpp"
+#include "Platform/X11/QtFrameClock.hpp"
+#include "Platform/X11/XcbPointer.hpp"
 #include "tests/overlay/OverlayDesktop.hpp"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace kelvara::app::testing {
 
@@ -88,6 +96,56 @@ TEST(OverlayRepair, AWindowLeftOnAnotherWorkspaceIsStrandedUntilItRejoinsThemAll
     OverlayDesktop::run(QStringLiteral("xprop"),
         { QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("-remove"), QStringLiteral("_NET_WM_DESKTOP") });
     EXPECT_TRUE(waitFor([&window] { return !window.isStranded(); }));
+}
+
+TEST(OverlayRepair, AReplacedSnowWindowAndARestartedFrameLinkKeepTheViewDrawing)
+{
+    if (!overlaySkipReason.empty())
+        GTEST_SKIP() << overlaySkipReason;
+    OverlayDesktop desktop;
+    const QString why = desktop.start();
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(OverlayWindow::compositorPresent());
+
+    const QRect box = QGuiApplication::primaryScreen()->geometry();
+    platform::ScreenInfo screen { "screen", "screen", false, 1 };
+    screen.frame = Rect { 0, 0, static_cast<double>(box.width()), static_cast<double>(box.height()) };
+    screen.visibleFrame = screen.frame;
+    platform::QtFrameClock clock;
+    platform::XcbPointer mouse;
+    platform::SharedPointer pointer(mouse);
+    QTemporaryDir dir;
+    FrameLog frames((dir.path() + QStringLiteral("/frames.csv")).toStdString());
+    WindowOverlay overlay(OverlaySpec { screen, std::nullopt, 0, std::make_shared<SnowStore>() },
+        WindowOverlay::Services { clock, pointer, ViewDefaults {}, &frames });
+    overlay.setRunning(true);
+    // Frames drawn (not skipped) since the log's window began, with that window's start.
+    const auto drawn = [&frames] {
+        const auto found = frames.counts().find(1);
+        if (found == frames.counts().end())
+            return std::pair { 0.0, 0 };
+        return std::pair { found->second.start, found->second.frames - found->second.skipped };
+    };
+    const auto drawsOn = [&] {
+        const auto before = drawn();
+        return waitFor([&] {
+            const auto now = drawn();
+            const int since = now.first == before.first ? now.second - before.second : now.second;
+            return overlay.isVisible(OverlayPart::snow) && since >= 3;
+        });
+    };
+    ASSERT_TRUE(drawsOn());
+
+    const WId old = overlay.snowWindow().winId();
+    overlay.setRunning(false);
+    overlay.replaceWindow(OverlayPart::snow, screen.frame);
+    overlay.setRunning(true);
+    EXPECT_NE(overlay.snowWindow().winId(), old);
+    EXPECT_TRUE(drawsOn()) << "the view draws into the new window";
+
+    overlay.restartFrameLink();
+    EXPECT_TRUE(drawsOn()) << "a new frame link ticks";
 }
 
 } // namespace kelvara::app::testing
