@@ -33,10 +33,12 @@ void OverlayController::noticeReceived(platform::SessionNotice notice)
         wakeRestingScreens("screens woke");
         break;
     case SessionNotice::willSleep:
-        // The play is on disk before anything stops; only then may the computer sleep.
+        // The play is on disk before anything stops, and the overlays are stopped before the computer
+        // may sleep.
         saveSnowmen();
         rememberOpenGifts();
         systemSleeping = true;
+        applyVisibility();
         services_.notices.allowSleep();
         break;
     case SessionNotice::didWake:

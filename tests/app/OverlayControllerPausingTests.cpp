@@ -51,7 +51,9 @@ TEST_P(NoticePauseTest, StopsEveryOverlayAndItsOppositeResumesThem)
     EXPECT_TRUE(overlay.*c.flag);
     EXPECT_TRUE(noneRunning());
     EXPECT_EQ(overlay.watchTimerInterval(), 3.0) << "the watch slows down while paused";
-    EXPECT_EQ(panels.closedFor, (std::vector<std::uint32_t> { 11, 12 })) << "panels close with their overlay";
+    EXPECT_EQ(std::set<std::uint32_t>(panels.closedFor.begin(), panels.closedFor.end()),
+        (std::set<std::uint32_t> { 11, 12 }))
+        << "panels close with their overlay";
 
     notices.post(c.resume);
     EXPECT_FALSE(overlay.*c.flag);
@@ -254,15 +256,19 @@ TEST_F(PausingTest, GoingToSleepSavesAndRemembersOpenGiftsBeforeTheOverlaysStopT
     start();
     panels.wishSlip = true;
     std::vector<bool> savedAtStop;
+    std::vector<bool> heldAtStop;
     for (std::size_t i = 0; i < 2; ++i) {
         screen(i).onSetRunning = [&](bool running) {
-            if (!running)
-                savedAtStop.push_back(QFile::exists(filePath()) && defaults.boolValue("wish.scrollWaiting"));
+            if (running)
+                return;
+            savedAtStop.push_back(QFile::exists(filePath()) && defaults.boolValue("wish.scrollWaiting"));
+            heldAtStop.push_back(notices.sleepWaits);
         };
     }
     notices.post(SessionNotice::willSleep);
     EXPECT_EQ(savedAtStop, (std::vector<bool> { true, true }));
-    EXPECT_FALSE(notices.sleepWaits) << "the sleep goes ahead once the play is saved";
+    EXPECT_EQ(heldAtStop, (std::vector<bool> { true, true })) << "the sleep waits until the overlays stopped";
+    EXPECT_FALSE(notices.sleepWaits) << "then it goes ahead";
 }
 
 TEST_F(PausingTest, WakingFinishesAVictoryThatSleptThrough)

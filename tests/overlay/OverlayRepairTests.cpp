@@ -46,18 +46,27 @@ QString desktopOf(unsigned long window)
         .trimmed();
 }
 
+// openbox and xcompmgr on the process's own display.
+class OverlayRepair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!overlaySkipReason.empty())
+            GTEST_SKIP() << overlaySkipReason;
+        const QString why = desktop.start();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(OverlayWindow::compositorPresent());
+    }
+
+    OverlayDesktop desktop;
+};
+
 } // namespace
 
-TEST(OverlayRepair, AWindowLeftOnAnotherWorkspaceIsStrandedUntilItRejoinsThemAll)
+TEST_F(OverlayRepair, AWindowLeftOnAnotherWorkspaceIsStrandedUntilItRejoinsThemAll)
 {
-    if (!overlaySkipReason.empty())
-        GTEST_SKIP() << overlaySkipReason;
-    OverlayDesktop desktop;
-    const QString why = desktop.start();
-    if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("set_num_desktops"), QStringLiteral("2") });
-    ASSERT_TRUE(OverlayWindow::compositorPresent());
 
     const QRect box = QGuiApplication::primaryScreen()->geometry();
     const platform::DesktopRect screen { 0, 0, static_cast<double>(box.width()), static_cast<double>(box.height()) };
@@ -98,16 +107,8 @@ TEST(OverlayRepair, AWindowLeftOnAnotherWorkspaceIsStrandedUntilItRejoinsThemAll
     EXPECT_TRUE(waitFor([&window] { return !window.isStranded(); }));
 }
 
-TEST(OverlayRepair, AReplacedSnowWindowAndARestartedFrameLinkKeepTheViewDrawing)
+TEST_F(OverlayRepair, AReplacedSnowWindowAndARestartedFrameLinkKeepTheViewDrawing)
 {
-    if (!overlaySkipReason.empty())
-        GTEST_SKIP() << overlaySkipReason;
-    OverlayDesktop desktop;
-    const QString why = desktop.start();
-    if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ASSERT_TRUE(OverlayWindow::compositorPresent());
-
     const QRect box = QGuiApplication::primaryScreen()->geometry();
     platform::ScreenInfo screen { "screen", "screen", false, 1 };
     screen.frame = Rect { 0, 0, static_cast<double>(box.width()), static_cast<double>(box.height()) };
