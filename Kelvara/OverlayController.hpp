@@ -138,7 +138,7 @@ public:
     void applyDebugOptions() { }
     void applyPowerSaving();
     void readDock() { }
-    void pollWindows() { }
+    void pollWindows() { } // the window poll fills this in
 
     // ---- Pausing and system notices, the watch timer, realignment and repair
     static constexpr double watchInterval = 1; // s, while running
