@@ -27,13 +27,14 @@ extern std::string overlaySkipReason;
 
 namespace {
 
-// Runs the event loop until the condition holds or five seconds pass.
-bool waitFor(const std::function<bool()>& condition)
+// Runs the event loop until the condition holds or the time is up (generous: the whole suite may be
+// running beside this on a software renderer).
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > 5000)
+        if (timer.elapsed() > milliseconds)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
@@ -46,20 +47,30 @@ QString desktopOf(unsigned long window)
         .trimmed();
 }
 
-// openbox and xcompmgr on the process's own display.
+// openbox and xcompmgr on the process's own display, started once: a window manager started again on the
+// same display finds the last one's marks on the root window and may not yet manage new windows.
 class OverlayRepair : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        if (!overlaySkipReason.empty())
+            return;
+        desktop = std::make_unique<OverlayDesktop>();
+        whyNot = desktop->start();
+    }
+    static void TearDownTestSuite() { desktop.reset(); }
+
     void SetUp() override
     {
         if (!overlaySkipReason.empty())
             GTEST_SKIP() << overlaySkipReason;
-        const QString why = desktop.start();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
+        if (!whyNot.isEmpty())
+            GTEST_SKIP() << whyNot.toStdString();
         ASSERT_TRUE(OverlayWindow::compositorPresent());
     }
 
-    OverlayDesktop desktop;
+    static inline std::unique_ptr<OverlayDesktop> desktop;
+    static inline QString whyNot;
 };
 
 } // namespace
