@@ -98,6 +98,8 @@ OverlayController::~OverlayController()
         services_.scheduler.cancel(saveTimer_);
     if (rebuildTimer_ != 0)
         services_.scheduler.cancel(rebuildTimer_);
+    if (watchTimer_ != 0)
+        services_.scheduler.cancel(watchTimer_);
     for (const platform::Watchers::ID observer : systemObservers_)
         services_.notices.unwatch(observer);
     if (screenObserver_)
@@ -306,9 +308,8 @@ void OverlayController::showTreeMessage(const std::optional<QString>& message)
 bool OverlayController::runs(const Overlay& overlay) const
 {
     const std::uint32_t id = overlay.view->displayID();
-    const bool paused = screensAsleep || systemSleeping || screenLocked || sessionInactive || screenSaverRunning;
     const bool hiddenForFullScreen = settings_.hideOverFullScreen() && fullScreenDisplays.count(id) != 0;
-    return overlaysActive && !paused && !hiddenForFullScreen && restingDisplays.count(id) == 0;
+    return overlaysActive && !isPaused() && !hiddenForFullScreen && restingDisplays.count(id) == 0;
 }
 
 void OverlayController::applyVisibility()
@@ -323,7 +324,10 @@ void OverlayController::applyVisibility()
                 lastPoll = 0;
                 spacesReadDue = true;
                 lastWindowChange = services_.clock.now();
+                lastSpaceCheck = 0;
             }
+            if (!view.isVisible(OverlayPart::snow))
+                view.showSnowWindow();
         } else {
             if (view.isRunning())
                 view.setRunning(false);
@@ -333,6 +337,7 @@ void OverlayController::applyVisibility()
             fullScreenPaused.insert(view.displayID());
     }
     playState_.setFullScreenPaused(fullScreenPaused);
+    updateWatchTimer();
 }
 
 } // namespace kelvara::app

@@ -139,9 +139,52 @@ public:
     void applyDebugOptions() { }
     void applyPowerSaving();
     void readDock() { }
-    void wakeRestingScreens(const char* /*reason*/) { }
-    void realignPanels(double /*now*/) { }
-    void noticeReceived(platform::SessionNotice /*notice*/) { }
+    void pollWindows() { } // the window poll fills this in
+
+    // ---- Pausing and system notices, the watch timer, realignment and repair
+    static constexpr double watchInterval = 1; // s, while running
+    static constexpr double pausedWatchInterval = 3; // s, while paused
+    static constexpr double frameStallTime = 3; // s without a frame before the link is made again
+    static constexpr double retryInterval = 30; // s between realignments or link restarts that did not help
+    static constexpr double framesTolerance = 1; // pt a window may be off its screen's frame
+
+    // Sets and clears the pause flags (and does what each notice asks besides); the caller applies
+    // visibility afterwards.
+    void noticeReceived(platform::SessionNotice notice);
+    // Asks the system about each pause that is on and ends those it has contradicted often enough (or,
+    // for the system sleep, that have lasted 30 s), then applies visibility when it ended any.
+    void checkPauseNotices(double now);
+    bool isPaused() const
+    {
+        return screensAsleep || systemSleeping || screenLocked || sessionInactive || screenSaverRunning;
+    }
+    // The repeating watch timer: none while snow is off, else 1 s, or 3 s while paused.
+    void updateWatchTimer();
+    std::optional<double> watchTimerInterval() const { return watchTimer_ != 0 ? watchInterval_ : std::nullopt; }
+    void watchTick();
+    // Puts overlays back on their screens' frames; a display gone starts the screen-settle task.
+    void realignPanels(double now);
+    // Brings windows left on another workspace back, step by step; at most once a second.
+    void repairPanels(double now);
+    void replaceSnowPanel(std::size_t index);
+    void replaceAuroraPanel(std::size_t index);
+    // Makes a new frame link for running views whose frames stopped.
+    void watchFrameLoops(double now);
+    // Ends every rest and forgets every repair's strikes; the caller applies visibility afterwards.
+    void wakeRestingScreens(const char* reason);
+    bool restEnded(std::uint32_t display, double now) const;
+    // Whether the display shows a full-screen application, as the last window poll found it.
+    bool showsFullScreenSpace(std::uint32_t display) const { return fullScreenDisplays.count(display) != 0; }
+    // Writes to the "kelvara.recovery" log, with the display or without.
+    static void logRecovery(const char* message, std::uint32_t display);
+    static void logRecovery(const std::string& message);
+
+    NoticeCheck lockCheck { 2 };
+    NoticeCheck consoleCheck { 2 };
+    NoticeCheck screensCheck { 2 };
+    NoticeCheck saverCheck { 3 };
+    SleepNoticeCheck sleepCheck;
+    double lastSpaceCheck = 0;
 
     // ---- Settings application and effect switching
     // Writes the settings into every overlay's view, world and weathers, switches the weather on or off,
@@ -237,6 +280,12 @@ private:
     bool settingsTaskPending_ = false;
     bool debugTaskPending_ = false;
     bool powerTaskPending_ = false;
+
+    // Pausing and the watch timer
+    void armWatchTimer();
+    void followWorkspaceSwitch(std::size_t step);
+    platform::Scheduler::TimerID watchTimer_ = 0;
+    std::optional<double> watchInterval_;
 };
 
 } // namespace kelvara::app

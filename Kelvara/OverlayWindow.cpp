@@ -148,6 +148,32 @@ void OverlayWindow::showOverlay() {
 
 void OverlayWindow::hideOverlay() { hide(); }
 
+bool OverlayWindow::isStranded() const {
+    return platform::overlayOnOtherWorkspace(winId()).value_or(false);
+}
+
+void OverlayWindow::rejoinAllWorkspaces() {
+    if (!QWindow::isVisible()) {
+        platform::prepareOverlayWindow(winId(), platformLayer(layer_));
+        return;
+    }
+    hideOverlay();
+    showOverlay(); // writes the states again before mapping
+}
+
+void OverlayWindow::recreate(const platform::DesktopRect& screenFrame) {
+    hideOverlay();
+    // The GPU objects belong to the shared context, not to the native window: only the surface is new.
+    if (QOpenGLContext::currentContext() == &sharedContext() && sharedContext().surface() == this)
+        sharedContext().doneCurrent();
+    destroy();
+    setGeometry(QRect(static_cast<int>(std::lround(screenFrame.x)), static_cast<int>(std::lround(screenFrame.y)),
+                      static_cast<int>(std::lround(screenFrame.width)), static_cast<int>(std::lround(screenFrame.height))));
+    create();
+    platform::prepareOverlayWindow(winId(), platformLayer(layer_));
+    platform::setOverlayInputShape(winId(), !ignoresMouse_);
+}
+
 platform::DesktopRect OverlayWindow::frame() const {
     const QRect box = geometry();
     return platform::DesktopRect {static_cast<double>(box.x()), static_cast<double>(box.y()), static_cast<double>(box.width()),

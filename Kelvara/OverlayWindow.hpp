@@ -56,6 +56,12 @@ public:
     // Shows the window without taking focus; not without a compositing manager (said once).
     void showOverlay();
     void hideOverlay();
+    // Whether the window manager left the window on another workspace; false when that cannot be read.
+    bool isStranded() const;
+    // Asks again for the window to be on every workspace; a shown window is hidden and shown for it.
+    void rejoinAllWorkspaces();
+    // Drops the native window and makes a new one, hidden, on the frame (global points).
+    void recreate(const platform::DesktopRect& screenFrame);
 
     platform::DesktopRect frame() const override;
     double backingScale() const override;

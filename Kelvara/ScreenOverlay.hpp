@@ -24,6 +24,9 @@ struct OverlaySpec {
     std::shared_ptr<SnowStore> snowStore; // shared by every screen's world
 };
 
+// The two windows of an overlay.
+enum class OverlayPart { snow, aurora };
+
 // One screen's overlay: the click-through snow window with the weather view that owns the screen's world,
 // and the aurora window above the desktop. Windows are made hidden; running shows them.
 class ScreenOverlay {
@@ -46,6 +49,23 @@ public:
 
     // ---- Settings application
     virtual void applyViewSettings(const ViewSettings& settings) = 0;
+    // ---- Keeping the windows in place and the frames coming
+    virtual bool isVisible(OverlayPart part) const = 0;
+    // Shows the snow window again (without focus) when something hid it while the view runs.
+    virtual void showSnowWindow() = 0;
+    // The aurora window's frame in the global space.
+    virtual kelvara::Rect auroraFrame() const = 0;
+    // Whether the window manager says the window is on another workspace than the current one; false
+    // when it cannot be read.
+    virtual bool isStranded(OverlayPart part) const = 0;
+    // Puts the window on every workspace again.
+    virtual void rejoinAllWorkspaces(OverlayPart part) = 0;
+    // Gives the window a new native window, hidden, on the screen's frame; the view and its world stay.
+    virtual void replaceWindow(OverlayPart part, const kelvara::Rect& screenFrame) = 0;
+    // Media time of the view's last frame.
+    virtual double lastFrameTime() const = 0;
+    // Drops the view's frame link and makes a new one.
+    virtual void restartFrameLink() = 0;
 };
 
 // Makes the overlays; the real one builds windows, tests build worlds alone.

@@ -119,4 +119,52 @@ void WindowOverlay::applyViewSettings(const ViewSettings& settings)
     view_->applySettings(settings);
 }
 
+OverlayWindow& WindowOverlay::window(OverlayPart part) const
+{
+    if (part == OverlayPart::snow)
+        return *panel_;
+    return *aurora_;
+}
+
+bool WindowOverlay::isVisible(OverlayPart part) const
+{
+    return window(part).QWindow::isVisible();
+}
+
+void WindowOverlay::showSnowWindow()
+{
+    panel_->showOverlay();
+}
+
+kelvara::Rect WindowOverlay::auroraFrame() const
+{
+    const platform::DesktopRect box = aurora_->frame();
+    return kelvara::Rect { box.x, box.y, box.width, box.height };
+}
+
+bool WindowOverlay::isStranded(OverlayPart part) const
+{
+    return window(part).isStranded();
+}
+
+void WindowOverlay::rejoinAllWorkspaces(OverlayPart part)
+{
+    window(part).rejoinAllWorkspaces();
+}
+
+void WindowOverlay::replaceWindow(OverlayPart part, const kelvara::Rect& screenFrame)
+{
+    window(part).recreate(desktopRect(screenFrame));
+}
+
+double WindowOverlay::lastFrameTime() const
+{
+    return view_->lastFrameTime();
+}
+
+void WindowOverlay::restartFrameLink()
+{
+    view_->restartFrameLink();
+}
+
 } // namespace kelvara::app

@@ -44,8 +44,18 @@ public:
     void refit(const platform::ScreenInfo& screen, double topInset) override;
     void close() override;
     void applyViewSettings(const ViewSettings& settings) override;
+    bool isVisible(OverlayPart part) const override;
+    void showSnowWindow() override;
+    kelvara::Rect auroraFrame() const override;
+    bool isStranded(OverlayPart part) const override;
+    void rejoinAllWorkspaces(OverlayPart part) override;
+    void replaceWindow(OverlayPart part, const kelvara::Rect& screenFrame) override;
+    double lastFrameTime() const override;
+    void restartFrameLink() override;
 
 private:
+    OverlayWindow& window(OverlayPart part) const;
+
     std::unique_ptr<OverlayWindow> panel_;
     std::unique_ptr<WeatherView> view_;
     std::unique_ptr<AuroraWindow> aurora_;

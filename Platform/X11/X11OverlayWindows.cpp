@@ -57,6 +57,19 @@ std::vector<xcb_atom_t> overlayStates(xcb_connection_t* connection, OverlayLayer
 constexpr std::uint32_t allDesktops = 0xFFFFFFFFu;
 constexpr std::uint32_t stateAdd = 1;
 
+std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, const char* name) {
+    const xcb_atom_t property = atom(connection, name);
+    if (property == XCB_ATOM_NONE) return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    if (reply == nullptr) return std::nullopt;
+    std::optional<std::uint32_t> value;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
 } // namespace
 
 void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer) {
@@ -121,6 +134,18 @@ void setOverlayInputShape(std::uintptr_t window, bool takesClicks) {
         xcb_xfixes_destroy_region(x.connection, region);
     }
     xcb_flush(x.connection);
+}
+
+std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window) {
+    const Connection x = qtConnection();
+    if (x.connection == nullptr || x.root == 0) return std::nullopt;
+    const std::optional<std::uint32_t> desktop
+        = cardinal(x.connection, static_cast<xcb_window_t>(window), "_NET_WM_DESKTOP");
+    if (!desktop) return std::nullopt;
+    if (*desktop == allDesktops) return false;
+    const std::optional<std::uint32_t> current = cardinal(x.connection, x.root, "_NET_CURRENT_DESKTOP");
+    if (!current) return std::nullopt;
+    return *desktop != *current;
 }
 
 bool compositorRunning() {

@@ -3,6 +3,7 @@
 // Qt's own connection. Windows are given by their native id.
 
 #include <cstdint>
+#include <optional>
 
 namespace kelvara::platform {
 
@@ -15,6 +16,9 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer);
 void requestOverlayStates(std::uintptr_t window, OverlayLayer layer);
 // Click-through (an empty input shape) or taking clicks over the whole window.
 void setOverlayInputShape(std::uintptr_t window, bool takesClicks);
+// Whether the window manager has the window on one workspace that is not the current one; absent when
+// the window's or the current workspace cannot be read (a window without one is on every workspace).
+std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window);
 // Whether a compositing manager owns _NET_WM_CM_S<n> for the default screen; false off X11.
 bool compositorRunning();
 

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +33,8 @@ namespace kelvara::app::testing {
 class FakeOverlay final : public ScreenOverlay {
 public:
     explicit FakeOverlay(const OverlaySpec& spec)
-        : id_(spec.screen.displayNumber)
+        : aurora(spec.screen.frame)
+        , id_(spec.screen.displayNumber)
         , frame_(spec.screen.frame)
         , scenario_(definition(spec))
     {
@@ -41,14 +44,49 @@ public:
     Simulation& world() override { return scenario_.world(); }
     kelvara::Rect frame() const override { return frame_; }
     bool isRunning() const override { return running; }
-    void setRunning(bool value) override { running = value; }
+    void setRunning(bool value) override
+    {
+        if (onSetRunning)
+            onSetRunning(value);
+        running = value;
+        snowShown = value;
+        if (!value)
+            auroraShown = false;
+    }
     void setPowerSaving(bool saving) override { powerSaving = saving; }
     void refit(const platform::ScreenInfo& screen, double) override
     {
-        frame_ = screen.frame;
+        if (refitSticks) {
+            frame_ = screen.frame;
+            aurora = screen.frame;
+        }
         ++refits;
     }
     void close() override { closed = true; }
+
+    // Windows and frames: running shows the snow window, stopping hides both.
+    bool isVisible(OverlayPart part) const override { return part == OverlayPart::snow ? snowShown : auroraShown; }
+    void showSnowWindow() override
+    {
+        snowShown = true;
+        ++snowShows;
+    }
+    kelvara::Rect auroraFrame() const override { return aurora; }
+    bool isStranded(OverlayPart part) const override
+    {
+        return part == OverlayPart::snow ? snowStranded : auroraStranded;
+    }
+    void rejoinAllWorkspaces(OverlayPart part) override { rejoins.push_back(part); }
+    void replaceWindow(OverlayPart part, const kelvara::Rect& screenFrame) override
+    {
+        replacements.push_back(part);
+        replacedWhileRunning = running;
+        (part == OverlayPart::snow ? snowShown : auroraShown) = false;
+        (part == OverlayPart::snow ? frame_ : aurora) = screenFrame;
+    }
+    double lastFrameTime() const override { return lastFrame; }
+    void restartFrameLink() override { ++linkRestarts; }
+    void moveTo(const kelvara::Rect& frame) { frame_ = frame; }
 
     // A window sync as the poll does it: the ground gets its spans.
     void sync() { scenario_.poll(); }
@@ -68,6 +106,19 @@ public:
     bool powerSaving = false;
     bool closed = false;
     int refits = 0;
+    bool refitSticks = true;
+    bool snowShown = false;
+    bool auroraShown = false;
+    int snowShows = 0;
+    bool snowStranded = false;
+    bool auroraStranded = false;
+    std::vector<OverlayPart> rejoins;
+    std::vector<OverlayPart> replacements;
+    bool replacedWhileRunning = false;
+    double lastFrame = std::numeric_limits<double>::infinity(); // frames keep coming unless a test says not
+    int linkRestarts = 0;
+    kelvara::Rect aurora;
+    std::function<void(bool running)> onSetRunning;
 
 private:
     static scenario::ScenarioDef definition(const OverlaySpec& spec)
