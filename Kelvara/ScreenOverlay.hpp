@@ -49,6 +49,7 @@ public:
 
     // ---- Settings application
     virtual void applyViewSettings(const ViewSettings& settings) = 0;
+
     // ---- Keeping the windows in place and the frames coming
     virtual bool isVisible(OverlayPart part) const = 0;
     // Shows the snow window again (without focus) when something hid it while the view runs.
