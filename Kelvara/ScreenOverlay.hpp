@@ -5,6 +5,7 @@
 #include "Platform/ScreenSource.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,19 @@ struct OverlaySpec {
     std::optional<double> renderScale; // none: the screen's own
     double topInset = 0; // the top panel's band, points
     std::shared_ptr<SnowStore> snowStore; // shared by every screen's world
+};
+
+// What a screen's play tells the controller; set once when the overlay is made.
+struct PlayHandlers {
+    std::function<void()> ploughFinished;
+    // The held ball left the window with the button down; true when another screen took it.
+    std::function<bool()> carryOut;
+    // The mouse-up that ends a grab: the ball is let go wherever it is held now.
+    std::function<void()> releaseHeld;
+    std::function<void(std::uint32_t treeID, kelvara::Rect box)> treeClicked; // box in global points
+    std::function<void()> treeGrabbed;
+    // After every slingshot press, shot or carried.
+    std::function<void()> slingshotMoved;
 };
 
 // One screen's overlay: the click-through snow window with the weather view that owns the screen's world,
@@ -42,6 +56,14 @@ public:
     virtual void refit(const platform::ScreenInfo& screen, double topInset) = 0;
     // Hides and closes both windows for good.
     virtual void close() = 0;
+
+    // ---- Play across screens
+    virtual bool playWithSnow() const { return true; }
+    // Whether the Dock shows on this screen.
+    virtual bool hasDock() const { return false; }
+    // The pointer in the snow window's points, or none outside it.
+    virtual std::optional<Vec2> pointerInView() { return std::nullopt; }
+    virtual void setPlayHandlers(PlayHandlers /*handlers*/) { }
 };
 
 // Makes the overlays; the real one builds windows, tests build worlds alone.
@@ -58,6 +80,11 @@ public:
     virtual ~FloatingPanels() = default;
     virtual bool wishSlipOpen() const { return false; }
     virtual bool snowCardOpen() const { return false; }
+    // The tree panel, the quote card, the letter, the wish slip or the snow card.
+    virtual bool anyOpen() const { return wishSlipOpen() || snowCardOpen(); }
+    // The tree panel beside a clicked tree (box in global points), and hidden when a tree is picked up.
+    virtual void showTreePanel(std::uint32_t /*treeID*/, const kelvara::Rect& /*box*/, const ScreenOverlay& /*overlay*/) { }
+    virtual void hideTreePanel() { }
     // Hides the tree panel and closes the quote card when they belong to this overlay.
     virtual void closeFor(const ScreenOverlay& /*overlay*/) { }
 };

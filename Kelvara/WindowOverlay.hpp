@@ -44,6 +44,11 @@ public:
     void refit(const platform::ScreenInfo& screen, double topInset) override;
     void close() override;
 
+    bool playWithSnow() const override;
+    bool hasDock() const override;
+    std::optional<Vec2> pointerInView() override;
+    void setPlayHandlers(PlayHandlers handlers) override;
+
 private:
     std::unique_ptr<OverlayWindow> panel_;
     std::unique_ptr<WeatherView> view_;

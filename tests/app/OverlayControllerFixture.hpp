@@ -8,6 +8,7 @@
 #include "Kelvara/PowerMonitor.hpp"
 #include "Kelvara/Settings.hpp"
 #include "Platform/Fakes/FakeFrameClock.hpp"
+#include "Platform/Fakes/FakePointer.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
@@ -22,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvara::app::testing {
@@ -53,6 +56,25 @@ public:
     // A window sync as the poll does it: the ground gets its spans.
     void sync() { scenario_.poll(); }
 
+    bool playWithSnow() const override { return playWithSnowOn; }
+    bool hasDock() const override { return dock; }
+    std::optional<Vec2> pointerInView() override
+    {
+        if (pointer == nullptr)
+            return std::nullopt;
+        const platform::PointerState state = pointer->query();
+        const Vec2 local { state.x - frame_.x, state.y - frame_.y };
+        if (!state.known || local.x < 0 || local.x >= frame_.width || local.y < 0 || local.y >= frame_.height)
+            return std::nullopt;
+        return local;
+    }
+    void setPlayHandlers(PlayHandlers value) override { handlers = std::move(value); }
+
+    bool playWithSnowOn = true;
+    bool dock = false;
+    platform::Pointer* pointer = nullptr; // none: the pointer is never in the window
+    PlayHandlers handlers;
+
     bool running = false;
     bool powerSaving = false;
     bool closed = false;
@@ -82,11 +104,13 @@ public:
     {
         specs.push_back(spec);
         auto overlay = std::make_unique<FakeOverlay>(spec);
+        overlay->pointer = pointer;
         made.push_back(overlay.get());
         return overlay;
     }
     std::vector<OverlaySpec> specs;
     std::vector<FakeOverlay*> made; // in order of making; a removed overlay's pointer dangles
+    platform::Pointer* pointer = nullptr; // handed to every overlay made
 };
 
 class FakePanels final : public FloatingPanels {
@@ -94,9 +118,24 @@ public:
     bool wishSlipOpen() const override { return wishSlip; }
     bool snowCardOpen() const override { return snowCard; }
     void closeFor(const ScreenOverlay& overlay) override { closedFor.push_back(overlay.displayID()); }
+    bool anyOpen() const override { return treePanel || wishSlip || snowCard; }
+    void showTreePanel(std::uint32_t treeID, const kelvara::Rect& box, const ScreenOverlay& overlay) override
+    {
+        treePanel = true;
+        treePanelFor = { treeID, box, overlay.displayID() };
+    }
+    void hideTreePanel() override { treePanel = false; }
     bool wishSlip = false;
     bool snowCard = false;
     std::vector<std::uint32_t> closedFor;
+    struct TreePanelShown {
+        std::uint32_t treeID = 0;
+        kelvara::Rect box;
+        std::uint32_t displayID = 0;
+        bool operator==(const TreePanelShown&) const = default;
+    };
+    bool treePanel = false;
+    TreePanelShown treePanelFor;
 };
 
 inline platform::ScreenInfo fakeScreen(const std::string& key, std::uint32_t number, double x)
