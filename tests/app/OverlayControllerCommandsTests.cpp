@@ -1,5 +1,6 @@
 #include "tests/app/OverlayControllerFixture.hpp"
 
+#include <ostream>
 #include <string>
 
 namespace kelvara::app::testing {
@@ -277,6 +278,11 @@ struct RestoreCase {
     std::optional<double> restoredX; // none: the default spot
 };
 
+void PrintTo(const RestoreCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class SlingshotRestoreTest : public CommandsTest, public ::testing::WithParamInterface<RestoreCase> { };
 
 // Every running overlay's call after a snapshot, in overlay order, as the poll makes them.
@@ -367,6 +373,11 @@ struct RefusalCase {
     void (*prepare)(Simulation& destination, FakeOverlay& view);
 };
 
+void PrintTo(const RefusalCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class CarryRefusalTest : public CommandsTest, public ::testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(CarryRefusalTest, ARefusedBallStaysInTheHandItWasIn)
@@ -392,12 +403,16 @@ INSTANTIATE_TEST_SUITE_P(Carry, CarryRefusalTest,
         RefusalCase { "SnowPlayIsOffThere", [](Simulation&, FakeOverlay& view) { view.playWithSnowOn = false; } },
         RefusalCase { "ItsBallListIsFull",
             [](Simulation& world, FakeOverlay&) {
-                // Balls of a snowman are kept, so a full list stays full.
-                for (std::size_t i = 0; world.balls.size() < Simulation::maxBalls && i < Simulation::maxBalls; ++i) {
-                    ASSERT_TRUE(world.receiveHeldSnowball(10, 0, 100, 600));
-                    world.heldBallID.reset();
+                // Melting a surplus ball makes no room at once.
+                for (std::uint32_t id = 1000; world.balls.size() < Simulation::maxBalls; ++id) {
+                    Snowball ball;
+                    ball.id = id;
+                    ball.x = 40 + 30 * (id - 1000);
+                    ball.y = 780;
+                    ball.radius = 8;
+                    ball.state = Snowball::State::resting;
+                    world.balls.push_back(ball);
                 }
-                world.balls.resize(Simulation::maxBalls, world.balls.back());
             } },
         RefusalCase { "ItIsNotRunning", [](Simulation&, FakeOverlay& view) { view.running = false; } }),
     [](const ::testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.name); });
@@ -459,6 +474,11 @@ struct BusyCase {
     const char* name;
     void (*make)(CommandsTest& test, OverlayController& overlay);
 };
+
+void PrintTo(const BusyCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class TipBusyTest : public CommandsTest, public ::testing::WithParamInterface<BusyCase> {
 public:
