@@ -6,6 +6,7 @@
 #include "Kelvara/ScreenOverlay.hpp"
 #include "Kelvara/SnowmenFile.hpp"
 #include "Platform/ClickMonitor.hpp"
+#include "Kelvara/TipScene.hpp"
 #include "Platform/Scheduler.hpp"
 #include "Platform/SessionNotices.hpp"
 #include "Platform/Watchers.hpp"
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,6 +81,8 @@ struct OverlayServices {
     platform::Pointer* pointer = nullptr;
     platform::ClickMonitor* clicks = nullptr;
     platform::MotionPreference* motion = nullptr;
+    // Whether the slingshot's pictures loaded; unset: they did not, and the slingshot is not offered.
+    std::function<bool()> slingshotArt = nullptr;
 };
 
 // The overlay's spine: one overlay per screen that shows weather, rebuilt when screens come and go, the
@@ -126,13 +130,36 @@ public:
     // screen's, else the first running one.
     Overlay* targetOverlay(std::optional<Vec2> pointer);
 
-    // ---- Commands from the tray panel, the settings window and the shortcuts
-    void sendPlough() { }
-    void addTree() { }
-    void sendSanta() { }
-    void toggleSlingshot() { }
-    void launchFirework() { }
-    void meteorShower() { }
+    // ---- Commands from the tray panel, the settings window and the shortcuts, and play across screens
+    static constexpr double tipDeepSnowDepth = 10; // points of snow a deep-snow tip points at
+    // The plough drives on the screen with the Dock, wherever the pointer is.
+    void sendPlough();
+    // A tree on the target screen, or a message saying why not.
+    void addTree();
+    void sendSanta();
+    // Puts every standing slingshot away, or brings one out on the target screen.
+    void toggleSlingshot();
+    // On the screen under the pointer; any effect, while the weather is on.
+    void launchFirework();
+    // On the screen under the pointer, only while stars fall.
+    void meteorShower();
+    // Gives an overlay's view its play handlers; done once when the overlay is made.
+    void installPlayHandlers(ScreenOverlay& view);
+    void ploughFinished();
+    // Moves the ball held in the source's world to the screen under the pointer; true when it moved.
+    bool carryOut(ScreenOverlay& source);
+    void treeClicked(std::uint32_t treeID, const kelvara::Rect& box, ScreenOverlay& view);
+    void treeGrabbed();
+    void slingshotMoved(ScreenOverlay& view);
+    // Lets go of the ball in whichever world holds it.
+    void releaseHeld();
+    // Notes whether a slingshot stands and remembers where this overlay's one stands.
+    void storeSlingshot(Overlay& overlay);
+    // Puts the previous run's slingshot back once; called for every running overlay after each snapshot.
+    void restoreSlingshot(Overlay& overlay);
+    bool mainScreenInFullScreen() const;
+    TipScene tipScene();
+    bool slingshotRestored = false;
 
     // ---- Work of other parts of the overlay, reached through these
     void applyVisibility();

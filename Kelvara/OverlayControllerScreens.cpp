@@ -135,6 +135,7 @@ Overlay OverlayController::makeOverlay(const platform::ScreenInfo& screen)
     std::unique_ptr<ScreenOverlay> view
         = services_.factory.makeOverlay(OverlaySpec { screen, renderScale_, topBand(screen), snowStore_ });
     view->world().bellsAnchor = notchAnchor(screen);
+    installPlayHandlers(*view);
     return Overlay { std::move(view), screen.key };
 }
 

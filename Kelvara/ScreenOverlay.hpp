@@ -6,6 +6,7 @@
 #include "Platform/ScreenSource.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,19 @@ struct OverlaySpec {
 
 // The two windows of an overlay.
 enum class OverlayPart { snow, aurora };
+
+// What a screen's play tells the controller; set once when the overlay is made.
+struct PlayHandlers {
+    std::function<void()> ploughFinished;
+    // The held ball left the window with the button down; true when another screen took it.
+    std::function<bool()> carryOut;
+    // The mouse-up that ends a grab: the ball is let go wherever it is held now.
+    std::function<void()> releaseHeld;
+    std::function<void(std::uint32_t treeID, kelvara::Rect box)> treeClicked; // box in global points
+    std::function<void()> treeGrabbed;
+    // After every slingshot press, shot or carried.
+    std::function<void()> slingshotMoved;
+};
 
 // One screen's overlay: the click-through snow window with the weather view that owns the screen's world,
 // and the aurora window above the desktop. Windows are made hidden; running shows them.
@@ -67,6 +81,14 @@ public:
     virtual double lastFrameTime() const = 0;
     // Drops the view's frame link and makes a new one.
     virtual void restartFrameLink() = 0;
+
+    // ---- Play across screens
+    virtual bool playWithSnow() const { return true; }
+    // Whether the Dock shows on this screen.
+    virtual bool hasDock() const { return false; }
+    // The pointer in the snow window's points, or none outside it.
+    virtual std::optional<Vec2> pointerInView() { return std::nullopt; }
+    virtual void setPlayHandlers(PlayHandlers /*handlers*/) { }
 };
 
 // Makes the overlays; the real one builds windows, tests build worlds alone.
@@ -83,6 +105,11 @@ public:
     virtual ~FloatingPanels() = default;
     virtual bool wishSlipOpen() const { return false; }
     virtual bool snowCardOpen() const { return false; }
+    // The tree panel, the quote card, the letter, the wish slip or the snow card.
+    virtual bool anyOpen() const { return wishSlipOpen() || snowCardOpen(); }
+    // The tree panel beside a clicked tree (box in global points), and hidden when a tree is picked up.
+    virtual void showTreePanel(std::uint32_t /*treeID*/, const kelvara::Rect& /*box*/, const ScreenOverlay& /*overlay*/) { }
+    virtual void hideTreePanel() { }
     // Hides the tree panel and closes the quote card when they belong to this overlay.
     virtual void closeFor(const ScreenOverlay& /*overlay*/) { }
     // After the settings reached an overlay: an open tree panel of its view shows them.

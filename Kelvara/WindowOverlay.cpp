@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <cmath>
+#include <utility>
 
 namespace kelvara::app {
 
@@ -165,6 +166,39 @@ double WindowOverlay::lastFrameTime() const
 void WindowOverlay::restartFrameLink()
 {
     view_->restartFrameLink();
+}
+
+// ---- Play across screens
+
+bool WindowOverlay::playWithSnow() const
+{
+    return view_->playWithSnow;
+}
+
+bool WindowOverlay::hasDock() const
+{
+    return view_->dockRect.has_value();
+}
+
+std::optional<Vec2> WindowOverlay::pointerInView()
+{
+    const std::optional<Point2> p = view_->pointerInView();
+    if (!p)
+        return std::nullopt;
+    return Vec2 { p->x, p->y };
+}
+
+void WindowOverlay::setPlayHandlers(PlayHandlers handlers)
+{
+    view_->onPloughFinished = std::move(handlers.ploughFinished);
+    view_->onCarryOut = [carry = std::move(handlers.carryOut)](WeatherView&) { return carry && carry(); };
+    view_->onReleaseHeld = std::move(handlers.releaseHeld);
+    view_->onTreeClicked = [clicked = std::move(handlers.treeClicked)](std::uint32_t id, platform::DesktopRect box) {
+        if (clicked)
+            clicked(id, kelvara::Rect { box.x, box.y, box.width, box.height });
+    };
+    view_->onTreeGrabbed = std::move(handlers.treeGrabbed);
+    view_->onSlingshotMoved = std::move(handlers.slingshotMoved);
 }
 
 } // namespace kelvara::app

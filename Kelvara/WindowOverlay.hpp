@@ -53,6 +53,11 @@ public:
     double lastFrameTime() const override;
     void restartFrameLink() override;
 
+    bool playWithSnow() const override;
+    bool hasDock() const override;
+    std::optional<Vec2> pointerInView() override;
+    void setPlayHandlers(PlayHandlers handlers) override;
+
 private:
     OverlayWindow& window(OverlayPart part) const;
 

@@ -8,6 +8,7 @@
 #include "Kelvara/PowerMonitor.hpp"
 #include "Kelvara/Settings.hpp"
 #include "Platform/Fakes/FakeFrameClock.hpp"
+#include "Platform/Fakes/FakePointer.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
@@ -24,7 +25,9 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvara::app::testing {
@@ -101,6 +104,24 @@ public:
     }
     ViewSettings viewSettings;
     int viewSettingsApplied = 0;
+    bool playWithSnow() const override { return playWithSnowOn; }
+    bool hasDock() const override { return dock; }
+    std::optional<Vec2> pointerInView() override
+    {
+        if (pointer == nullptr)
+            return std::nullopt;
+        const platform::PointerState state = pointer->query();
+        const Vec2 local { state.x - frame_.x, state.y - frame_.y };
+        if (!state.known || local.x < 0 || local.x >= frame_.width || local.y < 0 || local.y >= frame_.height)
+            return std::nullopt;
+        return local;
+    }
+    void setPlayHandlers(PlayHandlers value) override { handlers = std::move(value); }
+
+    bool playWithSnowOn = true;
+    bool dock = false;
+    platform::Pointer* pointer = nullptr; // none: the pointer is never in the window
+    PlayHandlers handlers;
 
     bool running = false;
     bool powerSaving = false;
@@ -144,11 +165,13 @@ public:
     {
         specs.push_back(spec);
         auto overlay = std::make_unique<FakeOverlay>(spec);
+        overlay->pointer = pointer;
         made.push_back(overlay.get());
         return overlay;
     }
     std::vector<OverlaySpec> specs;
     std::vector<FakeOverlay*> made; // in order of making; a removed overlay's pointer dangles
+    platform::Pointer* pointer = nullptr; // handed to every overlay made
 };
 
 class FakePanels final : public FloatingPanels {
@@ -160,9 +183,24 @@ public:
     void closeQuoteCardFor(const ScreenOverlay& overlay) override { quoteCardClosedFor.push_back(overlay.displayID()); }
     std::vector<std::uint32_t> treePanelRefreshedFor;
     std::vector<std::uint32_t> quoteCardClosedFor;
+    bool anyOpen() const override { return treePanel || wishSlip || snowCard; }
+    void showTreePanel(std::uint32_t treeID, const kelvara::Rect& box, const ScreenOverlay& overlay) override
+    {
+        treePanel = true;
+        treePanelFor = { treeID, box, overlay.displayID() };
+    }
+    void hideTreePanel() override { treePanel = false; }
     bool wishSlip = false;
     bool snowCard = false;
     std::vector<std::uint32_t> closedFor;
+    struct TreePanelShown {
+        std::uint32_t treeID = 0;
+        kelvara::Rect box;
+        std::uint32_t displayID = 0;
+        bool operator==(const TreePanelShown&) const = default;
+    };
+    bool treePanel = false;
+    TreePanelShown treePanelFor;
 };
 
 inline platform::ScreenInfo fakeScreen(const std::string& key, std::uint32_t number, double x)

@@ -60,6 +60,23 @@ TEST_F(OverlayDesktopTest, ANewOverlayStaysStoppedUntilTheControllerRunsIt)
     EXPECT_TRUE(overlay.overlays()[0].view->isRunning());
 }
 
+TEST_F(OverlayDesktopTest, APloughSentByCommandIsReportedFinishedByTheScreensView)
+{
+    OverlayController& overlay = start();
+    pollAndRestore();
+    WindowOverlay& window = windowOverlay(overlay.overlays()[0]);
+    overlay.sendPlough();
+    ASSERT_TRUE(window.world().plough.has_value());
+    EXPECT_TRUE(playState.ploughDriving());
+
+    double now = clock.now();
+    window.view().frame(now);
+    EXPECT_TRUE(playState.ploughDriving());
+    window.world().plough.reset(); // driven off the screen
+    window.view().frame(now + 1.0 / 60);
+    EXPECT_FALSE(playState.ploughDriving());
+}
+
 } // namespace kelvara::app::testing
 
 int main(int argc, char** argv)

@@ -151,6 +151,38 @@ TEST_F(TwoScreensTest, AScreensSnowmenWaitWhileItIsGoneAndComeBackWithIt)
     EXPECT_TRUE(controller->pendingSnowmen.empty());
 }
 
+// The real pointer, moved and pressed with xdotool, carries a held ball from the first screen into the second.
+TEST_F(TwoScreensTest, ABallDraggedOntoTheOtherScreenIsHeldThereAndLetGoAtTheButtonsRelease)
+{
+    OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels, std::nullopt };
+    services.pointer = &pointerSource;
+    controller = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
+    controller->startWatching();
+    ASSERT_EQ(controller->overlays().size(), 2u);
+    pollAndRestore();
+    WeatherView& first = windowOverlay(controller->overlays()[0]).view();
+    WeatherView& second = windowOverlay(controller->overlays()[1]).view();
+    ASSERT_TRUE(first.simulation().receiveHeldSnowball(14, 0.5, 1000, 500));
+
+    OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("1224"), QStringLiteral("300") });
+    OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mousedown"), QStringLiteral("1") });
+    struct ButtonUp {
+        ~ButtonUp() { OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") }); }
+    } letGoWhateverHappens;
+    const double now = clock.now() + 1;
+    first.frame(now);
+    EXPECT_FALSE(first.simulation().heldBallID.has_value());
+    ASSERT_TRUE(second.simulation().heldBallID.has_value());
+    const std::uint32_t ball = *second.simulation().heldBallID;
+    EXPECT_DOUBLE_EQ(second.simulation().findBall(ball)->x, 200);
+    EXPECT_DOUBLE_EQ(second.simulation().findBall(ball)->y, 300);
+
+    OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") });
+    second.frame(now + 1.0 / 60);
+    EXPECT_FALSE(second.simulation().heldBallID.has_value());
+    EXPECT_NE(second.simulation().findBall(ball), nullptr);
+}
+
 } // namespace kelvara::app::testing
 
 int main(int argc, char** argv)
