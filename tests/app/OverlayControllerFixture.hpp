@@ -104,6 +104,7 @@ public:
     }
     ViewSettings viewSettings;
     int viewSettingsApplied = 0;
+
     bool playWithSnow() const override { return playWithSnowOn; }
     bool hasDock() const override { return dock; }
     std::optional<Vec2> pointerInView() override
