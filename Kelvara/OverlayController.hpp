@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Engine/ChristmasSeason.hpp"
 #include "Engine/RepairChecks.hpp"
 #include "Engine/SavedSnowman.hpp"
 #include "Engine/SavedTree.hpp"
 #include "Kelvara/ScreenOverlay.hpp"
 #include "Kelvara/SnowmenFile.hpp"
+#include "Platform/ClickMonitor.hpp"
 #include "Platform/Scheduler.hpp"
 #include "Platform/SessionNotices.hpp"
 #include "Platform/Watchers.hpp"
@@ -12,7 +14,9 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +81,12 @@ struct OverlayServices {
     platform::Pointer* pointer = nullptr;
     platform::ClickMonitor* clicks = nullptr;
     platform::MotionPreference* motion = nullptr;
+    // The wall clock and the calendar for calendar matters: seconds since 1970-01-01 00:00 UTC, read in the
+    // calendar's zone (the user's own by default).
+    std::function<double()> wallClock = [] {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+    Calendar calendar = {};
 };
 
 // The overlay's spine: one overlay per screen that shows weather, rebuilt when screens come and go, the
@@ -135,7 +145,7 @@ public:
     // ---- Work of other parts of the overlay, reached through these
     void applyVisibility();
     void applySettings() { }
-    void applyDebugOptions() { }
+    void applyDebugOptions();
     void applyPowerSaving();
     void readDock() { }
     void wakeRestingScreens(const char* /*reason*/) { }
@@ -170,6 +180,26 @@ public:
     QStringList appliedScreensOff;
     std::set<std::uint32_t> restoredDisplays;
     bool rebuildPending = false;
+
+    // ---- Click launches, the welcome flurry, the New Year show and the debug options
+    static constexpr double flurryAmount = 1.4; // the least snow amount while the flurry runs
+    static constexpr double newYearShowSeconds = 60;
+    // A left-button press on the desktop: a firework, or a meteor under the starfall, bursting at the point
+    // when the press fell on the bare desktop of a running screen (not on a window, the top panel or the Dock).
+    void globalClick(platform::GlobalClick click);
+    // Raises the snow amount for the given seconds; nothing unless snow is falling and motion is not reduced.
+    void startFlurry(double duration);
+    // Starts the New Year show in the first minute of the year, once per year.
+    void checkNewYear();
+    // A fireworks show on every running screen; false when no screen runs.
+    bool startNewYearShow();
+    bool flurry = false;
+    platform::Scheduler::TimerID flurryTimer = 0; // ends the running flurry
+    std::optional<double> newYearShowEnds; // wall-clock seconds
+    int handledFillRequests = 0;
+    int handledClearRequests = 0;
+    int handledNewYearRequests = 0;
+    int handledLightningRequests = 0;
 
 private slots:
     void settingChanged();

@@ -23,6 +23,16 @@ struct OverlaySpec {
     std::shared_ptr<SnowStore> snowStore; // shared by every screen's world
 };
 
+// The debugging views of an overlay: a red tint over it, the statistics box, the outlines of the snow
+// surfaces and the grab zones.
+struct DebugLayerFlags {
+    bool tint = false;
+    bool stats = false;
+    bool surfaces = false;
+    bool grabZones = false;
+    bool operator==(const DebugLayerFlags&) const = default;
+};
+
 // One screen's overlay: the click-through snow window with the weather view that owns the screen's world,
 // and the aurora window above the desktop. Windows are made hidden; running shows them.
 class ScreenOverlay {
@@ -42,6 +52,8 @@ public:
     virtual void refit(const platform::ScreenInfo& screen, double topInset) = 0;
     // Hides and closes both windows for good.
     virtual void close() = 0;
+    // Shows or hides the debugging views; written afresh at every application of the debug options.
+    virtual void setDebugLayers(const DebugLayerFlags& /*flags*/) { }
 };
 
 // Makes the overlays; the real one builds windows, tests build worlds alone.

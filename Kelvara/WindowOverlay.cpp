@@ -112,4 +112,12 @@ void WindowOverlay::close()
     panel_->hideOverlay();
 }
 
+void WindowOverlay::setDebugLayers(const DebugLayerFlags& flags)
+{
+    view_->setTint(flags.tint);
+    view_->setShowStats(flags.stats);
+    view_->setShowSurfaces(flags.surfaces);
+    view_->setShowGrabZones(flags.grabZones);
+}
+
 } // namespace kelvara::app

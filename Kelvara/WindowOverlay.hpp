@@ -43,6 +43,7 @@ public:
     void setPowerSaving(bool saving) override;
     void refit(const platform::ScreenInfo& screen, double topInset) override;
     void close() override;
+    void setDebugLayers(const DebugLayerFlags& flags) override;
 
 private:
     std::unique_ptr<OverlayWindow> panel_;

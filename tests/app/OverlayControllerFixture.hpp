@@ -49,14 +49,27 @@ public:
         ++refits;
     }
     void close() override { closed = true; }
+    void setDebugLayers(const DebugLayerFlags& flags) override
+    {
+        debugLayers = flags;
+        ++debugLayerWrites;
+    }
 
     // A window sync as the poll does it: the ground gets its spans.
     void sync() { scenario_.poll(); }
+    // A poll that brings these windows (front to back, in this screen's points; the Dock by its id).
+    void syncWindows(std::vector<WindowRect> windows)
+    {
+        scenario_.setWindows(std::move(windows));
+        scenario_.poll();
+    }
 
     bool running = false;
     bool powerSaving = false;
     bool closed = false;
     int refits = 0;
+    DebugLayerFlags debugLayers;
+    int debugLayerWrites = 0;
 
 private:
     static scenario::ScenarioDef definition(const OverlaySpec& spec)
