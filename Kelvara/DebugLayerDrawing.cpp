@@ -190,7 +190,7 @@ void DebugLayerDrawing::drawOver(GpuCommands& gpu, int slot, TargetSize, double 
 
     DecorShapes zones = shapesFrom();
     if (!grabZones_.hidden) {
-        for (const kelvara::Rect& zone : grabZones_.zones) {
+        for (const platform::DesktopRect& zone : grabZones_.zones) {
             fillRect(zones, zone.x, zone.y, zone.width, zone.height, zoneFill);
             strokeRect(zones, zone.x, zone.y, zone.width, zone.height, GrabZoneLayer::lineWidth, zoneStroke);
         }

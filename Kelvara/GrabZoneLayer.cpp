@@ -8,7 +8,7 @@ void GrabZoneLayer::rebuild(Simulation& world)
 {
     zones.clear();
     world.forEachGrabZone([this](double minX, double maxX, double top, double bottom) {
-        zones.push_back(kelvara::Rect { minX, top, maxX - minX, bottom - top });
+        zones.push_back(platform::DesktopRect { minX, top, maxX - minX, bottom - top });
     });
 }
 

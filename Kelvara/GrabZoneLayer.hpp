@@ -2,7 +2,7 @@
 // The debugging boxes where a press would scoop snow, rebuilt when switched on and at every window poll.
 // DebugLayerDrawing draws them: translucent blue with a blue outline.
 
-#include "Engine/Rect.hpp"
+#include "Platform/DesktopTypes.hpp"
 
 #include <vector>
 
@@ -20,7 +20,7 @@ public:
     void rebuild(Simulation& world);
 
     bool hidden = true;
-    std::vector<kelvara::Rect> zones;
+    std::vector<platform::DesktopRect> zones;
 };
 
 } // namespace kelvara::app

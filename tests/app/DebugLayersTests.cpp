@@ -173,7 +173,7 @@ TEST_F(SurfaceLayerTest, GrabZonesCoverTheFilledPilesTopAboveBottom)
     world->world().fillPiles();
     zones.rebuild(world->world());
     ASSERT_FALSE(zones.zones.empty());
-    for (const kelvara::Rect& zone : zones.zones) {
+    for (const platform::DesktopRect& zone : zones.zones) {
         EXPECT_GT(zone.width, 0);
         EXPECT_GT(zone.height, 0);
         EXPECT_GE(zone.y, world->world().topInset - 1);
