@@ -112,7 +112,7 @@ void GlCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t usedB
 }
 
 GpuTextureId GlCommands::writeTexture(GpuTextureId texture, int width, int height, const std::uint8_t* rgba) {
-    if (width <= 0 || height <= 0 || rgba == nullptr || !target_.makeCurrent()) return texture;
+    if (width <= 0 || height <= 0 || rgba == nullptr) return texture;
     if (texture == 0) {
         gl_.glGenTextures(1, &texture);
         if (texture == 0) return 0;
