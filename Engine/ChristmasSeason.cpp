@@ -18,7 +18,14 @@ Calendar gregorianCalendar(const Calendar& calendar)
     return gregorian;
 }
 
-std::optional<GregorianMoment> gregorianMoment(double date, const Calendar& calendar)
+namespace {
+
+struct CivilTime {
+    GregorianMoment moment;
+    int minute = 0;
+};
+
+std::optional<CivilTime> civilTime(double date, const Calendar& calendar)
 {
     if (!std::isfinite(date))
         return std::nullopt;
@@ -36,14 +43,36 @@ std::optional<GregorianMoment> gregorianMoment(double date, const Calendar& cale
     if (U_FAILURE(status))
         return std::nullopt;
     civil.setTime(date * 1000.0, status);
-    GregorianMoment moment;
-    moment.year = civil.get(UCAL_EXTENDED_YEAR, status);
-    moment.month = civil.get(UCAL_MONTH, status) + 1;
-    moment.day = civil.get(UCAL_DATE, status);
-    moment.hour = civil.get(UCAL_HOUR_OF_DAY, status);
+    CivilTime time;
+    time.moment.year = civil.get(UCAL_EXTENDED_YEAR, status);
+    time.moment.month = civil.get(UCAL_MONTH, status) + 1;
+    time.moment.day = civil.get(UCAL_DATE, status);
+    time.moment.hour = civil.get(UCAL_HOUR_OF_DAY, status);
+    time.minute = civil.get(UCAL_MINUTE, status);
     if (U_FAILURE(status))
         return std::nullopt;
-    return moment;
+    return time;
+}
+
+} // namespace
+
+std::optional<GregorianMoment> gregorianMoment(double date, const Calendar& calendar)
+{
+    const std::optional<CivilTime> time = civilTime(date, calendar);
+    if (!time)
+        return std::nullopt;
+    return time->moment;
+}
+
+std::optional<int> newYearsFirstMinute(double date, const Calendar& calendar)
+{
+    const std::optional<CivilTime> time = civilTime(date, calendar);
+    if (!time)
+        return std::nullopt;
+    const GregorianMoment& moment = time->moment;
+    if (moment.month != 1 || moment.day != 1 || moment.hour != 0 || time->minute != 0)
+        return std::nullopt;
+    return moment.year;
 }
 
 bool isSeason(double date, const Calendar& calendar)

@@ -41,6 +41,10 @@ Calendar gregorianCalendar(const Calendar& calendar);
 // not a finite number or the calendar cannot answer.
 std::optional<GregorianMoment> gregorianMoment(double date, const Calendar& calendar);
 
+// The year whose first minute (1 January, 00:00:00 to 00:00:59) holds the date, in the Gregorian form of
+// the calendar; none at any other time or when the calendar cannot answer.
+std::optional<int> newYearsFirstMinute(double date, const Calendar& calendar);
+
 // Every day of December and January 1 to 6.
 bool isSeason(double date, const Calendar& calendar);
 

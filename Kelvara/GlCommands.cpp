@@ -90,6 +90,7 @@ GlCommands::~GlCommands() {
         if (fence != nullptr) gl_.glDeleteSync(fence);
     }
     if (!buffers_.empty()) gl_.glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
+    if (!textures_.empty()) gl_.glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
 }
 
 GpuBufferId GlCommands::makeBuffer(std::size_t bytes) {
@@ -108,6 +109,22 @@ void GlCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t usedB
     gl_.glBindBuffer(GL_ARRAY_BUFFER, buffer);
     gl_.glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(usedBytes), bytes);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+GpuTextureId GlCommands::writeTexture(GpuTextureId texture, int width, int height, const std::uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || rgba == nullptr) return texture;
+    if (texture == 0) {
+        gl_.glGenTextures(1, &texture);
+        if (texture == 0) return 0;
+        textures_.push_back(texture);
+    }
+    gl_.glBindTexture(GL_TEXTURE_2D, texture);
+    // One level only: the texture is complete without mipmaps whatever the sampler asks.
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl_.glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
 }
 
 bool GlCommands::slotBusy(int slot) {

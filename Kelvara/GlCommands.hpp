@@ -75,6 +75,7 @@ public:
 
     GpuBufferId makeBuffer(std::size_t bytes) override;
     void upload(GpuBufferId buffer, const void* bytes, std::size_t usedBytes) override;
+    GpuTextureId writeTexture(GpuTextureId texture, int width, int height, const std::uint8_t* rgba) override;
     bool slotBusy(int slot) override;
     std::optional<TargetSize> acquireTarget() override;
     void beginPass() override;
@@ -102,6 +103,7 @@ private:
     GlTarget& target_;
     QOpenGLExtraFunctions& gl_;
     std::vector<GLuint> buffers_;
+    std::vector<GLuint> textures_;
     std::array<GLsync, 3> fences_{};
     Pipeline pipeline_ = Pipeline::alpha;
     GLuint boundBuffer_ = 0;

@@ -39,6 +39,14 @@ public:
     virtual GpuBufferId makeBuffer(std::size_t bytes) = 0;
     // Copies only the used bytes of a CPU staging array to the start of the buffer.
     virtual void upload(GpuBufferId buffer, const void* bytes, std::size_t usedBytes) = 0;
+    // Replaces a changing picture (premultiplied RGBA, top row first, no mipmaps), making the texture when
+    // it is 0; answers the texture, 0 when it cannot be made. Called within a pass, like upload. Targets that
+    // draw no pictures make none.
+    virtual GpuTextureId writeTexture(GpuTextureId /*texture*/, int /*width*/, int /*height*/,
+        const std::uint8_t* /*rgba*/)
+    {
+        return 0;
+    }
 
     // Whether the work last committed with this slot's buffers may still be running.
     virtual bool slotBusy(int slot) = 0;

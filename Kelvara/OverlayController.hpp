@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/ChristmasSeason.hpp"
 #include "Engine/RepairChecks.hpp"
 #include "Engine/SavedSnowman.hpp"
 #include "Engine/SavedTree.hpp"
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -83,6 +85,12 @@ struct OverlayServices {
     platform::MotionPreference* motion = nullptr;
     // Whether the slingshot's pictures loaded; unset: they did not, and the slingshot is not offered.
     std::function<bool()> slingshotArt = nullptr;
+    // The wall clock and the calendar for calendar matters: seconds since 1970-01-01 00:00 UTC, read in the
+    // calendar's zone (the user's own by default).
+    std::function<double()> wallClock = [] {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+    Calendar calendar = {};
 };
 
 // The overlay's spine: one overlay per screen that shows weather, rebuilt when screens come and go, the
@@ -163,7 +171,7 @@ public:
 
     // ---- Work of other parts of the overlay, reached through these
     void applyVisibility();
-    void applyDebugOptions() { }
+    void applyDebugOptions();
     void applyPowerSaving();
     void readDock() { }
     void pollWindows() { } // the window poll fills this in
@@ -225,12 +233,9 @@ public:
     void applyResidentFox(Overlay& overlay);
     void applySantaVisits(Overlay& /*overlay*/) { }
     void applyBells(Overlay& /*overlay*/) { }
-    // A left click somewhere on the desktop, told by the click monitor.
-    void globalClick(platform::GlobalClick /*click*/) { }
     // A switch-off waits 2 s before it takes the windows away; switching on within them cancels it.
     bool windingDown() const { return switchOffTimer_ != 0; }
     bool hasClickMonitor() const;
-    bool flurry = false; // the welcome flurry is falling
     static constexpr double windDownSeconds = 2;
 
     // ---- State
@@ -261,6 +266,26 @@ public:
     QStringList appliedScreensOff;
     std::set<std::uint32_t> restoredDisplays;
     bool rebuildPending = false;
+
+    // ---- Click launches, the welcome flurry, the New Year show and the debug options
+    static constexpr double flurryAmount = 1.4; // the least snow amount while the flurry runs
+    static constexpr double newYearShowSeconds = 60;
+    // A left-button press on the desktop: a firework, or a meteor under the starfall, bursting at the point
+    // when the press fell on the bare desktop of a running screen (not on a window, the top panel or the Dock).
+    void globalClick(platform::GlobalClick click);
+    // Raises the snow amount for the given seconds; nothing unless snow is falling and motion is not reduced.
+    void startFlurry(double duration);
+    // Starts the New Year show in the first minute of the year, once per year.
+    void checkNewYear();
+    // A fireworks show on every running screen; false when no screen runs.
+    bool startNewYearShow();
+    bool flurry = false;
+    platform::Scheduler::TimerID flurryTimer = 0; // ends the running flurry
+    std::optional<double> newYearShowEnds; // wall-clock seconds
+    int handledFillRequests = 0;
+    int handledClearRequests = 0;
+    int handledNewYearRequests = 0;
+    int handledLightningRequests = 0;
 
 private slots:
     void settingChanged();

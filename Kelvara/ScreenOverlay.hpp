@@ -41,6 +41,16 @@ struct PlayHandlers {
     std::function<void()> slingshotMoved;
 };
 
+// The debugging views of an overlay: a red tint over it, the statistics box, the outlines of the snow
+// surfaces and the grab zones.
+struct DebugLayerFlags {
+    bool tint = false;
+    bool stats = false;
+    bool surfaces = false;
+    bool grabZones = false;
+    bool operator==(const DebugLayerFlags&) const = default;
+};
+
 // One screen's overlay: the click-through snow window with the weather view that owns the screen's world,
 // and the aurora window above the desktop. Windows are made hidden; running shows them.
 class ScreenOverlay {
@@ -89,6 +99,10 @@ public:
     // The pointer in the snow window's points, or none outside it.
     virtual std::optional<Vec2> pointerInView() { return std::nullopt; }
     virtual void setPlayHandlers(PlayHandlers /*handlers*/) { }
+
+    // ---- Debugging views
+    // Shows or hides the debugging views; written afresh at every application of the debug options.
+    virtual void setDebugLayers(const DebugLayerFlags& /*flags*/) { }
 };
 
 // Makes the overlays; the real one builds windows, tests build worlds alone.

@@ -60,7 +60,7 @@ void SnowRenderer::writeDrawers(const Simulation& simulation, int slot, double v
 }
 
 bool SnowRenderer::present(const RenderCounts& counts, int slot, double viewWidth, double viewHeight) {
-    const bool empty = counts.isEmpty();
+    const bool empty = counts.isEmpty() && (overlayLayers == nullptr || !overlayLayers->isShown());
     // Repeated empty frames cost nothing; the first one still clears the last picture.
     if (empty && lastFrameWasEmpty_) return true;
     const auto target = gpu_.acquireTarget();
@@ -98,7 +98,8 @@ void SnowRenderer::encode(const RenderCounts& counts, int slot, TargetSize targe
                           double viewHeight) {
     const SlotBuffers& buffers = buffers_[static_cast<std::size_t>(slot)];
     gpu_.beginPass();
-    if (const auto scissor = topBandScissor(counts.topInset, viewWidth, target)) gpu_.setScissor(*scissor);
+    const auto scissor = topBandScissor(counts.topInset, viewWidth, target);
+    if (scissor) gpu_.setScissor(*scissor);
     gpu_.setViewSize(static_cast<float>(viewWidth), static_cast<float>(viewHeight));
 
     // Behind everything: trees, starfall, fireworks and the back runs of rain and foliage.
@@ -161,6 +162,10 @@ void SnowRenderer::encode(const RenderCounts& counts, int slot, TargetSize targe
     drawerPass(DrawerKind::petals, DrawerPass::front, counts, slot);
     drawerPass(DrawerKind::leaves, DrawerPass::front, counts, slot);
     drawerPass(DrawerKind::fireflies, DrawerPass::main, counts, slot);
+    if (overlayLayers != nullptr && overlayLayers->isShown()) {
+        if (scissor) gpu_.setScissor(ScissorBox{0, 0, target.width, target.height});
+        overlayLayers->drawOver(gpu_, slot, target, viewWidth, viewHeight);
+    }
     gpu_.endPass();
 }
 

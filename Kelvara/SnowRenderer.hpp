@@ -53,6 +53,16 @@ struct SnowStaging {
 // Pixel scissor that keeps the band above the top inset (the menu bar) free; none for inset 0.
 std::optional<ScissorBox> topBandScissor(double topInset, double viewWidth, TargetSize target);
 
+// Views drawn over the world at the end of a frame's pass, for debugging.
+class OverlayLayers {
+public:
+    virtual ~OverlayLayers() = default;
+    // Whether anything is shown: a frame with an empty world is then still drawn.
+    virtual bool isShown() const = 0;
+    // Draws over the whole target, the top band included.
+    virtual void drawOver(GpuCommands& gpu, int slot, TargetSize target, double viewWidth, double viewHeight) = 0;
+};
+
 class SnowRenderer {
 public:
     static constexpr int glintQuota = 64;
@@ -106,6 +116,8 @@ public:
     double flakeLead = 0;
     // Whether the fairy lights write this frame.
     bool showFairyLights = false;
+    // Drawn last when set; not owned.
+    OverlayLayers* overlayLayers = nullptr;
 
 private:
     bool present(const RenderCounts& counts, int slot, double viewWidth, double viewHeight);

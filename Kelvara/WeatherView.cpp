@@ -6,6 +6,7 @@
 #include "Engine/SnowStore.hpp"
 #include "Engine/Simulation.hpp"
 #include "Kelvara/AuroraWindow.hpp"
+#include "Kelvara/DebugLayerDrawing.hpp"
 #include "Kelvara/FrameLog.hpp"
 #include "Kelvara/SnowRenderer.hpp"
 
@@ -32,6 +33,8 @@ WeatherView::WeatherView(std::uint32_t displayID, std::optional<double> renderSc
     simulation_ = std::make_unique<Simulation>(baseParticleLimit, storage, std::move(effect), std::move(snowStore),
                                                frame.width, frame.height, topInset);
     renderer_ = std::make_unique<SnowRenderer>(simulation_->layers.capacity(), services_.gpu);
+    debugDrawing_ = std::make_unique<DebugLayerDrawing>(statsLayer_, surfaceLayer_, grabZoneLayer_);
+    renderer_->overlayLayers = debugDrawing_.get();
     windowRects_.reserve(windowCapacity);
     maskRects_.reserve(windowCapacity);
     // A new screen starts with snow already falling.
@@ -130,6 +133,7 @@ void WeatherView::frame(double timestamp) {
     }
     simulation_->updatePointer(pointer ? pointer->x : 0, pointer ? pointer->y : 0, !pointer, dt);
     updateHover(pointer);
+    const double t0 = services_.clock.now();
     simulation_->advance(dt);
 
     const bool plough = simulation_->plough.has_value();
@@ -140,13 +144,15 @@ void WeatherView::frame(double timestamp) {
     smoothing_.recordInterval(dt);
     renderer_->flakeLead = smoothing_.isOn() ? simulation_->pendingTime() : 0;
     renderer_->showFairyLights = fairyLights;
+    debugDrawing_->topInset = simulation_->topInset;
+    debugDrawing_->textScale = drawableScale_;
     const bool drawn = renderer_->render(*simulation_, boundsWidth_, boundsHeight_);
     const double t2 = services_.clock.now();
 
     if (governor_.record(drawn, dt)) simulation_->spawnScale = governor_.factor() * (powerSaving ? 0.5 : 1);
     if (services_.frameLog != nullptr) services_.frameLog->record(displayID_, drawn, timestamp, dt, t2 - t1, rate());
     if (auroraPanel != nullptr) stepAurora(*auroraPanel);
-    if (showStats) updateDebugLayers();
+    if (statsLayer_.isShown()) statsStep(dt, t1 - t0, t2 - t1);
 }
 
 void WeatherView::stepAurora(AuroraPanel& panel) {
@@ -161,11 +167,6 @@ void WeatherView::stepAurora(AuroraPanel& panel) {
     const bool visible = panel.isVisible();
     if (everyTick || auroraFrame_ % 2 == 0 || !visible) panel.drawFrame(*simulation_);
     if (!visible) panel.orderFront();
-}
-
-void WeatherView::updateDebugLayers() {
-    // The surface outlines, grab zones and statistics box are drawn by the debug layers, which are
-    // not part of the view yet; their flags and the grab note are kept for them.
 }
 
 } // namespace kelvara::app

@@ -8,6 +8,9 @@
 #include "Engine/SurfaceBuilder.hpp"
 #include "Engine/WindowMask.hpp"
 #include "Engine/WindowRect.hpp"
+#include "Kelvara/GrabZoneLayer.hpp"
+#include "Kelvara/StatsLayer.hpp"
+#include "Kelvara/SurfaceDebugLayer.hpp"
 #include "Kelvara/ViewDefaults.hpp"
 #include "Kelvara/ViewSettings.hpp"
 #include "Kelvara/ViewWindow.hpp"
@@ -33,6 +36,7 @@ class SnowStore;
 namespace kelvara::app {
 
 class AuroraPanel;
+class DebugLayerDrawing;
 class FrameLog;
 class GpuCommands;
 class SnowRenderer;
@@ -147,6 +151,20 @@ public:
     // The statistics box's note on the last grab.
     const std::string& statsNote() const { return statsNote_; }
 
+    // ---- Debugging views, drawn over the world: each setter shows or hides its view at once
+    bool showStats() const { return statsLayer_.isShown(); }
+    bool showSurfaces() const { return !surfaceLayer_.hidden; }
+    bool showGrabZones() const { return !grabZoneLayer_.hidden; }
+    bool tint() const;
+    void setShowStats(bool show);
+    void setShowSurfaces(bool show);
+    void setShowGrabZones(bool show);
+    void setTint(bool tint);
+    const StatsLayer& statsLayer() const { return statsLayer_; }
+    const SurfaceDebugLayer& surfaceLayer() const { return surfaceLayer_; }
+    const GrabZoneLayer& grabZoneLayer() const { return grabZoneLayer_; }
+    DebugLayerDrawing& debugDrawing() { return *debugDrawing_; }
+
     // ---- Written by the overlay controller
     // The user's settings for this view, in order: giving up snow play ends a press in progress; heavy
     // snow and blizzard reach the world and re-derive the flake budget only when they change.
@@ -168,9 +186,6 @@ public:
     int wishesCaughtCounted = 0;
     int visitGiftsCounted = 0;
     int victoriesCounted = 0;
-    bool showSurfaces = false;
-    bool showGrabZones = false;
-    bool showStats = false;
     bool playWithSnow = true;
     bool powerSaving = false;
     bool heavySnow = false;
@@ -184,8 +199,11 @@ private:
     void showCursor(CursorShape shape);
     bool leftButtonDown();
     WorldPresses& presses();
-    // Keeps the place of the debug layers: surface outlines, grab zones and the statistics box.
+    // Refits the surface outlines and grab zones to the view's size and scale.
     void updateDebugLayers();
+    void statsStep(double dt, double stepTime, double drawTime);
+    // The poll's share of the debugging views.
+    void debugPoll(double pollDuration, int windowCount);
     void noteGrab();
 
     std::uint32_t displayID_;
@@ -224,6 +242,11 @@ private:
     std::string lastGrab_;
     std::string statsNote_;
     bool isRunning_ = true;
+
+    StatsLayer statsLayer_;
+    SurfaceDebugLayer surfaceLayer_;
+    GrabZoneLayer grabZoneLayer_;
+    std::unique_ptr<DebugLayerDrawing> debugDrawing_;
 };
 
 // The tree's box at mouse-up of a click, in global points: centred on the tree's x, standing on its foot.

@@ -19,7 +19,7 @@ constexpr double unknownBackingScale = 2;
 
 void WeatherView::update(std::span<const TrackedWindow> windows, bool mouseDown, bool dockHere,
                          std::span<const std::uint32_t> filledWindowIDs, std::span<const platform::DesktopRect> contentRects,
-                         double /*pollDuration*/, double pollTime) {
+                         double pollDuration, double pollTime) {
     const Point2 origin = displayOrigin;
     windowRects_.clear();
     std::optional<WindowRect> dock = dockHere ? dockRect : std::nullopt;
@@ -63,7 +63,7 @@ void WeatherView::update(std::span<const TrackedWindow> windows, bool mouseDown,
         lastAutoFill_ = world.time;
         world.fillPiles();
     }
-    if (showSurfaces || showGrabZones || showStats) updateDebugLayers();
+    debugPoll(pollDuration, static_cast<int>(windows.size()));
 }
 
 void WeatherView::setTopInset(double inset) {

@@ -201,4 +201,12 @@ void WindowOverlay::setPlayHandlers(PlayHandlers handlers)
     view_->onSlingshotMoved = std::move(handlers.slingshotMoved);
 }
 
+void WindowOverlay::setDebugLayers(const DebugLayerFlags& flags)
+{
+    view_->setTint(flags.tint);
+    view_->setShowStats(flags.stats);
+    view_->setShowSurfaces(flags.surfaces);
+    view_->setShowGrabZones(flags.grabZones);
+}
+
 } // namespace kelvara::app

@@ -58,6 +58,8 @@ public:
     std::optional<Vec2> pointerInView() override;
     void setPlayHandlers(PlayHandlers handlers) override;
 
+    void setDebugLayers(const DebugLayerFlags& flags) override;
+
 private:
     OverlayWindow& window(OverlayPart part) const;
 

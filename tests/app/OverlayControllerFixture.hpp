@@ -66,6 +66,11 @@ public:
         ++refits;
     }
     void close() override { closed = true; }
+    void setDebugLayers(const DebugLayerFlags& flags) override
+    {
+        debugLayers = flags;
+        ++debugLayerWrites;
+    }
 
     // Windows and frames: running shows the snow window, stopping hides both.
     bool isVisible(OverlayPart part) const override { return part == OverlayPart::snow ? snowShown : auroraShown; }
@@ -93,6 +98,12 @@ public:
 
     // A window sync as the poll does it: the ground gets its spans.
     void sync() { scenario_.poll(); }
+    // A poll that brings these windows (front to back, in this screen's points; the Dock by its id).
+    void syncWindows(std::vector<WindowRect> windows)
+    {
+        scenario_.setWindows(std::move(windows));
+        scenario_.poll();
+    }
 
     // The view's settings as a weather view takes them: heavy snow and blizzard reach the world.
     void applyViewSettings(const ViewSettings& settings) override
@@ -141,6 +152,8 @@ public:
     int linkRestarts = 0;
     kelvara::Rect aurora;
     std::function<void(bool running)> onSetRunning;
+    DebugLayerFlags debugLayers;
+    int debugLayerWrites = 0;
 
 private:
     static scenario::ScenarioDef definition(const OverlaySpec& spec)

@@ -18,6 +18,7 @@ public:
     bool targetMissing = false;
     TargetSize target{2000, 1200};
     std::vector<std::size_t> bufferSizes;
+    GpuTextureId lastTexture = 500; // textures written through writeTexture count on from here
 
     GpuBufferId makeBuffer(std::size_t bytes) override {
         bufferSizes.push_back(bytes);
@@ -25,6 +26,12 @@ public:
     }
     void upload(GpuBufferId buffer, const void*, std::size_t usedBytes) override {
         if (usedBytes > 0) calls.push_back("upload " + std::to_string(buffer) + " " + std::to_string(usedBytes));
+    }
+    GpuTextureId writeTexture(GpuTextureId texture, int width, int height, const std::uint8_t*) override {
+        const GpuTextureId id = texture != 0 ? texture : ++lastTexture;
+        calls.push_back("write texture " + std::to_string(id) + " " + std::to_string(width) + "x" +
+                        std::to_string(height));
+        return id;
     }
     bool slotBusy(int slot) override { return busySlots.count(slot) > 0; }
     std::optional<TargetSize> acquireTarget() override {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace kelvara {
 namespace {
@@ -100,6 +101,38 @@ TEST(ChristmasSeason, ADateThatIsNotANumberIsNeverInSeason)
         EXPECT_FALSE(ChristmasSeason::gregorianMoment(date, calendarIn("Asia/Tokyo")).has_value());
         EXPECT_FALSE(ChristmasSeason::isSeason(date, calendarIn("Asia/Tokyo")));
     }
+}
+
+TEST(ChristmasSeason, FindsTheFirstMinuteOfTheYearInTheCalendarsZone)
+{
+    struct Case {
+        const char* zone;
+        double offset;
+        int year;
+        unsigned month;
+        unsigned day;
+        int hour;
+        int minute;
+        int second;
+        std::optional<int> newYear;
+    };
+    const Case cases[] = {
+        { "Asia/Tokyo", testing::tokyo, 2027, 1, 1, 0, 0, 2, 2027 },
+        { "Asia/Tokyo", testing::tokyo, 2027, 1, 1, 0, 0, 59, 2027 },
+        { "Asia/Tokyo", testing::tokyo, 2027, 1, 1, 0, 1, 0, std::nullopt },
+        { "Asia/Tokyo", testing::tokyo, 2026, 12, 31, 23, 59, 59, std::nullopt },
+        { "Asia/Tokyo", testing::tokyo, 2027, 1, 2, 0, 0, 2, std::nullopt },
+        { "America/New_York", testing::newYorkWinter, 2027, 1, 1, 0, 0, 30, 2027 },
+        // A zone three quarters of an hour off the hour.
+        { "Asia/Kathmandu", 5.75, 2027, 1, 1, 0, 0, 2, 2027 },
+    };
+    for (const Case& c : cases) {
+        const double date = localTime(c.year, c.month, c.day, c.hour, c.minute, c.second, c.offset);
+        EXPECT_EQ(ChristmasSeason::newYearsFirstMinute(date, calendarIn(c.zone)), c.newYear)
+            << c.zone << " " << c.month << "/" << c.day << " " << c.hour << ":" << c.minute << ":" << c.second;
+    }
+    EXPECT_FALSE(
+        ChristmasSeason::newYearsFirstMinute(std::numeric_limits<double>::quiet_NaN(), calendarIn("Asia/Tokyo")));
 }
 
 } // namespace
