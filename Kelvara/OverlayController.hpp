@@ -3,8 +3,10 @@
 #include "Engine/RepairChecks.hpp"
 #include "Engine/SavedSnowman.hpp"
 #include "Engine/SavedTree.hpp"
+#include "Kelvara/DockGeometry.hpp"
 #include "Kelvara/ScreenOverlay.hpp"
 #include "Kelvara/SnowmenFile.hpp"
+#include "Kelvara/WindowSnapshot.hpp"
 #include "Platform/Scheduler.hpp"
 #include "Platform/SessionNotices.hpp"
 #include "Platform/Watchers.hpp"
@@ -137,10 +139,45 @@ public:
     void applySettings() { }
     void applyDebugOptions() { }
     void applyPowerSaving();
-    void readDock() { }
     void wakeRestingScreens(const char* /*reason*/) { }
     void realignPanels(double /*now*/) { }
     void noticeReceived(platform::SessionNotice /*notice*/) { }
+
+    // ---- Window polling: every running view's frame asks for a poll; one desktop read at a time, its
+    // answer applied to every running overlay's world on the main thread.
+    static constexpr double pressedPollInterval = 19.0 / 1500.0; // a mouse button is down
+    static constexpr double busyPollInterval = 11.0 / 375.0; // within a second of a window change
+    static constexpr double idlePollInterval = 0.096;
+    static constexpr double busyWindow = 1; // s after a window change that polls stay fast
+    static constexpr double housekeepingInterval = 3;
+    // A read not answered within this is abandoned and the next may start.
+    static constexpr double abandonPollAfter = 2;
+
+    // The poll interval at a frame's timestamp.
+    double pollInterval(double timestamp, bool buttonDown) const;
+    // A frame's hook: applies a read that has come back, then starts the next when it is due.
+    void scheduleFramePoll(double timestamp);
+    // Starts one desktop read unless one is running, polling is off or the overlays are paused.
+    void pollWindows();
+    // Applies the answer of the running read once it has come back; false while none has.
+    bool takeWindowAnswer();
+    void applySnapshot(const WindowSnapshot& snapshot, bool mouseDown, const std::vector<std::uint32_t>& filledWindowIDs);
+    // Each overlay's Dock box; `full` also refreshes the Dock's settings and may estimate the box.
+    void readDock(bool full = true);
+    // Whether "debug.noPolling" is set; read once, at the first poll.
+    bool pollingDisabled();
+
+    std::int32_t ownPID = processID();
+    std::vector<TrackedWindow> lastWindows;
+    std::vector<platform::DesktopRect> lastContentRects;
+    std::set<std::uint32_t> lastSnowWindowIDs;
+    bool mouseWasDown = false;
+    double lastDockRead = 0;
+    std::optional<std::map<std::uint32_t, bool>> spaces; // per display: shows a full-screen workspace
+    bool pollInFlight = false;
+    double pollStartedAt = 0;
+    int snapshotsApplied = 0;
+    DockMagnifier dockMagnifier;
 
     // ---- State
     const std::vector<Overlay>& overlays() const { return overlays_; }
@@ -177,6 +214,18 @@ private slots:
     void powerStateChanged();
 
 private:
+    // ---- Window polling
+    static std::int32_t processID();
+    // The app's own windows for the read, and the insets of those that take part in the window list.
+    std::vector<std::uint32_t> ownWindowIds() const;
+    std::map<std::uint32_t, double> ownWindowInsets() const;
+    double pointScale() const;
+    struct PollRequest {
+        bool mouseDown = false;
+    };
+    PollRequest pollRequest_;
+    std::optional<bool> noPolling_;
+
     void registerSystemObservers();
     void observeChanges();
     // Runs apply in one later main-thread task, however many changes come before it.

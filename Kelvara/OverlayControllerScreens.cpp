@@ -140,6 +140,10 @@ Overlay OverlayController::makeOverlay(const platform::ScreenInfo& screen)
     std::unique_ptr<ScreenOverlay> view
         = services_.factory.makeOverlay(OverlaySpec { screen, renderScale_, topBand(screen), snowStore_ });
     view->world().bellsAnchor = notchAnchor(screen);
+    view->setFrameHook([self = QPointer(this)](double timestamp) {
+        if (self)
+            self->scheduleFramePoll(timestamp);
+    });
     return Overlay { std::move(view), screen.key };
 }
 

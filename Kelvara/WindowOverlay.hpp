@@ -44,6 +44,13 @@ public:
     void refit(const platform::ScreenInfo& screen, double topInset) override;
     void close() override;
 
+    void setFrameHook(std::function<void(double timestamp)> hook) override;
+    void feedWindows(const WindowFeed& feed) override;
+    std::optional<WindowRect> dockRect() const override;
+    void setDockRect(const std::optional<WindowRect>& rect) override;
+    int snowmenCounted() const override;
+    void setSnowmenCounted(int count) override;
+
 private:
     std::unique_ptr<OverlayWindow> panel_;
     std::unique_ptr<WeatherView> view_;
