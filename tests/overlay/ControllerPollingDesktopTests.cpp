@@ -157,6 +157,10 @@ TEST_F(PollingDesktopTest, SnowSettlesOnARealWindowFollowsItAndFallsWhenItCloses
     EXPECT_TRUE(std::none_of(overlay.lastWindows.begin(), overlay.lastWindows.end(),
         [&](const TrackedWindow& w) { return w.ownerPid == overlay.ownPID; }))
         << "the overlay's own windows are not in the list";
+    // The workspace answer names the monitors as the screens do.
+    ASSERT_TRUE(overlay.spaces.has_value()) << "the first poll asks which monitors show a full-screen window";
+    EXPECT_EQ(overlay.spaces->count(screen.displayID()), 1u);
+    EXPECT_TRUE(overlay.fullScreenDisplays.empty());
 
     // Heavy snow: the pile grows.
     snowFor(world, 8);
