@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -28,7 +30,31 @@ bool accepts(int display) {
 
 } // namespace
 
-XvfbServer::XvfbServer(std::string screen) : screen_(std::move(screen)) {
+XvfbServer::XvfbServer(std::string screen)
+    : command_ { "Xvfb", "-screen", "0", std::move(screen), "-nolisten", "tcp" } {
+    startOnFreeDisplay();
+}
+
+XvfbServer::XvfbServer(const DummyOutputs& dummy) {
+    if (access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0) return;
+    const std::string config = dummy.folder + "/xorg.conf";
+    std::ofstream out(config);
+    // A large virtual screen so that xrandr can place several outputs side by side.
+    out << "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n  VideoRam 256000\nEndSection\n"
+           "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0-1000.0\n  VertRefresh 5.0-200.0\n"
+           "EndSection\n"
+           "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n  Monitor \"monitor\"\n"
+           "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n    Virtual 2400 1200\n"
+           "    Modes \"1024x768\"\n  EndSubSection\nEndSection\n"
+           "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n  Option \"AutoAddGPU\" \"false\"\n"
+           "EndSection\n";
+    out.close();
+    if (!out) return;
+    command_ = { "Xorg", "-config", config, "-logfile", dummy.folder + "/xorg.log", "-noreset", "-nolisten", "tcp" };
+    startOnFreeDisplay();
+}
+
+void XvfbServer::startOnFreeDisplay() {
     // Parallel tests start servers too: each takes its own display number from its process id,
     // and the server's lock file settles any clash (the loser exits and the next number is tried).
     const int first = 200 + static_cast<int>(getpid() % 500);
@@ -41,10 +67,19 @@ XvfbServer::XvfbServer(std::string screen) : screen_(std::move(screen)) {
 
 void XvfbServer::start(int display) {
     const std::string name = ":" + std::to_string(display);
+    std::vector<char*> argv;
+    argv.push_back(command_[0].data());
+    argv.push_back(const_cast<char*>(name.c_str()));
+    for (std::size_t i = 1; i < command_.size(); ++i) argv.push_back(command_[i].data());
+    argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+        if (command_[0] == "Xorg") { // it writes its banner and log to the terminal as well
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     if (child < 0) return;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace kelvara::app::testing {
 
@@ -11,6 +12,13 @@ class XvfbServer {
 public:
     // screen: the root window's size and depth, as Xvfb takes it.
     explicit XvfbServer(std::string screen = "640x480x24");
+    // Xorg with its dummy video driver in place of Xvfb, for tests of several monitors: its outputs
+    // DUMMY0 … DUMMY15 are switched on, placed and switched off with xrandr, which Xvfb cannot do.
+    // Needs the dummy driver and the right to start Xorg (root); not running otherwise.
+    struct DummyOutputs {
+        std::string folder; // for the server's configuration and log
+    };
+    explicit XvfbServer(const DummyOutputs& dummy);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -19,9 +27,10 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    void startOnFreeDisplay();
     void start(int display);
 
-    std::string screen_;
+    std::vector<std::string> command_; // the server and its options, before the display name is added
     pid_t pid_ = -1;
     std::string display_;
 };
