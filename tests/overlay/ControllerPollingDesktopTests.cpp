@@ -2,27 +2,12 @@
 // window server and dock source: snow settles on a real window, follows it when it moves and falls when
 // it closes. The world is stepped by hand between polls so that snow piles up in a few seconds.
 
-#include "Engine/Simulation.hpp"
-#include "Kelvara/DebugOptions.hpp"
-#include "Kelvara/OverlayController.hpp"
-#include "Kelvara/PlayState.hpp"
-#include "Kelvara/PowerMonitor.hpp"
-#include "Kelvara/Settings.hpp"
-#include "Kelvara/WeatherView.hpp"
-#include "Kelvara/WindowOverlay.hpp"
-#include "Platform/Fakes/FakeDefaults.hpp"
-#include "Platform/Fakes/FakeDesktop.hpp"
-#include "Platform/Fakes/FakeSessionNotices.hpp"
-#include "Platform/X11/QtFrameClock.hpp"
-#include "Platform/X11/QtScheduler.hpp"
-#include "Platform/X11/QtScreenSource.hpp"
 #include "Platform/X11/X11Desktop.hpp"
-#include "Platform/X11/XcbPointer.hpp"
+#include "tests/overlay/ControllerDesktopFixture.hpp"
 #include "tests/overlay/OverlayDesktop.hpp"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -75,18 +60,20 @@ int flakesIn(const Simulation& world, double minX, double maxX, double minY, dou
     return count;
 }
 
-class PollingDesktopTest : public ::testing::Test {
+class PollingDesktopTest : public ControllerDesktopTest {
 protected:
     void SetUp() override
     {
         if (!overlaySkipReason.empty())
             GTEST_SKIP() << overlaySkipReason;
+        ControllerDesktopTest::SetUp();
         const QString why = desktop.start();
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
     }
 
-    OverlayController& start()
+    // The controller reading the real desktop.
+    OverlayController& startPolling()
     {
         OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
             dir.path() + QStringLiteral("/Kelvara") };
@@ -106,25 +93,7 @@ protected:
     }
 
     OverlayDesktop desktop;
-    QTemporaryDir dir;
-    platform::QtScheduler scheduler;
-    platform::QtFrameClock clock;
-    platform::XcbPointer pointerSource;
-    platform::SharedPointer pointer { pointerSource };
-    platform::FakeSessionNotices notices;
-    platform::FakeSessionSource session;
-    platform::QtScreenSource screens;
-    platform::FakeDefaults defaults;
-    platform::FakeMotionPreference motion;
-    platform::FakePowerSource powerSource;
     platform::x11::X11Desktop x11;
-    WindowOverlayFactory factory { WindowOverlay::Services { clock, pointer, ViewDefaults {}, nullptr } };
-    FloatingPanels panels;
-    Settings settings { defaults, motion };
-    DebugOptions debug;
-    PowerMonitor power { powerSource };
-    PlayState playState { scheduler };
-    std::unique_ptr<OverlayController> controller;
 };
 
 TEST_F(PollingDesktopTest, SnowSettlesOnARealWindowFollowsItAndFallsWhenItCloses)
@@ -137,9 +106,9 @@ TEST_F(PollingDesktopTest, SnowSettlesOnARealWindowFollowsItAndFallsWhenItCloses
     ASSERT_NE(other, 0u);
     const auto id = static_cast<std::uint32_t>(window);
 
-    OverlayController& overlay = start();
+    OverlayController& overlay = startPolling();
     ASSERT_FALSE(overlay.overlays().empty());
-    WindowOverlay& screen = static_cast<WindowOverlay&>(*overlay.overlays()[0].view);
+    WindowOverlay& screen = windowOverlay(overlay.overlays()[0]);
     ASSERT_TRUE(screen.isRunning());
     Simulation& world = screen.world();
     screen.view().heavySnow = true;
