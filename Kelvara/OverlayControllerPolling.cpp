@@ -74,9 +74,12 @@ double OverlayController::pollInterval(double timestamp, bool buttonDown) const
 void OverlayController::scheduleFramePoll(double timestamp)
 {
     takeWindowAnswer();
+    if (services_.windows == nullptr || pollingDisabled())
+        return;
     const double since = timestamp - lastPoll;
-    // No interval is shorter than the pressed one: the pointer is asked only when a poll may be due.
-    if (since < pressedPollInterval)
+    // No interval is shorter than the pressed one, and none starts while a read runs: the pointer is asked
+    // only when a poll may be due.
+    if (since < pressedPollInterval || (pollInFlight && timestamp - pollStartedAt < abandonPollAfter))
         return;
     if (since >= pollInterval(timestamp, anyButtonDown(services_.pointer)))
         pollWindows();

@@ -188,6 +188,7 @@ TEST_F(PollingTest, WithNoPollingSetNoPollEverRuns)
     overlay.pollWindows();
     EXPECT_TRUE(windowServer.requests.empty());
     EXPECT_FALSE(overlay.pollInFlight);
+    EXPECT_EQ(mouse.queries, 0) << "nor is the mouse asked at every frame";
 }
 
 TEST_F(PollingTest, NoPollWhilePausedOrSwitchedOff)
