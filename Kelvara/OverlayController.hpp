@@ -152,6 +152,8 @@ public:
     static constexpr double housekeepingInterval = 3;
     // A read not answered within this is abandoned and the next may start.
     static constexpr double abandonPollAfter = 2;
+    // How often the answer is looked for while no view's frames do it.
+    static constexpr double answerCheckInterval = 0.01;
 
     // The poll interval at a frame's timestamp.
     double pollInterval(double timestamp, bool buttonDown) const;
@@ -220,6 +222,8 @@ private:
     std::vector<std::uint32_t> ownWindowIds() const;
     std::map<std::uint32_t, double> ownWindowInsets() const;
     double pointScale() const;
+    // With no view running no frame takes the read's answer: a short timer does until the read ends.
+    void awaitWindowAnswer();
     struct PollRequest {
         bool mouseDown = false;
     };

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -128,6 +129,19 @@ void OverlayController::pollWindows()
     pollInFlight = true;
     pollStartedAt = now;
     pollRequest_ = PollRequest { buttonDown };
+    awaitWindowAnswer();
+}
+
+void OverlayController::awaitWindowAnswer()
+{
+    const bool framesTakeIt = std::any_of(
+        overlays_.begin(), overlays_.end(), [](const Overlay& overlay) { return overlay.view->isRunning(); });
+    if (framesTakeIt || !pollInFlight || services_.clock.now() - pollStartedAt >= abandonPollAfter)
+        return;
+    services_.scheduler.startOneShot(answerCheckInterval, [self = QPointer(this)] {
+        if (self && !self->takeWindowAnswer())
+            self->awaitWindowAnswer();
+    });
 }
 
 bool OverlayController::takeWindowAnswer()

@@ -313,6 +313,41 @@ TEST_F(PollingTest, OnlyRunningOverlaysAreFed)
     EXPECT_EQ(overlayA().feeds.size(), 2u);
 }
 
+TEST_F(PollingTest, WithEveryOverlayStoppedTheAnswerIsTakenWithoutFrames)
+{
+    OverlayController& overlay = startPolling();
+    // Full-screen windows on both screens stop both overlays.
+    windowServer.reading.windows = { desktopWindow(7, 0, 0, 1280, 800), desktopWindow(8, 1280, 0, 1280, 800) };
+    pollAt(100);
+    ASSERT_FALSE(overlayA().running);
+    ASSERT_FALSE(overlayB().running);
+
+    // A poll from elsewhere (no frame runs): the full-screen windows have gone.
+    windowServer.reading.windows.clear();
+    clock.time = 103;
+    overlay.pollWindows();
+    ASSERT_TRUE(overlay.pollInFlight);
+    scheduler.advance(0.05);
+    EXPECT_TRUE(overlay.pollInFlight) << "no answer yet";
+    windowServer.answer();
+    scheduler.advance(0.02);
+    EXPECT_FALSE(overlay.pollInFlight);
+    EXPECT_TRUE(overlay.fullScreenDisplays.empty());
+    EXPECT_TRUE(overlayA().running);
+    EXPECT_TRUE(overlayB().running);
+
+    // A read that never answers is looked for no longer than it may run.
+    windowServer.reading.windows = { desktopWindow(7, 0, 0, 1280, 800), desktopWindow(8, 1280, 0, 1280, 800) };
+    pollAt(104);
+    ASSERT_FALSE(overlayA().running);
+    clock.time = 107;
+    overlay.pollWindows();
+    const std::size_t timers = scheduler.pending();
+    clock.time = 109.5;
+    scheduler.advance(0.02);
+    EXPECT_LT(scheduler.pending(), timers);
+}
+
 TEST_F(PollingTest, FullScreenComesFromTheWorkspaceAnswerWhenThereIsOne)
 {
     settings.setHideOverFullScreen(false); // no overlay stops or starts, which would ask for workspaces
