@@ -4,10 +4,12 @@
 #include "Engine/RepairChecks.hpp"
 #include "Engine/SavedSnowman.hpp"
 #include "Engine/SavedTree.hpp"
+#include "Kelvara/DockGeometry.hpp"
 #include "Kelvara/ScreenOverlay.hpp"
 #include "Kelvara/SnowmenFile.hpp"
 #include "Platform/ClickMonitor.hpp"
 #include "Kelvara/TipScene.hpp"
+#include "Kelvara/WindowSnapshot.hpp"
 #include "Platform/Scheduler.hpp"
 #include "Platform/SessionNotices.hpp"
 #include "Platform/Watchers.hpp"
@@ -173,8 +175,6 @@ public:
     void applyVisibility();
     void applyDebugOptions();
     void applyPowerSaving();
-    void readDock() { }
-    void pollWindows() { } // the window poll fills this in
 
     // ---- Pausing and system notices, the watch timer, realignment and repair
     static constexpr double watchInterval = 1; // s, while running
@@ -237,6 +237,44 @@ public:
     bool windingDown() const { return switchOffTimer_ != 0; }
     bool hasClickMonitor() const;
     static constexpr double windDownSeconds = 2;
+
+    // ---- Window polling: every running view's frame asks for a poll; one desktop read at a time, its
+    // answer applied to every running overlay's world on the main thread.
+    static constexpr double pressedPollInterval = 19.0 / 1500.0; // a mouse button is down
+    static constexpr double busyPollInterval = 11.0 / 375.0; // within a second of a window change
+    static constexpr double idlePollInterval = 0.096;
+    static constexpr double busyWindow = 1; // s after a window change that polls stay fast
+    static constexpr double housekeepingInterval = 3;
+    // A read not answered within this is abandoned and the next may start.
+    static constexpr double abandonPollAfter = 2;
+    // How often the answer is looked for while no view's frames do it.
+    static constexpr double answerCheckInterval = 0.01;
+
+    // The poll interval at a frame's timestamp.
+    double pollInterval(double timestamp, bool buttonDown) const;
+    // A frame's hook: applies a read that has come back, then starts the next when it is due.
+    void scheduleFramePoll(double timestamp);
+    // Starts one desktop read unless one is running, polling is off or the overlays are paused.
+    void pollWindows();
+    // Applies the answer of the running read once it has come back; false while none has.
+    bool takeWindowAnswer();
+    void applySnapshot(const WindowSnapshot& snapshot, bool mouseDown, const std::vector<std::uint32_t>& filledWindowIDs);
+    // Each overlay's Dock box; `full` also refreshes the Dock's settings and may estimate the box.
+    void readDock(bool full = true);
+    // Whether "debug.noPolling" is set; read once, at the first poll.
+    bool pollingDisabled();
+
+    std::int32_t ownPID = processID();
+    std::vector<TrackedWindow> lastWindows;
+    std::vector<platform::DesktopRect> lastContentRects;
+    std::set<std::uint32_t> lastSnowWindowIDs;
+    bool mouseWasDown = false;
+    double lastDockRead = 0;
+    std::optional<std::map<std::uint32_t, bool>> spaces; // per display: shows a full-screen workspace
+    bool pollInFlight = false;
+    double pollStartedAt = 0;
+    int snapshotsApplied = 0;
+    DockMagnifier dockMagnifier;
 
     // ---- State
     const std::vector<Overlay>& overlays() const { return overlays_; }
@@ -302,6 +340,20 @@ private:
     void installClickMonitor();
     void endSettingsWork();
     platform::Scheduler::TimerID switchOffTimer_ = 0;
+
+    // ---- Window polling
+    static std::int32_t processID();
+    // The app's own windows for the read, and the insets of those that take part in the window list.
+    std::vector<std::uint32_t> ownWindowIds() const;
+    std::map<std::uint32_t, double> ownWindowInsets() const;
+    double pointScale() const;
+    // With no view running no frame takes the read's answer: a short timer does until the read ends.
+    void awaitWindowAnswer();
+    struct PollRequest {
+        bool mouseDown = false;
+    };
+    PollRequest pollRequest_;
+    std::optional<bool> noPolling_;
 
     void registerSystemObservers();
     void observeChanges();

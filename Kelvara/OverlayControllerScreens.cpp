@@ -136,6 +136,10 @@ Overlay OverlayController::makeOverlay(const platform::ScreenInfo& screen)
         = services_.factory.makeOverlay(OverlaySpec { screen, renderScale_, topBand(screen), snowStore_ });
     view->world().bellsAnchor = notchAnchor(screen);
     installPlayHandlers(*view);
+    view->setFrameHook([self = QPointer(this)](double timestamp) {
+        if (self)
+            self->scheduleFramePoll(timestamp);
+    });
     return Overlay { std::move(view), screen.key };
 }
 

@@ -3,12 +3,15 @@
 #include "Engine/Rect.hpp"
 #include "Engine/Vec2.hpp"
 #include "Kelvara/ViewSettings.hpp"
+#include "Engine/WindowRect.hpp"
+#include "Platform/DesktopTypes.hpp"
 #include "Platform/ScreenSource.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace kelvara {
 class Simulation;
@@ -49,6 +52,19 @@ struct DebugLayerFlags {
     bool surfaces = false;
     bool grabZones = false;
     bool operator==(const DebugLayerFlags&) const = default;
+};
+
+struct TrackedWindow;
+
+// One window poll as a screen's world takes it. Windows and rectangles are in global points.
+struct WindowFeed {
+    std::span<const TrackedWindow> windows; // front to back, every screen's
+    bool mouseDown = false; // a button was down when the poll began
+    bool dockHere = false; // the Dock shows on this screen
+    std::span<const std::uint32_t> filledWindowIDs; // windows that fill a screen
+    std::span<const platform::DesktopRect> contentRects;
+    double duration = 0; // how long the read took
+    double timestamp = 0; // when it began, frame-clock seconds
 };
 
 // One screen's overlay: the click-through snow window with the weather view that owns the screen's world,
@@ -103,6 +119,17 @@ public:
     // ---- Debugging views
     // Shows or hides the debugging views; written afresh at every application of the debug options.
     virtual void setDebugLayers(const DebugLayerFlags& /*flags*/) { }
+
+    // ---- Window polling
+    // Called at every frame tick with the tick's timestamp, before the world steps.
+    virtual void setFrameHook(std::function<void(double timestamp)> hook) = 0;
+    virtual void feedWindows(const WindowFeed& feed) = 0;
+    // The Dock's box on this screen, in the screen's own points.
+    virtual std::optional<WindowRect> dockRect() const = 0;
+    virtual void setDockRect(const std::optional<WindowRect>& rect) = 0;
+    // How many of the world's finished snowmen have been counted into the settings.
+    virtual int snowmenCounted() const = 0;
+    virtual void setSnowmenCounted(int count) = 0;
 };
 
 // Makes the overlays; the real one builds windows, tests build worlds alone.

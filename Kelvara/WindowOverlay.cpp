@@ -209,4 +209,35 @@ void WindowOverlay::setDebugLayers(const DebugLayerFlags& flags)
     view_->setShowGrabZones(flags.grabZones);
 }
 
+void WindowOverlay::setFrameHook(std::function<void(double timestamp)> hook)
+{
+    view_->onFrame = std::move(hook);
+}
+
+void WindowOverlay::feedWindows(const WindowFeed& feed)
+{
+    view_->update(feed.windows, feed.mouseDown, feed.dockHere, feed.filledWindowIDs, feed.contentRects,
+        feed.duration, feed.timestamp);
+}
+
+std::optional<WindowRect> WindowOverlay::dockRect() const
+{
+    return view_->dockRect;
+}
+
+void WindowOverlay::setDockRect(const std::optional<WindowRect>& rect)
+{
+    view_->dockRect = rect;
+}
+
+int WindowOverlay::snowmenCounted() const
+{
+    return view_->snowmenCounted;
+}
+
+void WindowOverlay::setSnowmenCounted(int count)
+{
+    view_->snowmenCounted = count;
+}
+
 } // namespace kelvara::app

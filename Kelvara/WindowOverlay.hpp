@@ -60,6 +60,13 @@ public:
 
     void setDebugLayers(const DebugLayerFlags& flags) override;
 
+    void setFrameHook(std::function<void(double timestamp)> hook) override;
+    void feedWindows(const WindowFeed& feed) override;
+    std::optional<WindowRect> dockRect() const override;
+    void setDockRect(const std::optional<WindowRect>& rect) override;
+    int snowmenCounted() const override;
+    void setSnowmenCounted(int count) override;
+
 private:
     OverlayWindow& window(OverlayPart part) const;
 

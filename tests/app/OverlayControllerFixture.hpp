@@ -7,6 +7,7 @@
 #include "Kelvara/PlayState.hpp"
 #include "Kelvara/PowerMonitor.hpp"
 #include "Kelvara/Settings.hpp"
+#include "Kelvara/WindowSnapshot.hpp"
 #include "Platform/Fakes/FakeFrameClock.hpp"
 #include "Platform/Fakes/FakePointer.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,49 @@ public:
     bool dock = false;
     platform::Pointer* pointer = nullptr; // none: the pointer is never in the window
     PlayHandlers handlers;
+
+    // ---- Window polling
+    struct Feed {
+        std::vector<TrackedWindow> windows;
+        bool mouseDown = false;
+        bool dockHere = false;
+        std::vector<std::uint32_t> filledWindowIDs;
+        std::vector<platform::DesktopRect> contentRects;
+        double duration = 0;
+        double timestamp = 0;
+    };
+    void setFrameHook(std::function<void(double)> hook) override { frameHook = std::move(hook); }
+    // The poll's windows reach the world as the view hands them on: in the screen's own points, the
+    // Dock in front when it shows here.
+    void feedWindows(const WindowFeed& feed) override
+    {
+        feeds.push_back({ { feed.windows.begin(), feed.windows.end() }, feed.mouseDown, feed.dockHere,
+            { feed.filledWindowIDs.begin(), feed.filledWindowIDs.end() },
+            { feed.contentRects.begin(), feed.contentRects.end() }, feed.duration, feed.timestamp });
+        std::vector<WindowRect> rects;
+        if (feed.dockHere && dock)
+            rects.push_back(*dock);
+        for (const TrackedWindow& window : feed.windows)
+            rects.push_back({ window.id, window.frame.x - frame_.x, window.frame.y - frame_.y, window.frame.width,
+                window.frame.height, window.holdsSnow, true, true });
+        scenario_.setWindows(std::move(rects));
+        scenario_.poll(feed.mouseDown);
+    }
+    std::optional<WindowRect> dockRect() const override { return dock; }
+    void setDockRect(const std::optional<WindowRect>& rect) override { dock = rect; }
+    int snowmenCounted() const override { return counted; }
+    void setSnowmenCounted(int count) override { counted = count; }
+    // A frame of the view at this timestamp.
+    void tick(double timestamp)
+    {
+        if (frameHook)
+            frameHook(timestamp);
+    }
+
+    std::function<void(double)> frameHook;
+    std::vector<Feed> feeds;
+    std::optional<WindowRect> dock;
+    int counted = 0;
 
     bool running = false;
     bool powerSaving = false;
