@@ -241,6 +241,7 @@ void OverlayController::applySnapshot(
         overlay.view->feedWindows(WindowFeed { lastWindows, mouseDown, dockHere, filledWindowIDs,
             lastContentRects, snapshot.duration, snapshot.timestamp });
         restoreDisplay(overlay);
+        restoreSlingshot(overlay);
     }
 }
 
