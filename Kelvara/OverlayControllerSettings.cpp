@@ -72,7 +72,7 @@ double OverlayController::effectiveAmount() const
     if (effect == WeatherEffect::aurora)
         return 0.3;
     if (flurry && effect == WeatherEffect::snow)
-        return std::max(1.4, settings_.amount());
+        return std::max(flurryAmount, settings_.amount());
     return settings_.amount();
 }
 
