@@ -242,6 +242,7 @@ void OverlayController::applySnapshot(
             lastContentRects, snapshot.duration, snapshot.timestamp });
         restoreDisplay(overlay);
     }
+    repairPanels(services_.clock.now()); // at most once a second, whoever asks
 }
 
 void OverlayController::readDock(bool full)
