@@ -122,7 +122,7 @@ TEST_F(SettingsApplicationTest, SettingsThatTheWorldsDoNotUseStartNoApplication)
     settings.setCardFooter(false);
     settings.setSnowmenBuilt(4);
     settings.setHasOnboarded(true);
-    EXPECT_EQ(scheduler.pending(), 1u) << "only the save timer waits";
+    EXPECT_EQ(scheduler.pending(), 2u) << "only the save timer and the watch timer wait";
     settle();
     EXPECT_EQ(view("A").viewSettingsApplied, before);
 }
