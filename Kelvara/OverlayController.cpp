@@ -8,6 +8,7 @@
 #include "Kelvara/QuietMoment.hpp"
 #include "Kelvara/Settings.hpp"
 #include "Kelvara/ViewDefaults.hpp"
+#include "Kelvara/WindowSnapshot.hpp"
 #include "Platform/FrameClock.hpp"
 #include "Platform/Defaults.hpp"
 #include "Platform/ScreenSource.hpp"

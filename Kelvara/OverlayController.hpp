@@ -4,12 +4,10 @@
 #include "Engine/RepairChecks.hpp"
 #include "Engine/SavedSnowman.hpp"
 #include "Engine/SavedTree.hpp"
-#include "Kelvara/DockGeometry.hpp"
 #include "Kelvara/ScreenOverlay.hpp"
 #include "Kelvara/SnowmenFile.hpp"
 #include "Platform/ClickMonitor.hpp"
 #include "Kelvara/TipScene.hpp"
-#include "Kelvara/WindowSnapshot.hpp"
 #include "Platform/Scheduler.hpp"
 #include "Platform/SessionNotices.hpp"
 #include "Platform/Watchers.hpp"
@@ -20,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +44,10 @@ class SessionSource;
 } // namespace kelvara::platform
 
 namespace kelvara::app {
+
+// The window-list records; their rules (and the rectangle name they bring) stay out of this header.
+struct TrackedWindow;
+struct WindowSnapshot;
 
 class DebugOptions;
 class PlayState;
@@ -274,7 +277,8 @@ public:
     bool pollInFlight = false;
     double pollStartedAt = 0;
     int snapshotsApplied = 0;
-    DockMagnifier dockMagnifier;
+    // While the pointer is over a magnified Dock, and for a moment after, the Dock is not measured.
+    double dockLastMagnifiedAt = -std::numeric_limits<double>::infinity();
 
     // ---- State
     const std::vector<Overlay>& overlays() const { return overlays_; }

@@ -155,7 +155,7 @@ void OverlayController::sendPlough()
 {
     // The screen with the Dock, else the main screen, else any; the pointer plays no part.
     const std::vector<platform::ScreenInfo> screens = services_.screens.screens();
-    Overlay* overlay = firstRunning(overlays_, [](const Overlay& each) { return each.view->hasDock(); });
+    Overlay* overlay = firstRunning(overlays_, [](const Overlay& each) { return each.view->dockRect().has_value(); });
     if (overlay == nullptr && !screens.empty())
         overlay = runningOn(overlays_, &screens.front());
     if (overlay == nullptr)

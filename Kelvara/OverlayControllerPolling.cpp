@@ -7,8 +7,10 @@
 #include "Engine/FullScreen.hpp"
 #include "Engine/Simulation.hpp"
 #include "Kelvara/DebugOptions.hpp"
+#include "Kelvara/DockGeometry.hpp"
 #include "Kelvara/OverlayWindow.hpp"
 #include "Kelvara/Settings.hpp"
+#include "Kelvara/WindowSnapshot.hpp"
 #include "Platform/Defaults.hpp"
 #include "Platform/DockSource.hpp"
 #include "Platform/FrameClock.hpp"
@@ -241,6 +243,7 @@ void OverlayController::applySnapshot(
         overlay.view->feedWindows(WindowFeed { lastWindows, mouseDown, dockHere, filledWindowIDs,
             lastContentRects, snapshot.duration, snapshot.timestamp });
         restoreDisplay(overlay);
+        restoreSlingshot(overlay);
     }
     repairPanels(services_.clock.now()); // at most once a second, whoever asks
 }
@@ -273,8 +276,9 @@ void OverlayController::readDock(bool full)
             continue;
         const DockScreen& dockScreen = dockScreens[static_cast<std::size_t>(screen - screens.data())];
         const std::optional<Rect> dockRect = DockGeometry::sourceDockRect(*source, view.displayID(), scale);
-        const DockReading reading
-            = DockGeometry::measuredDockRect(dockScreen, dockRect, prefs, pointer, now, dockMagnifier);
+        DockMagnifier magnifier { dockLastMagnifiedAt };
+        const DockReading reading = DockGeometry::measuredDockRect(dockScreen, dockRect, prefs, pointer, now, magnifier);
+        dockLastMagnifiedAt = magnifier.lastMagnifiedAt;
         switch (reading.kind) {
         case DockReading::Kind::rect:
             view.setDockRect(reading.rect);

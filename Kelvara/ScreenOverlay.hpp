@@ -110,8 +110,6 @@ public:
 
     // ---- Play across screens
     virtual bool playWithSnow() const { return true; }
-    // Whether the Dock shows on this screen.
-    virtual bool hasDock() const { return false; }
     // The pointer in the snow window's points, or none outside it.
     virtual std::optional<Vec2> pointerInView() { return std::nullopt; }
     virtual void setPlayHandlers(PlayHandlers /*handlers*/) { }

@@ -175,11 +175,6 @@ bool WindowOverlay::playWithSnow() const
     return view_->playWithSnow;
 }
 
-bool WindowOverlay::hasDock() const
-{
-    return view_->dockRect.has_value();
-}
-
 std::optional<Vec2> WindowOverlay::pointerInView()
 {
     const std::optional<Point2> p = view_->pointerInView();

@@ -54,7 +54,6 @@ public:
     void restartFrameLink() override;
 
     bool playWithSnow() const override;
-    bool hasDock() const override;
     std::optional<Vec2> pointerInView() override;
     void setPlayHandlers(PlayHandlers handlers) override;
 

@@ -314,6 +314,18 @@ INSTANTIATE_TEST_SUITE_P(Slingshot, SlingshotRestoreTest,
         RestoreCase { "NoStoredSpotAtTheDefaultSpotNotTheLeftEdge", "B", std::nullopt, "B", std::nullopt }),
     [](const ::testing::TestParamInfo<RestoreCase>& row) { return std::string(row.param.name); });
 
+TEST_F(CommandsTest, AnAppliedWindowSnapshotPutsTheStoredSlingshotBack)
+{
+    storeSlingshot("B", 0.25);
+    OverlayController& overlay = startPlaying();
+    EXPECT_FALSE(worldOf("B").slingshot.has_value());
+    overlay.applySnapshot(WindowSnapshot {}, false, {});
+    ASSERT_TRUE(worldOf("B").slingshot.has_value());
+    EXPECT_DOUBLE_EQ(worldOf("B").slingshot->x, 320);
+    EXPECT_FALSE(worldOf("A").slingshot.has_value());
+    EXPECT_TRUE(playState.slingshotOut());
+}
+
 TEST_F(CommandsTest, NothingStoredOutEndsTheRestoreForTheRun)
 {
     OverlayController& overlay = startPlaying();
@@ -400,7 +412,7 @@ TEST_P(CarryRefusalTest, ARefusedBallStaysInTheHandItWasIn)
 INSTANTIATE_TEST_SUITE_P(Carry, CarryRefusalTest,
     ::testing::Values(RefusalCase { "TheOtherScreenHoldsABall",
                           [](Simulation& world, FakeOverlay&) { ASSERT_TRUE(world.receiveHeldSnowball(10, 0, 100, 600)); } },
-        RefusalCase { "SnowPlayIsOffThere", [](Simulation&, FakeOverlay& view) { view.playWithSnowOn = false; } },
+        RefusalCase { "SnowPlayIsOffThere", [](Simulation&, FakeOverlay& view) { view.viewSettings.playWithSnow = false; } },
         RefusalCase { "ItsBallListIsFull",
             [](Simulation& world, FakeOverlay&) {
                 // Melting a surplus ball makes no room at once.

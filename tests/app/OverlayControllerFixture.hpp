@@ -119,8 +119,7 @@ public:
     ViewSettings viewSettings;
     int viewSettingsApplied = 0;
 
-    bool playWithSnow() const override { return playWithSnowOn; }
-    bool hasDock() const override { return dock.has_value(); }
+    bool playWithSnow() const override { return viewSettings.playWithSnow; }
     std::optional<Vec2> pointerInView() override
     {
         if (pointer == nullptr)
@@ -133,7 +132,6 @@ public:
     }
     void setPlayHandlers(PlayHandlers value) override { handlers = std::move(value); }
 
-    bool playWithSnowOn = true;
     platform::Pointer* pointer = nullptr; // none: the pointer is never in the window
     PlayHandlers handlers;
 

@@ -117,12 +117,13 @@ TEST_F(SettingsApplicationTest, SettingsThatTheWorldsDoNotUseStartNoApplication)
 {
     startWithServices();
     const int before = view("A").viewSettingsApplied;
+    const std::size_t timers = scheduler.pending(); // the save timer and the watch timer
     settings.setNewYearShow(false);
     settings.setSantaName(QStringLiteral("Ann"));
     settings.setCardFooter(false);
     settings.setSnowmenBuilt(4);
     settings.setHasOnboarded(true);
-    EXPECT_EQ(scheduler.pending(), 2u) << "only the save timer and the watch timer wait";
+    EXPECT_EQ(scheduler.pending(), timers) << "no application task waits";
     settle();
     EXPECT_EQ(view("A").viewSettingsApplied, before);
 }
