@@ -245,6 +245,7 @@ void OverlayController::applySnapshot(
         restoreDisplay(overlay);
         restoreSlingshot(overlay);
     }
+    repairPanels(services_.clock.now()); // at most once a second, whoever asks
 }
 
 void OverlayController::readDock(bool full)

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <cmath>
 
 namespace kelvara::app::testing {
@@ -306,6 +307,20 @@ TEST_F(PausingTest, AWorkspaceSwitchEndsRestsAndReadsTheWindowsTwice)
         scheduler.advance(0.01);
         EXPECT_EQ(overlay.lastSpaceCheck, 0);
         EXPECT_TRUE(overlay.spacesReadDue);
+    }
+}
+
+TEST_F(PausingTest, AScreenResumedAfterTheNewYearShowDoesNotTakeItUpAgain)
+{
+    OverlayController& overlay = start();
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (const bool over : { true, false }) {
+        SCOPED_TRACE(over ? "the show is over" : "the show goes on");
+        overlay.newYearShowEnds = over ? now - 1 : now + 1000;
+        notices.post(SessionNotice::screenIsLocked);
+        screen(0).world().fireworks.showRemaining = 20;
+        notices.post(SessionNotice::screenIsUnlocked);
+        EXPECT_EQ(screen(0).world().fireworks.showRemaining, over ? 0 : 20);
     }
 }
 

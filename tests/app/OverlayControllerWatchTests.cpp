@@ -2,6 +2,7 @@
 // realignment onto the screen and the restart of stalled frame loops.
 #include "tests/app/OverlayControllerFixture.hpp"
 
+#include "Kelvara/WindowSnapshot.hpp"
 #include "tests/app/RecoveryLog.hpp"
 
 namespace kelvara::app::testing {
@@ -121,6 +122,18 @@ TEST_F(WatchTest, RepairsAreCheckedAtMostOnceASecondWhateverCallsThem)
     EXPECT_TRUE(screen(0).replacements.empty());
     overlay.repairPanels(101);
     EXPECT_EQ(screen(0).replacements.size(), 1u);
+}
+
+TEST_F(WatchTest, EveryWindowPollChecksTheRepairsToo)
+{
+    OverlayController& overlay = start();
+    screen(0).snowStranded = true;
+    clock.time += 0.5;
+    overlay.applySnapshot(WindowSnapshot {}, false, {});
+    EXPECT_EQ(screen(0).rejoins, Parts { OverlayPart::snow });
+    clock.time += 0.5;
+    overlay.applySnapshot(WindowSnapshot {}, false, {});
+    EXPECT_TRUE(screen(0).replacements.empty()) << "not twice within a second";
 }
 
 TEST_F(WatchTest, ARestEndsAtOnceOnAWorkspaceSwitch)
