@@ -120,7 +120,7 @@ public:
     int viewSettingsApplied = 0;
 
     bool playWithSnow() const override { return playWithSnowOn; }
-    bool hasDock() const override { return dock; }
+    bool hasDock() const override { return dock.has_value(); }
     std::optional<Vec2> pointerInView() override
     {
         if (pointer == nullptr)
@@ -134,7 +134,6 @@ public:
     void setPlayHandlers(PlayHandlers value) override { handlers = std::move(value); }
 
     bool playWithSnowOn = true;
-    bool dock = false;
     platform::Pointer* pointer = nullptr; // none: the pointer is never in the window
     PlayHandlers handlers;
 

@@ -117,12 +117,14 @@ TEST_F(SettingsApplicationTest, SettingsThatTheWorldsDoNotUseStartNoApplication)
 {
     startWithServices();
     const int before = view("A").viewSettingsApplied;
+    // The save and watch timers wait; no application may join them.
+    const std::size_t waiting = scheduler.pending();
     settings.setNewYearShow(false);
     settings.setSantaName(QStringLiteral("Ann"));
     settings.setCardFooter(false);
     settings.setSnowmenBuilt(4);
     settings.setHasOnboarded(true);
-    EXPECT_EQ(scheduler.pending(), 1u) << "only the save timer waits";
+    EXPECT_EQ(scheduler.pending(), waiting) << "no application is queued";
     settle();
     EXPECT_EQ(view("A").viewSettingsApplied, before);
 }

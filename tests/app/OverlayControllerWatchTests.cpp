@@ -189,24 +189,24 @@ TEST_F(WatchTest, AnOverlayOffItsScreenByMoreThanOnePointIsRefitted)
     start();
     FakeOverlay& overlay = screen(1);
     const int refits = overlay.refits;
-    overlay.moveTo(Rect { 1280.5, 0, 1280, 800 });
+    overlay.moveTo(kelvara::Rect { 1280.5, 0, 1280, 800 });
     pass(1);
     EXPECT_EQ(overlay.refits, refits);
 
-    overlay.moveTo(Rect { 1282, 0, 1280, 800 });
+    overlay.moveTo(kelvara::Rect { 1282, 0, 1280, 800 });
     pass(1);
     EXPECT_EQ(overlay.refits, refits + 1);
     EXPECT_EQ(takeLines(), Lines { "snow window moved back onto its screen (display 12)" });
     EXPECT_TRUE(controller->realigns.empty());
 
     // The aurora window counts too; a refit that stuck lets the next one come at once.
-    overlay.aurora = Rect { 1280, 0, 1280, 798 };
+    overlay.aurora = kelvara::Rect { 1280, 0, 1280, 798 };
     pass(1);
     EXPECT_EQ(overlay.refits, refits + 2);
 
     // One that did not stick waits 30 s.
     overlay.refitSticks = false;
-    overlay.moveTo(Rect { 1280, 5, 1280, 800 });
+    overlay.moveTo(kelvara::Rect { 1280, 5, 1280, 800 });
     pass(1);
     EXPECT_EQ(overlay.refits, refits + 3);
     EXPECT_EQ(controller->realigns.count(12), 1u);
