@@ -306,7 +306,6 @@ public:
     bool rebuildPending = false;
 
     // ---- Click launches, the welcome flurry, the New Year show and the debug options
-    static constexpr double flurryAmount = 1.4; // the least snow amount while the flurry runs
     static constexpr double newYearShowSeconds = 60;
     // A left-button press on the desktop: a firework, or a meteor under the starfall, bursting at the point
     // when the press fell on the bare desktop of a running screen (not on a window, the top panel or the Dock).

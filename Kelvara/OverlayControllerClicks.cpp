@@ -27,16 +27,6 @@ bool holds(const WindowRect& window, double x, double y)
     return x >= window.x && x < window.maxX() && y >= window.y && y < window.maxY();
 }
 
-// The snow amount with the flurry's raise: the aurora keeps its light snow, other effects their own amount.
-double raisedAmount(const Settings& settings, bool flurry)
-{
-    if (settings.effect() == WeatherEffect::aurora)
-        return 0.3;
-    if (flurry && settings.effect() == WeatherEffect::snow)
-        return std::max(OverlayController::flurryAmount, settings.amount());
-    return settings.amount();
-}
-
 } // namespace
 
 void OverlayController::globalClick(platform::GlobalClick click)
@@ -78,7 +68,7 @@ void OverlayController::startFlurry(double duration)
         return;
     flurry = true;
     for (Overlay& overlay : overlays_)
-        overlay.view->world().amount = raisedAmount(settings_, flurry);
+        overlay.view->world().amount = effectiveAmount();
     if (flurryTimer != 0)
         services_.scheduler.cancel(flurryTimer);
     flurryTimer = services_.scheduler.startOneShot(duration, [self = QPointer(this)] {
@@ -87,7 +77,7 @@ void OverlayController::startFlurry(double duration)
         self->flurryTimer = 0;
         self->flurry = false;
         for (Overlay& overlay : self->overlays_)
-            overlay.view->world().amount = raisedAmount(self->settings_, false);
+            overlay.view->world().amount = self->effectiveAmount();
     });
 }
 

@@ -136,8 +136,7 @@ TEST_F(OccasionsTest, AFlurryRaisesTheAmountFor20SecondsThenGivesItBack)
 {
     settings.setAmount(0.5);
     startWithClock();
-    for (Overlay& overlay : controller->overlays())
-        overlay.view->world().amount = 0.5;
+    EXPECT_DOUBLE_EQ(worldOf("A").amount, 0.5);
 
     controller->startFlurry(20);
     EXPECT_TRUE(controller->flurry);
@@ -149,6 +148,24 @@ TEST_F(OccasionsTest, AFlurryRaisesTheAmountFor20SecondsThenGivesItBack)
     EXPECT_FALSE(controller->flurry);
     for (Overlay& overlay : controller->overlays())
         EXPECT_DOUBLE_EQ(overlay.view->world().amount, 0.5);
+}
+
+TEST_F(OccasionsTest, DuringAFlurryTheAuroraKeepsItsLightSnowAndSnowGetsTheRaiseBack)
+{
+    settings.setAmount(0.5);
+    startWithClock();
+    controller->startFlurry(20);
+    settings.setEffect(WeatherEffect::aurora);
+    scheduler.advance(0);
+    EXPECT_DOUBLE_EQ(worldOf("A").amount, 0.3);
+    settings.setEffect(WeatherEffect::snow);
+    scheduler.advance(0);
+    EXPECT_DOUBLE_EQ(worldOf("A").amount, 1.4);
+    settings.setSpeed(settings.speed() * 0.5);
+    scheduler.advance(0);
+    EXPECT_DOUBLE_EQ(worldOf("A").amount, 1.4) << "every application keeps the raise";
+    scheduler.advance(20);
+    EXPECT_DOUBLE_EQ(worldOf("A").amount, 0.5);
 }
 
 TEST_F(OccasionsTest, ASecondFlurryRestartsTheTime)
@@ -185,8 +202,6 @@ TEST_F(OccasionsTest, NoFlurryWithRainWithTheWeatherOffOrWithReducedMotion)
         settings.setAmount(0.5);
         motion.reduce = c.reduceMotion;
         startWithClock();
-        for (Overlay& overlay : controller->overlays())
-            overlay.view->world().amount = 0.5;
         controller->startFlurry(20);
         EXPECT_FALSE(controller->flurry) << c.why;
         EXPECT_DOUBLE_EQ(worldOf("A").amount, 0.5) << c.why;
