@@ -320,6 +320,9 @@ void OverlayController::applyVisibility()
         if (runs(overlay)) {
             if (!view.isRunning()) {
                 view.world().pointerLeft();
+                // A view stopped during the New Year show does not resume a show that is over.
+                if (newYearShowEnds && services_.wallClock() >= *newYearShowEnds)
+                    view.world().fireworks.showRemaining = 0;
                 view.setRunning(true);
                 lastPoll = 0;
                 spacesReadDue = true;

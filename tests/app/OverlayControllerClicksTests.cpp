@@ -299,5 +299,25 @@ TEST_F(NewYearTest, WithTheWeatherOffTheShowSettingOffOrEveryScreenPausedTheYear
     EXPECT_EQ(settings.newYearShownYear(), 2027);
 }
 
+TEST_F(NewYearTest, AScreenResumedAfterTheShowsEndDoesNotPlayTheRest)
+{
+    setWallTime(2027, 1, 1, 0, 0, 2);
+    startWithClock();
+    controller->checkNewYear();
+    const auto pauseAndResume = [this](double wallSecondsLater) {
+        controller->restingDisplays.insert(12);
+        controller->applyVisibility();
+        ASSERT_FALSE(overlayOf("B").view->isRunning());
+        wallTime += wallSecondsLater;
+        controller->restingDisplays.clear();
+        controller->applyVisibility();
+        ASSERT_TRUE(overlayOf("B").view->isRunning());
+    };
+    pauseAndResume(30);
+    EXPECT_DOUBLE_EQ(worldOf("B").fireworks.showRemaining, 60) << "resumed during the show: the rest plays";
+    pauseAndResume(30);
+    EXPECT_DOUBLE_EQ(worldOf("B").fireworks.showRemaining, 0);
+}
+
 } // namespace
 } // namespace kelvara::app::testing
