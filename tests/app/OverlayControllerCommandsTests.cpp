@@ -97,7 +97,7 @@ TEST_F(CommandsTest, ATreeClickOpensThePanelBesideItAndPickingATreeUpHidesIt)
 TEST_F(CommandsTest, ThePloughDrivesOnTheDocksScreenWhereverThePointerIs)
 {
     OverlayController& overlay = startPlaying();
-    fake(overlayOf("B")).dock = WindowRect::make(dockWindowID, 400, 752, 480, 48, true, false);
+    fake(overlayOf("B")).dock = scenario::sampleDock();
     pointer.moveTo(200, 400); // on A, the main screen
     overlay.sendPlough();
     EXPECT_TRUE(worldOf("B").plough.has_value());

@@ -117,14 +117,13 @@ TEST_F(SettingsApplicationTest, SettingsThatTheWorldsDoNotUseStartNoApplication)
 {
     startWithServices();
     const int before = view("A").viewSettingsApplied;
-    // The save and watch timers wait; no application may join them.
-    const std::size_t waiting = scheduler.pending();
+    const std::size_t timers = scheduler.pending(); // the save timer and the watch timer
     settings.setNewYearShow(false);
     settings.setSantaName(QStringLiteral("Ann"));
     settings.setCardFooter(false);
     settings.setSnowmenBuilt(4);
     settings.setHasOnboarded(true);
-    EXPECT_EQ(scheduler.pending(), waiting) << "no application is queued";
+    EXPECT_EQ(scheduler.pending(), timers) << "no application task waits";
     settle();
     EXPECT_EQ(view("A").viewSettingsApplied, before);
 }
