@@ -321,7 +321,7 @@ void OverlayController::applyVisibility()
         if (runs(overlay)) {
             if (!view.isRunning()) {
                 view.world().pointerLeft();
-                // A screen stopped during the New-Year show does not take up a show that is over.
+                // A view stopped during the New Year show does not resume a show that is over.
                 if (newYearShowEnds && services_.wallClock() >= *newYearShowEnds)
                     view.world().fireworks.showRemaining = 0;
                 view.setRunning(true);

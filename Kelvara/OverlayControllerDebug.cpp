@@ -21,6 +21,9 @@ void OverlayController::applyDebugOptions()
         overlay.view->setDebugLayers(layers);
         Simulation& world = overlay.view->world();
         world.santaHats = december || debug_.santaHat();
+        // Short timers reach the self-building snowmen, the fox's visits and Santa's.
+        applyPlayTimers(world);
+        applySantaVisits(overlay);
         // Fill and clear reach stopped screens too.
         if (fill)
             world.fillPiles();

@@ -114,6 +114,7 @@ void OverlayController::pollWindows()
         const bool santaHats = QDate::currentDate().month() == 12 || debug_.santaHat();
         for (Overlay& overlay : overlays_)
             overlay.view->world().santaHats = santaHats;
+        checkNewYear();
     }
     readDock(housekeeping);
 

@@ -136,8 +136,7 @@ TEST_F(OccasionsTest, AFlurryRaisesTheAmountFor20SecondsThenGivesItBack)
 {
     settings.setAmount(0.5);
     startWithClock();
-    for (Overlay& overlay : controller->overlays())
-        overlay.view->world().amount = 0.5;
+    EXPECT_DOUBLE_EQ(worldOf("A").amount, 0.5);
 
     controller->startFlurry(20);
     EXPECT_TRUE(controller->flurry);
@@ -149,6 +148,24 @@ TEST_F(OccasionsTest, AFlurryRaisesTheAmountFor20SecondsThenGivesItBack)
     EXPECT_FALSE(controller->flurry);
     for (Overlay& overlay : controller->overlays())
         EXPECT_DOUBLE_EQ(overlay.view->world().amount, 0.5);
+}
+
+TEST_F(OccasionsTest, DuringAFlurryTheAuroraKeepsItsLightSnowAndSnowGetsTheRaiseBack)
+{
+    settings.setAmount(0.5);
+    startWithClock();
+    controller->startFlurry(20);
+    settings.setEffect(WeatherEffect::aurora);
+    scheduler.advance(0);
+    EXPECT_DOUBLE_EQ(worldOf("A").amount, 0.3);
+    settings.setEffect(WeatherEffect::snow);
+    scheduler.advance(0);
+    EXPECT_DOUBLE_EQ(worldOf("A").amount, 1.4);
+    settings.setSpeed(settings.speed() * 0.5);
+    scheduler.advance(0);
+    EXPECT_DOUBLE_EQ(worldOf("A").amount, 1.4) << "every application keeps the raise";
+    scheduler.advance(20);
+    EXPECT_DOUBLE_EQ(worldOf("A").amount, 0.5);
 }
 
 TEST_F(OccasionsTest, ASecondFlurryRestartsTheTime)
@@ -185,8 +202,6 @@ TEST_F(OccasionsTest, NoFlurryWithRainWithTheWeatherOffOrWithReducedMotion)
         settings.setAmount(0.5);
         motion.reduce = c.reduceMotion;
         startWithClock();
-        for (Overlay& overlay : controller->overlays())
-            overlay.view->world().amount = 0.5;
         controller->startFlurry(20);
         EXPECT_FALSE(controller->flurry) << c.why;
         EXPECT_DOUBLE_EQ(worldOf("A").amount, 0.5) << c.why;
@@ -282,6 +297,26 @@ TEST_F(NewYearTest, WithTheWeatherOffTheShowSettingOffOrEveryScreenPausedTheYear
     controller->checkNewYear();
     EXPECT_EQ(showsRunning(), 1);
     EXPECT_EQ(settings.newYearShownYear(), 2027);
+}
+
+TEST_F(NewYearTest, AScreenResumedAfterTheShowsEndDoesNotPlayTheRest)
+{
+    setWallTime(2027, 1, 1, 0, 0, 2);
+    startWithClock();
+    controller->checkNewYear();
+    const auto pauseAndResume = [this](double wallSecondsLater) {
+        controller->restingDisplays.insert(12);
+        controller->applyVisibility();
+        ASSERT_FALSE(overlayOf("B").view->isRunning());
+        wallTime += wallSecondsLater;
+        controller->restingDisplays.clear();
+        controller->applyVisibility();
+        ASSERT_TRUE(overlayOf("B").view->isRunning());
+    };
+    pauseAndResume(30);
+    EXPECT_DOUBLE_EQ(worldOf("B").fireworks.showRemaining, 60) << "resumed during the show: the rest plays";
+    pauseAndResume(30);
+    EXPECT_DOUBLE_EQ(worldOf("B").fireworks.showRemaining, 0);
 }
 
 } // namespace

@@ -125,6 +125,23 @@ TEST_F(DebugOptionsTest, TheViewsFollowTheOptionsOnEveryOverlay)
         EXPECT_EQ(fake(overlay).debugLayers, (DebugLayerFlags { false, true, false, true })) << overlay.screenKey;
 }
 
+TEST_F(DebugOptionsTest, ShortTimersShortenTheSelfBuildingAndTheFoxsVisits)
+{
+    settings.setVisitorMinutes(5);
+    debug.setShortTimers(true);
+    settle();
+    for (Overlay& overlay : controller->overlays()) {
+        EXPECT_EQ(overlay.view->world().selfBuildIdleSeconds, 30);
+        EXPECT_EQ(overlay.view->world().visitorDelaySeconds, 30.0);
+    }
+    debug.setShortTimers(false);
+    settle();
+    for (Overlay& overlay : controller->overlays()) {
+        EXPECT_EQ(overlay.view->world().selfBuildIdleSeconds, 600);
+        EXPECT_EQ(overlay.view->world().visitorDelaySeconds, 300.0);
+    }
+}
+
 TEST_F(DebugOptionsTest, SantaHatsAreOnAllDecemberAndFollowTheOptionOtherwise)
 {
     struct Case {

@@ -6,6 +6,8 @@
 #include "Platform/Fakes/FakePointer.hpp"
 #include "Platform/Fakes/FakeWindowServer.hpp"
 
+#include <functional>
+
 namespace kelvara::app::testing {
 
 namespace {
@@ -29,13 +31,16 @@ protected:
         windowServer.reading.monitors = { { 11, "A", { 0, 0, 1280, 800 } }, { 12, "B", { 1280, 0, 1280, 800 } } };
     }
 
-    OverlayController& startPolling()
+    // adjust: changes to the services before the controller is made.
+    OverlayController& startPolling(const std::function<void(OverlayServices&)>& adjust = {})
     {
         controller.reset();
         OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels, folder() };
         services.windows = &windowServer;
         services.dock = &dockSource;
         services.pointer = &mouse;
+        if (adjust)
+            adjust(services);
         controller = std::make_unique<OverlayController>(debug, settings, power, playState, services);
         controller->startWatching();
         return *controller;
@@ -425,6 +430,21 @@ TEST_F(PollingTest, SantaHatsAreSetByTheHousekeepingPoll)
     pollAt(100);
     EXPECT_TRUE(overlayA().world().santaHats);
     EXPECT_TRUE(overlayB().world().santaHats);
+}
+
+TEST_F(PollingTest, TheHousekeepingPollStartsTheNewYearShowInTheYearsFirstMinute)
+{
+    settings.setNewYearShow(true);
+    settings.setNewYearShownYear(2026);
+    // 00:00:02 on 1 January 2027 in Tokyo (UTC+9).
+    const double midnight = 1798729200 + 2;
+    startPolling([midnight](OverlayServices& services) {
+        services.wallClock = [midnight] { return midnight; };
+        services.calendar.timeZone = "Asia/Tokyo";
+    });
+    pollAt(100);
+    EXPECT_EQ(settings.newYearShownYear(), 2027);
+    EXPECT_DOUBLE_EQ(overlayA().world().fireworks.showRemaining, 60);
 }
 
 // ---- The Dock
