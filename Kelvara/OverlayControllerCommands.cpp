@@ -24,11 +24,6 @@ constexpr const char* slingshotOutKey = "slingshot.out";
 constexpr const char* slingshotDisplayKey = "slingshot.display";
 constexpr const char* slingshotXKey = "slingshot.x";
 
-bool contains(const kelvara::Rect& rect, Vec2 point)
-{
-    return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() && point.y < rect.maxY();
-}
-
 // A sinking slingshot is on its way out; rising counts as standing.
 bool hasStandingSlingshot(const Simulation& world)
 {
@@ -40,7 +35,7 @@ const platform::ScreenInfo* screenAt(const std::vector<platform::ScreenInfo>& sc
     if (!p)
         return nullptr;
     const auto found = std::find_if(
-        screens.begin(), screens.end(), [&p](const platform::ScreenInfo& screen) { return contains(screen.frame, *p); });
+        screens.begin(), screens.end(), [&p](const platform::ScreenInfo& screen) { return screen.frame.contains(p->x, p->y); });
     return found == screens.end() ? nullptr : &*found;
 }
 
@@ -338,7 +333,7 @@ bool OverlayController::carryOut(ScreenOverlay& source)
         return false;
     for (Overlay& overlay : overlays_) {
         ScreenOverlay& destination = *overlay.view;
-        if (&destination == &source || !destination.isRunning() || !contains(destination.frame(), *p))
+        if (&destination == &source || !destination.isRunning() || !destination.frame().contains(p->x, p->y))
             continue;
         return handOver(source.world(), destination);
     }
@@ -396,7 +391,7 @@ TipScene OverlayController::tipScene()
     std::vector<Overlay*> ordered;
     for (const bool underPointer : { true, false }) {
         for (Overlay& overlay : overlays_) {
-            if (overlay.view->isRunning() && (p && contains(overlay.view->frame(), *p)) == underPointer)
+            if (overlay.view->isRunning() && (p && overlay.view->frame().contains(p->x, p->y)) == underPointer)
                 ordered.push_back(&overlay);
         }
     }

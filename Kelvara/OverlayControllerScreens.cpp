@@ -25,11 +25,6 @@ double topBand(const platform::ScreenInfo& screen)
     return std::max(0.0, screen.visibleFrame.minY() - screen.frame.minY());
 }
 
-bool contains(const kelvara::Rect& rect, Vec2 point)
-{
-    return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() && point.y < rect.maxY();
-}
-
 } // namespace
 
 std::vector<ScreenLayout> OverlayController::currentLayout() const
@@ -171,7 +166,7 @@ Overlay* OverlayController::targetOverlay(std::optional<Vec2> pointer)
     const auto running = [](const Overlay& overlay) { return overlay.view->isRunning(); };
     if (pointer) {
         for (Overlay& overlay : overlays_) {
-            if (running(overlay) && contains(overlay.view->frame(), *pointer))
+            if (running(overlay) && overlay.view->frame().contains(pointer->x, pointer->y))
                 return &overlay;
         }
     }
