@@ -1,5 +1,6 @@
 #include "tests/overlay/OverlayDesktop.hpp"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QStandardPaths>
@@ -34,6 +35,18 @@ OverlayDesktop::~OverlayDesktop() {
 }
 
 bool OverlayDesktop::hasTool(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+bool OverlayDesktop::processEventsUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 QString OverlayDesktop::run(const QString& program, const QStringList& arguments, int timeoutMs) {
     QProcess process;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     // The EWMH states of a window as xprop prints them.
     static QString windowStates(unsigned long window);
     static bool hasTool(const QString& program);
+    // Runs this process's event loop until the condition holds or the time is up; false when it never held.
+    static bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs);
 
 private:
     std::vector<std::unique_ptr<QProcess>> processes_;

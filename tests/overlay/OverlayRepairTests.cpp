@@ -10,7 +10,6 @@
 #include "Platform/X11/XcbPointer.hpp"
 #include "tests/overlay/OverlayDesktop.hpp"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -27,18 +26,10 @@ extern std::string overlaySkipReason;
 
 namespace {
 
-// Runs the event loop until the condition holds or the time is up (generous: the whole suite may be
-// running beside this on a software renderer).
+// Generous: the whole suite may be running beside this on a software renderer.
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return OverlayDesktop::processEventsUntil(condition, milliseconds);
 }
 
 QString desktopOf(unsigned long window)

@@ -7,10 +7,7 @@
 
 #include "Kelvara/OverlayWindow.hpp"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -38,15 +35,7 @@ bool secondScreenOn()
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
+    return OverlayDesktop::processEventsUntil(done, timeoutMs);
 }
 
 // Where the X server has put a window's top-left corner.
