@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Rect.hpp"
+#include "Engine/Core/Rect.hpp"
 #include "Platform/Watchers.hpp"
 
 #include <cstdint>

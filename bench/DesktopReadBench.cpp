@@ -1,8 +1,8 @@
 // The cost of one desktop read with 50 windows open, on a private Xvfb desktop with openbox and xcompmgr.
-#include "Kelvara/WindowSnapshot.hpp"
+#include "Kelvara/Overlay/WindowSnapshot.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "Platform/X11/X11DesktopReader.hpp"
-#include "tests/app/DesktopSession.hpp"
+#include "tests/Platform/DesktopSession.hpp"
 
 #include <benchmark/benchmark.h>
 

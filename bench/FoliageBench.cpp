@@ -1,5 +1,5 @@
-#include "Engine/Sakura.hpp"
-#include "Engine/Simulation.hpp"
+#include "Engine/Weathers/Sakura.hpp"
+#include "Engine/World/Simulation.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The main of the benchmarks that draw with OpenGL: on a private Xvfb when there is one, else offscreen,
 // and the shared GL context let go before Qt goes.
 
-#include "tests/gpu/GpuTestEnvironment.hpp"
-#include "tests/gpu/XvfbServer.hpp"
+#include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
+#include "tests/Desktop/XvfbServer.hpp"
 
 #include <QGuiApplication>
 

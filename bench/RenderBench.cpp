@@ -2,10 +2,10 @@
 // the CPU side (writing the records and encoding the pass) and the whole frame on the software
 // OpenGL renderer (Mesa llvmpipe under a private Xvfb).
 
-#include "Kelvara/GlCommands.hpp"
-#include "Kelvara/SnowRenderer.hpp"
+#include "Kelvara/Gpu/GlCommands.hpp"
+#include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "support/Scenario.hpp"
-#include "tests/gpu/GpuTestEnvironment.hpp"
+#include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
 
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "Engine/Fireworks.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
 
 #include <benchmark/benchmark.h>
 

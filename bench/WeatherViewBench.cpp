@@ -3,14 +3,14 @@
 // on the design screen (1470 × 956 points) at 1 and 2 pixels per point, with falling snow at the
 // default budget and deep snow on a few windows.
 
-#include "Engine/SnowStore.hpp"
-#include "Engine/Simulation.hpp"
-#include "Kelvara/GlCommands.hpp"
-#include "Kelvara/WeatherView.hpp"
-#include "Kelvara/WindowSnapshot.hpp"
+#include "Engine/World/SnowStore.hpp"
+#include "Engine/World/Simulation.hpp"
+#include "Kelvara/Gpu/GlCommands.hpp"
+#include "Kelvara/View/WeatherView.hpp"
+#include "Kelvara/Overlay/WindowSnapshot.hpp"
 #include "Platform/Fakes/FakeFrameClock.hpp"
 #include "Platform/Fakes/FakePointer.hpp"
-#include "tests/gpu/GpuTestEnvironment.hpp"
+#include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
 
 
 #include <benchmark/benchmark.h>

@@ -1,12 +1,12 @@
 // Feeds arbitrary bytes to the model's document readers (rig definitions, Santa's text stocks) and to
 // the text rules that take user input. Decoded documents must survive a round trip and build.
-#include "Engine/CharacterRig.hpp"
-#include "Engine/FoxGait.hpp"
-#include "Engine/RigDefinition.hpp"
-#include "Engine/SantaLetters.hpp"
-#include "Engine/SantaStock.hpp"
-#include "Engine/SnowCardEmail.hpp"
-#include "Engine/SnowCardText.hpp"
+#include "Engine/Fox/CharacterRig.hpp"
+#include "Engine/Fox/FoxGait.hpp"
+#include "Engine/Fox/RigDefinition.hpp"
+#include "Engine/Texts/SantaLetters.hpp"
+#include "Engine/Texts/SantaStock.hpp"
+#include "Engine/Texts/SnowCardEmail.hpp"
+#include "Engine/Texts/SnowCardText.hpp"
 
 #include <array>
 #include <cstdint>

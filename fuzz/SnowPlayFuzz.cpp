@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the snow-play file's reader. Whatever it reads must write again and read
 // back as the same file with nothing skipped.
-#include "Engine/SnowPlayFile.hpp"
+#include "Engine/Toys/SnowPlayFile.hpp"
 
 #include <cstdint>
 #include <cstdlib>

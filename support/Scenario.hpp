@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Engine/Effect.hpp"
-#include "Engine/Simulation.hpp"
-#include "Engine/SnowEffect.hpp"
-#include "Engine/SnowStore.hpp"
-#include "Engine/SurfaceBuilder.hpp"
-#include "Engine/WindowRect.hpp"
+#include "Engine/World/Effect.hpp"
+#include "Engine/World/Simulation.hpp"
+#include "Engine/Weathers/SnowEffect.hpp"
+#include "Engine/World/SnowStore.hpp"
+#include "Engine/World/SurfaceBuilder.hpp"
+#include "Engine/World/WindowRect.hpp"
 
 #include <cstdint>
 #include <memory>

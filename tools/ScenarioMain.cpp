@@ -1,4 +1,4 @@
-#include "Engine/EngineInfo.hpp"
+#include "Engine/Core/EngineInfo.hpp"
 #include "support/Scenario.hpp"
 
 #include <cstdio>

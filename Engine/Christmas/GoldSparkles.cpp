@@ -1,0 +1,69 @@
+#include "Engine/Christmas/GoldSparkles.hpp"
+
+#include "Engine/World/Simulation.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <numbers>
+
+namespace kelvara {
+
+double GoldSparkle::brightness() const
+{
+    if (!(life > 0))
+        return 0;
+    const double rise = std::min(8 * age / life, 1.0);
+    const double fade = std::min(3 * (1 - age / life), 1.0);
+    return std::max(0.0, rise * fade * (0.65 + 0.35 * std::sin(18 * age + phase)));
+}
+
+void Simulation::burstGoldSparkles(int count, double x, double y, double burstSpeed)
+{
+    assert(effect && "the world needs an effect");
+    if (!effect || count <= 0)
+        return;
+    for (int k = 0; k < count; ++k) {
+        const double jitter = effect->random(-0.2, 0.2);
+        const double factor = effect->random(0.4, 1);
+        GoldSparkle sparkle;
+        sparkle.life = effect->random(0.5, 1);
+        sparkle.size = effect->random(4, 9);
+        sparkle.phase = effect->random(0, 6.3);
+        const double angle = 2 * std::numbers::pi * k / count + jitter;
+        sparkle.x = x;
+        sparkle.y = y;
+        sparkle.vx = std::cos(angle) * burstSpeed * factor;
+        sparkle.vy = std::sin(angle) * burstSpeed * factor - 60;
+        addGoldSparkle(sparkle);
+    }
+}
+
+void Simulation::addGoldSparkle(const GoldSparkle& sparkle)
+{
+    // The pool is reserved for one more than its limit, so this never allocates.
+    if (goldSparkles.size() >= GoldSparkle::poolLimit)
+        goldSparkles.erase(goldSparkles.begin());
+    goldSparkles.push_back(sparkle);
+}
+
+void Simulation::stepGoldSparkles(double dt)
+{
+    const double damping = std::exp(-2.5 * dt);
+    for (std::size_t i = 0; i < goldSparkles.size();) {
+        GoldSparkle& sparkle = goldSparkles[i];
+        if (sparkle.age + dt >= sparkle.life) {
+            sparkle = goldSparkles.back();
+            goldSparkles.pop_back();
+            continue;
+        }
+        sparkle.vx *= damping;
+        sparkle.vy = sparkle.vy * damping + 90 * dt;
+        sparkle.x += sparkle.vx * dt;
+        sparkle.y += sparkle.vy * dt;
+        sparkle.age += dt;
+        ++i;
+    }
+}
+
+} // namespace kelvara

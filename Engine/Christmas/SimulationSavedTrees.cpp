@@ -1,0 +1,151 @@
+#include "Engine/World/Simulation.hpp"
+
+#include "Engine/Christmas/TreeLayout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// The user's trees across a restart: what each tree is saved as, and putting saved trees back on their
+// window, the Dock or the ground, or on the first free spot when that place is gone.
+
+namespace kelvara {
+
+namespace {
+
+ChristmasTree::Size treeSize(TreeSize size)
+{
+    return static_cast<ChristmasTree::Size>(static_cast<int>(size));
+}
+
+TreeSize savedSize(ChristmasTree::Size size)
+{
+    return static_cast<TreeSize>(static_cast<int>(size));
+}
+
+std::optional<TreeTopper> savedTopper(std::optional<ChristmasTree::Topper> topper)
+{
+    if (!topper)
+        return std::nullopt;
+    return static_cast<TreeTopper>(static_cast<int>(*topper));
+}
+
+std::optional<ChristmasTree::Topper> treeTopper(std::optional<TreeTopper> topper)
+{
+    if (!topper)
+        return std::nullopt;
+    return static_cast<ChristmasTree::Topper>(static_cast<int>(*topper));
+}
+
+} // namespace
+
+std::vector<SavedTree> Simulation::savedTrees() const
+{
+    std::vector<SavedTree> saved;
+    saved.reserve(trees.size() + unplacedTrees.size());
+    for (const ChristmasTree& tree : trees) {
+        SavedTree record;
+        const bool standing = tree.state == ChristmasTree::State::standing;
+        if (!standing || !tree.surfaceID || *tree.surfaceID == groundWindowID) {
+            record.place = SavedSnowman::Place::ground();
+        } else if (*tree.surfaceID == dockWindowID) {
+            record.place = SavedSnowman::Place::dock();
+        } else {
+            record.place = SavedSnowman::Place::window(*tree.surfaceID);
+            if (const auto p = piles.find(*tree.surfaceID); p != piles.end())
+                record.windowWidth = p->second->lastFrame.width;
+        }
+        record.x = tree.x;
+        record.offset = tree.offset;
+        record.size = savedSize(tree.size());
+        record.height = tree.height;
+        if (standing && tree.behindDock)
+            record.behindDock = true;
+        record.topper = savedTopper(tree.topper);
+        // A star in flight or in the fox's mouth still belongs to its tree.
+        const bool starAway = (fallingStar && fallingStar->treeID == tree.id)
+            || (visitor && visitor->carryingStar && visitor->starTreeID == tree.id);
+        if (!tree.topper && starAway)
+            record.topper = TreeTopper::star;
+        record.ornaments = static_cast<int>(tree.ornaments.rawValue);
+        record.seed = tree.seed;
+        saved.push_back(record);
+    }
+    saved.insert(saved.end(), unplacedTrees.begin(), unplacedTrees.end());
+    return saved;
+}
+
+int Simulation::restoreTrees(std::span<const SavedTree> saved)
+{
+    unplacedTrees.clear();
+    int restored = 0;
+    for (const SavedTree& record : saved) {
+        if (!std::isfinite(record.x) || !std::isfinite(record.offset))
+            continue;
+        if (trees.size() >= ChristmasTree::maxTrees) {
+            // Kept as it came, less what the file could not hold again.
+            SavedTree kept = record;
+            if (kept.height && !std::isfinite(*kept.height))
+                kept.height.reset();
+            if (kept.windowWidth && !std::isfinite(*kept.windowWidth))
+                kept.windowWidth.reset();
+            unplacedTrees.push_back(kept);
+            continue;
+        }
+        const double h = ChristmasTree::clampHeight(record.height && std::isfinite(*record.height)
+                ? *record.height
+                : ChristmasTree::nominalHeight(treeSize(record.size)));
+        const double pot = TreeShape(h).potHalfWidth;
+
+        std::optional<TreeSpot> spot;
+        switch (record.place.kind) {
+        case SavedSnowman::Place::Kind::dock: {
+            Pile* dock = pile(dockWindowID);
+            if (!dock || !dockBox || !(record.offset >= 0 && record.offset <= dock->innerWidth))
+                break;
+            const double x = dock->originX + record.offset;
+            const bool behind = record.behindDock.value_or(false);
+            if (behind || dock->isInSpans(x))
+                spot = TreeSpot { dock, x, behind };
+            break;
+        }
+        case SavedSnowman::Place::Kind::ground:
+            if (record.x > pot && record.x + pot < width)
+                spot = TreeSpot { ground.get(), record.x, false };
+            break;
+        case SavedSnowman::Place::Kind::window: {
+            const std::uint32_t id = record.place.windowID;
+            const auto found = id == dockWindowID ? piles.end() : piles.find(id);
+            if (found == piles.end())
+                break;
+            Pile& p = *found->second;
+            if (record.windowWidth && !(std::fabs(*record.windowWidth - p.lastFrame.width) < 1))
+                break;
+            const double x = p.originX + record.offset;
+            if (p.isInSpans(x))
+                spot = TreeSpot { &p, x, false };
+            break;
+        }
+        }
+        if (!spot)
+            spot = findTreeSpot(std::nullopt, h);
+        if (!spot) {
+            const double x = std::min(std::max(record.x, pot + 5), width - pot - 5);
+            spot = TreeSpot { ground.get(), x, false };
+        }
+
+        ChristmasTree tree;
+        tree.id = nextTreeID++;
+        tree.height = h;
+        tree.topper = treeTopper(record.topper);
+        tree.ornaments = ChristmasTree::Ornaments(record.ornaments);
+        tree.seed = record.seed;
+        const std::size_t index = standNewTree(std::move(tree), *spot);
+        refitTree(index);
+        keepTreeOnPile(index);
+        ++restored;
+    }
+    return restored;
+}
+
+} // namespace kelvara

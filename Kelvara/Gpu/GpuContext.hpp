@@ -1,0 +1,68 @@
+#pragma once
+// The OpenGL objects every screen shares: the seventeen programs, their samplers and the computed
+// textures. Made once, in a current OpenGL 3.3 core context, and kept for the life of the process.
+
+#include "Kelvara/Gpu/GpuCommands.hpp"
+#include "Kelvara/Gpu/SnowShaders.hpp"
+
+#include <QOpenGLExtraFunctions>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QImage;
+
+namespace kelvara::app {
+
+struct TextureBytes;
+
+class GpuContext {
+public:
+    struct Made {
+        std::unique_ptr<GpuContext> context;
+        std::string error; // set when context is empty
+    };
+
+    static constexpr const char* unavailableMessage = "OpenGL 3.3 is unavailable";
+    static constexpr const char* shaderFailurePrefix = "Snow shader failed to compile: ";
+
+    // Builds everything in the current context; on failure returns the message to stop with.
+    static Made make();
+    // The one instance, made on first use in the current context. A failure stops the program.
+    static GpuContext& shared();
+
+    ~GpuContext();
+    GpuContext(const GpuContext&) = delete;
+    GpuContext& operator=(const GpuContext&) = delete;
+
+    // Compiles and links one program; 0 with the message in error on failure.
+    static GLuint compileProgram(QOpenGLExtraFunctions& gl, const std::string& vertexSource,
+                                 const std::string& fragmentSource, std::string& error);
+
+    QOpenGLExtraFunctions& gl() { return gl_; }
+    GLuint program(Pipeline pipeline) const { return programs_[static_cast<std::size_t>(pipeline)]; }
+    GLuint sampler(SamplerKind kind) const { return samplers_[static_cast<std::size_t>(kind)]; }
+    GLuint texture(SharedTexture texture) const { return textures_[static_cast<std::size_t>(texture)]; }
+    GLuint vertexArray() const { return vertexArray_; }
+    GLuint snowUniformBuffer() const { return snowUniforms_; }
+    GLuint effectUniformBuffer() const { return effectUniforms_; }
+
+    // A picture as a mipmapped, premultiplied RGBA8 texture; 0 when it cannot be made.
+    GLuint makeTexture(const QImage& image);
+    GLuint makeTexture(const TextureBytes& bytes, bool mipmapped);
+
+private:
+    GpuContext() = default;
+    bool build(std::string& error);
+
+    QOpenGLExtraFunctions gl_;
+    std::array<GLuint, pipelineCount> programs_{};
+    std::array<GLuint, 6> samplers_{};
+    std::array<GLuint, 6> textures_{};
+    GLuint vertexArray_ = 0;
+    GLuint snowUniforms_ = 0;
+    GLuint effectUniforms_ = 0;
+};
+
+} // namespace kelvara::app

@@ -1,0 +1,95 @@
+#pragma once
+// A transparent, frameless, unfocusable OpenGL window covering one screen, sticky on every workspace
+// and skipped by taskbars: the snow window (above normal windows) or the aurora window (below them).
+// Click-through unless told to take clicks. Without a compositing manager it is never shown.
+
+#include "Kelvara/Gpu/GlCommands.hpp"
+#include "Kelvara/View/ViewWindow.hpp"
+
+#include <QWindow>
+
+#include <memory>
+#include <optional>
+
+class QOpenGLContext;
+
+namespace kelvara::app {
+
+class WeatherView;
+
+// Draws into a window at a drawing scale of its own: directly when the scale is the window's, else
+// into a framebuffer of that size stretched onto the window when shown.
+class GlScaledWindowTarget final : public GlTarget {
+public:
+    GlScaledWindowTarget(QOpenGLContext& context, QWindow& window);
+    ~GlScaledWindowTarget() override;
+    // Pixels per point; none draws at the window's own pixels.
+    void setScale(std::optional<double> scale) { scale_ = scale; }
+    bool makeCurrent() override;
+    std::optional<TargetSize> begin() override;
+    GLuint framebuffer() const override;
+    void present() override;
+
+private:
+    QOpenGLContext& context_;
+    QWindow& window_;
+    std::optional<double> scale_;
+    GLuint framebuffer_ = 0;
+    GLuint texture_ = 0;
+    TargetSize drawn_;
+    TargetSize shown_;
+    bool offscreen_ = false;
+};
+
+class OverlayWindow : public QWindow, public ViewWindow {
+public:
+    enum class Layer { above, below };
+
+    // screenFrame: the screen in global points.
+    OverlayWindow(const platform::DesktopRect& screenFrame, Layer layer);
+    ~OverlayWindow() override;
+
+    GpuCommands& gpu() { return *commands_; }
+    // The view whose presses this window passes on; not owned.
+    void setView(WeatherView* view) { view_ = view; }
+
+    // Shows the window without taking focus; not without a compositing manager (said once).
+    void showOverlay();
+    void hideOverlay();
+    // Whether the window manager left the window on another workspace; false when that cannot be read.
+    bool isStranded() const;
+    // Asks again for the window to be on every workspace; a shown window is hidden and shown for it.
+    void rejoinAllWorkspaces();
+    // Drops the native window and makes a new one, hidden, on the frame (global points).
+    void recreate(const platform::DesktopRect& screenFrame);
+
+    platform::DesktopRect frame() const override;
+    double backingScale() const override;
+    double refreshRate() const override;
+    void setIgnoresMouseEvents(bool ignores) override;
+    void setCursorShape(CursorShape shape) override;
+    void setDrawableScale(double scale) override;
+
+    bool ignoresMouseEvents() const { return ignoresMouse_; }
+    std::optional<CursorShape> cursorShape() const { return cursor_; }
+
+    // The OpenGL context every overlay window draws with.
+    static QOpenGLContext& sharedContext();
+    // Whether overlay windows may be shown; tells the user once when they may not.
+    static bool compositorPresent();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Layer layer_;
+    std::unique_ptr<GlScaledWindowTarget> target_;
+    std::unique_ptr<GlCommands> commands_;
+    WeatherView* view_ = nullptr;
+    bool ignoresMouse_ = true;
+    std::optional<CursorShape> cursor_;
+};
+
+} // namespace kelvara::app

@@ -1,0 +1,123 @@
+#pragma once
+// The application's owner: creates the long-lived models, runs the start-up road (one running copy,
+// power monitoring, the global shortcuts, then the first window or the snow), brings the program
+// forward when it is launched again, runs the command set and saves at quit. Main thread only.
+//
+// Not here yet, and treated as done or absent until they exist: the move to the applications folder
+// (the copy always counts as well placed), the onboarding (start-up goes straight to the snow), the
+// first-run tips, the updater, the wallpaper manager and the settings window.
+
+#include "Kelvara/Shell/AppActions.hpp"
+#include "Kelvara/Shell/AppShortcuts.hpp"
+#include "Kelvara/State/DebugOptions.hpp"
+#include "Kelvara/Shell/LoginItem.hpp"
+#include "Kelvara/Overlay/OverlayController.hpp"
+#include "Kelvara/State/PlayState.hpp"
+#include "Kelvara/State/PowerMonitor.hpp"
+#include "Kelvara/State/Settings.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kelvara::platform {
+class GlobalShortcuts;
+class LoginItemService;
+class MotionPreference;
+class PowerSource;
+class SingleInstance;
+} // namespace kelvara::platform
+
+namespace kelvara::app {
+
+// The desktop the application runs on; all outlive the delegate.
+struct AppServices {
+    platform::Defaults& defaults;
+    const platform::MotionPreference& motion;
+    platform::PowerSource& power;
+    platform::LoginItemService& loginItems;
+    platform::SingleInstance& instance;
+    platform::GlobalShortcuts& shortcuts;
+    OverlayServices overlay; // what the overlay controller is made with
+    std::function<void()> clearSnowCardFolder; // none: the real temporary folder is removed
+};
+
+// Which window start-up shows first.
+enum class FirstWindow { moveToApplications, onboarding, overlay };
+
+struct StartFacts {
+    bool shouldMove = false; // the copy runs from a place it should move out of
+    bool hasOnboarded = false;
+    // Whether those windows exist in this build; a missing one counts as done.
+    bool moveWindowBuilt = false;
+    bool onboardingBuilt = false;
+};
+
+// The move window when the copy should move and the onboarding is done; else the onboarding while it is
+// not done; else the snow.
+FirstWindow chooseFirstWindow(const StartFacts& facts);
+
+class AppDelegate final : public CommandTarget {
+    Q_OBJECT
+public:
+    // Bringing the program forward opens nothing this soon after launch.
+    static constexpr double bringForwardAfter = 8;
+
+    explicit AppDelegate(AppServices services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up road. False when another copy runs: it was asked to show itself and this copy must
+    // quit at once (nothing else has started).
+    bool finishLaunching();
+    // A later launch asked this copy to show itself.
+    void bringForward();
+    // Creates and starts the overlay controller once.
+    void startOverlay();
+    // The snow switch: flips "isOn" through its setter.
+    void toggleSnow();
+    // Saves the snow play and removes the temporary snow-card folder; runs once, later calls do nothing.
+    void prepareToQuit();
+    AppActions makeActions() { return app::makeActions(*this); }
+
+    DebugOptions& debug() { return debug_; }
+    Settings& settings() { return settings_; }
+    PowerMonitor& power() { return power_; }
+    LoginItem& loginItem() { return loginItem_; }
+    PlayState& playState() { return playState_; }
+    AppShortcuts& shortcuts() { return shortcuts_; }
+    std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
+    bool hasQuit() const { return quitPrepared_; }
+
+    // Opens and fronts the settings window; none until that window exists.
+    std::function<void()> openSettings;
+
+    // ---- Reached by the commands
+    OverlayController* overlayController() override { return overlayController_.get(); }
+    const Settings& currentSettings() const override { return settings_; }
+    std::optional<Vec2> pointerLocation() override;
+    void showOnboarding() override;
+    void showTipsAgain() override;
+    void checkForUpdates() override;
+
+signals:
+    // Another launch asked this copy to show itself.
+    void showRequested();
+
+private:
+    void registerShortcuts();
+
+    AppServices services_;
+    DebugOptions debug_;
+    Settings settings_;
+    PowerMonitor power_;
+    LoginItem loginItem_;
+    PlayState playState_;
+    DefaultsShortcutStore shortcutStore_;
+    AppShortcuts shortcuts_;
+    std::unique_ptr<OverlayController> overlayController_;
+    double launchedAt_;
+    std::optional<FirstWindow> firstWindow_;
+    bool quitPrepared_ = false;
+};
+
+} // namespace kelvara::app

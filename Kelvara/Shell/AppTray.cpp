@@ -1,0 +1,94 @@
+#include "Kelvara/Shell/AppTray.hpp"
+
+#include "Kelvara/Shell/AppDelegate.hpp"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace kelvara::app {
+
+namespace {
+
+Q_LOGGING_CATEGORY(logShell, "kelvara.shell")
+
+// Menu texts name this desktop's keys; the text after the tab is shown as the item's shortcut.
+QString withKeys(const QString& text, const QString& keys)
+{
+    return keys.isEmpty() ? text : text + QLatin1Char('\t') + keys;
+}
+
+} // namespace
+
+AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
+    : QObject(parent)
+    , delegate_(delegate)
+    , icons_(makeTrayIcons(picture))
+    , menu_(std::make_unique<QMenu>())
+    , icon_(std::make_unique<QSystemTrayIcon>())
+{
+    on_ = menu_->addAction(QStringLiteral("On"));
+    on_->setCheckable(true);
+    connect(on_, &QAction::triggered, this, [this](bool checked) { delegate_.settings().setIsOn(checked); });
+
+    settings_ = menu_->addAction(withKeys(QStringLiteral("Settings…"), QStringLiteral("Ctrl+,")));
+    connect(settings_, &QAction::triggered, this, [this] {
+        if (delegate_.openSettings)
+            delegate_.openSettings();
+    });
+    menu_->addSeparator();
+    quit_ = menu_->addAction(withKeys(QStringLiteral("Quit Kelvara"), QStringLiteral("Ctrl+Q")));
+    connect(quit_, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+
+    icon_->setContextMenu(menu_.get());
+    // Until the tray panel exists, a click on the icon opens the menu too.
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            menu_->popup(QCursor::pos());
+    });
+    connect(menu_.get(), &QMenu::aboutToShow, this, &AppTray::refresh);
+    connect(&delegate_.settings(), &Settings::isOnChanged, this, &AppTray::refresh);
+    connect(&delegate_.shortcuts(), &AppShortcuts::failuresChanged, this, &AppTray::refresh);
+    refresh();
+}
+
+AppTray::~AppTray()
+{
+    icon_->hide();
+}
+
+bool AppTray::show()
+{
+    icon_->show();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        return true;
+    qCWarning(logShell) << "this desktop shows no tray icons: switch Kelvara on or off with"
+                        << delegate_.shortcuts().displayText(AppShortcuts::toggleKelvara)
+                        << "and quit it by ending the program";
+    return false;
+}
+
+void AppTray::refresh()
+{
+    const bool awake = delegate_.settings().isOn();
+    icon_->setIcon(awake ? icons_.awake : icons_.asleep);
+    icon_->setToolTip(awake ? QStringLiteral("Kelvara: On") : QStringLiteral("Kelvara: Off"));
+    on_->setChecked(awake);
+    on_->setText(withKeys(QStringLiteral("On"), delegate_.shortcuts().displayText(AppShortcuts::toggleKelvara)));
+    // Nothing to open until the settings window exists.
+    settings_->setEnabled(static_cast<bool>(delegate_.openSettings));
+}
+
+QImage AppTray::loadPicture()
+{
+    const QByteArray overridden = qgetenv("KELVARA_RESOURCES");
+    const QString folder = overridden.isEmpty()
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvara")
+        : QString::fromLocal8Bit(overridden);
+    return QImage(folder + QStringLiteral("/KelvaraIcon.png"));
+}
+
+} // namespace kelvara::app

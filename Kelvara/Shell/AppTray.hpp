@@ -1,0 +1,51 @@
+#pragma once
+// The tray icon: awake or asleep as the weather is on or off, and its menu: the on/off switch,
+// "Settings…" and "Quit Kelvara". A click on the icon opens the same menu.
+
+#include "Kelvara/Shell/TrayIcon.hpp"
+
+#include <QObject>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace kelvara::app {
+
+class AppDelegate;
+
+class AppTray final : public QObject {
+    Q_OBJECT
+public:
+    // `picture`: the "KelvaraIcon" picture, or null for the drawn face.
+    AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent = nullptr);
+    ~AppTray() override;
+
+    // Shows the icon; false when the desktop has no tray (it is kept and shown if one appears).
+    bool show();
+
+    QSystemTrayIcon& icon() { return *icon_; }
+    QMenu& menu() { return *menu_; }
+    QAction& onAction() { return *on_; }
+    QAction& settingsAction() { return *settings_; }
+    QAction& quitAction() { return *quit_; }
+
+    // The picture in the resource folder ($KELVARA_RESOURCES, else <prefix>/share/kelvara); null when
+    // it is missing or unreadable.
+    static QImage loadPicture();
+
+private:
+    void refresh();
+
+    AppDelegate& delegate_;
+    TrayIcons icons_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    QAction* on_ = nullptr;
+    QAction* settings_ = nullptr;
+    QAction* quit_ = nullptr;
+};
+
+} // namespace kelvara::app

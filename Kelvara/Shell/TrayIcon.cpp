@@ -1,0 +1,126 @@
+#include "Kelvara/Shell/TrayIcon.hpp"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPixmap>
+
+namespace kelvara::app {
+
+namespace {
+
+constexpr int pointSize = 18;
+constexpr int pictureSide = 16; // one point of margin on every side
+constexpr double asleepOpacity = 0.55;
+
+QPainterPath buildFaceMark(TrayIconState state)
+{
+    QPainterPath outline;
+    outline.moveTo(0.12, 0.84);
+    outline.quadTo(0.07, 0.84, 0.07, 0.79);
+    outline.cubicTo(0.07, 0.4432, 0.242, 0.2, 0.5, 0.2);
+    outline.cubicTo(0.758, 0.2, 0.93, 0.4432, 0.93, 0.79);
+    outline.quadTo(0.93, 0.84, 0.88, 0.84);
+    outline.closeSubpath();
+
+    QPainterPathStroker outlineStroke;
+    outlineStroke.setWidth(1.0 / 12.0);
+    outlineStroke.setCapStyle(Qt::RoundCap);
+    outlineStroke.setJoinStyle(Qt::RoundJoin);
+    outlineStroke.setMiterLimit(10);
+
+    QPainterPath mark;
+    mark.setFillRule(Qt::WindingFill);
+    mark.addPath(outlineStroke.createStroke(outline));
+
+    if (state == TrayIconState::awake) {
+        mark.addEllipse(QRectF(0.33, 0.445, 0.1, 0.17));
+        mark.addEllipse(QRectF(0.57, 0.445, 0.1, 0.17));
+        return mark;
+    }
+    QPainterPath eyes;
+    eyes.moveTo(0.325, 0.55);
+    eyes.lineTo(0.435, 0.55);
+    eyes.moveTo(0.565, 0.55);
+    eyes.lineTo(0.675, 0.55);
+    QPainterPathStroker eyeStroke;
+    eyeStroke.setWidth(0.85 / 12.0);
+    eyeStroke.setCapStyle(Qt::RoundCap);
+    eyeStroke.setJoinStyle(Qt::MiterJoin);
+    eyeStroke.setMiterLimit(10);
+    mark.addPath(eyeStroke.createStroke(eyes));
+    return mark;
+}
+
+// Saturation 0: every pixel becomes its luminance (Rec. 709 weights); alpha is kept. The weights
+// sum to one, so premultiplied pixels stay valid.
+QImage desaturated(const QImage& picture)
+{
+    QImage grey = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const QRgb p = row[x];
+            const int luma
+                = qBound(0, qRound(0.2126 * qRed(p) + 0.7152 * qGreen(p) + 0.0722 * qBlue(p)), qAlpha(p));
+            row[x] = qRgba(luma, luma, luma, qAlpha(p));
+        }
+    }
+    return grey;
+}
+
+QIcon iconFor(TrayIconState state, const QImage& picture)
+{
+    QIcon icon;
+    for (int scale = 1; scale <= 3; ++scale) {
+        QPixmap pixmap = QPixmap::fromImage(paintTrayIcon(state, scale, picture));
+        if (pixmap.isNull())
+            continue;
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    icon.setIsMask(picture.isNull());
+    return icon;
+}
+
+} // namespace
+
+const QPainterPath& faceMark(TrayIconState state)
+{
+    static const QPainterPath awake = buildFaceMark(TrayIconState::awake);
+    static const QPainterPath asleep = buildFaceMark(TrayIconState::asleep);
+    return state == TrayIconState::awake ? awake : asleep;
+}
+
+QImage paintTrayIcon(TrayIconState state, int scale, const QImage& picture)
+{
+    const int side = pointSize * scale;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    if (!picture.isNull()) {
+        const double inset = (side - pictureSide * scale) / 2.0;
+        const QRectF target(inset, inset, pictureSide * scale, pictureSide * scale);
+        const bool awake = state == TrayIconState::awake;
+        painter.setOpacity(awake ? 1.0 : asleepOpacity);
+        const QImage grey = awake ? QImage() : desaturated(picture);
+        painter.drawImage(target, grey.isNull() ? picture : grey);
+        return image;
+    }
+    // The mask is drawn at full strength; only a picture fades when asleep.
+    painter.scale(side, side);
+    painter.fillPath(faceMark(state), Qt::black);
+    return image;
+}
+
+TrayIcons makeTrayIcons(const QImage& picture)
+{
+    return { iconFor(TrayIconState::awake, picture), iconFor(TrayIconState::asleep, picture),
+        picture.isNull() };
+}
+
+} // namespace kelvara::app

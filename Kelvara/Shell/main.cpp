@@ -1,0 +1,129 @@
+// The kelvara program: one tray application per session that lets the weather fall over every screen.
+
+#include "Kelvara/Shell/AppDelegate.hpp"
+#include "Kelvara/Shell/AppTray.hpp"
+#include "Kelvara/View/FrameLog.hpp"
+#include "Kelvara/Shell/QuitSignals.hpp"
+#include "Kelvara/Overlay/SnowmenFile.hpp"
+#include "Kelvara/View/ViewDefaults.hpp"
+#include "Kelvara/Overlay/WindowOverlay.hpp"
+#include "Platform/X11/FreedesktopPowerSource.hpp"
+#include "Platform/X11/FreedesktopSessionSource.hpp"
+#include "Platform/X11/GSettingsMotionPreference.hpp"
+#include "Platform/X11/QSettingsDefaults.hpp"
+#include "Platform/X11/QtFrameClock.hpp"
+#include "Platform/X11/QtScheduler.hpp"
+#include "Platform/X11/QtScreenSource.hpp"
+#include "Platform/X11/SessionSingleInstance.hpp"
+#include "Platform/X11/X11ClickMonitor.hpp"
+#include "Platform/X11/X11Desktop.hpp"
+#include "Platform/X11/X11GlobalShortcuts.hpp"
+#include "Platform/X11/X11SessionNotices.hpp"
+#include "Platform/X11/XcbPointer.hpp"
+#include "Platform/X11/XdgAutostart.hpp"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QScreen>
+#include <QSessionManager>
+
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+using namespace kelvara;
+using namespace kelvara::app;
+
+// The software drawing path allocates a multi-megabyte image per frame; served by fresh mmaps each
+// time it faults every page in again. Keeping such blocks in the heap costs far less. Before any GL call.
+void keepLargeBlocksInTheHeap()
+{
+    constexpr int threshold = 256 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, threshold);
+    mallopt(M_TRIM_THRESHOLD, threshold);
+}
+
+// The overlay needs an X11 display; Wayland's own windows cannot be covered.
+bool checkDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fputs("kelvara: no X11 display (DISPLAY is not set). Kelvara runs on an X11 desktop.\n", stderr);
+        return false;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        std::fputs("kelvara: this is a Wayland session; Kelvara runs through XWayland and its snow settles "
+                   "only on X11 windows.\n",
+            stderr);
+    return true;
+}
+
+// Every real desktop service the application runs on, made once for the whole run.
+struct Desktop {
+    QDBusConnection systemBus = QDBusConnection::systemBus();
+    QDBusConnection sessionBus = QDBusConnection::sessionBus();
+    double scale = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
+
+    platform::QSettingsDefaults defaults;
+    platform::GSettingsMotionPreference motion;
+    platform::FreedesktopPowerSource power { systemBus };
+    platform::XdgAutostart loginItems = platform::XdgAutostart::forThisProgram();
+    platform::SessionSingleInstance instance;
+    platform::X11GlobalShortcuts shortcuts;
+    platform::QtScheduler scheduler;
+    platform::QtFrameClock clock;
+    platform::X11SessionNotices notices { systemBus, sessionBus, motion };
+    platform::FreedesktopSessionSource session { systemBus };
+    platform::QtScreenSource screens;
+    platform::x11::X11Desktop windows;
+    platform::XcbPointer pointerSource { scale };
+    platform::SharedPointer pointer { pointerSource };
+    platform::X11ClickMonitor clicks { scale };
+    WindowOverlayFactory overlays { WindowOverlay::Services {
+        clock, pointer, ViewDefaults::shared(defaults), FrameLog::shared(defaults) } };
+    FloatingPanels panels; // none of the floating panels exists yet
+
+    AppServices services()
+    {
+        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, overlays, panels,
+            SnowmenFile::defaultFolder() };
+        overlay.windows = &windows;
+        overlay.dock = &windows;
+        overlay.pointer = &pointerSource;
+        overlay.clicks = &clicks;
+        overlay.motion = &motion;
+        return AppServices { defaults, motion, power, loginItems, instance, shortcuts, overlay, {} };
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    keepLargeBlocksInTheHeap();
+    if (!checkDisplay())
+        return 1;
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvara"));
+    QApplication::setDesktopFileName(QStringLiteral("kelvara"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // From here on a quit signal is held until the event loop runs, then quits the normal way.
+    QuitSignals quitSignals([] { QCoreApplication::quit(); });
+
+    Desktop desktop;
+    AppDelegate delegate(desktop.services());
+    // Every way out (the menu, a signal, the end of the session) goes through the same quit.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::prepareToQuit);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [](QSessionManager&) {
+        QCoreApplication::quit();
+    });
+    if (!delegate.finishLaunching())
+        return 0;
+
+    AppTray tray(delegate, AppTray::loadPicture());
+    tray.show();
+    return QApplication::exec();
+}

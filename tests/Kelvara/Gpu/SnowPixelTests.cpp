@@ -1,0 +1,245 @@
+#include "Kelvara/Gpu/GlCommands.hpp"
+#include "Kelvara/Gpu/GpuRecords.hpp"
+#include "Kelvara/Gpu/SnowRenderer.hpp"
+#include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
+
+#include <QOpenGLContext>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace kelvara::app {
+namespace {
+
+using testing::pixelAt;
+
+// Renders one frame of hand-made records into a small offscreen target.
+struct SmallFrame {
+    GlOffscreenTarget target;
+    GlCommands gpu;
+    SnowRenderer renderer;
+
+    SmallFrame(GpuContext& context, QSize size) : target(size), gpu(context, target), renderer(0, gpu) { }
+
+    QImage draw(const RenderCounts& counts, double viewWidth, double viewHeight) {
+        EXPECT_TRUE(renderer.renderFrame([&](int) { return counts; }, viewWidth, viewHeight));
+        gpu.finish();
+        return target.read();
+    }
+};
+
+int maxAlpha(const QImage& image) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) most = std::max(most, pixelAt(image, x, y).a);
+    return most;
+}
+
+TEST(GpuContext, CompilesAllSeventeenPrograms) {
+    KELVARA_REQUIRE_GPU(context);
+    for (const PipelineInfo& pipeline : snow_shaders::pipelines())
+        EXPECT_NE(context->program(pipeline.pipeline), 0u) << pipeline.name;
+    for (SharedTexture texture : {SharedTexture::flakeFar, SharedTexture::flakeMiddle, SharedTexture::flakeClose,
+                                  SharedTexture::glint, SharedTexture::ballShade, SharedTexture::ballSpeckle})
+        EXPECT_NE(context->texture(texture), 0u);
+}
+
+TEST(GpuContext, ShaderFailureCarriesTheCompilerLog) {
+    KELVARA_REQUIRE_GPU(context);
+    std::string error;
+    const GLuint program = GpuContext::compileProgram(context->gl(), snow_shaders::vertexSource("snowVertex"),
+                                                      "#version 330 core\nvoid main() { undefinedThing(); }\n", error);
+    EXPECT_EQ(program, 0u);
+    EXPECT_EQ(error.rfind("Snow shader failed to compile: ", 0), 0u) << error;
+    EXPECT_GT(error.size(), std::string("Snow shader failed to compile: ").size());
+}
+
+TEST(SnowPixels, OneFlakeDiscAndAStreak) {
+    KELVARA_REQUIRE_GPU(context);
+    SmallFrame frame(*context, {64, 64});
+    SnowInstance* snow = frame.renderer.staging().snow.data();
+    snow[0] = {{16, 32}, 16, 1, {0, 0}};
+    snow[1] = {{44, 32}, 6, 1, {16, 0}}; // a streak along x, 6 + 16 long and 4.2 wide
+    RenderCounts counts;
+    counts.layer0End = counts.pileFlakesEnd = counts.glintsEnd = 0;
+    counts.layer2End = 2;
+    counts.glintsEnd = 0;
+    // Both in the close layer: disc 2 is a soft ring, dimmer in the middle.
+    const QImage image = frame.draw(counts, 64, 64);
+    EXPECT_GT(pixelAt(image, 16, 32).a, 40);
+    EXPECT_LT(pixelAt(image, 16, 32).a, pixelAt(image, 16 + 6, 32).a);
+    EXPECT_EQ(pixelAt(image, 16, 32 + 9).a, 0); // outside the 16-point quad
+    EXPECT_EQ(pixelAt(image, 0, 0).a, 0);
+    // The streak reaches ±11 along x but only ±2.1 across.
+    EXPECT_GT(pixelAt(image, 44 + 8, 32).a, 0);
+    EXPECT_EQ(pixelAt(image, 44, 32 + 4).a, 0);
+    // Its head (the end the streak points to) is brighter than its tail.
+    EXPECT_GT(pixelAt(image, 44 + 6, 32).a, pixelAt(image, 44 - 6, 32).a);
+}
+
+TEST(SnowPixels, PileStripIsWhiteAndTheTopBandStaysClear) {
+    KELVARA_REQUIRE_GPU(context);
+    SmallFrame frame(*context, {64, 64});
+    PileVertex* pile = frame.renderer.staging().pile.data();
+    const Float4 white{1, 1, 1, 1};
+    pile[0] = {white, {0, 0}};
+    pile[1] = {white, {0, 40}};
+    pile[2] = {white, {64, 0}};
+    pile[3] = {white, {64, 40}};
+    RenderCounts counts;
+    counts.pileVertices = 4;
+    counts.topInset = 10; // the top 10 rows belong to the menu bar
+    const QImage image = frame.draw(counts, 64, 64);
+    const auto inside = pixelAt(image, 32, 30);
+    EXPECT_EQ(inside.r, 255);
+    EXPECT_EQ(inside.a, 255);
+    EXPECT_EQ(pixelAt(image, 32, 5).a, 0);
+    EXPECT_EQ(pixelAt(image, 32, 50).a, 0);
+}
+
+TEST(SnowPixels, BallIsShadedAndItsShadowIsFaint) {
+    KELVARA_REQUIRE_GPU(context);
+    SmallFrame frame(*context, {64, 64});
+    BallInstance* balls = frame.renderer.staging().balls.data();
+    balls[0] = {{20, 40}, {14, 4}, 0, 1, 1, 0};   // a contact shadow
+    balls[1] = {{44, 24}, {14, 14}, 0.7f, 0, 1, 0}; // a ball
+    RenderCounts counts;
+    counts.splatShadows = 1;
+    counts.balls = 1;
+    const QImage image = frame.draw(counts, 64, 64);
+    const auto centre = pixelAt(image, 44, 24);
+    EXPECT_GT(centre.a, 240);
+    EXPECT_GT(centre.r, 200);
+    // Lit from the upper left: brighter there than at the lower right.
+    EXPECT_GT(pixelAt(image, 38, 18).r, pixelAt(image, 52, 32).r);
+    EXPECT_EQ(pixelAt(image, 44 + 13, 24 - 13).a, 0); // outside the disc
+    const auto shadow = pixelAt(image, 20, 40);
+    EXPECT_GT(shadow.a, 40);
+    EXPECT_LE(shadow.a, 77); // at most 0.3 × alpha
+    EXPECT_LT(shadow.r, shadow.b);
+}
+
+TEST(SnowPixels, GlintsAddLightWithoutDarkening) {
+    KELVARA_REQUIRE_GPU(context);
+    SmallFrame frame(*context, {32, 32});
+    SnowInstance* snow = frame.renderer.staging().snow.data();
+    snow[0] = {{16, 16}, 12, 1, {0, 0}};
+    snow[1] = {{16, 16}, 9, 0, {0, 0}}; // a glint at the bottom of its swing
+    RenderCounts counts;
+    counts.pileFlakesEnd = 1;
+    counts.glintsEnd = counts.layer2End = 2;
+    const QImage image = frame.draw(counts, 32, 32);
+    const auto flake = pixelAt(image, 16, 16);
+    EXPECT_GT(flake.a, 200);
+    EXPECT_GE(flake.r, flake.a - 1);
+}
+
+TEST(GpuContext, SharedInstanceIsMadeOnce) {
+    KELVARA_REQUIRE_GPU(context);
+    GpuContext& first = GpuContext::shared();
+    EXPECT_EQ(&GpuContext::shared(), &first);
+    EXPECT_EQ(first.program(Pipeline::alpha), GpuContext::shared().program(Pipeline::alpha));
+}
+
+// Draws records of one kind with one pipeline, straight through the commands.
+template <class Record>
+QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Record>& records, QSize size) {
+    GlOffscreenTarget target(size);
+    GlCommands gpu(context, target);
+    const GpuBufferId buffer = gpu.makeBuffer(records.size() * sizeof(Record));
+    EXPECT_TRUE(gpu.acquireTarget());
+    gpu.upload(buffer, records.data(), records.size() * sizeof(Record));
+    gpu.beginPass();
+    gpu.setViewSize(float(size.width()), float(size.height()));
+    gpu.usePipeline(pipeline);
+    gpu.bindBuffer(buffer, 0);
+    gpu.drawQuads(static_cast<int>(records.size()));
+    gpu.endPass();
+    gpu.commit(0);
+    gpu.finish();
+    return target.read();
+}
+
+TEST(SnowPixels, GlowAlphaIsNeverBelowItsChannels) {
+    KELVARA_REQUIRE_GPU(context);
+    const std::vector<GlowInstance> glows{{{16, 16}, 28, 1, {0.9f, 0.3f, 0.1f, 0.5f}},
+                                          {{40, 20}, 20, 0, {0.2f, 0.8f, 0.9f, 0.9f}}};
+    const QImage image = drawRecords(*context, Pipeline::glow, glows, {64, 32});
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const auto p = pixelAt(image, x, y);
+            ASSERT_GE(p.a, std::max({p.r, p.g, p.b})) << x << "," << y;
+            lit += p.a > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(pixelAt(image, 2, 2).a, 0); // outside the disc
+}
+
+TEST(SnowPixels, ATrailWithoutLengthStillDraws) {
+    KELVARA_REQUIRE_GPU(context);
+    TrailInstance dot;
+    dot.p0 = dot.p1 = {16.5f, 16.5f};
+    dot.color = {1, 1, 1, 1};
+    dot.width = 6;
+    const QImage image = drawRecords(*context, Pipeline::trail, std::vector{dot}, {32, 32});
+    EXPECT_GT(pixelAt(image, 16, 16).a, 200);
+    EXPECT_EQ(pixelAt(image, 16, 21).a, 0); // width + 1 across
+    EXPECT_EQ(pixelAt(image, 18, 16).a, 0); // half a point beyond each end along x
+}
+
+// One full-view triangle of the aurora or fog programs over a 64 × 64 target.
+template <class Uniforms>
+QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& uniforms) {
+    GlOffscreenTarget target({64, 64});
+    GlCommands gpu(context, target);
+    EXPECT_TRUE(gpu.acquireTarget());
+    gpu.beginPass();
+    gpu.usePipeline(pipeline);
+    gpu.drawFullView(&uniforms, sizeof(uniforms));
+    gpu.endPass();
+    gpu.commit(0);
+    gpu.finish();
+    return target.read();
+}
+
+TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent) {
+    KELVARA_REQUIRE_GPU(context);
+    AuroraUniforms aurora;
+    aurora.viewSize = {64, 64};
+    aurora.designScale = 64.0f / 956;
+    aurora.time = 3;
+    for (int k = 0; k < 3; ++k) {
+        aurora.shape[k] = {20, 5, 0.01f, 0.3f};
+        aurora.look[k] = {200, 1, float(k), 0};
+    }
+    auto draw = [&] { return drawFullView(*context, Pipeline::aurora, aurora); };
+    EXPECT_EQ(maxAlpha(draw()), 0);
+    aurora.sky = 1;
+    aurora.topInset = 10;
+    const QImage sky = draw();
+    EXPECT_GT(pixelAt(sky, 32, 30).a, 0); // the night-sky wash, fading in below the menu bar
+    EXPECT_EQ(pixelAt(sky, 32, 6).a, 0); // nothing behind the menu bar
+}
+
+TEST(SnowPixels, FogNeverPassesItsAlphaBound) {
+    KELVARA_REQUIRE_GPU(context);
+    auto drawFog = [&](const FogUniforms& fog) { return drawFullView(*context, Pipeline::fog, fog); };
+    FogUniforms fog;
+    fog.viewSize = {64, 64};
+    fog.level = 1;
+    fog.surge = 1;
+    fog.topInset = 8;
+    const QImage thick = drawFog(fog);
+    EXPECT_LE(maxAlpha(thick), 154); // 0.6 × 255, rounded
+    EXPECT_GT(maxAlpha(thick), 0);
+    EXPECT_EQ(pixelAt(thick, 10, 4).a, 0); // cut off sharply behind the menu bar
+    fog.level = 0;
+    EXPECT_EQ(maxAlpha(drawFog(fog)), 0);
+}
+
+} // namespace
+} // namespace kelvara::app

@@ -1,0 +1,172 @@
+// The overlay controller polling a real X11 desktop (Xvfb, openbox, xcompmgr, xterms) through the real
+// window server and dock source: snow settles on a real window, follows it when it moves and falls when
+// it closes. The world is stepped by hand between polls so that snow piles up in a few seconds.
+
+#include "Platform/X11/X11Desktop.hpp"
+#include "tests/Kelvara/Overlay/ControllerDesktopFixture.hpp"
+#include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <numeric>
+
+namespace kelvara::app::testing {
+
+extern std::string overlaySkipReason;
+
+namespace {
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until the condition holds; false after the timeout.
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        pump(5);
+    }
+    return true;
+}
+
+double snowOn(const Pile& pile)
+{
+    return std::accumulate(pile.heights().begin(), pile.heights().end(), 0.0);
+}
+
+// Flakes of the world within the box.
+int flakesIn(const Simulation& world, double minX, double maxX, double minY, double maxY)
+{
+    int count = 0;
+    for (const Depth depth : { Depth::far, Depth::middle, Depth::close })
+        world.withParticles(depth, [&](std::span<const Particle> particles) {
+            for (const Particle& p : particles)
+                count += p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY ? 1 : 0;
+        });
+    return count;
+}
+
+class PollingDesktopTest : public ControllerDesktopTest {
+protected:
+    void SetUp() override
+    {
+        if (!overlaySkipReason.empty())
+            GTEST_SKIP() << overlaySkipReason;
+        ControllerDesktopTest::SetUp();
+        const QString why = desktop.start();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+
+    // The controller reading the real desktop.
+    OverlayController& startPolling()
+    {
+        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            dir.path() + QStringLiteral("/Kelvara") };
+        services.windows = &x11;
+        services.dock = &x11;
+        services.pointer = &pointerSource;
+        controller = std::make_unique<OverlayController>(debug, settings, power, playState, services);
+        controller->startWatching();
+        return *controller;
+    }
+
+    // Steps the world by hand, as many seconds of snow as asked, without waiting for the frame clock.
+    static void snowFor(Simulation& world, double seconds)
+    {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i)
+            world.advance(1.0 / 60.0);
+    }
+
+    OverlayDesktop desktop;
+    platform::x11::X11Desktop x11;
+};
+
+TEST_F(PollingDesktopTest, SnowSettlesOnARealWindowFollowsItAndFallsWhenItCloses)
+{
+    // A second window stays open throughout: one window closing among others is a close, not a
+    // workspace switch.
+    const unsigned long window = desktop.openXterm(QStringLiteral("40x8+60+140"), QStringLiteral("kelvara-snowy"));
+    const unsigned long other = desktop.openXterm(QStringLiteral("30x6+380+60"), QStringLiteral("kelvara-other"));
+    ASSERT_NE(window, 0u);
+    ASSERT_NE(other, 0u);
+    const auto id = static_cast<std::uint32_t>(window);
+
+    OverlayController& overlay = startPolling();
+    ASSERT_FALSE(overlay.overlays().empty());
+    WindowOverlay& screen = windowOverlay(overlay.overlays()[0]);
+    ASSERT_TRUE(screen.isRunning());
+    Simulation& world = screen.world();
+    screen.view().heavySnow = true;
+    screen.view().applyFrameRate();
+    world.heavySnow = true;
+    world.amount = 1;
+
+    // The frames poll the desktop: the window gets a pile along its decorated top edge.
+    ASSERT_TRUE(pumpUntil([&] { return world.piles.count(id) == 1; }, 10000)) << "no pile on the xterm";
+    const auto tracked = std::find_if(overlay.lastWindows.begin(), overlay.lastWindows.end(),
+        [id](const TrackedWindow& w) { return w.id == id; });
+    ASSERT_NE(tracked, overlay.lastWindows.end());
+    EXPECT_TRUE(tracked->holdsSnow);
+    EXPECT_LT(tracked->frame.y, 140.5) << "the frame includes the title bar";
+    EXPECT_TRUE(std::none_of(overlay.lastWindows.begin(), overlay.lastWindows.end(),
+        [&](const TrackedWindow& w) { return w.ownerPid == overlay.ownPID; }))
+        << "the overlay's own windows are not in the list";
+    // The workspace answer names the monitors as the screens do.
+    ASSERT_TRUE(overlay.spaces.has_value()) << "the first poll asks which monitors show a full-screen window";
+    EXPECT_EQ(overlay.spaces->count(screen.displayID()), 1u);
+    EXPECT_TRUE(overlay.fullScreenDisplays.empty());
+
+    // Heavy snow: the pile grows.
+    snowFor(world, 8);
+    const double first = snowOn(*world.piles.at(id));
+    EXPECT_GT(first, 0) << "no snow settled on the window";
+    snowFor(world, 8);
+    pump(50);
+    ASSERT_EQ(world.piles.count(id), 1u);
+    const double grown = snowOn(*world.piles.at(id));
+    EXPECT_GT(grown, first);
+
+    // Moved: the pile follows within two polls and keeps its snow.
+    const double oldX = world.piles.at(id)->windowMinX;
+    const int pollsBefore = overlay.snapshotsApplied;
+    OverlayDesktop::run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(window), QStringLiteral("200"),
+            QStringLiteral("260") });
+    const int pollsAtMove = overlay.snapshotsApplied;
+    ASSERT_TRUE(pumpUntil([&] { return world.piles.count(id) == 1 && world.piles.at(id)->windowMinX > oldX + 100; }, 5000))
+        << "the pile did not follow the window";
+    EXPECT_LE(overlay.snapshotsApplied - pollsAtMove, 2) << "more than two polls after the move";
+    EXPECT_GT(overlay.snapshotsApplied, pollsBefore);
+    const Pile& moved = *world.piles.at(id);
+    EXPECT_GT(snowOn(moved), 0.5 * grown) << "the snow stayed behind";
+
+    // Closed: the pile goes and its snow falls from where the window's top was.
+    const double left = moved.windowMinX;
+    const double right = moved.windowMaxX;
+    const double top = moved.edgeY;
+    const int flakesBefore = flakesIn(world, left, right, top - 40, top + 40);
+    OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("windowkill"), QString::number(window) });
+    ASSERT_TRUE(pumpUntil([&] { return world.piles.count(id) == 0; }, 5000)) << "the closed window's pile stayed";
+    const int flakesAfter = flakesIn(world, left, right, top - 40, top + 40);
+    EXPECT_GT(flakesAfter, flakesBefore + 20) << "the window's snow did not fall";
+    std::printf("polling: %d polls applied; pile %.0f → %.0f pt²; %d → %d flakes at the closed window's top\n",
+        overlay.snapshotsApplied, first, grown, flakesBefore, flakesAfter);
+}
+
+} // namespace
+} // namespace kelvara::app::testing

@@ -1,0 +1,284 @@
+#include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace kelvara::app::testing {
+
+namespace {
+
+using WriteResult = SnowmenFile::WriteResult;
+
+QByteArray encodedFile(const SnowPlayFile& file)
+{
+    const std::string bytes = file.encoded().value();
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+TEST_F(OverlayControllerTest, StartRegistersTheNoticesOnceAndBuildsOneOverlayPerScreen)
+{
+    OverlayController& overlay = start();
+    EXPECT_EQ(notices.totalRegistrations(), 12);
+    for (const platform::SessionNotice notice : platform::allSessionNotices)
+        EXPECT_EQ(notices.registrations[notice], 1) << platform::sessionNoticeName(notice);
+    ASSERT_EQ(overlay.overlays().size(), 2u);
+    EXPECT_EQ(overlay.overlays()[0].screenKey, "A");
+    EXPECT_EQ(overlay.overlays()[1].screenKey, "B");
+    EXPECT_EQ(factory.specs[1].snowStore, overlay.snowStore()) << "every screen's world shares one snow store";
+    EXPECT_TRUE(overlay.overlays()[0].view->isRunning());
+
+    overlay.startWatching();
+    EXPECT_EQ(notices.totalRegistrations(), 12);
+    EXPECT_EQ(factory.specs.size(), 2u);
+    EXPECT_EQ(screens.watchers.empty(), false);
+}
+
+TEST_F(OverlayControllerTest, StartReadsTheSessionAndPausesWhileLocked)
+{
+    session.session = platform::LoginSession { true, false };
+    OverlayController& overlay = start();
+    EXPECT_TRUE(overlay.screenLocked);
+    EXPECT_TRUE(overlay.sessionInactive);
+    EXPECT_FALSE(overlay.overlays()[0].view->isRunning());
+}
+
+TEST_F(OverlayControllerTest, FirstSaveWithoutAFileWritesVersionOneAndUnchangedSavesWriteNothing)
+{
+    start();
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
+    EXPECT_EQ(readAll(filePath()), QByteArray(R"({"version":1,"displays":{}})"));
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::unchanged);
+
+    // A clean file read at the next start is not rewritten either.
+    start();
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::unchanged);
+    EXPECT_FALSE(QFile::exists(asidePath()));
+}
+
+TEST_F(OverlayControllerTest, TheSaveTimerSavesEveryMinute)
+{
+    start();
+    scheduler.advance(59);
+    EXPECT_FALSE(QFile::exists(filePath()));
+    scheduler.advance(1);
+    EXPECT_TRUE(QFile::exists(filePath()));
+    QFile::remove(filePath());
+    start(); // a new controller with a clean slate writes again at its own first save
+    scheduler.advance(60);
+    EXPECT_TRUE(QFile::exists(filePath()));
+}
+
+struct DamagedCase {
+    const char* name;
+    const char* bytes;
+    std::size_t snowmenRead; // for screen "C", which is not attached
+};
+
+class DamagedFileTest : public OverlayControllerTest, public ::testing::WithParamInterface<DamagedCase> { };
+
+TEST_P(DamagedFileTest, IsSetAsideAndItsReadablePartKept)
+{
+    const DamagedCase& damaged = GetParam();
+    writeFile(damaged.bytes);
+    start();
+    EXPECT_EQ(readAll(asidePath()), QByteArray(damaged.bytes)) << "the original is copied aside as it was";
+    EXPECT_EQ(controller->pendingSnowmen["C"].size(), damaged.snowmenRead);
+
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::written) << "a set-aside file is rewritten";
+    const QByteArray rewritten = readAll(filePath());
+    EXPECT_TRUE(rewritten.startsWith(R"({"version":1,)")) << rewritten.constData();
+    EXPECT_EQ(savedFile().displays["C"].size(), damaged.snowmenRead);
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::unchanged);
+}
+
+const char* const oneGoodOneBad = R"({"version":1,"displays":{"C":[)"
+                                  R"({"place":{"ground":{}},"x":100,"offset":100,"radii":[20,15,10],"facing":1},)"
+                                  R"({"place":{"ground":{}},"x":"wrong"}]}})";
+const char* const newer = R"({"version":2,"displays":{"C":[)"
+                          R"({"place":{"ground":{}},"x":100,"offset":100,"radii":[20,15,10],"facing":1}]},)"
+                          R"("colour":"red"})";
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
+    ::testing::Values(DamagedCase { "newer", newer, 1 }, DamagedCase { "oneBadItem", oneGoodOneBad, 1 },
+        DamagedCase { "notJson", "{\"version\":1,\"displ", 0 }, DamagedCase { "array", "[1,2]", 0 }),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(OverlayControllerTest, AnOlderSetAsideCopyIsReplaced)
+{
+    QDir().mkpath(folder());
+    QFile old(asidePath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old copy");
+    old.close();
+    writeFile("not json");
+    start();
+    EXPECT_EQ(readAll(asidePath()), QByteArray("not json"));
+}
+
+TEST_F(OverlayControllerTest, AFailedSetAsideLeavesTheOriginalUntouchedUntilTheCopySucceeds)
+{
+    writeFile(oneGoodOneBad);
+    // A folder in the copy's place: the copy cannot be renamed there, not even by root.
+    ASSERT_TRUE(QDir().mkpath(asidePath() + QStringLiteral("/blocker")));
+    start();
+    EXPECT_EQ(controller->pendingSnowmen["C"].size(), 1u) << "the readable part is used all the same";
+    EXPECT_TRUE(controller->file().asideOwed());
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::keptAside);
+    scheduler.advance(120);
+    EXPECT_EQ(readAll(filePath()), QByteArray(oneGoodOneBad));
+
+    ASSERT_TRUE(QDir(asidePath()).removeRecursively());
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
+    EXPECT_EQ(readAll(asidePath()), QByteArray(oneGoodOneBad));
+    EXPECT_EQ(savedFile().displays["C"].size(), 1u);
+}
+
+TEST_F(OverlayControllerTest, AFileOverSixteenMegabytesIsSetAsideAndTheRunStartsEmpty)
+{
+    QByteArray huge = R"({"version":1,"displays":{},"pad":")";
+    huge.append(QByteArray(qsizetype(SnowPlayFile::maxBytes), 'x'));
+    huge.append("\"}");
+    writeFile(huge);
+    start();
+    EXPECT_TRUE(controller->pendingSnowmen.empty());
+    EXPECT_EQ(QFileInfo(asidePath()).size(), huge.size());
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
+    EXPECT_EQ(readAll(filePath()), QByteArray(R"({"version":1,"displays":{}})"));
+}
+
+TEST_F(OverlayControllerTest, ASaveThatCannotBeEncodedWritesNothing)
+{
+    SnowPlayFile clean;
+    clean.displays["C"] = { savedSnowman(100) };
+    writeFile(encodedFile(clean));
+    start();
+    controller->pendingSnowmen["C"].front().x = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::notEncodable);
+    EXPECT_EQ(readAll(filePath()), encodedFile(clean));
+    controller->pendingSnowmen["C"].front().x = 100;
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::unchanged);
+}
+
+TEST_F(OverlayControllerTest, WithoutADataFolderNothingIsReadOrSaved)
+{
+    controller = std::make_unique<OverlayController>(debug, settings, power, playState,
+        OverlayServices { scheduler, clock, notices, session, screens, defaults, factory, panels, std::nullopt });
+    controller->startWatching();
+    EXPECT_FALSE(controller->snowmenFileURL().has_value());
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::noFolder);
+    EXPECT_EQ(controller->overlays().size(), 2u);
+}
+
+TEST_F(OverlayControllerTest, SavedPlayReachesAScreenOnlyAfterItsFirstWindowSync)
+{
+    SnowPlayFile saved;
+    saved.displays["A"] = { savedSnowman(200), savedSnowman(400) };
+    saved.trees["A"] = { savedTree(600) };
+    writeFile(encodedFile(saved));
+    start();
+    Overlay& a = overlayOf("A");
+    controller->restoreDisplay(a);
+    EXPECT_EQ(controller->restoredDisplays.count(11), 0u) << "no ground yet: tried again at the next snapshot";
+    EXPECT_EQ(controller->pendingSnowmen.count("A"), 1u);
+
+    syncAndRestore("A");
+    EXPECT_EQ(controller->restoredDisplays.count(11), 1u);
+    EXPECT_EQ(controller->pendingSnowmen.count("A"), 0u);
+    // Whatever the world could not place waits and is written back with the live ones.
+    const std::size_t live = fake(a).world().savedSnowmen().size();
+    EXPECT_EQ(live + controller->waitingSnowmen["A"].size(), 2u);
+    controller->saveSnowmen();
+    EXPECT_EQ(savedFile().displays["A"].size(), 2u);
+    EXPECT_EQ(savedFile().trees["A"].size(), 1u);
+
+    // A restart finds them again.
+    start();
+    EXPECT_EQ(controller->pendingSnowmen["A"].size(), 2u);
+    EXPECT_EQ(controller->pendingTrees["A"].size(), 1u);
+}
+
+TEST_F(OverlayControllerTest, AScreenThatDoesNotPileKeepsItsSavedPlayInTheFile)
+{
+    SnowPlayFile saved;
+    saved.displays["A"] = { savedSnowman(200) };
+    writeFile(encodedFile(saved));
+    start();
+    Overlay& a = overlayOf("A");
+    fake(a).world().setPiling(false);
+    syncAndRestore("A");
+    fake(a).world().setPiling(true);
+    fake(a).world().snowPlayMelts = true;
+    controller->restoreDisplay(a);
+    EXPECT_TRUE(controller->restoredDisplays.empty());
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::unchanged);
+}
+
+TEST_F(OverlayControllerTest, AtMostFiveSnowmenPerScreenAreWritten)
+{
+    SnowPlayFile saved;
+    for (int i = 0; i < 7; ++i)
+        saved.displays["A"].push_back(savedSnowman(100.0 + 100 * i));
+    writeFile(encodedFile(saved));
+    start();
+    syncAndRestore("A");
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
+    const std::vector<SavedSnowman> written = savedFile().displays["A"];
+    ASSERT_EQ(written.size(), 5u);
+    // Live snowmen come first, then the waiting ones in their saved order.
+    std::vector<SavedSnowman> expected = fake(overlayOf("A")).world().savedSnowmen();
+    for (const SavedSnowman& snowman : controller->waitingSnowmen["A"])
+        expected.push_back(snowman);
+    expected.resize(5);
+    EXPECT_EQ(written, expected);
+}
+
+TEST_F(OverlayControllerTest, TheHomeScreenAdoptsThePlayOfScreensThatAreNotAttached)
+{
+    SnowPlayFile saved;
+    saved.displays["A"] = { savedSnowman(100) };
+    saved.displays["B"] = { savedSnowman(200) };
+    saved.displays["gone"] = { savedSnowman(300) };
+    saved.trees["gone"] = { savedTree(500) };
+    writeFile(encodedFile(saved));
+    start();
+    syncAndRestore("B");
+    EXPECT_EQ(controller->pendingSnowmen.count("gone"), 1u) << "only the home screen adopts";
+    syncAndRestore("A");
+    EXPECT_EQ(controller->pendingSnowmen.count("gone"), 0u);
+    EXPECT_EQ(controller->pendingTrees.count("gone"), 0u);
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
+    const SnowPlayFile written = savedFile();
+    EXPECT_EQ(written.displays.at("A").size(), 2u);
+    EXPECT_EQ(written.displays.at("B").size(), 1u);
+    EXPECT_EQ(written.trees.at("A").size(), 1u);
+}
+
+TEST_F(OverlayControllerTest, OpenGiftsAreRememberedForTheNextRun)
+{
+    start();
+    controller->rememberOpenGifts();
+    EXPECT_FALSE(defaults.storedObject("santa.giftWaiting").has_value());
+    panels.snowCard = true;
+    controller->rememberOpenGifts();
+    EXPECT_TRUE(defaults.boolValue("santa.giftWaiting"));
+    EXPECT_FALSE(defaults.boolValue("wish.scrollWaiting"));
+    panels.wishSlip = true;
+    controller->rememberOpenGifts();
+    EXPECT_TRUE(defaults.boolValue("wish.scrollWaiting"));
+}
+
+TEST_F(OverlayControllerTest, TheTreeMessageClearsAfterFiveSeconds)
+{
+    start();
+    controller->showTreeMessage(QStringLiteral("No room"));
+    scheduler.advance(3);
+    controller->showTreeMessage(QStringLiteral("Too many trees"));
+    scheduler.advance(4);
+    EXPECT_EQ(playState.treeMessage(), QStringLiteral("Too many trees"));
+    scheduler.advance(1);
+    EXPECT_FALSE(playState.treeMessage().has_value());
+}
+
+} // namespace kelvara::app::testing

@@ -1,0 +1,27 @@
+// Starts its own Xvfb (software OpenGL through Mesa) so the overlay tests never touch a real
+// display. Without Xvfb the tests skip with a message.
+
+#include "tests/Desktop/XvfbServer.hpp"
+#include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace kelvara::app::testing {
+std::string overlaySkipReason;
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    kelvara::app::testing::XvfbServer xvfb;
+    if (!xvfb.running()) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        kelvara::app::testing::overlaySkipReason = "Xvfb is not installed: no X11 desktop for the overlay tests";
+    }
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,214 @@
+// The application's start-up road, its shortcuts, bringing it forward and its quit, on fakes.
+
+#include "Kelvara/Shell/AppDelegate.hpp"
+#include "Platform/Fakes/FakeGlobalShortcuts.hpp"
+#include "Platform/Fakes/FakeLoginItemService.hpp"
+#include "Platform/Fakes/FakePointer.hpp"
+#include "Platform/Fakes/FakeSingleInstance.hpp"
+#include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kelvara::app::testing {
+
+TEST(FirstWindowChoice, FollowsTheMoveVerdictAndTheOnboardingWhereTheyExist)
+{
+    using W = FirstWindow;
+    struct Case {
+        bool shouldMove, hasOnboarded, moveWindowBuilt, onboardingBuilt;
+        W expected;
+    };
+    const Case cases[] = {
+        // every window built
+        { false, true, true, true, W::overlay },
+        { false, false, true, true, W::onboarding },
+        { true, true, true, true, W::moveToApplications },
+        { true, false, true, true, W::onboarding }, // the onboarding's own page offers the move
+        // no onboarding yet: treated as done
+        { false, false, true, false, W::overlay },
+        { true, false, true, false, W::overlay },
+        // no move window yet: the copy counts as well placed
+        { true, true, false, true, W::overlay },
+        { true, false, false, true, W::onboarding },
+        // neither: the snow starts
+        { true, false, false, false, W::overlay },
+        { false, true, false, false, W::overlay },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "move " << c.shouldMove << " onboarded " << c.hasOnboarded
+                                        << " move window " << c.moveWindowBuilt << " onboarding "
+                                        << c.onboardingBuilt);
+        EXPECT_EQ(chooseFirstWindow({ c.shouldMove, c.hasOnboarded, c.moveWindowBuilt, c.onboardingBuilt }),
+            c.expected);
+    }
+}
+
+namespace {
+
+const platform::KeyChord fireworkChord { platform::modifierControl | platform::modifierAlt | platform::modifierSuper,
+    "F" };
+const platform::KeyChord toggleChord { platform::modifierControl | platform::modifierAlt | platform::modifierSuper,
+    "S" };
+
+class AppDelegateTest : public OverlayControllerTest {
+protected:
+    AppDelegate& makeDelegate()
+    {
+        pointer.state.known = false;
+        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory, panels, folder() };
+        overlay.pointer = &pointer;
+        delegate = std::make_unique<AppDelegate>(AppServices { defaults, motion, powerSource, loginItems, instance,
+            shortcuts, overlay, [this] { ++snowCardFolderCleared; } });
+        return *delegate;
+    }
+
+    Overlay& appOverlay(const std::string& key)
+    {
+        for (Overlay& overlay : delegate->overlayController()->overlays())
+            if (overlay.screenKey == key)
+                return overlay;
+        ADD_FAILURE() << "no overlay for " << key;
+        return delegate->overlayController()->overlays().front();
+    }
+
+    platform::FakeLoginItemService loginItems;
+    platform::FakeSingleInstance instance;
+    platform::FakeGlobalShortcuts shortcuts;
+    platform::FakePointer pointer;
+    int snowCardFolderCleared = 0;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, TheFirstCopyStartsEverythingAndTheSnow)
+{
+    AppDelegate& app = makeDelegate();
+    EXPECT_EQ(app.overlayController(), nullptr);
+    ASSERT_TRUE(app.finishLaunching());
+    EXPECT_EQ(instance.claims, 1);
+    EXPECT_TRUE(app.power().isStarted());
+    EXPECT_EQ(shortcuts.bound.at(AppShortcuts::launchFirework), fireworkChord);
+    EXPECT_EQ(shortcuts.bound.at(AppShortcuts::toggleKelvara), toggleChord);
+    EXPECT_EQ(defaults.stringValue(AppShortcuts::toggleKelvara), "Ctrl+Alt+Super+S")
+        << "the shortcuts are stored under their names";
+    EXPECT_EQ(app.firstWindow(), FirstWindow::overlay) << "no onboarding yet: the snow starts at once";
+    ASSERT_NE(app.overlayController(), nullptr);
+    EXPECT_TRUE(app.overlayController()->isStarted());
+    EXPECT_EQ(factory.made.size(), 2u) << "one overlay per screen";
+    EXPECT_FALSE(app.settings().hasOnboarded()) << "the onboarding still runs once it exists";
+
+    OverlayController* first = app.overlayController();
+    app.startOverlay();
+    EXPECT_EQ(app.overlayController(), first) << "the overlay starts once";
+    EXPECT_EQ(factory.made.size(), 2u);
+}
+
+TEST_F(AppDelegateTest, ASecondCopyStopsBeforeStartingAnything)
+{
+    instance.role = platform::InstanceRole::secondary;
+    AppDelegate& app = makeDelegate();
+    EXPECT_FALSE(app.finishLaunching());
+    EXPECT_EQ(app.overlayController(), nullptr);
+    EXPECT_FALSE(app.power().isStarted());
+    EXPECT_TRUE(shortcuts.bound.empty());
+    EXPECT_FALSE(app.firstWindow().has_value());
+}
+
+TEST_F(AppDelegateTest, TheToggleShortcutFlipsTheStoredSwitchAndFollowsEveryChange)
+{
+    AppDelegate& app = makeDelegate();
+    ASSERT_TRUE(app.finishLaunching());
+    QSignalSpy changes(&app.settings(), &Settings::isOnChanged);
+    ASSERT_TRUE(app.settings().isOn());
+    shortcuts.press(toggleChord);
+    EXPECT_FALSE(app.settings().isOn());
+    EXPECT_EQ(defaults.storedObject("isOn"), platform::DefaultsValue(false)) << "written through the setter";
+    EXPECT_EQ(changes.count(), 1);
+    shortcuts.press(toggleChord);
+    EXPECT_TRUE(app.settings().isOn());
+    EXPECT_EQ(defaults.storedObject("isOn"), platform::DefaultsValue(true));
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(AppDelegateTest, ShortcutsAfterTheApplicationIsGoneDoNothing)
+{
+    makeDelegate();
+    ASSERT_TRUE(delegate->finishLaunching());
+    delegate.reset();
+    shortcuts.press(toggleChord);
+    shortcuts.press(fireworkChord);
+    EXPECT_TRUE(shortcuts.bound.empty()) << "the grabs go with the application";
+}
+
+TEST_F(AppDelegateTest, AnotherLaunchOpensTheSettingsOnlyAfterTheFirstSeconds)
+{
+    AppDelegate& app = makeDelegate();
+    int opened = 0;
+    app.openSettings = [&] { ++opened; };
+    ASSERT_TRUE(app.finishLaunching());
+    QSignalSpy asked(&app, &AppDelegate::showRequested);
+
+    clock.time += AppDelegate::bringForwardAfter;
+    instance.askToShow();
+    EXPECT_EQ(opened, 0) << "within 8 s of launch nothing opens";
+    EXPECT_EQ(asked.count(), 1);
+
+    clock.time += 0.5;
+    instance.askToShow();
+    EXPECT_EQ(opened, 1);
+
+    app.openSettings = nullptr;
+    instance.askToShow();
+    EXPECT_EQ(asked.count(), 3) << "without a settings window the request is still heard";
+}
+
+TEST_F(AppDelegateTest, QuitSavesTheSnowPlayAndRemovesTheSnowCardsOnce)
+{
+    AppDelegate& app = makeDelegate();
+    ASSERT_TRUE(app.finishLaunching());
+    OverlayController& overlay = *app.overlayController();
+    overlay.pendingSnowmen["elsewhere"] = { savedSnowman(300) };
+    panels.wishSlip = true;
+    EXPECT_FALSE(QFile::exists(filePath()));
+
+    app.prepareToQuit();
+    EXPECT_EQ(savedFile().displays.count("elsewhere"), 1u) << "snowmen.json is written at quit";
+    EXPECT_TRUE(defaults.boolValue("wish.scrollWaiting")) << "an open wish slip is owed again";
+    EXPECT_EQ(snowCardFolderCleared, 1);
+
+    app.prepareToQuit();
+    EXPECT_EQ(snowCardFolderCleared, 1) << "the quit path runs once";
+}
+
+TEST_F(AppDelegateTest, QuitBeforeTheOverlayOnlyRemovesTheSnowCards)
+{
+    instance.role = platform::InstanceRole::secondary;
+    AppDelegate& app = makeDelegate();
+    ASSERT_FALSE(app.finishLaunching());
+    app.prepareToQuit();
+    EXPECT_EQ(snowCardFolderCleared, 1);
+    EXPECT_FALSE(QFile::exists(filePath()));
+}
+
+TEST_F(AppDelegateTest, CommandsReachTheOverlayOnceItRunsAndUseThePointer)
+{
+    AppDelegate& app = makeDelegate();
+    AppActions actions = app.makeActions();
+    actions.sendSnowmen(); // before the start: nothing
+    ASSERT_TRUE(app.finishLaunching());
+    EXPECT_FALSE(app.pointerLocation().has_value()) << "an unknown pointer is no location";
+    pointer.moveTo(1280 + 300, 400);
+    ASSERT_EQ(app.pointerLocation(), (Vec2 { 1280 + 300, 400 }));
+
+    Overlay& b = appOverlay("B");
+    fake(b).sync();
+    actions.sendSnowmen();
+    EXPECT_FALSE(b.view->world().arrivals.empty());
+    EXPECT_TRUE(appOverlay("A").view->world().arrivals.empty());
+}
+
+} // namespace kelvara::app::testing

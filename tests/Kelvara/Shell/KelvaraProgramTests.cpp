@@ -1,0 +1,198 @@
+// The real kelvara program on a private X display and session bus, with its folders in a scratch
+// place: one copy per session, a quit by signal that saves, and the snow switch on its key chord.
+
+#include "tests/Kelvara/Shell/TestSession.hpp"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using kelvara::testing::PrivateSessionBus;
+using kelvara::testing::runOnDisplay;
+using kelvara::testing::VirtualDisplay;
+
+namespace {
+
+const QString program = QStringLiteral(KELVARA_PROGRAM);
+
+// A home of its own: data, settings, runtime and temporary folders in one scratch folder.
+struct Home {
+    QTemporaryDir root;
+    QString path(const char* relative) const { return root.path() + u'/' + QString::fromUtf8(relative); }
+    QString snowmenFile() const { return path("data/Kelvara/snowmen.json"); }
+    QString settingsFile() const { return path("config/Kelvara/Kelvara.conf"); }
+    QString snowCards() const { return path("tmp/Kelvara Snow Cards"); }
+
+    QProcessEnvironment environment(const VirtualDisplay& display, const PrivateSessionBus& bus) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        env.insert(QStringLiteral("TMPDIR"), path("tmp"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kelvara.*=true"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return env;
+    }
+
+    Home()
+    {
+        for (const char* folder : { "data", "config", "run", "tmp" })
+            QDir().mkpath(path(folder));
+        QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+// One run of the program; killed if a test leaves it running.
+class ProgramRun {
+public:
+    explicit ProgramRun(const QProcessEnvironment& environment)
+    {
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(program, {});
+    }
+    ~ProgramRun()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    // Reads the program's log until a line contains `text`.
+    bool waitForLine(const QString& text, int ms = 20000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            while (process_.canReadLine()) {
+                const QString line = QString::fromUtf8(process_.readLine());
+                log_ += line;
+                if (line.contains(text))
+                    return true;
+            }
+            if (process_.state() == QProcess::NotRunning)
+                break;
+            process_.waitForReadyRead(100);
+        }
+        log_ += QString::fromUtf8(process_.readAll());
+        return false;
+    }
+    bool finishedWithin(int ms) { return process_.waitForFinished(ms); }
+    int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
+    void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
+    std::string log()
+    {
+        log_ += QString::fromUtf8(process_.readAll());
+        return log_.toStdString();
+    }
+
+private:
+    QProcess process_;
+    QString log_;
+};
+
+bool contains(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+}
+
+template <typename Predicate> bool waitFor(Predicate done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QThread::msleep(50);
+    return done();
+}
+
+class KelvaraProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!display.available())
+            GTEST_SKIP() << display.whyNot().toStdString();
+        if (!bus.available())
+            GTEST_SKIP() << bus.whyNot().toStdString();
+    }
+
+    QProcessEnvironment environment() const { return home.environment(display, bus); }
+
+    VirtualDisplay display;
+    PrivateSessionBus bus;
+    Home home;
+};
+
+TEST_F(KelvaraProgram, ASecondLaunchExitsAndTheFirstShowsItself)
+{
+    ProgramRun first(environment());
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("Kelvara started"))) << first.log();
+
+    ProgramRun second(environment());
+    ASSERT_TRUE(second.finishedWithin(5000)) << second.log();
+    EXPECT_EQ(second.exitCode(), 0) << second.log();
+    EXPECT_EQ(second.log().find("Kelvara started"), std::string::npos) << "the second copy started nothing";
+    EXPECT_TRUE(first.waitForLine(QStringLiteral("asked Kelvara to show itself"))) << first.log();
+}
+
+TEST_F(KelvaraProgram, EveryQuitSignalSavesTheSnowPlayAndRemovesTheSnowCards)
+{
+    for (const int number : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(number);
+        QFile::remove(home.snowmenFile());
+        QDir().mkpath(home.snowCards());
+        QFile(home.snowCards() + QStringLiteral("/card.png")).open(QIODevice::WriteOnly);
+
+        ProgramRun run(environment());
+        ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+        EXPECT_FALSE(QFile::exists(home.snowmenFile())) << "nothing is saved before the minute is up";
+        run.signal(number);
+        ASSERT_TRUE(run.finishedWithin(10000)) << run.log();
+        EXPECT_EQ(run.exitCode(), 0) << run.log();
+        EXPECT_TRUE(QFile::exists(home.snowmenFile())) << run.log();
+        EXPECT_FALSE(QFileInfo::exists(home.snowCards()));
+    }
+}
+
+TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    ProgramRun run(environment());
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+
+    ASSERT_TRUE(runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") }));
+    EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=false"); })) << run.log();
+    ASSERT_TRUE(runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+f") }));
+    ASSERT_TRUE(runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") }));
+    EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=true"); })) << run.log();
+
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.finishedWithin(10000));
+    EXPECT_EQ(run.exitCode(), 0) << "a firework chord with the snow on is harmless: " << run.log();
+}
+
+TEST(KelvaraWithoutADisplay, SaysWhyAndStops)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("DISPLAY is not set"));
+}
+
+} // namespace

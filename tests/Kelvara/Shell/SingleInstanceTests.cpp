@@ -1,0 +1,147 @@
+#include "Platform/Fakes/FakeSingleInstance.hpp"
+#include "tests/Kelvara/Shell/TestSession.hpp"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+using kelvara::testing::PrivateSessionBus;
+
+namespace {
+
+// One launch of the stand-in program.
+class Launch {
+public:
+    explicit Launch(const QProcessEnvironment& environment)
+    {
+        process_.setProcessEnvironment(environment);
+        process_.start(QStringLiteral(KELVARA_SINGLE_INSTANCE_PROBE));
+    }
+    ~Launch()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    QString nextLine(int timeoutMs = 5000)
+    {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(timeoutMs))
+                return QStringLiteral("(nothing)");
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    bool finishedWithin(int timeoutMs) { return process_.waitForFinished(timeoutMs); }
+    int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
+    void crash()
+    {
+        signal(SIGKILL);
+        process_.waitForFinished();
+    }
+    void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
+
+private:
+    QProcess process_;
+};
+
+struct Session {
+    QTemporaryDir runtime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+
+    Session()
+    {
+        environment.insert(QStringLiteral("KELVARA_TEST_RUNTIME_DIR"), runtime.path());
+        environment.remove(QStringLiteral("DISPLAY"));
+    }
+    void useBus(const QString& address)
+    {
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    }
+    // An address that cannot be reached, so no bus is started on demand either.
+    void noBus() { useBus(QStringLiteral("unix:path=") + runtime.path() + QStringLiteral("/no-bus")); }
+};
+
+void expectSecondLaunchShowsTheFirst(Session& session, const char* channel)
+{
+    Launch first(session.environment);
+    ASSERT_EQ(first.nextLine().toStdString(), std::string("primary ") + channel);
+
+    Launch second(session.environment);
+    ASSERT_TRUE(second.finishedWithin(5000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.nextLine().toStdString(), std::string("secondary ") + channel);
+
+    EXPECT_EQ(first.nextLine().toStdString(), "shown");
+    ASSERT_TRUE(first.finishedWithin(5000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST(SingleInstance, SecondLaunchOnTheSessionBusExitsAndTheFirstShowsItself)
+{
+    PrivateSessionBus bus;
+    if (!bus.available())
+        GTEST_SKIP() << bus.whyNot().toStdString();
+    Session session;
+    session.useBus(bus.address());
+    expectSecondLaunchShowsTheFirst(session, "bus");
+}
+
+TEST(SingleInstance, SecondLaunchQuitsEvenWhenTheFirstDoesNotAnswer)
+{
+    PrivateSessionBus bus;
+    if (!bus.available())
+        GTEST_SKIP() << bus.whyNot().toStdString();
+    Session session;
+    session.useBus(bus.address());
+    Launch first(session.environment);
+    ASSERT_EQ(first.nextLine().toStdString(), "primary bus");
+    first.signal(SIGSTOP);
+    Launch second(session.environment);
+    ASSERT_TRUE(second.finishedWithin(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.nextLine().toStdString(), "secondary bus");
+    first.signal(SIGCONT);
+    EXPECT_EQ(first.nextLine().toStdString(), "shown");
+}
+
+TEST(SingleInstance, WithoutABusALockFileAndSocketDoTheSame)
+{
+    Session session;
+    session.noBus();
+    expectSecondLaunchShowsTheFirst(session, "lock");
+}
+
+TEST(SingleInstance, ACopyThatDiedLeavesNoClaimBehind)
+{
+    PrivateSessionBus bus;
+    for (const bool onBus : { true, false }) {
+        if (onBus && !bus.available())
+            continue;
+        Session session;
+        onBus ? session.useBus(bus.address()) : session.noBus();
+        const std::string primary = onBus ? "primary bus" : "primary lock";
+        {
+            Launch crashed(session.environment);
+            ASSERT_EQ(crashed.nextLine().toStdString(), primary);
+            crashed.crash();
+        }
+        Launch next(session.environment);
+        EXPECT_EQ(next.nextLine().toStdString(), primary);
+    }
+}
+
+TEST(SingleInstance, FakeHandsRequestsToTheHandler)
+{
+    kelvara::platform::FakeSingleInstance instance;
+    int shown = 0;
+    instance.setShowHandler([&] { ++shown; });
+    EXPECT_EQ(instance.claim(), kelvara::platform::InstanceRole::primary);
+    instance.askToShow();
+    EXPECT_EQ(shown, 1);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "tests/Platform/X11/StandInService.hpp"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+
+namespace kelvara::testing {
+
+class StandInResponder final : public QDBusVirtualObject {
+public:
+    explicit StandInResponder(QString interface)
+        : interface_(std::move(interface))
+    {
+    }
+
+    void setProperty(const QString& name, const QVariant& value)
+    {
+        const QMutexLocker lock(&mutex_);
+        properties_.insert(name, value);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        const bool isGet = message.interface() == QStringLiteral("org.freedesktop.DBus.Properties")
+            && message.member() == QStringLiteral("Get") && message.arguments().size() == 2;
+        if (!isGet) {
+            connection.send(
+                message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("not in the stand-in")));
+            return true;
+        }
+        const QString interface = message.arguments().at(0).toString();
+        const QString name = message.arguments().at(1).toString();
+        const QMutexLocker lock(&mutex_);
+        if (interface != interface_ || !properties_.contains(name)) {
+            connection.send(
+                message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such property")));
+            return true;
+        }
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(properties_.value(name)))));
+        return true;
+    }
+
+private:
+    QString interface_;
+    QMutex mutex_;
+    QMap<QString, QVariant> properties_;
+};
+
+StandInService::StandInService(
+    const QString& busAddress, const QString& service, const QString& path, const QString& interface)
+    : connectionName_(QStringLiteral("stand-in ") + service)
+    , connection_(QDBusConnection::connectToBus(busAddress, connectionName_))
+    , path_(path)
+    , interface_(interface)
+    , responder_(new StandInResponder(interface))
+{
+    thread_.start();
+    responder_->moveToThread(&thread_);
+    registered_ = connection_.isConnected() && connection_.registerService(service)
+        && connection_.registerVirtualObject(path, responder_);
+}
+
+StandInService::~StandInService()
+{
+    connection_.unregisterObject(path_);
+    QDBusConnection::disconnectFromBus(connectionName_);
+    QMetaObject::invokeMethod(
+        responder_, [responder = responder_] { delete responder; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+void StandInService::setProperty(const QString& name, const QVariant& value)
+{
+    responder_->setProperty(name, value);
+}
+
+void StandInService::changeProperty(const QString& name, const QVariant& value)
+{
+    setProperty(name, value);
+    QDBusMessage signal = QDBusMessage::createSignal(
+        path_, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    signal << interface_ << QVariantMap { { name, value } } << QStringList();
+    connection_.send(signal);
+}
+
+PrivateBusConnection::PrivateBusConnection(const QString& address, const QString& name)
+    : name_(name)
+    , connection_(QDBusConnection::connectToBus(address, name))
+{
+}
+
+PrivateBusConnection::~PrivateBusConnection()
+{
+    QDBusConnection::disconnectFromBus(name_);
+}
+
+} // namespace kelvara::testing

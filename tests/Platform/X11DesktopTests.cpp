@@ -1,0 +1,421 @@
+// The desktop read against a real X server: Xvfb with openbox and xcompmgr.
+#include "Kelvara/Overlay/DockGeometry.hpp"
+#include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Platform/X11/X11Desktop.hpp"
+#include "Platform/X11/X11DesktopReader.hpp"
+#include "tests/Platform/DesktopSession.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace kelvara::platform::x11 {
+namespace {
+
+using app::WindowSnapshot;
+using testing::DesktopSession;
+
+constexpr std::int32_t notUs = 1; // most reads pretend to be another process, so test windows are foreign
+
+class X11DesktopTest : public ::testing::Test {
+protected:
+    static inline std::unique_ptr<DesktopSession> session;
+    static inline std::string whyNot;
+    std::vector<std::uint32_t> opened;
+
+    static void SetUpTestSuite() { session = DesktopSession::start(whyNot); }
+    static void TearDownTestSuite() { session.reset(); }
+
+    void SetUp() override
+    {
+        if (!session && whyNot == DesktopSession::missingServer)
+            GTEST_SKIP() << "no X desktop for this test: " << whyNot;
+        if (!session)
+            FAIL() << "the test desktop did not start: " << whyNot;
+    }
+    void TearDown() override
+    {
+        if (!session)
+            return;
+        for (auto id : opened)
+            session->closeWindow(id);
+        session->run("wmctrl -s 0");
+    }
+
+    std::uint32_t open(int x, int y, int width, int height)
+    {
+        const auto id = session->openWindow(x, y, width, height);
+        EXPECT_NE(id, 0u) << "the window did not appear";
+        opened.push_back(id);
+        return id;
+    }
+
+    static std::string hex(std::uint32_t id)
+    {
+        std::ostringstream out;
+        out << "0x" << std::hex << id;
+        return out.str();
+    }
+
+    DesktopReading read(DesktopReadRequest request = { notUs, {}, false })
+    {
+        X11DesktopReader reader(session->display());
+        auto answer = reader.read(request, 2.0);
+        EXPECT_TRUE(answer.reading) << answer.error;
+        return answer.reading ? *answer.reading : DesktopReading {};
+    }
+
+    static const DesktopWindow* find(const DesktopReading& reading, std::uint32_t id)
+    {
+        for (const auto& w : reading.windows)
+            if (w.id == id)
+                return &w;
+        return nullptr;
+    }
+
+    static bool tracked(const WindowSnapshot& snapshot, std::uint32_t id)
+    {
+        for (const auto& w : snapshot.windows)
+            if (w.id == id)
+                return true;
+        return false;
+    }
+
+    // Reads until `present` says the window is there (or gone), as the window manager acts asynchronously.
+    bool readUntil(std::uint32_t id, bool present, DesktopReadRequest request = { notUs, {}, false })
+    {
+        for (int i = 0; i < 100; ++i) {
+            if ((find(read(request), id) != nullptr) == present)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    }
+
+    // The worker's answer, waiting up to six seconds for it.
+    static std::optional<DesktopAnswer> awaitAnswer(X11Desktop& desktop)
+    {
+        std::optional<DesktopAnswer> answer;
+        for (int i = 0; i < 600 && !answer; ++i) {
+            answer = desktop.takeAnswer();
+            if (!answer)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return answer;
+    }
+
+    std::vector<int> frameExtents(std::uint32_t id)
+    {
+        std::string out;
+        session->run("xprop -id " + hex(id) + " _NET_FRAME_EXTENTS", &out);
+        std::vector<int> values;
+        auto at = out.find('=');
+        if (at == std::string::npos)
+            return { 0, 0, 0, 0 };
+        std::istringstream in(out.substr(at + 1));
+        std::string part;
+        while (std::getline(in, part, ','))
+            values.push_back(std::stoi(part));
+        return values;
+    }
+};
+
+TEST_F(X11DesktopTest, WindowAppearsWithItsIdAndDecoratedFrame)
+{
+    const auto id = open(100, 200, 400, 300);
+    const auto extents = frameExtents(id);
+    ASSERT_EQ(extents.size(), 4u);
+    const auto reading = read();
+    const DesktopWindow* window = find(reading, id);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->frame.width, 400 + extents[0] + extents[1]);
+    EXPECT_EQ(window->frame.height, 300 + extents[2] + extents[3]);
+    EXPECT_GT(extents[2], 0) << "openbox decorates the window with a title bar";
+    // The user-chosen position is the frame's top-left corner.
+    EXPECT_EQ(window->frame.x, 100);
+    EXPECT_EQ(window->frame.y, 200);
+    EXPECT_EQ(window->layer, WindowLayer::normal);
+    EXPECT_EQ(window->ownerPid, ::getpid());
+    EXPECT_FALSE(window->alpha);
+    ASSERT_FALSE(reading.monitors.empty());
+    EXPECT_EQ(reading.monitors[0].bounds, (DesktopRect { 0, 0, 1440, 900 }));
+    // The connector's name, the same when read again over the same connection.
+    X11DesktopReader reader(session->display());
+    const auto first = reader.read({ notUs, {}, false }, 2.0);
+    const auto again = reader.read({ notUs, {}, false }, 2.0);
+    ASSERT_TRUE(first.reading && again.reading);
+    EXPECT_FALSE(first.reading->monitors.at(0).name.empty());
+    EXPECT_EQ(again.reading->monitors.at(0), first.reading->monitors.at(0));
+
+    app::SnapshotInputs inputs;
+    inputs.ownPid = notUs;
+    const auto snapshot = WindowSnapshot::take(reading, inputs);
+    ASSERT_TRUE(tracked(snapshot, id));
+    EXPECT_TRUE(snapshot.windows.front().holdsSnow);
+    EXPECT_EQ(snapshot.windows.front().id, id) << "the newest window is frontmost";
+}
+
+TEST_F(X11DesktopTest, MovedWindowIsReadAtItsNewPlaceAndClosedOneIsGone)
+{
+    const auto id = open(100, 200, 400, 300);
+    ASSERT_EQ(session->run("xdotool windowmove " + std::to_string(id) + " 300 250"), 0);
+    bool moved = false;
+    for (int i = 0; i < 100 && !moved; ++i) {
+        const auto reading = read();
+        const DesktopWindow* window = find(reading, id);
+        moved = window && window->frame.x == 300 && window->frame.y == 250;
+        if (!moved)
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_TRUE(moved);
+    session->closeWindow(id);
+    opened.clear();
+    EXPECT_TRUE(readUntil(id, false));
+}
+
+TEST_F(X11DesktopTest, MinimisedWindowDisappears)
+{
+    const auto id = open(100, 200, 400, 300);
+    ASSERT_TRUE(find(read(), id));
+    ASSERT_EQ(session->run("xdotool windowminimize " + std::to_string(id)), 0);
+    EXPECT_TRUE(readUntil(id, false));
+    session->run("wmctrl -i -a " + hex(id));
+    EXPECT_TRUE(readUntil(id, true));
+}
+
+TEST_F(X11DesktopTest, FivePercentOpacityIsSkipped)
+{
+    const auto id = open(100, 200, 400, 300);
+    ASSERT_EQ(session->run("xprop -id " + hex(id)
+                  + " -f _NET_WM_WINDOW_OPACITY 32c -set _NET_WM_WINDOW_OPACITY 214748364"),
+        0);
+    DesktopReading reading;
+    for (int i = 0; i < 100; ++i) {
+        reading = read();
+        const DesktopWindow* window = find(reading, id);
+        if (window && window->alpha)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    const DesktopWindow* window = find(reading, id);
+    ASSERT_TRUE(window && window->alpha);
+    EXPECT_NEAR(*window->alpha, 0.05, 1e-6);
+    app::SnapshotInputs inputs;
+    inputs.ownPid = notUs;
+    EXPECT_FALSE(tracked(WindowSnapshot::take(reading, inputs), id));
+}
+
+TEST_F(X11DesktopTest, WindowOnAnotherWorkspaceIsAbsent)
+{
+    ASSERT_EQ(session->run("wmctrl -n 2"), 0);
+    const auto id = open(100, 200, 400, 300);
+    ASSERT_TRUE(find(read(), id));
+    ASSERT_EQ(session->run("wmctrl -i -r " + hex(id) + " -t 1"), 0);
+    EXPECT_TRUE(readUntil(id, false));
+    ASSERT_EQ(session->run("wmctrl -s 1"), 0);
+    EXPECT_TRUE(readUntil(id, true));
+}
+
+TEST_F(X11DesktopTest, FullScreenMarksItsMonitor)
+{
+    const auto id = open(100, 200, 400, 300);
+    auto reading = read({ notUs, {}, true });
+    ASSERT_TRUE(reading.fullScreenByMonitor);
+    const std::uint32_t monitor = reading.monitors.at(0).id;
+    EXPECT_FALSE(reading.fullScreenByMonitor->at(monitor));
+
+    ASSERT_EQ(session->run("wmctrl -i -r " + hex(id) + " -b add,fullscreen"), 0);
+    // The window manager drops the decorations a moment after the state changes.
+    bool settled = false;
+    for (int i = 0; i < 100 && !settled; ++i) {
+        reading = read({ notUs, {}, true });
+        const DesktopWindow* window = find(reading, id);
+        settled = window && window->frame == DesktopRect { 0, 0, 1440, 900 } && window->fullScreen;
+        if (!settled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ASSERT_TRUE(settled);
+    ASSERT_TRUE(reading.fullScreenByMonitor);
+    EXPECT_TRUE(reading.fullScreenByMonitor->at(monitor));
+    EXPECT_EQ(find(reading, id)->layer, WindowLayer::normal);
+    // Measured from the geometry as well.
+    app::SnapshotInputs inputs;
+    inputs.ownPid = notUs;
+    const auto snapshot = WindowSnapshot::take(reading, inputs);
+    EXPECT_EQ(snapshot.fullScreenDisplays, (std::vector<std::uint32_t> { monitor }));
+    EXPECT_EQ(snapshot.coveringDisplays, (std::vector<std::uint32_t> { monitor }));
+    // Not asked, not answered.
+    EXPECT_FALSE(read().fullScreenByMonitor);
+}
+
+TEST_F(X11DesktopTest, WindowTypesGiveLayers)
+{
+    struct Case {
+        std::vector<std::string> types;
+        int layer; // below the normal layer: not listed at all
+    };
+    const Case cases[] = {
+        { { "_NET_WM_WINDOW_TYPE_UTILITY" }, WindowLayer::floating },
+        { { "_NET_WM_WINDOW_TYPE_NOTIFICATION" }, WindowLayer::notification },
+        { { "_NET_WM_WINDOW_TYPE_DOCK" }, WindowLayer::dock },
+        { { "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_UTILITY" }, WindowLayer::normal },
+        { { "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_WINDOW_TYPE_TOOLBAR" }, WindowLayer::floating },
+        { { "_NET_WM_WINDOW_TYPE_DESKTOP" }, -100 },
+    };
+    const auto id = open(100, 200, 400, 300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.types.back());
+        session->setAtoms(id, "_NET_WM_WINDOW_TYPE", c.types);
+        const auto reading = read();
+        const DesktopWindow* window = find(reading, id);
+        if (c.layer < WindowLayer::below) {
+            EXPECT_FALSE(window);
+            continue;
+        }
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->layer, c.layer);
+    }
+}
+
+TEST_F(X11DesktopTest, OwnOverlayWindowsNeverAppear)
+{
+    const auto overlay = open(0, 0, 1440, 900);
+    const auto aurora = open(0, 0, 1440, 900);
+    const auto settings = open(200, 200, 500, 400);
+    ASSERT_EQ(session->run("wmctrl -i -r " + hex(overlay) + " -b add,above"), 0);
+    ASSERT_EQ(session->run("wmctrl -i -r " + hex(aurora) + " -b add,below"), 0);
+    const DesktopReadRequest ours { ::getpid(), { overlay, aurora, settings }, false };
+    DesktopReading reading;
+    for (int i = 0; i < 100; ++i) {
+        reading = read(ours);
+        const DesktopWindow* a = find(reading, overlay);
+        const DesktopWindow* b = find(reading, aurora);
+        if (a && b && a->layer == WindowLayer::floating && b->layer == WindowLayer::below)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    app::SnapshotInputs inputs;
+    inputs.ownPid = ::getpid();
+    const auto snapshot = WindowSnapshot::take(reading, inputs);
+    EXPECT_FALSE(tracked(snapshot, overlay));
+    EXPECT_FALSE(tracked(snapshot, aurora));
+    EXPECT_TRUE(tracked(snapshot, settings)) << "an own normal window is like any other";
+    inputs.insets = { { settings, 14.0 } };
+    const auto inset = WindowSnapshot::take(reading, inputs);
+    for (const auto& w : inset.windows) {
+        if (w.id == settings) {
+            EXPECT_FALSE(w.holdsSnow);
+        }
+    }
+}
+
+TEST_F(X11DesktopTest, DockAtTheBottomWithItsStrut)
+{
+    const auto dock = session->openDock(300, 900 - 48, 800, 48, 48);
+    ASSERT_NE(dock, 0u);
+    opened.push_back(dock);
+    const auto reading = read();
+    const DesktopWindow* window = find(reading, dock);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->layer, WindowLayer::dock);
+    const std::uint32_t monitor = reading.monitors.at(0).id;
+    ASSERT_EQ(reading.dock.bottomDocks.count(monitor), 1u);
+    EXPECT_EQ(reading.dock.bottomDocks.at(monitor), (DesktopRect { 300, 852, 800, 48 }));
+    EXPECT_EQ(reading.dock.bottomReserved.at(monitor), 48);
+    EXPECT_EQ(reading.dock.orientation, "bottom");
+
+    // Through the worker and the dock rules.
+    X11Desktop desktop(session->display());
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, monotonicSeconds()));
+    auto answer = awaitAnswer(desktop);
+    ASSERT_TRUE(answer && answer->reading) << (answer ? answer->error : "no answer");
+    const auto screen = app::DockGeometry::dockScreen(desktop, monitor, { 0, 0, 1440, 900 }, 1);
+    app::DockMagnifier magnifier;
+    const auto measured = app::DockGeometry::measuredDockRect(screen,
+        app::DockGeometry::sourceDockRect(desktop, monitor, 1), desktop.preferences(), {}, 0, magnifier);
+    ASSERT_EQ(measured.kind, app::DockReading::Kind::rect);
+    EXPECT_EQ(measured.rect.x, 300);
+    EXPECT_EQ(measured.rect.y, 852);
+    EXPECT_EQ(measured.rect.height, 48);
+}
+
+TEST_F(X11DesktopTest, NoDockMeansNone)
+{
+    X11Desktop desktop(session->display());
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, monotonicSeconds()));
+    auto answer = awaitAnswer(desktop);
+    ASSERT_TRUE(answer && answer->reading);
+    const std::uint32_t monitor = answer->reading->monitors.at(0).id;
+    EXPECT_FALSE(desktop.dockRect(monitor));
+    const auto screen = app::DockGeometry::dockScreen(desktop, monitor, { 0, 0, 1440, 900 }, 1);
+    app::DockMagnifier magnifier;
+    EXPECT_EQ(
+        app::DockGeometry::measuredDockRect(screen, std::nullopt, desktop.preferences(), {}, 0, magnifier)
+            .kind,
+        app::DockReading::Kind::none);
+}
+
+TEST_F(X11DesktopTest, HungServerGivesNoAnswerAndReadingResumes)
+{
+    X11Desktop desktop(session->display(), 1.0);
+    // Connect first, so that only the read itself meets the hung server. A busy machine may need a retry.
+    std::optional<DesktopAnswer> answer;
+    for (int attempt = 0; attempt < 5 && !(answer && answer->reading); ++attempt) {
+        ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, attempt * 10.0));
+        answer = awaitAnswer(desktop);
+    }
+    ASSERT_TRUE(answer && answer->reading);
+
+    session->grabServer(true);
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 100));
+    EXPECT_FALSE(desktop.startRead({ notUs, {}, false }, 100.1)) << "one read at a time";
+    answer = awaitAnswer(desktop);
+    session->grabServer(false);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->reading);
+    EXPECT_FALSE(answer->error.empty());
+    EXPECT_FALSE(desktop.readInFlight());
+
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 200));
+    answer = awaitAnswer(desktop);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->reading) << answer->error;
+}
+
+TEST_F(X11DesktopTest, ReadStuckConnectingIsAbandonedAndTrackingGoesOn)
+{
+    // A grabbed server does not even take new connections: the worker waits in the handshake.
+    session->grabServer(true);
+    X11Desktop desktop(session->display(), 0.5);
+    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(desktop.takeAnswer());
+    EXPECT_FALSE(desktop.startRead({ notUs, {}, false }, 1.9));
+    EXPECT_TRUE(desktop.startRead({ notUs, {}, false }, 2.0)) << "the stuck read is abandoned after 2 s";
+    session->grabServer(false);
+    const auto answer = awaitAnswer(desktop);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->reading) << answer->error;
+    EXPECT_FALSE(desktop.readInFlight());
+}
+
+TEST_F(X11DesktopTest, XtermIsReadWithItsOwnerPid)
+{
+    const pid_t xterm = session->spawn({ "xterm", "-geometry", "80x24+50+60" });
+    ASSERT_NE(xterm, 0);
+    bool found = false;
+    for (int i = 0; i < 200 && !found; ++i) {
+        for (const auto& w : read().windows)
+            found = found || (w.ownerPid == xterm && w.layer == WindowLayer::normal && w.frame.width > 100);
+        if (!found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
+} // namespace kelvara::platform::x11
