@@ -25,7 +25,10 @@ class SharedPointer {
 public:
     static constexpr double reuseWithin = 0.004; // s
 
-    explicit SharedPointer(Pointer& pointer) : pointer_(pointer) { }
+    explicit SharedPointer(Pointer& pointer)
+        : pointer_(pointer)
+    {
+    }
 
     const PointerState& sample(double now)
     {

@@ -7,7 +7,6 @@
 #include "support/Scenario.hpp"
 #include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
 
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,7 +26,7 @@ public:
     GpuBufferId makeBuffer(std::size_t) override { return ++buffers; }
     void upload(GpuBufferId, const void*, std::size_t bytes) override { uploaded += bytes; }
     bool slotBusy(int) override { return false; }
-    std::optional<TargetSize> acquireTarget() override { return TargetSize{5880, 3824}; }
+    std::optional<TargetSize> acquireTarget() override { return TargetSize { 5880, 3824 }; }
     void beginPass() override { }
     void setScissor(const ScissorBox&) override { }
     void setViewSize(float, float) override { }
@@ -47,13 +46,15 @@ public:
 };
 
 // Every layer filled to its storage, flakes driven fast by the wind, deep snow on every pile.
-std::unique_ptr<scenario::Scenario> blizzardAtCap() {
+std::unique_ptr<scenario::Scenario> blizzardAtCap()
+{
     scenario::ScenarioDef def;
     def.width = screenWidth;
     def.height = screenHeight;
     def.topInset = 50;
     def.windows = scenario::cascadedWindows(12, screenWidth, screenHeight);
-    def.dock = WindowRect::make(dockWindowID, screenWidth * 0.3, screenHeight - 132, screenWidth * 0.4, 124, true, false);
+    def.dock = WindowRect::make(
+        dockWindowID, screenWidth * 0.3, screenHeight - 132, screenWidth * 0.4, 124, true, false);
     auto scene = std::make_unique<scenario::Scenario>(def);
     scene->start(1);
     Simulation& world = scene->world();
@@ -62,20 +63,22 @@ std::unique_ptr<scenario::Scenario> blizzardAtCap() {
     for (Depth depth : allDepths) {
         while (world.layers[depth].count() < world.layers[depth].capacity) {
             Particle flake = Particle::make(random.uniform(0, screenWidth), random.uniform(50, screenHeight),
-                                            random.uniform(0.8, 2.6), random.uniform(0.5, 1), random.uniform(60, 420),
-                                            0, random.uniform(0.1, 0.9), 0);
+                random.uniform(0.8, 2.6), random.uniform(0.5, 1), random.uniform(60, 420), 0,
+                random.uniform(0.1, 0.9), 0);
             flake.vx = random.uniform(80, 260);
             world.layers.add(flake, depth, true);
         }
     }
     for (const auto& pile : world.visiblePiles) {
         auto& heights = pile->heights();
-        for (std::size_t c = 0; c < heights.size(); ++c) heights[c] = 14 + 6 * std::sin(0.21 * static_cast<double>(c));
+        for (std::size_t c = 0; c < heights.size(); ++c)
+            heights[c] = 14 + 6 * std::sin(0.21 * static_cast<double>(c));
     }
     return scene;
 }
 
-void BM_WriteAndEncodeBlizzardFrame(benchmark::State& state) {
+void BM_WriteAndEncodeBlizzardFrame(benchmark::State& state)
+{
     const auto scene = blizzardAtCap();
     NullGpuCommands gpu;
     SnowRenderer renderer(scene->world().layers.capacity(), gpu);
@@ -93,14 +96,15 @@ void BM_WriteAndEncodeBlizzardFrame(benchmark::State& state) {
 BENCHMARK(BM_WriteAndEncodeBlizzardFrame)->Unit(benchmark::kMicrosecond);
 
 // The whole frame, waiting for the GPU, drawn into a 2940 × 1912 pixel offscreen target.
-void BM_SoftwareGpuBlizzardFrame(benchmark::State& state) {
+void BM_SoftwareGpuBlizzardFrame(benchmark::State& state)
+{
     GpuContext* context = testing::GpuTestEnvironment::context();
     if (context == nullptr) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
     const auto scene = blizzardAtCap();
-    GlOffscreenTarget target({static_cast<int>(screenWidth), static_cast<int>(screenHeight)});
+    GlOffscreenTarget target({ static_cast<int>(screenWidth), static_cast<int>(screenHeight) });
     GlCommands gpu(*context, target);
     SnowRenderer renderer(scene->world().layers.capacity(), gpu);
     for (auto _ : state) {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git clang
+  build-essential cmake ninja-build pkg-config git clang clang-format
   # engine
   nlohmann-json3-dev libicu-dev libssl-dev
   # tests and benchmarks

@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# Every C++ file of the repository, tracked or new, is formatted by the repository's .clang-format.
+bash scripts/check-format.sh
+
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_WERROR=ON
 cmake --build build -j "$jobs"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Engine/Weathers/SnowEffect.hpp"
 #include "Engine/World/Effect.hpp"
 #include "Engine/World/Simulation.hpp"
-#include "Engine/Weathers/SnowEffect.hpp"
 #include "Engine/World/SnowStore.hpp"
 #include "Engine/World/SurfaceBuilder.hpp"
 #include "Engine/World/WindowRect.hpp"

@@ -1,7 +1,7 @@
 #include "Engine/Christmas/JingleBells.hpp"
 
-#include "Engine/World/Simulation.hpp"
 #include "Engine/Core/SwapRemove.hpp"
+#include "Engine/World/Simulation.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Engine/Christmas/Santa.hpp"
 
-#include "Engine/World/Simulation.hpp"
 #include "Engine/Christmas/TreeLayout.hpp"
+#include "Engine/World/Simulation.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,8 @@ namespace {
 
 // In the order of the enumerations.
 constexpr std::array<std::string_view, 4> sizeNames { "bonsai", "small", "medium", "large" };
-constexpr std::array<std::string_view, 6> topperNames { "star", "snowflake", "bow", "bell", "heart", "spire" };
+constexpr std::array<std::string_view, 6> topperNames { "star", "snowflake", "bow", "bell", "heart",
+    "spire" };
 
 template <typename Enum, std::size_t count>
 std::optional<Enum> named(const std::array<std::string_view, count>& names, std::string_view name)

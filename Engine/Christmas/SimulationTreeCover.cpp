@@ -27,7 +27,8 @@ bool contains(const WindowRect& w, Vec2 p)
 
 // Calls body with every window in front of the tree that overlaps its box (x ± halfBox, from 1.25 × height
 // above the base to 2 pt below it); the Dock stands in for its entry, or after the windows when unlisted.
-template <typename Body> void Simulation::visitWindowsInFront(const ChristmasTree& tree, double halfBox, Body&& body) const
+template <typename Body>
+void Simulation::visitWindowsInFront(const ChristmasTree& tree, double halfBox, Body&& body) const
 {
     const bool groundLayer = inGroundLayer(tree);
     const auto overlaps = [&](const WindowRect& w) {

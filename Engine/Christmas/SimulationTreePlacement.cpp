@@ -39,7 +39,8 @@ double highestUnderFoot(const Pile& pile, double x, double surface, double potHa
 
 std::optional<std::size_t> Simulation::treeIndex(std::uint32_t id) const
 {
-    const auto it = std::find_if(trees.begin(), trees.end(), [id](const ChristmasTree& t) { return t.id == id; });
+    const auto it
+        = std::find_if(trees.begin(), trees.end(), [id](const ChristmasTree& t) { return t.id == id; });
     if (it == trees.end())
         return std::nullopt;
     return static_cast<std::size_t>(it - trees.begin());
@@ -95,8 +96,8 @@ bool Simulation::treeSpotBlocked(const Pile& p, bool behindDock, double x, doubl
     const TreeShape shape(treeHeight);
     const double w = shape.width;
     const bool groundLayer = behindDock || p.windowID == groundWindowID;
-    const double base = behindDock && dockBox ? dockBox->y + std::min(0.2 * treeHeight + 4, dockBox->height)
-                                              : p.edgeY;
+    const double base
+        = behindDock && dockBox ? dockBox->y + std::min(0.2 * treeHeight + 4, dockBox->height) : p.edgeY;
     for (const WindowRect& window : lastWindows) {
         if (window.id == dockWindowID) {
             if (groundLayer)
@@ -190,7 +191,8 @@ void Simulation::keepTreeOnPile(std::size_t index)
         return;
     }
     const double pot = tree.shape().potHalfWidth;
-    tree.offset = p->innerWidth > 2 * pot ? std::clamp(tree.offset, pot, p->innerWidth - pot) : p->innerWidth / 2;
+    tree.offset
+        = p->innerWidth > 2 * pot ? std::clamp(tree.offset, pot, p->innerWidth - pot) : p->innerWidth / 2;
     tree.x = p->originX + tree.offset;
     if (const auto s = p->surfaceY(tree.x)) {
         tree.y = potSink + highestUnderFoot(*p, tree.x, *s, pot);
@@ -331,7 +333,8 @@ void Simulation::setTreeBehindDock(std::uint32_t id, bool behind)
     if (!index)
         return;
     ChristmasTree& tree = trees[*index];
-    if (tree.state != ChristmasTree::State::standing || tree.surfaceID != dockWindowID || tree.behindDock == behind)
+    if (tree.state != ChristmasTree::State::standing || tree.surfaceID != dockWindowID
+        || tree.behindDock == behind)
         return;
     tree.behindDock = behind;
     tree.swayStrength = 0.05;

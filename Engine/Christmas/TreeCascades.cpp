@@ -110,7 +110,8 @@ void Simulation::knockBaublesOff(std::size_t treeIndex)
     const std::size_t count = effect->random(0, 1) < 0.5 ? 1 : std::min<std::size_t>(2, candidates.size());
     candidates.resize(std::min<std::size_t>(candidates.size(), 4));
     for (std::size_t k = 0; k < count; ++k) {
-        const auto pick = std::min(static_cast<std::size_t>(effect->random(0, static_cast<double>(candidates.size()) - 0.001)),
+        const auto pick = std::min(
+            static_cast<std::size_t>(effect->random(0, static_cast<double>(candidates.size()) - 0.001)),
             candidates.size() - 1);
         const int index = candidates[pick];
         candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(pick));

@@ -25,7 +25,10 @@ struct Rect {
     }
 
     // Half-open: a point on the right or bottom edge belongs to the neighbour.
-    bool contains(double px, double py) const { return px >= minX() && px < maxX() && py >= minY() && py < maxY(); }
+    bool contains(double px, double py) const
+    {
+        return px >= minX() && px < maxX() && py >= minY() && py < maxY();
+    }
 
     bool operator==(const Rect&) const = default;
 };

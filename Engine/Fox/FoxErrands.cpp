@@ -79,12 +79,14 @@ void Simulation::foxTreeVisit()
     if (!residentFox_ || snowPlayMelts || plough || fallingStar || time < nextFoxTreeVisit || !visitor)
         return;
     const Visitor& fox = *visitor;
-    const bool idle = fox.phase == Phase::wandering || fox.phase == Phase::sitting || fox.phase == Phase::napping;
+    const bool idle
+        = fox.phase == Phase::wandering || fox.phase == Phase::sitting || fox.phase == Phase::napping;
     if (!fox.resident || fox.leaving || fox.targetID || fox.treeID || fox.carryingStar || !idle)
         return;
 
     const auto canVisit = [this](const ChristmasTree& tree) {
-        const bool onSurface = tree.surfaceID == groundWindowID || (tree.surfaceID == dockWindowID && dockBox);
+        const bool onSurface
+            = tree.surfaceID == groundWindowID || (tree.surfaceID == dockWindowID && dockBox);
         return tree.state == ChristmasTree::State::standing && !tree.hidden && onSurface
             && time - tree.lastTouched > 10 && 40 < tree.x && tree.x < width - 40;
     };
@@ -142,8 +144,8 @@ bool Simulation::treeErrandStillValid(const Visitor& fox, const ChristmasTree& t
         fits = tree.ornaments.contains(ChristmasTree::Ornaments::baubles) && tree.missingBaubles.empty();
         break;
     }
-    const bool onDock = tree.surfaceID == dockWindowID && dockBox
-        && (fox.treeErrand != Errand::star || tree.behindDock);
+    const bool onDock
+        = tree.surfaceID == dockWindowID && dockBox && (fox.treeErrand != Errand::star || tree.behindDock);
     const bool placed = tree.state == ChristmasTree::State::standing && !tree.hidden
         && (tree.surfaceID == groundWindowID || onDock);
     return fits && placed && !snowPlayMelts && tree.lastTouched <= fox.chosenAt
@@ -196,7 +198,8 @@ void Simulation::stepTreeErrand(Visitor& fox, double dt)
         const double jumpX = tree.x - fox.direction * (potHalfWidth(tree) + 6);
         double landing = height;
         fox.jumpHeight = 14;
-        const Pile* dock = tree.surfaceID == dockWindowID && !tree.behindDock ? pileEntry(dockWindowID, piles) : nullptr;
+        const Pile* dock
+            = tree.surfaceID == dockWindowID && !tree.behindDock ? pileEntry(dockWindowID, piles) : nullptr;
         if (dock) {
             const auto atX = dock->surfaceY(jumpX);
             landing = atX ? *atX : dock->edgeY;
@@ -215,7 +218,8 @@ void Simulation::stepTreeErrand(Visitor& fox, double dt)
     case Phase::jumping: {
         const double u = std::min(fox.phaseTime / Visitor::jumpTime, 1.0);
         fox.x = fox.jumpFrom.x + (fox.jumpTo.x - fox.jumpFrom.x) * u;
-        fox.y = fox.jumpFrom.y + (fox.jumpTo.y - fox.jumpFrom.y) * u + std::sin(-std::numbers::pi * u) * fox.jumpHeight;
+        fox.y = fox.jumpFrom.y + (fox.jumpTo.y - fox.jumpFrom.y) * u
+            + std::sin(-std::numbers::pi * u) * fox.jumpHeight;
         if (u < 1)
             return;
         fox.knockOnLanding = false;

@@ -160,7 +160,8 @@ void Simulation::stepFoxHearts(double dt)
 
 void Simulation::visitorWatchPointer(Visitor& fox, double dt)
 {
-    const bool watching = fox.phase == Phase::wandering || fox.phase == Phase::sitting || fox.phase == Phase::napping;
+    const bool watching
+        = fox.phase == Phase::wandering || fox.phase == Phase::sitting || fox.phase == Phase::napping;
     if (!watching || !hasPointer) {
         fox.alert = false;
         return;
@@ -255,14 +256,16 @@ void Simulation::foxHitByBall(const Snowball& ball)
     Visitor& fox = *visitor;
     const double r = ball.radius;
     const double ballSpeed = std::hypot(ball.vx, ball.vy);
-    effect->burst(static_cast<int>(r) + 18, layers, ball.x, ball.y, ballSpeed > 0 ? ball.vx / ballSpeed : 0, -0.6);
+    effect->burst(
+        static_cast<int>(r) + 18, layers, ball.x, ball.y, ballSpeed > 0 ? ball.vx / ballSpeed : 0, -0.6);
     if (ground->isInSpans(fox.x))
         spreadSnow(*ground, std::numbers::pi * r * r, fox.x, std::max(1.5 * r, 10.0));
 
     const Visitor::BodyBox box = fox.bodyBox();
     const double along = -fox.direction * (ball.x - fox.x);
     const double up = ball.y - (fox.y - fox.lift());
-    fox.snowSpot = { std::clamp(along, 0.8 * box.front, 0.8 * box.back), std::clamp(up, 0.85 * box.top, -6.0) };
+    fox.snowSpot
+        = { std::clamp(along, 0.8 * box.front, 0.8 * box.back), std::clamp(up, 0.85 * box.top, -6.0) };
     fox.snowAmount = std::min(r / 20 + 0.45, 1.0);
     if (std::fabs(ball.vx) > 30)
         fox.fleeDirection = ball.vx > 0 ? 1 : -1;
@@ -389,8 +392,8 @@ std::optional<Vec2> Simulation::foxSpot() const
     if (!visitor)
         return std::nullopt;
     const Visitor& fox = *visitor;
-    const bool still = fox.phase == Phase::sitting || fox.phase == Phase::napping || fox.phase == Phase::petted
-        || (fox.phase == Phase::wandering && fox.walkSpeed <= 54);
+    const bool still = fox.phase == Phase::sitting || fox.phase == Phase::napping
+        || fox.phase == Phase::petted || (fox.phase == Phase::wandering && fox.walkSpeed <= 54);
     if (!(40 < fox.x && fox.x < width - 40) || !still || !foxHit(fox.x, fox.y - 2))
         return std::nullopt;
     return Vec2 { fox.x, fox.y - fox.lift() + fox.bodyBox().top };

@@ -174,7 +174,8 @@ void Simulation::stepVisitor(double dt)
         case Phase::jumping: {
             const double l = std::min(fox.phaseTime / Visitor::jumpTime, 1.0);
             fox.x = fox.jumpFrom.x + l * (fox.jumpTo.x - fox.jumpFrom.x);
-            fox.y = fox.jumpFrom.y + l * (fox.jumpTo.y - fox.jumpFrom.y) - fox.jumpHeight * std::sin(std::numbers::pi * l);
+            fox.y = fox.jumpFrom.y + l * (fox.jumpTo.y - fox.jumpFrom.y)
+                - fox.jumpHeight * std::sin(std::numbers::pi * l);
             if (l < 1)
                 break;
             fox.x = fox.jumpTo.x;
@@ -370,7 +371,8 @@ void Simulation::foxFlick(Visitor& fox, const Snowman& snowman)
 
 void Simulation::visitorFlickLanded(const FightBall& ball)
 {
-    if (!visitor || visitor->phase != Phase::flicking || !visitor->targetID || visitor->targetID != ball.targetID)
+    if (!visitor || visitor->phase != Phase::flicking || !visitor->targetID
+        || visitor->targetID != ball.targetID)
         return;
     const Snowman* snowman = findSnowman(*visitor->targetID);
     const Snowball* middle = snowman ? findBall(snowman->middleID) : nullptr;

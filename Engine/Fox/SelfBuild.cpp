@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-// Snowmen that build themselves on an idle screen: a ball rolls to the deepest snow growing, a second rolls in
-// from the other side and hops on, a third rolls in and hops on that. The run holds its balls itself
-// while they are `held`; anything that takes them away stops it.
+// Snowmen that build themselves on an idle screen: a ball rolls to the deepest snow growing, a second rolls
+// in from the other side and hops on, a third rolls in and hops on that. The run holds its balls itself while
+// they are `held`; anything that takes them away stops it.
 
 namespace kelvara {
 
@@ -39,7 +39,8 @@ std::optional<SelfBuildSpot> Simulation::bestSelfBuildSpot(Pile& p) const
             const double average = sum / windowColumns;
             if (average >= bestAverage) {
                 bestAverage = average;
-                best = SelfBuildSpot { p.originX + (first + 25.5) * Pile::columnWidth, span.minX, span.maxX, &p };
+                best = SelfBuildSpot { p.originX + (first + 25.5) * Pile::columnWidth, span.minX, span.maxX,
+                    &p };
             }
         }
     }
@@ -102,7 +103,8 @@ void Simulation::maybeStartSelfBuild()
 {
     if (!selfBuildSnowmen || heldBallID || plough || time - lastPlayTime < selfBuildIdleSeconds)
         return;
-    if (snowmen.size() > 4 || std::any_of(snowmen.begin(), snowmen.end(), [](const Snowman& s) { return s.selfBuilt; }))
+    if (snowmen.size() > 4
+        || std::any_of(snowmen.begin(), snowmen.end(), [](const Snowman& s) { return s.selfBuilt; }))
         return;
     // Never beyond the balls the world keeps room for.
     if (balls.size() + 3 > maxBalls)
@@ -158,7 +160,8 @@ void Simulation::stepSelfBuild(double dt)
         const Snowball* ball = findBall(id);
         const bool earlier = i + 1 < run.ballCount;
         broken = !ball || ball->state == Snowball::State::melting || heldBallID == id
-            || (earlier && ball->state != Snowball::State::rolling && ball->state != Snowball::State::resting);
+            || (earlier && ball->state != Snowball::State::rolling
+                && ball->state != Snowball::State::resting);
     }
     if (broken) {
         cancelSelfBuild();
@@ -188,8 +191,8 @@ void Simulation::stepSelfBuild(double dt)
         }
         run.stage = 2;
         const double target = run.spotX + run.side * (run.radii[0] + run.radii[2] + 6);
-        const double start = std::clamp(target + run.side * effect->random(80, 120), run.minX + run.radii[2] + 2,
-            std::max(run.minX + run.radii[2] + 2, run.maxX - run.radii[2] - 2));
+        const double start = std::clamp(target + run.side * effect->random(80, 120),
+            run.minX + run.radii[2] + 2, std::max(run.minX + run.radii[2] + 2, run.maxX - run.radii[2] - 2));
         newRunBall(*this, run, *p, start);
         rollNext(run, start, target, 1.3);
         selfBuild = run;
@@ -235,8 +238,8 @@ void Simulation::stepSelfBuild(double dt)
         const double bottomRadius = ball->radius;
         run.stage = 1;
         const double target = run.spotX - run.side * (bottomRadius + run.radii[1] + 6);
-        const double start = std::clamp(target - run.side * effect->random(90, 140), run.minX + run.radii[1] + 2,
-            std::max(run.minX + run.radii[1] + 2, run.maxX - run.radii[1] - 2));
+        const double start = std::clamp(target - run.side * effect->random(90, 140),
+            run.minX + run.radii[1] + 2, std::max(run.minX + run.radii[1] + 2, run.maxX - run.radii[1] - 2));
         newRunBall(*this, run, *p, start);
         rollNext(run, start, target, 1.6);
         selfBuild = run;

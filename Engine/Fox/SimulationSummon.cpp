@@ -81,7 +81,8 @@ int Simulation::summonSnowmen()
     return static_cast<int>(spots.size());
 }
 
-std::vector<double> Simulation::planArrivalSpots(bool fromLeft, int count, std::span<const double> radii) const
+std::vector<double> Simulation::planArrivalSpots(
+    bool fromLeft, int count, std::span<const double> radii) const
 {
     std::vector<double> spots;
     const double d = fromLeft ? 1 : -1;

@@ -182,7 +182,8 @@ void Simulation::startVisitor(const Snowman& snowman, const Snowball& ball, bool
     fox.standSide = chooseStandSide(*this, u, ball.x, ball.radius + 18);
 }
 
-void Simulation::startTreeErrand(const ChristmasTree& tree, Visitor::TreeErrand errand, bool sent, bool ownRounds)
+void Simulation::startTreeErrand(
+    const ChristmasTree& tree, Visitor::TreeErrand errand, bool sent, bool ownRounds)
 {
     if (!visitor) {
         visitor = newFox(tree.x < width / 2 ? -30 : width + 30, height);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/Fox/FoxPose.hpp"
 #include "Engine/Core/Vec2.hpp"
+#include "Engine/Fox/FoxPose.hpp"
 
 #include <algorithm>
 #include <array>
@@ -157,7 +157,10 @@ struct SelfBuildRun {
     Vec2 hopTo;
     std::array<double, 3> radii {};
 
-    std::span<const std::uint32_t> balls() const { return { ballIDs.data(), static_cast<std::size_t>(ballCount) }; }
+    std::span<const std::uint32_t> balls() const
+    {
+        return { ballIDs.data(), static_cast<std::size_t>(ballCount) };
+    }
     std::uint32_t movingID() const { return ballIDs[static_cast<std::size_t>(ballCount - 1)]; }
 };
 

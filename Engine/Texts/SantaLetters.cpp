@@ -1,7 +1,7 @@
 #include "Engine/Texts/SantaLetters.hpp"
 
-#include "Engine/Texts/SantaStock.hpp"
 #include "Engine/Core/UnicodeText.hpp"
+#include "Engine/Texts/SantaStock.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "Engine/Texts/SnowCardText.hpp"
 
-#include "Engine/Texts/SantaStock.hpp"
 #include "Engine/Core/UnicodeText.hpp"
+#include "Engine/Texts/SantaStock.hpp"
 
 #include <array>
 

@@ -111,8 +111,8 @@ int Simulation::restoreSnowmen(std::span<const SavedSnowman> saved)
         } else if (s.place.kind == SavedSnowman::Place::Kind::window) {
             Pile* window = findPile(s.place.windowID);
             // A window whose width changed sends its snowmen to the ground; the offset is never scaled.
-            const bool sameWidth = window
-                && (!s.windowWidth || std::fabs(*s.windowWidth - window->lastFrame.width) < 1);
+            const bool sameWidth
+                = window && (!s.windowWidth || std::fabs(*s.windowWidth - window->lastFrame.width) < 1);
             if (sameWidth)
                 spot = onPile(window, s.offset);
         }

@@ -68,7 +68,8 @@ bool putName(Written& object, const char* key, std::string_view name)
 bool snowmanJson(const SavedSnowman& snowman, Written& out)
 {
     out = Written::object();
-    if (!putPlace(out, snowman.place) || !putNumber(out, "x", snowman.x) || !putNumber(out, "offset", snowman.offset))
+    if (!putPlace(out, snowman.place) || !putNumber(out, "x", snowman.x)
+        || !putNumber(out, "offset", snowman.offset))
         return false;
     Written radii = Written::array();
     for (const double radius : snowman.radii) {
@@ -224,8 +225,7 @@ std::optional<Standing> readStanding(const Json& value)
     return standing;
 }
 
-template <typename Item>
-void setStanding(const Standing& standing, Item& item)
+template <typename Item> void setStanding(const Standing& standing, Item& item)
 {
     item.place = standing.place;
     item.x = standing.x;
@@ -266,8 +266,8 @@ std::optional<SavedTree> readTree(const Json& value)
     const auto size = sizeValue && sizeValue->is_string()
         ? treeSizeNamed(sizeValue->get_ref<const std::string&>())
         : std::nullopt;
-    const auto ornaments
-        = integer(member(value, "ornaments"), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const auto ornaments = integer(
+        member(value, "ornaments"), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     const auto seed = integer(member(value, "seed"), 0, static_cast<std::int64_t>(maxWindowID));
     if (!size || !ornaments || !seed)
         return std::nullopt;

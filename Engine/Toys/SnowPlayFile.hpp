@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/Toys/SavedSnowman.hpp"
 #include "Engine/Christmas/SavedTree.hpp"
+#include "Engine/Toys/SavedSnowman.hpp"
 
 #include <cstddef>
 #include <map>

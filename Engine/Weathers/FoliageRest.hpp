@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Engine/Core/SplitMix64.hpp"
 #include "Engine/Weathers/Foliage.hpp"
 #include "Engine/World/Simulation.hpp"
-#include "Engine/Core/SplitMix64.hpp"
 #include "Engine/World/Wind.hpp"
 
 #include <algorithm>

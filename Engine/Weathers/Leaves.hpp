@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Engine/Weathers/Foliage.hpp"
-#include "Engine/World/Particles.hpp"
 #include "Engine/Core/SplitMix64.hpp"
 #include "Engine/Core/Vec2.hpp"
+#include "Engine/Weathers/Foliage.hpp"
+#include "Engine/World/Particles.hpp"
 
 #include <array>
 #include <cstdint>

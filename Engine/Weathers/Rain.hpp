@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Engine/World/Particles.hpp"
 #include "Engine/Core/SplitMix64.hpp"
 #include "Engine/Core/Vec2.hpp"
+#include "Engine/World/Particles.hpp"
 
 #include <array>
 #include <cstddef>

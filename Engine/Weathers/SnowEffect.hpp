@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/World/Effect.hpp"
 #include "Engine/Core/SplitMix64.hpp"
+#include "Engine/World/Effect.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "Engine/World/Pile.hpp"
 #include "Engine/Weathers/SnowEffect.hpp"
+#include "Engine/World/Pile.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/World/FramePacing.hpp"
 #include "Engine/Core/Vec2.hpp"
+#include "Engine/World/FramePacing.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/World/SnowStore.hpp"
 #include "Engine/Core/Vec2.hpp"
+#include "Engine/World/SnowStore.hpp"
 #include "Engine/World/WindowRect.hpp"
 
 #include <cstdint>

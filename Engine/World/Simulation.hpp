@@ -1,34 +1,34 @@
 #pragma once
 
-#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/Christmas/ChristmasTree.hpp"
-#include "Engine/World/Effect.hpp"
-#include "Engine/Core/EngineInfo.hpp"
-#include "Engine/Weathers/Fireflies.hpp"
-#include "Engine/Weathers/Fireworks.hpp"
 #include "Engine/Christmas/GoldSparkles.hpp"
 #include "Engine/Christmas/JingleBells.hpp"
-#include "Engine/Weathers/Leaves.hpp"
-#include "Engine/World/Particles.hpp"
-#include "Engine/World/Pile.hpp"
-#include "Engine/Toys/Plough.hpp"
-#include "Engine/Weathers/Rain.hpp"
-#include "Engine/Weathers/Sakura.hpp"
 #include "Engine/Christmas/Santa.hpp"
-#include "Engine/Toys/SavedSnowman.hpp"
 #include "Engine/Christmas/SavedTree.hpp"
+#include "Engine/Christmas/TreeRandom.hpp"
+#include "Engine/Core/EngineInfo.hpp"
+#include "Engine/Core/Vec2.hpp"
+#include "Engine/Fox/Visitor.hpp"
+#include "Engine/Toys/Plough.hpp"
+#include "Engine/Toys/SavedSnowman.hpp"
 #include "Engine/Toys/Slingshot.hpp"
 #include "Engine/Toys/SnowChunk.hpp"
-#include "Engine/World/SnowStore.hpp"
 #include "Engine/Toys/Snowball.hpp"
 #include "Engine/Toys/SnowballFight.hpp"
 #include "Engine/Toys/Snowman.hpp"
 #include "Engine/Toys/Splat.hpp"
+#include "Engine/Weathers/Aurora.hpp"
+#include "Engine/Weathers/Fireflies.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Leaves.hpp"
+#include "Engine/Weathers/Rain.hpp"
+#include "Engine/Weathers/Sakura.hpp"
 #include "Engine/Weathers/Starfall.hpp"
+#include "Engine/World/Effect.hpp"
+#include "Engine/World/Particles.hpp"
+#include "Engine/World/Pile.hpp"
+#include "Engine/World/SnowStore.hpp"
 #include "Engine/World/SurfaceBuilder.hpp"
-#include "Engine/Christmas/TreeRandom.hpp"
-#include "Engine/Core/Vec2.hpp"
-#include "Engine/Fox/Visitor.hpp"
 #include "Engine/World/WindowMask.hpp"
 #include "Engine/World/WindowRect.hpp"
 
@@ -529,7 +529,8 @@ public:
     // The drawing order key: the ground layer last (Int max), else the tree's window's place in lastWindows.
     int treeWindowOrder(const ChristmasTree& tree) const;
     // Every window (and the Dock) drawn in front of the tree and overlapping it.
-    void forEachWindowInFront(const ChristmasTree& tree, const std::function<void(const WindowRect&)>& body) const;
+    void forEachWindowInFront(
+        const ChristmasTree& tree, const std::function<void(const WindowRect&)>& body) const;
     bool dockCoversTree(const ChristmasTree& tree) const;
 
     // ---- Saved trees

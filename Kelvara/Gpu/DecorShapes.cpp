@@ -5,38 +5,45 @@
 #include <numbers>
 
 namespace kelvara::app {
-void DecorShapes::triangle(Point a, Float4 ca, Point b, Float4 cb, Point c, Float4 cc) {
-    if (count_ + 3 > static_cast<int>(vertices_.size())) return;
-    for (auto [p, colour] : {std::pair{a, ca}, {b, cb}, {c, cc}})
-        vertices_[static_cast<std::size_t>(count_++)] = {scaled(colour, shapeAlpha),
-                                                         {static_cast<float>(p.x), static_cast<float>(p.y)}, {0, 0}};
+void DecorShapes::triangle(Point a, Float4 ca, Point b, Float4 cb, Point c, Float4 cc)
+{
+    if (count_ + 3 > static_cast<int>(vertices_.size()))
+        return;
+    for (auto [p, colour] : { std::pair { a, ca }, { b, cb }, { c, cc } })
+        vertices_[static_cast<std::size_t>(count_++)]
+            = { scaled(colour, shapeAlpha), { static_cast<float>(p.x), static_cast<float>(p.y) }, { 0, 0 } };
 }
 
-void DecorShapes::thickLine(Point p, Point q, double width, Float4 colour) {
+void DecorShapes::thickLine(Point p, Point q, double width, Float4 colour)
+{
     const Point d = q - p;
     const double lengthSquared = d.x * d.x + d.y * d.y;
-    if (!(lengthSquared > 0)) return;
-    const Point n = Point{-d.y, d.x} * (width / 2 / std::sqrt(lengthSquared));
+    if (!(lengthSquared > 0))
+        return;
+    const Point n = Point { -d.y, d.x } * (width / 2 / std::sqrt(lengthSquared));
     triangle(p - n, p + n, q + n, colour);
     triangle(p - n, q + n, q - n, colour);
 }
 
-void DecorShapes::disc(Point centre, double radius, Float4 colour) {
+void DecorShapes::disc(Point centre, double radius, Float4 colour)
+{
     for (int k = 0; k < 14; ++k) {
         const double a0 = 2 * std::numbers::pi * k / 14;
         const double a1 = 2 * std::numbers::pi * (k + 1) / 14;
-        triangle(centre, centre + Point{std::cos(a0), std::sin(a0)} * radius,
-                 centre + Point{std::cos(a1), std::sin(a1)} * radius, colour);
+        triangle(centre, centre + Point { std::cos(a0), std::sin(a0) } * radius,
+            centre + Point { std::cos(a1), std::sin(a1) } * radius, colour);
     }
 }
 
-void DecorShapes::ellipse(Point centre, double radiusX, double radiusY, double angle, Float4 top, Float4 bottom) {
+void DecorShapes::ellipse(
+    Point centre, double radiusX, double radiusY, double angle, Float4 top, Float4 bottom)
+{
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     auto rim = [&](double theta) {
         const double ex = radiusX * std::cos(theta);
         const double ey = radiusY * std::sin(theta);
-        return centre + Point{ex * c - ey * s, ex * s + ey * c};
+        return centre + Point { ex * c - ey * s, ex * s + ey * c };
     };
     auto colourAt = [&](double theta) { return mixed(top, bottom, (std::sin(theta) + 1) / 2); };
     const Float4 middle = mixed(top, bottom, 0.5);
@@ -47,8 +54,9 @@ void DecorShapes::ellipse(Point centre, double radiusX, double radiusY, double a
     }
 }
 
-void DecorShapes::tail(Point p0, Point p1, Point p2, double thick, double thin, Float4 furTop, Float4 furBottom,
-                       Float4 tipTop, Float4 tipBottom) {
+void DecorShapes::tail(Point p0, Point p1, Point p2, double thick, double thin, Float4 furTop,
+    Float4 furBottom, Float4 tipTop, Float4 tipBottom)
+{
     for (int i = 0; i <= 10; ++i) {
         const double u = i / 10.0;
         const Point at = p0 * ((1 - u) * (1 - u)) + p1 * (2 * u * (1 - u)) + p2 * (u * u);

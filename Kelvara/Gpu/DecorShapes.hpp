@@ -14,13 +14,25 @@ struct Point {
     double y = 0;
 };
 
-inline Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-inline Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-inline Point operator*(Point a, double k) { return {a.x * k, a.y * k}; }
+inline Point operator+(Point a, Point b)
+{
+    return { a.x + b.x, a.y + b.y };
+}
+inline Point operator-(Point a, Point b)
+{
+    return { a.x - b.x, a.y - b.y };
+}
+inline Point operator*(Point a, double k)
+{
+    return { a.x * k, a.y * k };
+}
 
 class DecorShapes {
 public:
-    explicit DecorShapes(std::span<PileVertex> vertices) : vertices_(vertices) { }
+    explicit DecorShapes(std::span<PileVertex> vertices)
+        : vertices_(vertices)
+    {
+    }
 
     int count() const { return count_; }
     // Multiplies every colour component of the shapes that follow.
@@ -36,7 +48,7 @@ public:
     void ellipse(Point centre, double radiusX, double radiusY, double angle, Float4 top, Float4 bottom);
     // A quadratic Bézier tube of 11 ellipses, thickest at its middle, its last part in the tip colours.
     void tail(Point p0, Point p1, Point p2, double thick, double thin, Float4 furTop, Float4 furBottom,
-              Float4 tipTop, Float4 tipBottom);
+        Float4 tipTop, Float4 tipBottom);
 
 private:
     std::span<PileVertex> vertices_;

@@ -25,11 +25,11 @@ struct FoxState {
 void drawFox(DecorShapes& shapes, const FoxState& fox);
 
 // The world's visitor as the drawing needs it.
-template <class Visitor>
-FoxState foxState(const Visitor& visitor) {
+template <class Visitor> FoxState foxState(const Visitor& visitor)
+{
     using Phase = decltype(visitor.phase);
-    FoxState fox{visitor.x, visitor.y, static_cast<double>(visitor.direction), visitor.age, visitor.walked, 0,
-                 visitor.alert};
+    FoxState fox { visitor.x, visitor.y, static_cast<double>(visitor.direction), visitor.age, visitor.walked,
+        0, visitor.alert };
     if constexpr (requires { visitor.lift(); })
         fox.lift = visitor.lift();
     const Phase phase = visitor.phase;

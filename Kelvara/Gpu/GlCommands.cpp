@@ -9,7 +9,8 @@
 namespace kelvara::app {
 namespace {
 
-void setBlend(QOpenGLExtraFunctions& gl, Blend blend) {
+void setBlend(QOpenGLExtraFunctions& gl, Blend blend)
+{
     if (blend == Blend::off) {
         gl.glDisable(GL_BLEND);
         return;
@@ -21,15 +22,22 @@ void setBlend(QOpenGLExtraFunctions& gl, Blend blend) {
     gl.glBlendFuncSeparate(GL_ONE, destination, GL_ONE, destination);
 }
 
-const void* byteOffset(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
+const void* byteOffset(std::size_t offset)
+{
+    return reinterpret_cast<const void*>(offset);
+}
 
 } // namespace
 
-int drawableCount(std::optional<long long> debugDrawables) {
-    return debugDrawables && (*debugDrawables == 2 || *debugDrawables == 3) ? static_cast<int>(*debugDrawables) : 3;
+int drawableCount(std::optional<long long> debugDrawables)
+{
+    return debugDrawables && (*debugDrawables == 2 || *debugDrawables == 3)
+        ? static_cast<int>(*debugDrawables)
+        : 3;
 }
 
-QSurfaceFormat overlaySurfaceFormat(std::optional<long long> debugDrawables) {
+QSurfaceFormat overlaySurfaceFormat(std::optional<long long> debugDrawables)
+{
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setVersion(3, 3);
@@ -42,26 +50,43 @@ QSurfaceFormat overlaySurfaceFormat(std::optional<long long> debugDrawables) {
     format.setStencilBufferSize(0);
     format.setSwapInterval(0);
     format.setColorSpace(QColorSpace::SRgb);
-    format.setSwapBehavior(drawableCount(debugDrawables) == 2 ? QSurfaceFormat::DoubleBuffer
-                                                               : QSurfaceFormat::TripleBuffer);
+    format.setSwapBehavior(
+        drawableCount(debugDrawables) == 2 ? QSurfaceFormat::DoubleBuffer : QSurfaceFormat::TripleBuffer);
     return format;
 }
 
-GlWindowTarget::GlWindowTarget(QOpenGLContext& context, QWindow& window) : context_(context), window_(window) { }
-
-bool GlWindowTarget::makeCurrent() { return context_.makeCurrent(&window_); }
-
-std::optional<TargetSize> GlWindowTarget::begin() {
-    if (!window_.isExposed() || !context_.makeCurrent(&window_)) return std::nullopt;
-    const qreal ratio = window_.devicePixelRatio();
-    return TargetSize{static_cast<int>(window_.width() * ratio + 0.5), static_cast<int>(window_.height() * ratio + 0.5)};
+GlWindowTarget::GlWindowTarget(QOpenGLContext& context, QWindow& window)
+    : context_(context)
+    , window_(window)
+{
 }
 
-GLuint GlWindowTarget::framebuffer() const { return context_.defaultFramebufferObject(); }
+bool GlWindowTarget::makeCurrent()
+{
+    return context_.makeCurrent(&window_);
+}
 
-void GlWindowTarget::present() { context_.swapBuffers(&window_); }
+std::optional<TargetSize> GlWindowTarget::begin()
+{
+    if (!window_.isExposed() || !context_.makeCurrent(&window_))
+        return std::nullopt;
+    const qreal ratio = window_.devicePixelRatio();
+    return TargetSize { static_cast<int>(window_.width() * ratio + 0.5),
+        static_cast<int>(window_.height() * ratio + 0.5) };
+}
 
-GlOffscreenTarget::GlOffscreenTarget(QSize size) {
+GLuint GlWindowTarget::framebuffer() const
+{
+    return context_.defaultFramebufferObject();
+}
+
+void GlWindowTarget::present()
+{
+    context_.swapBuffers(&window_);
+}
+
+GlOffscreenTarget::GlOffscreenTarget(QSize size)
+{
     QOpenGLFramebufferObjectFormat format;
     format.setInternalTextureFormat(GL_RGBA8);
     framebuffer_ = std::make_unique<QOpenGLFramebufferObject>(size, format);
@@ -69,53 +94,75 @@ GlOffscreenTarget::GlOffscreenTarget(QSize size) {
 
 GlOffscreenTarget::~GlOffscreenTarget() = default;
 
-std::optional<TargetSize> GlOffscreenTarget::begin() {
-    if (!framebuffer_->isValid()) return std::nullopt;
-    return TargetSize{framebuffer_->width(), framebuffer_->height()};
+std::optional<TargetSize> GlOffscreenTarget::begin()
+{
+    if (!framebuffer_->isValid())
+        return std::nullopt;
+    return TargetSize { framebuffer_->width(), framebuffer_->height() };
 }
 
-GLuint GlOffscreenTarget::framebuffer() const { return framebuffer_->handle(); }
+GLuint GlOffscreenTarget::framebuffer() const
+{
+    return framebuffer_->handle();
+}
 
-QImage GlOffscreenTarget::read() const {
+QImage GlOffscreenTarget::read() const
+{
     // Premultiplied pixels as stored, rows top first.
     return framebuffer_->toImage(true).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
 
 GlCommands::GlCommands(GpuContext& context, GlTarget& target)
-    : context_(context), target_(target), gl_(context.gl()) { }
-
-GlCommands::~GlCommands() {
-    if (QOpenGLContext::currentContext() == nullptr) return;
-    for (GLsync fence : fences_) {
-        if (fence != nullptr) gl_.glDeleteSync(fence);
-    }
-    if (!buffers_.empty()) gl_.glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
-    if (!textures_.empty()) gl_.glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    : context_(context)
+    , target_(target)
+    , gl_(context.gl())
+{
 }
 
-GpuBufferId GlCommands::makeBuffer(std::size_t bytes) {
+GlCommands::~GlCommands()
+{
+    if (QOpenGLContext::currentContext() == nullptr)
+        return;
+    for (GLsync fence : fences_) {
+        if (fence != nullptr)
+            gl_.glDeleteSync(fence);
+    }
+    if (!buffers_.empty())
+        gl_.glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
+    if (!textures_.empty())
+        gl_.glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+}
+
+GpuBufferId GlCommands::makeBuffer(std::size_t bytes)
+{
     GLuint buffer = 0;
     gl_.glGenBuffers(1, &buffer);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, buffer);
     gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (buffer == 0 || gl_.glGetError() != GL_NO_ERROR) qFatal("A snow buffer of %zu bytes could not be made", bytes);
+    if (buffer == 0 || gl_.glGetError() != GL_NO_ERROR)
+        qFatal("A snow buffer of %zu bytes could not be made", bytes);
     buffers_.push_back(buffer);
     return buffer;
 }
 
-void GlCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t usedBytes) {
-    if (usedBytes == 0) return;
+void GlCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t usedBytes)
+{
+    if (usedBytes == 0)
+        return;
     gl_.glBindBuffer(GL_ARRAY_BUFFER, buffer);
     gl_.glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(usedBytes), bytes);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-GpuTextureId GlCommands::writeTexture(GpuTextureId texture, int width, int height, const std::uint8_t* rgba) {
-    if (width <= 0 || height <= 0 || rgba == nullptr) return texture;
+GpuTextureId GlCommands::writeTexture(GpuTextureId texture, int width, int height, const std::uint8_t* rgba)
+{
+    if (width <= 0 || height <= 0 || rgba == nullptr)
+        return texture;
     if (texture == 0) {
         gl_.glGenTextures(1, &texture);
-        if (texture == 0) return 0;
+        if (texture == 0)
+            return 0;
         textures_.push_back(texture);
     }
     gl_.glBindTexture(GL_TEXTURE_2D, texture);
@@ -127,26 +174,33 @@ GpuTextureId GlCommands::writeTexture(GpuTextureId texture, int width, int heigh
     return texture;
 }
 
-bool GlCommands::slotBusy(int slot) {
+bool GlCommands::slotBusy(int slot)
+{
     GLsync& fence = fences_[static_cast<std::size_t>(slot)];
-    if (fence == nullptr) return false;
+    if (fence == nullptr)
+        return false;
     // Without a current context the fence cannot be asked: treat the slot as busy and skip the frame.
-    if (!target_.makeCurrent()) return true;
+    if (!target_.makeCurrent())
+        return true;
     GLint status = GL_UNSIGNALED;
     gl_.glGetSynciv(fence, GL_SYNC_STATUS, 1, nullptr, &status);
-    if (status != GL_SIGNALED) return true;
+    if (status != GL_SIGNALED)
+        return true;
     gl_.glDeleteSync(fence);
     fence = nullptr;
     return false;
 }
 
-std::optional<TargetSize> GlCommands::acquireTarget() {
+std::optional<TargetSize> GlCommands::acquireTarget()
+{
     auto size = target_.begin();
-    if (size) size_ = *size;
+    if (size)
+        size_ = *size;
     return size;
 }
 
-void GlCommands::beginPass() {
+void GlCommands::beginPass()
+{
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
     gl_.glViewport(0, 0, size_.width, size_.height);
     gl_.glDisable(GL_SCISSOR_TEST);
@@ -155,107 +209,134 @@ void GlCommands::beginPass() {
     gl_.glClear(GL_COLOR_BUFFER_BIT);
     gl_.glBindVertexArray(context_.vertexArray());
     gl_.glBindBufferBase(GL_UNIFORM_BUFFER, snow_shaders::snowUniformsBinding, context_.snowUniformBuffer());
-    gl_.glBindBufferBase(GL_UNIFORM_BUFFER, snow_shaders::effectUniformsBinding, context_.effectUniformBuffer());
+    gl_.glBindBufferBase(
+        GL_UNIFORM_BUFFER, snow_shaders::effectUniformsBinding, context_.effectUniformBuffer());
 }
 
-void GlCommands::setScissor(const ScissorBox& box) {
+void GlCommands::setScissor(const ScissorBox& box)
+{
     gl_.glEnable(GL_SCISSOR_TEST);
     gl_.glScissor(box.x, box.y, box.width, box.height);
 }
 
-void GlCommands::setViewSize(float width, float height) {
-    const float size[4] = {width, height, 0, 0};
+void GlCommands::setViewSize(float width, float height)
+{
+    const float size[4] = { width, height, 0, 0 };
     gl_.glBindBuffer(GL_UNIFORM_BUFFER, context_.snowUniformBuffer());
     gl_.glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(size), size);
     gl_.glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 
-void GlCommands::usePipeline(Pipeline pipeline) {
+void GlCommands::usePipeline(Pipeline pipeline)
+{
     pipeline_ = pipeline;
     const PipelineInfo& info = snow_shaders::info(pipeline);
     gl_.glUseProgram(context_.program(pipeline));
     setBlend(gl_, info.blend);
     for (int unit = 0; unit < 2; ++unit)
-        gl_.glBindSampler(static_cast<GLuint>(unit), context_.sampler(info.samplers[static_cast<std::size_t>(unit)]));
+        gl_.glBindSampler(
+            static_cast<GLuint>(unit), context_.sampler(info.samplers[static_cast<std::size_t>(unit)]));
 }
 
-void GlCommands::bindSharedTexture(int unit, SharedTexture texture) { bindTexture(unit, context_.texture(texture)); }
+void GlCommands::bindSharedTexture(int unit, SharedTexture texture)
+{
+    bindTexture(unit, context_.texture(texture));
+}
 
-void GlCommands::bindTexture(int unit, GpuTextureId texture) {
+void GlCommands::bindTexture(int unit, GpuTextureId texture)
+{
     gl_.glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
     gl_.glBindTexture(GL_TEXTURE_2D, texture);
     gl_.glActiveTexture(GL_TEXTURE0);
 }
 
-void GlCommands::bindBuffer(GpuBufferId buffer, std::size_t offset) {
+void GlCommands::bindBuffer(GpuBufferId buffer, std::size_t offset)
+{
     boundBuffer_ = buffer;
     boundOffset_ = offset;
 }
 
-void GlCommands::pointAttributes() {
+void GlCommands::pointAttributes()
+{
     const RecordLayout& layout = snow_shaders::layout(snow_shaders::info(pipeline_).records);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, boundBuffer_);
-    for (GLuint location = 0; location < 8; ++location) gl_.glDisableVertexAttribArray(location);
+    for (GLuint location = 0; location < 8; ++location)
+        gl_.glDisableVertexAttribArray(location);
     for (int i = 0; i < layout.attributeCount; ++i) {
         const VertexAttribute& attribute = layout.attributes[static_cast<std::size_t>(i)];
         const auto location = static_cast<GLuint>(attribute.location);
         gl_.glEnableVertexAttribArray(location);
         gl_.glVertexAttribPointer(location, attribute.components, GL_FLOAT, GL_FALSE, layout.stride,
-                                  byteOffset(boundOffset_ + static_cast<std::size_t>(attribute.offset)));
+            byteOffset(boundOffset_ + static_cast<std::size_t>(attribute.offset)));
         gl_.glVertexAttribDivisor(location, layout.instanced ? 1 : 0);
     }
 }
 
-void GlCommands::drawQuads(int instances) {
-    if (instances <= 0) return;
+void GlCommands::drawQuads(int instances)
+{
+    if (instances <= 0)
+        return;
     pointAttributes();
     gl_.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, instances);
 }
 
-void GlCommands::drawInstancedTriangles(int vertices, int instances) {
-    if (instances <= 0 || vertices <= 0) return;
+void GlCommands::drawInstancedTriangles(int vertices, int instances)
+{
+    if (instances <= 0 || vertices <= 0)
+        return;
     pointAttributes();
     gl_.glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, instances);
 }
 
-void GlCommands::drawStrip(int vertices) {
-    if (vertices <= 0) return;
+void GlCommands::drawStrip(int vertices)
+{
+    if (vertices <= 0)
+        return;
     pointAttributes();
     gl_.glDrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
 }
 
-void GlCommands::drawTriangles(int vertices) {
-    if (vertices <= 0) return;
+void GlCommands::drawTriangles(int vertices)
+{
+    if (vertices <= 0)
+        return;
     pointAttributes();
     gl_.glDrawArrays(GL_TRIANGLES, 0, vertices);
 }
 
-void GlCommands::drawFullView(const void* uniforms, std::size_t bytes) {
+void GlCommands::drawFullView(const void* uniforms, std::size_t bytes)
+{
     gl_.glBindBuffer(GL_UNIFORM_BUFFER, context_.effectUniformBuffer());
     gl_.glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uniforms);
     gl_.glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    for (GLuint location = 0; location < 8; ++location) gl_.glDisableVertexAttribArray(location);
+    for (GLuint location = 0; location < 8; ++location)
+        gl_.glDisableVertexAttribArray(location);
     gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void GlCommands::endPass() {
+void GlCommands::endPass()
+{
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl_.glBindVertexArray(0);
     gl_.glUseProgram(0);
 }
 
-void GlCommands::commit(int slot) {
+void GlCommands::commit(int slot)
+{
     GLsync& fence = fences_[static_cast<std::size_t>(slot)];
-    if (fence != nullptr) gl_.glDeleteSync(fence);
+    if (fence != nullptr)
+        gl_.glDeleteSync(fence);
     fence = gl_.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl_.glFlush();
     target_.present();
 }
 
-void GlCommands::finish() {
+void GlCommands::finish()
+{
     for (GLsync& fence : fences_) {
-        if (fence == nullptr) continue;
+        if (fence == nullptr)
+            continue;
         gl_.glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
         gl_.glDeleteSync(fence);
         fence = nullptr;

@@ -104,7 +104,7 @@ private:
     QOpenGLExtraFunctions& gl_;
     std::vector<GLuint> buffers_;
     std::vector<GLuint> textures_;
-    std::array<GLsync, 3> fences_{};
+    std::array<GLsync, 3> fences_ {};
     Pipeline pipeline_ = Pipeline::alpha;
     GLuint boundBuffer_ = 0;
     std::size_t boundOffset_ = 0;

@@ -42,8 +42,8 @@ public:
     // Replaces a changing picture (premultiplied RGBA, top row first, no mipmaps), making the texture when
     // it is 0; answers the texture, 0 when it cannot be made. Called within a pass, like upload. Targets that
     // draw no pictures make none.
-    virtual GpuTextureId writeTexture(GpuTextureId /*texture*/, int /*width*/, int /*height*/,
-        const std::uint8_t* /*rgba*/)
+    virtual GpuTextureId writeTexture(
+        GpuTextureId /*texture*/, int /*width*/, int /*height*/, const std::uint8_t* /*rgba*/)
     {
         return 0;
     }

@@ -7,11 +7,11 @@
 #include <QOpenGLContext>
 #include <QtGlobal>
 
-
 namespace kelvara::app {
 namespace {
 
-std::string shaderLog(QOpenGLExtraFunctions& gl, GLuint shader) {
+std::string shaderLog(QOpenGLExtraFunctions& gl, GLuint shader)
+{
     GLint length = 0;
     gl.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
@@ -20,7 +20,8 @@ std::string shaderLog(QOpenGLExtraFunctions& gl, GLuint shader) {
     return log;
 }
 
-std::string programLog(QOpenGLExtraFunctions& gl, GLuint program) {
+std::string programLog(QOpenGLExtraFunctions& gl, GLuint program)
+{
     GLint length = 0;
     gl.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
@@ -29,27 +30,33 @@ std::string programLog(QOpenGLExtraFunctions& gl, GLuint program) {
     return log;
 }
 
-GLuint compileShader(QOpenGLExtraFunctions& gl, GLenum type, const std::string& source, std::string& error) {
+GLuint compileShader(QOpenGLExtraFunctions& gl, GLenum type, const std::string& source, std::string& error)
+{
     const GLuint shader = gl.glCreateShader(type);
     const char* text = source.c_str();
     gl.glShaderSource(shader, 1, &text, nullptr);
     gl.glCompileShader(shader);
     GLint ok = GL_FALSE;
     gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
+    if (ok == GL_TRUE)
+        return shader;
     error = std::string(GpuContext::shaderFailurePrefix) + shaderLog(gl, shader);
     gl.glDeleteShader(shader);
     return 0;
 }
 
-bool versionAtLeast33(const QOpenGLContext& context) {
+bool versionAtLeast33(const QOpenGLContext& context)
+{
     const QSurfaceFormat format = context.format();
-    if (context.isOpenGLES()) return false;
+    if (context.isOpenGLES())
+        return false;
     return format.majorVersion() > 3 || (format.majorVersion() == 3 && format.minorVersion() >= 3);
 }
 
-void configureSampler(QOpenGLExtraFunctions& gl, GLuint sampler, SamplerKind kind) {
-    const bool mipmapped = kind == SamplerKind::flake || kind == SamplerKind::foliage || kind == SamplerKind::picture;
+void configureSampler(QOpenGLExtraFunctions& gl, GLuint sampler, SamplerKind kind)
+{
+    const bool mipmapped
+        = kind == SamplerKind::flake || kind == SamplerKind::foliage || kind == SamplerKind::picture;
     const GLint wrap = kind == SamplerKind::speckle ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -62,16 +69,20 @@ void configureSampler(QOpenGLExtraFunctions& gl, GLuint sampler, SamplerKind kin
 }
 
 // Every program names its textures by role; each role has a fixed unit.
-void bindProgramSlots(QOpenGLExtraFunctions& gl, GLuint program) {
+void bindProgramSlots(QOpenGLExtraFunctions& gl, GLuint program)
+{
     gl.glUseProgram(program);
-    for (const char* name : {"picture", "shade", "atlas"}) {
+    for (const char* name : { "picture", "shade", "atlas" }) {
         const GLint at = gl.glGetUniformLocation(program, name);
-        if (at >= 0) gl.glUniform1i(at, 0);
+        if (at >= 0)
+            gl.glUniform1i(at, 0);
     }
     const GLint speckle = gl.glGetUniformLocation(program, "speckle");
-    if (speckle >= 0) gl.glUniform1i(speckle, 1);
+    if (speckle >= 0)
+        gl.glUniform1i(speckle, 1);
     const GLuint snowBlock = gl.glGetUniformBlockIndex(program, "SnowUniforms");
-    if (snowBlock != GL_INVALID_INDEX) gl.glUniformBlockBinding(program, snowBlock, snow_shaders::snowUniformsBinding);
+    if (snowBlock != GL_INVALID_INDEX)
+        gl.glUniformBlockBinding(program, snowBlock, snow_shaders::snowUniformsBinding);
     const GLuint effectBlock = gl.glGetUniformBlockIndex(program, "EffectUniforms");
     if (effectBlock != GL_INVALID_INDEX)
         gl.glUniformBlockBinding(program, effectBlock, snow_shaders::effectUniformsBinding);
@@ -81,9 +92,11 @@ void bindProgramSlots(QOpenGLExtraFunctions& gl, GLuint program) {
 } // namespace
 
 GLuint GpuContext::compileProgram(QOpenGLExtraFunctions& gl, const std::string& vertexSource,
-                                  const std::string& fragmentSource, std::string& error) {
+    const std::string& fragmentSource, std::string& error)
+{
     const GLuint vertex = compileShader(gl, GL_VERTEX_SHADER, vertexSource, error);
-    if (vertex == 0) return 0;
+    if (vertex == 0)
+        return 0;
     const GLuint fragment = compileShader(gl, GL_FRAGMENT_SHADER, fragmentSource, error);
     if (fragment == 0) {
         gl.glDeleteShader(vertex);
@@ -97,33 +110,42 @@ GLuint GpuContext::compileProgram(QOpenGLExtraFunctions& gl, const std::string& 
     gl.glDeleteShader(fragment);
     GLint ok = GL_FALSE;
     gl.glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == GL_TRUE) return program;
+    if (ok == GL_TRUE)
+        return program;
     error = std::string(shaderFailurePrefix) + programLog(gl, program);
     gl.glDeleteProgram(program);
     return 0;
 }
 
-GpuContext::Made GpuContext::make() {
+GpuContext::Made GpuContext::make()
+{
     QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (current == nullptr || !versionAtLeast33(*current)) return {nullptr, unavailableMessage};
+    if (current == nullptr || !versionAtLeast33(*current))
+        return { nullptr, unavailableMessage };
     std::unique_ptr<GpuContext> context(new GpuContext());
     std::string error;
-    if (!context->build(error)) return {nullptr, error};
-    return {std::move(context), {}};
+    if (!context->build(error))
+        return { nullptr, error };
+    return { std::move(context), {} };
 }
 
-GpuContext& GpuContext::shared() {
+GpuContext& GpuContext::shared()
+{
     static GpuContext* instance = [] {
         Made made = make();
-        if (!made.context) qFatal("%s", made.error.c_str());
+        if (!made.context)
+            qFatal("%s", made.error.c_str());
         return made.context.release();
     }();
     return *instance;
 }
 
-GpuContext::~GpuContext() {
-    if (QOpenGLContext::currentContext() == nullptr) return;
-    for (GLuint program : programs_) gl_.glDeleteProgram(program);
+GpuContext::~GpuContext()
+{
+    if (QOpenGLContext::currentContext() == nullptr)
+        return;
+    for (GLuint program : programs_)
+        gl_.glDeleteProgram(program);
     gl_.glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
     gl_.glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
     gl_.glDeleteVertexArrays(1, &vertexArray_);
@@ -131,12 +153,14 @@ GpuContext::~GpuContext() {
     gl_.glDeleteBuffers(1, &effectUniforms_);
 }
 
-bool GpuContext::build(std::string& error) {
+bool GpuContext::build(std::string& error)
+{
     gl_.initializeOpenGLFunctions();
     for (const PipelineInfo& pipeline : snow_shaders::pipelines()) {
         const GLuint program = compileProgram(gl_, snow_shaders::vertexSource(pipeline.vertexFunction),
-                                              snow_shaders::fragmentSource(pipeline.fragmentFunction), error);
-        if (program == 0) return false;
+            snow_shaders::fragmentSource(pipeline.fragmentFunction), error);
+        if (program == 0)
+            return false;
         bindProgramSlots(gl_, program);
         programs_[static_cast<std::size_t>(pipeline.pipeline)] = program;
     }
@@ -144,14 +168,14 @@ bool GpuContext::build(std::string& error) {
     for (std::size_t kind = 1; kind < samplers_.size(); ++kind)
         configureSampler(gl_, samplers_[kind], static_cast<SamplerKind>(kind));
 
-    const std::array<std::pair<TextureBytes, bool>, 6> computed{{
-        {snow_textures::flakeDisc(0), true},
-        {snow_textures::flakeDisc(1), true},
-        {snow_textures::flakeDisc(2), true},
-        {snow_textures::glint(), true},
-        {snow_textures::ballShade(), false},
-        {snow_textures::ballSpeckle(), false},
-    }};
+    const std::array<std::pair<TextureBytes, bool>, 6> computed { {
+        { snow_textures::flakeDisc(0), true },
+        { snow_textures::flakeDisc(1), true },
+        { snow_textures::flakeDisc(2), true },
+        { snow_textures::glint(), true },
+        { snow_textures::ballShade(), false },
+        { snow_textures::ballSpeckle(), false },
+    } };
     for (std::size_t i = 0; i < computed.size(); ++i) {
         textures_[i] = makeTexture(computed[i].first, computed[i].second);
         if (textures_[i] == 0) {
@@ -174,30 +198,36 @@ bool GpuContext::build(std::string& error) {
     return true;
 }
 
-GLuint GpuContext::makeTexture(const TextureBytes& bytes, bool mipmapped) {
-    if (bytes.size <= 0 || bytes.rgba.size() != static_cast<std::size_t>(bytes.size * bytes.size * 4)) return 0;
+GLuint GpuContext::makeTexture(const TextureBytes& bytes, bool mipmapped)
+{
+    if (bytes.size <= 0 || bytes.rgba.size() != static_cast<std::size_t>(bytes.size * bytes.size * 4))
+        return 0;
     GLuint texture = 0;
     gl_.glGenTextures(1, &texture);
     gl_.glBindTexture(GL_TEXTURE_2D, texture);
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bytes.size, bytes.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     bytes.rgba.data());
-    if (mipmapped) gl_.glGenerateMipmap(GL_TEXTURE_2D);
+    gl_.glTexImage2D(
+        GL_TEXTURE_2D, 0, GL_RGBA8, bytes.size, bytes.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.rgba.data());
+    if (mipmapped)
+        gl_.glGenerateMipmap(GL_TEXTURE_2D);
     gl_.glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }
 
-GLuint GpuContext::makeTexture(const QImage& image) {
-    if (image.isNull()) return 0;
+GLuint GpuContext::makeTexture(const QImage& image)
+{
+    if (image.isNull())
+        return 0;
     const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    if (pixels.isNull()) return 0;
+    if (pixels.isNull())
+        return 0;
     GLuint texture = 0;
     gl_.glGenTextures(1, &texture);
     gl_.glBindTexture(GL_TEXTURE_2D, texture);
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pixels.bytesPerLine() / 4));
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width(), pixels.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.constBits());
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width(), pixels.height(), 0, GL_RGBA,
+        GL_UNSIGNED_BYTE, pixels.constBits());
     gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_.glGenerateMipmap(GL_TEXTURE_2D);
     gl_.glBindTexture(GL_TEXTURE_2D, 0);

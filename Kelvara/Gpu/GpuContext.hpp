@@ -38,7 +38,7 @@ public:
 
     // Compiles and links one program; 0 with the message in error on failure.
     static GLuint compileProgram(QOpenGLExtraFunctions& gl, const std::string& vertexSource,
-                                 const std::string& fragmentSource, std::string& error);
+        const std::string& fragmentSource, std::string& error);
 
     QOpenGLExtraFunctions& gl() { return gl_; }
     GLuint program(Pipeline pipeline) const { return programs_[static_cast<std::size_t>(pipeline)]; }
@@ -57,9 +57,9 @@ private:
     bool build(std::string& error);
 
     QOpenGLExtraFunctions gl_;
-    std::array<GLuint, pipelineCount> programs_{};
-    std::array<GLuint, 6> samplers_{};
-    std::array<GLuint, 6> textures_{};
+    std::array<GLuint, pipelineCount> programs_ {};
+    std::array<GLuint, 6> samplers_ {};
+    std::array<GLuint, 6> textures_ {};
     GLuint vertexArray_ = 0;
     GLuint snowUniforms_ = 0;
     GLuint effectUniforms_ = 0;

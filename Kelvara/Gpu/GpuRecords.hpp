@@ -21,13 +21,15 @@ struct alignas(16) Float4 {
 };
 
 // Premultiplied colour helpers: every component scaled, or mixed component by component.
-inline Float4 scaled(Float4 c, double k) {
+inline Float4 scaled(Float4 c, double k)
+{
     const auto f = static_cast<float>(k);
-    return {c.r * f, c.g * f, c.b * f, c.a * f};
+    return { c.r * f, c.g * f, c.b * f, c.a * f };
 }
-inline Float4 mixed(Float4 a, Float4 b, double t) {
+inline Float4 mixed(Float4 a, Float4 b, double t)
+{
     const auto f = static_cast<float>(t);
-    return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
+    return { a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f };
 }
 
 // One flake, splat part, resting flake or glint. A streak of length 0.5 or less is a plain disc.
@@ -47,7 +49,7 @@ struct alignas(8) SnowUniforms {
 struct alignas(16) PileVertex {
     Float4 color;
     Float2 position;
-    float tail[2] = {0, 0};
+    float tail[2] = { 0, 0 };
 };
 
 // A snowball (kind 0) or a soft dark ellipse (kind 1: contact shadows, dots of drawn faces).
@@ -133,7 +135,8 @@ static_assert(sizeof(FoliageInstance) == 96 && offsetof(FoliageInstance, look) =
 static_assert(sizeof(SpriteInstance) == 48 && offsetof(SpriteInstance, tint) == 32);
 static_assert(sizeof(AuroraUniforms) == 128 && offsetof(AuroraUniforms, look) == 80);
 static_assert(sizeof(FogUniforms) == 32 && offsetof(FogUniforms, topInset) == 24);
-static_assert(std::is_standard_layout_v<SnowInstance> && std::is_standard_layout_v<PileVertex> &&
-              std::is_standard_layout_v<BallInstance> && std::is_standard_layout_v<FoliageInstance>);
+static_assert(
+    std::is_standard_layout_v<
+        SnowInstance> && std::is_standard_layout_v<PileVertex> && std::is_standard_layout_v<BallInstance> && std::is_standard_layout_v<FoliageInstance>);
 
 } // namespace kelvara::app

@@ -25,7 +25,7 @@ struct RenderCounts {
     int splatShadows = 0;
     int balls = 0; // ball records after the splat shadows
     int decorVertices = 0;
-    std::array<DrawerCounts, drawerKindCount> drawers{};
+    std::array<DrawerCounts, drawerKindCount> drawers {};
     double topInset = 0;
 
     DrawerCounts& operator[](DrawerKind kind) { return drawers[static_cast<std::size_t>(kind)]; }
@@ -60,7 +60,8 @@ public:
     // Whether anything is shown: a frame with an empty world is then still drawn.
     virtual bool isShown() const = 0;
     // Draws over the whole target, the top band included.
-    virtual void drawOver(GpuCommands& gpu, int slot, TargetSize target, double viewWidth, double viewHeight) = 0;
+    virtual void drawOver(GpuCommands& gpu, int slot, TargetSize target, double viewWidth, double viewHeight)
+        = 0;
 };
 
 class SnowRenderer {
@@ -91,17 +92,18 @@ public:
 
     // One frame around an update step (slot → RenderCounts, writing the staging arrays and the
     // drawers). False when skipped: the slot is still busy or there is no target.
-    template <class Update>
-    bool renderFrame(Update&& update, double viewWidth, double viewHeight) {
+    template <class Update> bool renderFrame(Update&& update, double viewWidth, double viewHeight)
+    {
         const int slot = bufferIndex_;
-        if (gpu_.slotBusy(slot)) return false;
+        if (gpu_.slotBusy(slot))
+            return false;
         const RenderCounts counts = update(slot);
         return present(counts, slot, viewWidth, viewHeight);
     }
 
     // Asks each drawer present to write its slot; fills the drawer counts and the inset.
-    void writeDrawers(const Simulation& simulation, int slot, double viewWidth, double viewHeight,
-                      RenderCounts& counts);
+    void writeDrawers(
+        const Simulation& simulation, int slot, double viewWidth, double viewHeight, RenderCounts& counts);
 
     // Encodes the frame's one pass in the fixed depth order.
     void encode(const RenderCounts& counts, int slot, TargetSize target, double viewWidth, double viewHeight);
@@ -134,7 +136,7 @@ private:
 
     GpuCommands& gpu_;
     int capacity_;
-    std::array<SlotBuffers, slotCount> buffers_{};
+    std::array<SlotBuffers, slotCount> buffers_ {};
     std::array<std::unique_ptr<SpriteDrawer>, drawerKindCount> drawers_;
     SnowStaging staging_;
     int bufferIndex_ = 0;

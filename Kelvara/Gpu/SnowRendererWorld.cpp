@@ -12,68 +12,125 @@ namespace kelvara::app {
 namespace {
 
 template <class Splat>
-concept DrawnSplat = requires(const Splat& splat) {
-    splat.offsetX; splat.offsetY; splat.windowX; splat.windowY; splat.radius; splat.age; splat.slide;
-    splat.parts.begin(); splat.hidden;
+concept DrawnSplat = requires(const Splat& splat)
+{
+    splat.offsetX;
+    splat.offsetY;
+    splat.windowX;
+    splat.windowY;
+    splat.radius;
+    splat.age;
+    splat.slide;
+    splat.parts.begin();
+    splat.hidden;
 };
 
 template <class Ball>
-concept DrawnBall = requires(const Ball& ball) {
-    ball.id; ball.x; ball.y; ball.radius; ball.spin; ball.state; ball.hidden;
+concept DrawnBall = requires(const Ball& ball)
+{
+    ball.id;
+    ball.x;
+    ball.y;
+    ball.radius;
+    ball.spin;
+    ball.state;
+    ball.hidden;
 };
 
 template <class Snowman>
-concept DrawnSnowman = requires(const Snowman& snowman) {
-    snowman.middleID; snowman.topID; snowman.age; snowman.facing;
+concept DrawnSnowman = requires(const Snowman& snowman)
+{
+    snowman.middleID;
+    snowman.topID;
+    snowman.age;
+    snowman.facing;
 };
 
 template <class Plough>
-concept DrawnPlough = requires(const Plough& plough) {
-    plough.x; plough.y; plough.direction; plough.collected; plough.age; plough.airborne;
+concept DrawnPlough = requires(const Plough& plough)
+{
+    plough.x;
+    plough.y;
+    plough.direction;
+    plough.collected;
+    plough.age;
+    plough.airborne;
 };
 
 template <class Visitor>
-concept DrawnVisitor = requires(const Visitor& visitor) {
-    visitor.x; visitor.y; visitor.direction; visitor.phase; visitor.age; visitor.walked; visitor.alert;
+concept DrawnVisitor = requires(const Visitor& visitor)
+{
+    visitor.x;
+    visitor.y;
+    visitor.direction;
+    visitor.phase;
+    visitor.age;
+    visitor.walked;
+    visitor.alert;
 };
 
 // A toy type of the world that has grown the fields the drawing reads must satisfy the drawing's
 // needs: a renamed field would otherwise draw nothing, silently.
 template <class T>
-concept LooksDrawable = requires(const T& t) { t.radius; } || requires(const T& t) { t.parts; } ||
-                        requires(const T& t) { t.topID; } || requires(const T& t) { t.airborne; } ||
-                        requires(const T& t) { t.walked; };
+concept LooksDrawable = requires(const T& t)
+{
+    t.radius;
+}
+|| requires(const T& t)
+{
+    t.parts;
+}
+|| requires(const T& t)
+{
+    t.topID;
+}
+|| requires(const T& t)
+{
+    t.airborne;
+}
+|| requires(const T& t)
+{
+    t.walked;
+};
 static_assert(!LooksDrawable<Splat> || DrawnSplat<Splat>, "splats lack a field the renderer reads");
 static_assert(!LooksDrawable<Snowball> || DrawnBall<Snowball>, "snowballs lack a field the renderer reads");
 static_assert(!LooksDrawable<Snowman> || DrawnSnowman<Snowman>, "snowmen lack a field the renderer reads");
 static_assert(!LooksDrawable<Plough> || DrawnPlough<Plough>, "the plough lacks a field the renderer reads");
-static_assert(!LooksDrawable<Visitor> || DrawnVisitor<Visitor>, "the visitor lacks a field the renderer reads");
+static_assert(
+    !LooksDrawable<Visitor> || DrawnVisitor<Visitor>, "the visitor lacks a field the renderer reads");
 
-bool hasArt(const SpriteDrawer* drawer) { return drawer != nullptr && drawer->hasArt(); }
+bool hasArt(const SpriteDrawer* drawer)
+{
+    return drawer != nullptr && drawer->hasArt();
+}
 
 } // namespace
 
-bool SnowRenderer::render(const Simulation& simulation, double viewWidth, double viewHeight) {
-    return renderFrame([&](int slot) { return update(simulation, slot, viewWidth, viewHeight); }, viewWidth,
-                       viewHeight);
+bool SnowRenderer::render(const Simulation& simulation, double viewWidth, double viewHeight)
+{
+    return renderFrame(
+        [&](int slot) { return update(simulation, slot, viewWidth, viewHeight); }, viewWidth, viewHeight);
 }
 
-RenderCounts SnowRenderer::update(const Simulation& simulation, int slot, double viewWidth, double viewHeight) {
+RenderCounts SnowRenderer::update(const Simulation& simulation, int slot, double viewWidth, double viewHeight)
+{
     RenderCounts counts;
     const std::span<SnowInstance> snow(staging_.snow);
     const WindowMask* mask = simulation.windowMask.get();
     auto visibility = [mask](int layer, bool thrown, double x, double y, double key) {
         const WindowMask::Visibility seen = mask->visibility(x, y, static_cast<Depth>(layer), key, thrown);
-        return std::pair{seen.alpha, seen.scale};
+        return std::pair { seen.alpha, seen.scale };
     };
     // Taken anew before each layer pass.
     auto frame = [&] {
-        return snow_buffers::FlakeFrame{flakeLead, mask != nullptr && mask->isActive(), simulation.blizzard};
+        return snow_buffers::FlakeFrame { flakeLead, mask != nullptr && mask->isActive(),
+            simulation.blizzard };
     };
     auto layerPass = [&](Depth depth, int start) {
         const auto& layer = snow_buffers::flakeLayers[static_cast<std::size_t>(depthIndex(depth))];
         return simulation.withParticles(depth, [&](std::span<const Particle> particles) {
-            return snow_buffers::writeFlakeLayer(particles, snow, start, capacity_, layer, frame(), visibility);
+            return snow_buffers::writeFlakeLayer(
+                particles, snow, start, capacity_, layer, frame(), visibility);
         });
     };
 
@@ -85,34 +142,37 @@ RenderCounts SnowRenderer::update(const Simulation& simulation, int slot, double
     const int middleEnd = layerPass(Depth::middle, counts.layer0End);
     counts.pileFlakesEnd = snow_buffers::writePileFlakes(simulation.visiblePiles, snow, middleEnd, capacity_);
     counts.glintsEnd = simulation.withParticles(Depth::middle, [&](std::span<const Particle> particles) {
-        return snow_buffers::writeGlints(particles, simulation.visiblePiles, snow, counts.pileFlakesEnd, capacity_,
-                                         frame(), visibility);
+        return snow_buffers::writeGlints(
+            particles, simulation.visiblePiles, snow, counts.pileFlakesEnd, capacity_, frame(), visibility);
     });
     counts.layer2End = layerPass(Depth::close, counts.glintsEnd);
-    counts.pileVertices = snow_buffers::writePileMesh(simulation.visiblePiles, std::span(staging_.pile),
-                                                      std::span(staging_.samples));
+    counts.pileVertices = snow_buffers::writePileMesh(
+        simulation.visiblePiles, std::span(staging_.pile), std::span(staging_.samples));
 
     const std::span<BallInstance> balls(staging_.balls);
     if constexpr (DrawnSplat<SplatType>)
-        counts.splatShadows = snow_buffers::writeSplatShadows(simulation.splats, balls.first(splatShadowQuota));
+        counts.splatShadows
+            = snow_buffers::writeSplatShadows(simulation.splats, balls.first(splatShadowQuota));
     using BallType = typename decltype(simulation.balls)::value_type;
     using SnowmanType = typename decltype(simulation.snowmen)::value_type;
     const bool snowmanArt = hasArt(drawer(DrawerKind::snowman));
     if constexpr (DrawnBall<BallType> && DrawnSnowman<SnowmanType>)
         counts.balls = snow_buffers::writeBalls(simulation.balls, simulation.fightBalls, simulation.snowmen,
-                                                snowmanArt, balls.subspan(static_cast<std::size_t>(counts.splatShadows)));
+            snowmanArt, balls.subspan(static_cast<std::size_t>(counts.splatShadows)));
 
     // Fallback toys: snowman extras, the plough's heap and body, then the fox.
-    DecorShapes decor{std::span(staging_.decor)};
+    DecorShapes decor { std::span(staging_.decor) };
     if constexpr (DrawnBall<BallType> && DrawnSnowman<SnowmanType>) {
-        if (!snowmanArt) toy_fallback::snowmen(decor, simulation.snowmen, simulation.balls, simulation.santaHats);
+        if (!snowmanArt)
+            toy_fallback::snowmen(decor, simulation.snowmen, simulation.balls, simulation.santaHats);
     }
     using PloughType = typename decltype(simulation.plough)::value_type;
     if constexpr (DrawnPlough<PloughType>) {
         if (simulation.plough) {
             const toy_fallback::PloughState plough = toy_fallback::ploughState(*simulation.plough);
             toy_fallback::ploughHeap(decor, plough);
-            if (!hasArt(drawer(DrawerKind::plough))) toy_fallback::ploughBody(decor, plough);
+            if (!hasArt(drawer(DrawerKind::plough)))
+                toy_fallback::ploughBody(decor, plough);
         }
     }
     using VisitorType = typename decltype(simulation.visitor)::value_type;

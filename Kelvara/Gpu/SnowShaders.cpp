@@ -496,39 +496,40 @@ struct Function {
     std::string_view body;
 };
 
-constexpr std::array<Function, 8> vertexFunctions{{
-    {"snowVertex", vertexCommon, snowVertex},
-    {"pileVertex", vertexCommon, pileVertex},
-    {"ballVertex", vertexCommon, ballVertex},
-    {"glowVertex", vertexCommon, glowVertex},
-    {"trailVertex", vertexCommon, trailVertex},
-    {"foliageVertex", vertexCommon, foliageVertex},
-    {"spriteVertex", vertexCommon, spriteVertex},
-    {"auroraVertex", "", auroraVertex},
-}};
+constexpr std::array<Function, 8> vertexFunctions { {
+    { "snowVertex", vertexCommon, snowVertex },
+    { "pileVertex", vertexCommon, pileVertex },
+    { "ballVertex", vertexCommon, ballVertex },
+    { "glowVertex", vertexCommon, glowVertex },
+    { "trailVertex", vertexCommon, trailVertex },
+    { "foliageVertex", vertexCommon, foliageVertex },
+    { "spriteVertex", vertexCommon, spriteVertex },
+    { "auroraVertex", "", auroraVertex },
+} };
 
-constexpr std::array<Function, 15> fragmentFunctions{{
-    {"snowFragment", "", snowFragment},
-    {"pileFragment", "", pileFragment},
-    {"ballFragment", "", ballFragment},
-    {"glowFragment", glowInputs, glowFragment},
-    {"smokeFragment", glowInputs, smokeFragment},
-    {"bulbFragment", glowInputs, bulbFragment},
-    {"fireflyFragment", glowInputs, fireflyFragment},
-    {"flashFragment", glowInputs, flashFragment},
-    {"trailFragment", "", trailFragment},
-    {"wireFragment", "", wireFragment},
-    {"foliageFragment", "", foliageFragment},
-    {"spriteFragment", "", spriteFragment},
-    {"eraseFragment", "", eraseFragment},
-    {"auroraFragment", "", auroraFragment},
-    {"fogFragment", "", fogFragment},
-}};
+constexpr std::array<Function, 15> fragmentFunctions { {
+    { "snowFragment", "", snowFragment },
+    { "pileFragment", "", pileFragment },
+    { "ballFragment", "", ballFragment },
+    { "glowFragment", glowInputs, glowFragment },
+    { "smokeFragment", glowInputs, smokeFragment },
+    { "bulbFragment", glowInputs, bulbFragment },
+    { "fireflyFragment", glowInputs, fireflyFragment },
+    { "flashFragment", glowInputs, flashFragment },
+    { "trailFragment", "", trailFragment },
+    { "wireFragment", "", wireFragment },
+    { "foliageFragment", "", foliageFragment },
+    { "spriteFragment", "", spriteFragment },
+    { "eraseFragment", "", eraseFragment },
+    { "auroraFragment", "", auroraFragment },
+    { "fogFragment", "", fogFragment },
+} };
 
-template <std::size_t N>
-std::string sourceOf(const std::array<Function, N>& functions, std::string_view name) {
+template <std::size_t N> std::string sourceOf(const std::array<Function, N>& functions, std::string_view name)
+{
     for (const Function& function : functions) {
-        if (function.name != name) continue;
+        if (function.name != name)
+            continue;
         std::string text(header);
         text += function.prelude;
         text += function.body;
@@ -538,68 +539,115 @@ std::string sourceOf(const std::array<Function, N>& functions, std::string_view 
 }
 
 using S = SamplerKind;
-constexpr std::array<PipelineInfo, pipelineCount> pipelineTable{{
-    {Pipeline::alpha, "alpha", "snowVertex", "snowFragment", Blend::over, RecordKind::snow, {S::flake, S::none}},
-    {Pipeline::add, "add", "snowVertex", "snowFragment", Blend::add, RecordKind::snow, {S::flake, S::none}},
-    {Pipeline::pile, "pile", "pileVertex", "pileFragment", Blend::over, RecordKind::pile, {S::none, S::none}},
-    {Pipeline::ball, "ball", "ballVertex", "ballFragment", Blend::over, RecordKind::ball, {S::shade, S::speckle}},
-    {Pipeline::glow, "glow", "glowVertex", "glowFragment", Blend::add, RecordKind::glow, {S::none, S::none}},
-    {Pipeline::trail, "trail", "trailVertex", "trailFragment", Blend::add, RecordKind::trail, {S::none, S::none}},
-    {Pipeline::smoke, "smoke", "glowVertex", "smokeFragment", Blend::over, RecordKind::glow, {S::none, S::none}},
-    {Pipeline::wire, "wire", "trailVertex", "wireFragment", Blend::over, RecordKind::trail, {S::none, S::none}},
-    {Pipeline::bulb, "bulb", "glowVertex", "bulbFragment", Blend::over, RecordKind::glow, {S::none, S::none}},
-    {Pipeline::flash, "flash", "glowVertex", "flashFragment", Blend::add, RecordKind::glow, {S::none, S::none}},
-    {Pipeline::foliage, "foliage", "foliageVertex", "foliageFragment", Blend::over, RecordKind::foliage,
-     {S::foliage, S::none}},
-    {Pipeline::firefly, "firefly", "glowVertex", "fireflyFragment", Blend::over, RecordKind::glow, {S::none, S::none}},
-    {Pipeline::glowOver, "glowOver", "glowVertex", "glowFragment", Blend::over, RecordKind::glow, {S::none, S::none}},
-    {Pipeline::aurora, "aurora", "auroraVertex", "auroraFragment", Blend::over, RecordKind::none, {S::none, S::none}},
-    {Pipeline::fog, "fog", "auroraVertex", "fogFragment", Blend::over, RecordKind::none, {S::none, S::none}},
-    {Pipeline::sprite, "sprite", "spriteVertex", "spriteFragment", Blend::over, RecordKind::sprite,
-     {S::picture, S::none}},
-    {Pipeline::erase, "erase", "spriteVertex", "eraseFragment", Blend::off, RecordKind::sprite, {S::none, S::none}},
-}};
+constexpr std::array<PipelineInfo, pipelineCount> pipelineTable { {
+    { Pipeline::alpha, "alpha", "snowVertex", "snowFragment", Blend::over, RecordKind::snow,
+        { S::flake, S::none } },
+    { Pipeline::add, "add", "snowVertex", "snowFragment", Blend::add, RecordKind::snow,
+        { S::flake, S::none } },
+    { Pipeline::pile, "pile", "pileVertex", "pileFragment", Blend::over, RecordKind::pile,
+        { S::none, S::none } },
+    { Pipeline::ball, "ball", "ballVertex", "ballFragment", Blend::over, RecordKind::ball,
+        { S::shade, S::speckle } },
+    { Pipeline::glow, "glow", "glowVertex", "glowFragment", Blend::add, RecordKind::glow,
+        { S::none, S::none } },
+    { Pipeline::trail, "trail", "trailVertex", "trailFragment", Blend::add, RecordKind::trail,
+        { S::none, S::none } },
+    { Pipeline::smoke, "smoke", "glowVertex", "smokeFragment", Blend::over, RecordKind::glow,
+        { S::none, S::none } },
+    { Pipeline::wire, "wire", "trailVertex", "wireFragment", Blend::over, RecordKind::trail,
+        { S::none, S::none } },
+    { Pipeline::bulb, "bulb", "glowVertex", "bulbFragment", Blend::over, RecordKind::glow,
+        { S::none, S::none } },
+    { Pipeline::flash, "flash", "glowVertex", "flashFragment", Blend::add, RecordKind::glow,
+        { S::none, S::none } },
+    { Pipeline::foliage, "foliage", "foliageVertex", "foliageFragment", Blend::over, RecordKind::foliage,
+        { S::foliage, S::none } },
+    { Pipeline::firefly, "firefly", "glowVertex", "fireflyFragment", Blend::over, RecordKind::glow,
+        { S::none, S::none } },
+    { Pipeline::glowOver, "glowOver", "glowVertex", "glowFragment", Blend::over, RecordKind::glow,
+        { S::none, S::none } },
+    { Pipeline::aurora, "aurora", "auroraVertex", "auroraFragment", Blend::over, RecordKind::none,
+        { S::none, S::none } },
+    { Pipeline::fog, "fog", "auroraVertex", "fogFragment", Blend::over, RecordKind::none,
+        { S::none, S::none } },
+    { Pipeline::sprite, "sprite", "spriteVertex", "spriteFragment", Blend::over, RecordKind::sprite,
+        { S::picture, S::none } },
+    { Pipeline::erase, "erase", "spriteVertex", "eraseFragment", Blend::off, RecordKind::sprite,
+        { S::none, S::none } },
+} };
 
-constexpr int offsetOf(std::size_t offset) { return static_cast<int>(offset); }
+constexpr int offsetOf(std::size_t offset)
+{
+    return static_cast<int>(offset);
+}
 
-const std::array<RecordLayout, 8> layouts{{
-    {sizeof(SnowInstance), true, 4,
-     {{{0, 2, offsetOf(offsetof(SnowInstance, position))}, {1, 1, offsetOf(offsetof(SnowInstance, size))},
-       {2, 1, offsetOf(offsetof(SnowInstance, alpha))}, {3, 2, offsetOf(offsetof(SnowInstance, streak))}}}},
-    {sizeof(PileVertex), false, 2,
-     {{{0, 4, offsetOf(offsetof(PileVertex, color))}, {1, 2, offsetOf(offsetof(PileVertex, position))}}}},
-    {sizeof(BallInstance), true, 5,
-     {{{0, 2, offsetOf(offsetof(BallInstance, center))}, {1, 2, offsetOf(offsetof(BallInstance, halfSize))},
-       {2, 1, offsetOf(offsetof(BallInstance, spin))}, {3, 1, offsetOf(offsetof(BallInstance, kind))},
-       {4, 1, offsetOf(offsetof(BallInstance, alpha))}}}},
-    {sizeof(GlowInstance), true, 4,
-     {{{0, 2, offsetOf(offsetof(GlowInstance, center))}, {1, 1, offsetOf(offsetof(GlowInstance, size))},
-       {2, 1, offsetOf(offsetof(GlowInstance, white))}, {3, 4, offsetOf(offsetof(GlowInstance, color))}}}},
-    {sizeof(TrailInstance), true, 4,
-     {{{0, 2, offsetOf(offsetof(TrailInstance, p0))}, {1, 2, offsetOf(offsetof(TrailInstance, p1))},
-       {2, 4, offsetOf(offsetof(TrailInstance, color))}, {3, 1, offsetOf(offsetof(TrailInstance, width))}}}},
-    {sizeof(FoliageInstance), true, 8,
-     {{{0, 2, offsetOf(offsetof(FoliageInstance, center))}, {1, 2, offsetOf(offsetof(FoliageInstance, axisX))},
-       {2, 2, offsetOf(offsetof(FoliageInstance, axisY))}, {3, 2, offsetOf(offsetof(FoliageInstance, axisN))},
-       {4, 4, offsetOf(offsetof(FoliageInstance, cell))}, {5, 4, offsetOf(offsetof(FoliageInstance, light))},
-       {6, 4, offsetOf(offsetof(FoliageInstance, view))}, {7, 4, offsetOf(offsetof(FoliageInstance, look))}}}},
-    {sizeof(SpriteInstance), true, 5,
-     {{{0, 2, offsetOf(offsetof(SpriteInstance, col0))}, {1, 2, offsetOf(offsetof(SpriteInstance, col1))},
-       {2, 2, offsetOf(offsetof(SpriteInstance, origin))}, {3, 2, offsetOf(offsetof(SpriteInstance, size))},
-       {4, 4, offsetOf(offsetof(SpriteInstance, tint))}}}},
-    {0, false, 0, {}},
-}};
+const std::array<RecordLayout, 8> layouts { {
+    { sizeof(SnowInstance), true, 4,
+        { { { 0, 2, offsetOf(offsetof(SnowInstance, position)) },
+            { 1, 1, offsetOf(offsetof(SnowInstance, size)) },
+            { 2, 1, offsetOf(offsetof(SnowInstance, alpha)) },
+            { 3, 2, offsetOf(offsetof(SnowInstance, streak)) } } } },
+    { sizeof(PileVertex), false, 2,
+        { { { 0, 4, offsetOf(offsetof(PileVertex, color)) },
+            { 1, 2, offsetOf(offsetof(PileVertex, position)) } } } },
+    { sizeof(BallInstance), true, 5,
+        { { { 0, 2, offsetOf(offsetof(BallInstance, center)) },
+            { 1, 2, offsetOf(offsetof(BallInstance, halfSize)) },
+            { 2, 1, offsetOf(offsetof(BallInstance, spin)) },
+            { 3, 1, offsetOf(offsetof(BallInstance, kind)) },
+            { 4, 1, offsetOf(offsetof(BallInstance, alpha)) } } } },
+    { sizeof(GlowInstance), true, 4,
+        { { { 0, 2, offsetOf(offsetof(GlowInstance, center)) },
+            { 1, 1, offsetOf(offsetof(GlowInstance, size)) },
+            { 2, 1, offsetOf(offsetof(GlowInstance, white)) },
+            { 3, 4, offsetOf(offsetof(GlowInstance, color)) } } } },
+    { sizeof(TrailInstance), true, 4,
+        { { { 0, 2, offsetOf(offsetof(TrailInstance, p0)) }, { 1, 2, offsetOf(offsetof(TrailInstance, p1)) },
+            { 2, 4, offsetOf(offsetof(TrailInstance, color)) },
+            { 3, 1, offsetOf(offsetof(TrailInstance, width)) } } } },
+    { sizeof(FoliageInstance), true, 8,
+        { { { 0, 2, offsetOf(offsetof(FoliageInstance, center)) },
+            { 1, 2, offsetOf(offsetof(FoliageInstance, axisX)) },
+            { 2, 2, offsetOf(offsetof(FoliageInstance, axisY)) },
+            { 3, 2, offsetOf(offsetof(FoliageInstance, axisN)) },
+            { 4, 4, offsetOf(offsetof(FoliageInstance, cell)) },
+            { 5, 4, offsetOf(offsetof(FoliageInstance, light)) },
+            { 6, 4, offsetOf(offsetof(FoliageInstance, view)) },
+            { 7, 4, offsetOf(offsetof(FoliageInstance, look)) } } } },
+    { sizeof(SpriteInstance), true, 5,
+        { { { 0, 2, offsetOf(offsetof(SpriteInstance, col0)) },
+            { 1, 2, offsetOf(offsetof(SpriteInstance, col1)) },
+            { 2, 2, offsetOf(offsetof(SpriteInstance, origin)) },
+            { 3, 2, offsetOf(offsetof(SpriteInstance, size)) },
+            { 4, 4, offsetOf(offsetof(SpriteInstance, tint)) } } } },
+    { 0, false, 0, {} },
+} };
 
 } // namespace
 
-const std::array<PipelineInfo, pipelineCount>& pipelines() { return pipelineTable; }
+const std::array<PipelineInfo, pipelineCount>& pipelines()
+{
+    return pipelineTable;
+}
 
-const PipelineInfo& info(Pipeline pipeline) { return pipelineTable[static_cast<std::size_t>(pipeline)]; }
+const PipelineInfo& info(Pipeline pipeline)
+{
+    return pipelineTable[static_cast<std::size_t>(pipeline)];
+}
 
-const RecordLayout& layout(RecordKind records) { return layouts[static_cast<std::size_t>(records)]; }
+const RecordLayout& layout(RecordKind records)
+{
+    return layouts[static_cast<std::size_t>(records)];
+}
 
-std::string vertexSource(std::string_view function) { return sourceOf(vertexFunctions, function); }
+std::string vertexSource(std::string_view function)
+{
+    return sourceOf(vertexFunctions, function);
+}
 
-std::string fragmentSource(std::string_view function) { return sourceOf(fragmentFunctions, function); }
+std::string fragmentSource(std::string_view function)
+{
+    return sourceOf(fragmentFunctions, function);
+}
 
 } // namespace kelvara::app::snow_shaders

@@ -17,8 +17,23 @@ enum class RecordKind { snow, pile, ball, glow, trail, foliage, sprite, none };
 enum class SamplerKind { none, flake, shade, speckle, foliage, picture };
 
 enum class Pipeline {
-    alpha, add, pile, ball, glow, trail, smoke, wire, bulb, flash, foliage, firefly, glowOver, aurora, fog,
-    sprite, erase,
+    alpha,
+    add,
+    pile,
+    ball,
+    glow,
+    trail,
+    smoke,
+    wire,
+    bulb,
+    flash,
+    foliage,
+    firefly,
+    glowOver,
+    aurora,
+    fog,
+    sprite,
+    erase,
 };
 inline constexpr int pipelineCount = 17;
 
@@ -39,10 +54,10 @@ struct VertexAttribute {
 };
 
 struct RecordLayout {
-    int stride = 0;     // bytes per record
+    int stride = 0; // bytes per record
     bool instanced = false;
     int attributeCount = 0;
-    std::array<VertexAttribute, 8> attributes{};
+    std::array<VertexAttribute, 8> attributes {};
 };
 
 namespace snow_shaders {
@@ -57,7 +72,7 @@ std::string vertexSource(std::string_view function);
 std::string fragmentSource(std::string_view function);
 
 // Uniform block bindings shared by every program.
-inline constexpr int snowUniformsBinding = 1;  // SnowUniforms: the view size
+inline constexpr int snowUniformsBinding = 1; // SnowUniforms: the view size
 inline constexpr int effectUniformsBinding = 0; // AuroraUniforms or FogUniforms
 
 } // namespace snow_shaders

@@ -14,7 +14,20 @@ class GpuCommands;
 
 // The fifteen drawer kinds the renderer owns, one each.
 enum class DrawerKind {
-    fireworks, lights, rain, petals, leaves, fireflies, fox, tree, santa, snowman, bells, visit, plough, slingshot,
+    fireworks,
+    lights,
+    rain,
+    petals,
+    leaves,
+    fireflies,
+    fox,
+    tree,
+    santa,
+    snowman,
+    bells,
+    visit,
+    plough,
+    slingshot,
     starfall,
 };
 inline constexpr int drawerKindCount = 15;
@@ -29,7 +42,8 @@ enum class DrawerPass { main, back, middle, front };
 class SpriteDrawer {
 public:
     virtual ~SpriteDrawer() = default;
-    virtual DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) = 0;
+    virtual DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight)
+        = 0;
     // Binds its own buffers at vertex buffer 0; the view size is already set for the pass.
     virtual void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) = 0;
     // Whether the drawer's pictures (or the fox rig) loaded; without them the renderer draws its

@@ -13,25 +13,25 @@
 namespace kelvara::app::toy_fallback {
 
 namespace colours {
-inline constexpr Float4 twigBrown{0.38f, 0.25f, 0.15f, 1};
-inline constexpr Float4 scarfRed{0.82f, 0.11f, 0.14f, 1};
-inline constexpr Float4 scarfShade{0.60f, 0.06f, 0.09f, 1};
-inline constexpr Float4 carrotLight{1.00f, 0.52f, 0.10f, 1};
-inline constexpr Float4 carrotDark{0.84f, 0.38f, 0.05f, 1};
-inline constexpr Float4 hatRed{0.84f, 0.10f, 0.13f, 1};
-inline constexpr Float4 hatWhite{0.97f, 0.97f, 0.99f, 1};
-inline constexpr Float4 snowWhite{1, 1, 1, 1};
-inline constexpr Float4 snowDeep{214 / 255.0f, 225 / 255.0f, 240 / 255.0f, 1};
-inline constexpr Float4 snowRim{180 / 255.0f * 0.55f, 195 / 255.0f * 0.55f, 220 / 255.0f * 0.55f, 0.55f};
-inline constexpr Float4 bladeLight{0.64f, 0.67f, 0.72f, 1};
-inline constexpr Float4 bladeDark{0.48f, 0.51f, 0.56f, 1};
-inline constexpr Float4 bodyYellow{1.00f, 0.78f, 0.10f, 1};
-inline constexpr Float4 bodyAmber{0.82f, 0.58f, 0.04f, 1};
-inline constexpr Float4 window{0.14f, 0.19f, 0.27f, 1};
-inline constexpr Float4 beaconOn{1.00f, 0.62f, 0.05f, 1};
-inline constexpr Float4 beaconOff{0.55f, 0.32f, 0.05f, 1};
-inline constexpr Float4 tyre{0.09f, 0.09f, 0.11f, 1};
-inline constexpr Float4 hub{0.55f, 0.57f, 0.60f, 1};
+inline constexpr Float4 twigBrown { 0.38f, 0.25f, 0.15f, 1 };
+inline constexpr Float4 scarfRed { 0.82f, 0.11f, 0.14f, 1 };
+inline constexpr Float4 scarfShade { 0.60f, 0.06f, 0.09f, 1 };
+inline constexpr Float4 carrotLight { 1.00f, 0.52f, 0.10f, 1 };
+inline constexpr Float4 carrotDark { 0.84f, 0.38f, 0.05f, 1 };
+inline constexpr Float4 hatRed { 0.84f, 0.10f, 0.13f, 1 };
+inline constexpr Float4 hatWhite { 0.97f, 0.97f, 0.99f, 1 };
+inline constexpr Float4 snowWhite { 1, 1, 1, 1 };
+inline constexpr Float4 snowDeep { 214 / 255.0f, 225 / 255.0f, 240 / 255.0f, 1 };
+inline constexpr Float4 snowRim { 180 / 255.0f * 0.55f, 195 / 255.0f * 0.55f, 220 / 255.0f * 0.55f, 0.55f };
+inline constexpr Float4 bladeLight { 0.64f, 0.67f, 0.72f, 1 };
+inline constexpr Float4 bladeDark { 0.48f, 0.51f, 0.56f, 1 };
+inline constexpr Float4 bodyYellow { 1.00f, 0.78f, 0.10f, 1 };
+inline constexpr Float4 bodyAmber { 0.82f, 0.58f, 0.04f, 1 };
+inline constexpr Float4 window { 0.14f, 0.19f, 0.27f, 1 };
+inline constexpr Float4 beaconOn { 1.00f, 0.62f, 0.05f, 1 };
+inline constexpr Float4 beaconOff { 0.55f, 0.32f, 0.05f, 1 };
+inline constexpr Float4 tyre { 0.09f, 0.09f, 0.11f, 1 };
+inline constexpr Float4 hub { 0.55f, 0.57f, 0.60f, 1 };
 } // namespace colours
 
 struct SnowmanBalls {
@@ -59,21 +59,24 @@ void ploughHeap(DecorShapes& shapes, const PloughState& plough);
 void ploughBody(DecorShapes& shapes, const PloughState& plough);
 
 template <class Snowmen, class Balls>
-void snowmen(DecorShapes& shapes, const Snowmen& snowmen, const Balls& balls, bool santaHats) {
+void snowmen(DecorShapes& shapes, const Snowmen& snowmen, const Balls& balls, bool santaHats)
+{
     for (const auto& snowman : snowmen) {
-        if (!(snowman.age > 0)) continue;
+        if (!(snowman.age > 0))
+            continue;
         const auto* top = snow_buffers::findBall(balls, snowman.topID);
         const auto* middle = snow_buffers::findBall(balls, snowman.middleID);
-        if (top == nullptr || middle == nullptr || top->hidden || middle->hidden) continue;
-        snowmanExtras(shapes, {{middle->x, middle->y}, middle->radius, {top->x, top->y}, top->radius}, snowman.age,
-                      static_cast<double>(snowman.facing), santaHats);
+        if (top == nullptr || middle == nullptr || top->hidden || middle->hidden)
+            continue;
+        snowmanExtras(shapes, { { middle->x, middle->y }, middle->radius, { top->x, top->y }, top->radius },
+            snowman.age, static_cast<double>(snowman.facing), santaHats);
     }
 }
 
-template <class Plough>
-PloughState ploughState(const Plough& plough) {
-    PloughState state{plough.x, plough.y, static_cast<double>(plough.direction), plough.collected, plough.age,
-                      plough.airborne, 0};
+template <class Plough> PloughState ploughState(const Plough& plough)
+{
+    PloughState state { plough.x, plough.y, static_cast<double>(plough.direction), plough.collected,
+        plough.age, plough.airborne, 0 };
     if constexpr (requires { plough.loadSize(); })
         state.loadSize = plough.loadSize();
     else

@@ -18,28 +18,35 @@ struct CurtainTriples {
 };
 
 // The curtain presets as the shader reads them; computed once per process.
-const CurtainTriples& curtainTriples() {
+const CurtainTriples& curtainTriples()
+{
     static const CurtainTriples triples = [] {
         CurtainTriples made {};
         const auto& curtains = Aurora::curtains();
         for (std::size_t k = 0; k < 3; ++k) {
             const Aurora::Curtain& c = curtains[k];
-            made.shape[k] = {static_cast<float>(c.y0), static_cast<float>(c.amplitude), static_cast<float>(c.frequency),
-                             static_cast<float>(c.speed)};
-            made.look[k] = {static_cast<float>(c.height), static_cast<float>(c.brightness), static_cast<float>(c.seed), 0};
+            made.shape[k] = { static_cast<float>(c.y0), static_cast<float>(c.amplitude),
+                static_cast<float>(c.frequency), static_cast<float>(c.speed) };
+            made.look[k] = { static_cast<float>(c.height), static_cast<float>(c.brightness),
+                static_cast<float>(c.seed), 0 };
         }
         return made;
     }();
     return triples;
 }
 
-float wrapped(double seconds) { return static_cast<float>(std::fmod(seconds, AuroraRenderer::timeWrap)); }
+float wrapped(double seconds)
+{
+    return static_cast<float>(std::fmod(seconds, AuroraRenderer::timeWrap));
+}
 
 } // namespace
 
-AuroraUniforms AuroraRenderer::auroraUniforms(const Aurora& aurora, double width, double height, double topInset) {
+AuroraUniforms AuroraRenderer::auroraUniforms(
+    const Aurora& aurora, double width, double height, double topInset)
+{
     AuroraUniforms u {};
-    u.viewSize = {static_cast<float>(width), static_cast<float>(height)};
+    u.viewSize = { static_cast<float>(width), static_cast<float>(height) };
     u.designScale = static_cast<float>(std::max(height, 1.0) / designHeight);
     u.time = wrapped(aurora.time);
     u.rayClock = wrapped(aurora.rayClock);
@@ -52,9 +59,10 @@ AuroraUniforms AuroraRenderer::auroraUniforms(const Aurora& aurora, double width
     return u;
 }
 
-FogUniforms AuroraRenderer::fogUniforms(const Simulation& simulation, double width, double height) {
+FogUniforms AuroraRenderer::fogUniforms(const Simulation& simulation, double width, double height)
+{
     FogUniforms u {};
-    u.viewSize = {static_cast<float>(width), static_cast<float>(height)};
+    u.viewSize = { static_cast<float>(width), static_cast<float>(height) };
     u.time = wrapped(simulation.time);
     u.drift = static_cast<float>(simulation.fogDrift);
     u.level = static_cast<float>(simulation.fogLevel);
@@ -64,13 +72,16 @@ FogUniforms AuroraRenderer::fogUniforms(const Simulation& simulation, double wid
     return u;
 }
 
-void AuroraRenderer::drawFrame(const Simulation& simulation, double viewWidth, double viewHeight) {
+void AuroraRenderer::drawFrame(const Simulation& simulation, double viewWidth, double viewHeight)
+{
     const Aurora& aurora = simulation.aurora;
     const bool drawAurora = aurora.isOn || aurora.level > 0; // still fading out
     const bool drawFog = simulation.fogLevel > 0;
     // One frame in flight: slot 0 is the only slot.
-    if (gpu_.slotBusy(0)) return;
-    if (!gpu_.acquireTarget()) return;
+    if (gpu_.slotBusy(0))
+        return;
+    if (!gpu_.acquireTarget())
+        return;
     gpu_.beginPass();
     if (drawAurora) {
         const AuroraUniforms u = auroraUniforms(aurora, viewWidth, viewHeight, simulation.topInset);
@@ -88,13 +99,16 @@ void AuroraRenderer::drawFrame(const Simulation& simulation, double viewWidth, d
 }
 
 AuroraWindow::AuroraWindow(const platform::DesktopRect& screenFrame)
-    : OverlayWindow(screenFrame, Layer::below), renderer_(gpu()) {
+    : OverlayWindow(screenFrame, Layer::below)
+    , renderer_(gpu())
+{
     setDrawableScale(backingScale() * AuroraRenderer::drawScale);
 }
 
 AuroraWindow::~AuroraWindow() = default;
 
-void AuroraWindow::drawFrame(const Simulation& simulation) {
+void AuroraWindow::drawFrame(const Simulation& simulation)
+{
     // The drawable follows the window's backing scale, at half its pixels.
     setDrawableScale(backingScale() * AuroraRenderer::drawScale);
     renderer_.drawFrame(simulation, width(), height());

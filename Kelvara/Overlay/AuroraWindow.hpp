@@ -36,7 +36,10 @@ public:
     static constexpr double designHeight = 956;
     static constexpr double timeWrap = 86400; // s: keeps the times precise as 32-bit floats
 
-    explicit AuroraRenderer(GpuCommands& gpu) : gpu_(gpu) { }
+    explicit AuroraRenderer(GpuCommands& gpu)
+        : gpu_(gpu)
+    {
+    }
 
     // The aurora (when on or still fading) and the fog (when its level is above 0); the previous
     // frame still running skips the frame; neither still clears the drawable.

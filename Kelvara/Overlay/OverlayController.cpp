@@ -2,15 +2,15 @@
 
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
+#include "Kelvara/Overlay/WindowSnapshot.hpp"
 #include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/PowerMonitor.hpp"
 #include "Kelvara/State/QuietMoment.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
-#include "Platform/FrameClock.hpp"
 #include "Platform/Defaults.hpp"
+#include "Platform/FrameClock.hpp"
 #include "Platform/ScreenSource.hpp"
 
 #include <QMetaMethod>
@@ -25,7 +25,8 @@ namespace kelvara::app {
 namespace {
 
 // The live snowmen first, then those that found no place, at most five.
-std::vector<SavedSnowman> keptSnowmen(std::vector<SavedSnowman> live, const std::vector<SavedSnowman>& waiting)
+std::vector<SavedSnowman> keptSnowmen(
+    std::vector<SavedSnowman> live, const std::vector<SavedSnowman>& waiting)
 {
     live.insert(live.end(), waiting.begin(), waiting.end());
     if (live.size() > OverlayController::maxSnowmenPerScreen)
@@ -45,7 +46,8 @@ std::vector<Item> take(std::map<std::string, std::vector<Item>>& lists, const st
 }
 
 template <typename Item>
-void putOrErase(std::map<std::string, std::vector<Item>>& lists, const std::string& key, std::vector<Item> list)
+void putOrErase(
+    std::map<std::string, std::vector<Item>>& lists, const std::string& key, std::vector<Item> list)
 {
     if (list.empty())
         lists.erase(key);
@@ -56,8 +58,8 @@ void putOrErase(std::map<std::string, std::vector<Item>>& lists, const std::stri
 const std::vector<SavedSnowman> noSnowmen;
 
 template <typename Item>
-const std::vector<Item>& entry(
-    const std::map<std::string, std::vector<Item>>& lists, const std::string& key, const std::vector<Item>& none)
+const std::vector<Item>& entry(const std::map<std::string, std::vector<Item>>& lists, const std::string& key,
+    const std::vector<Item>& none)
 {
     const auto found = lists.find(key);
     return found == lists.end() ? none : found->second;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Engine/Christmas/ChristmasSeason.hpp"
+#include "Engine/Christmas/SavedTree.hpp"
 #include "Engine/Rules/RepairChecks.hpp"
 #include "Engine/Toys/SavedSnowman.hpp"
-#include "Engine/Christmas/SavedTree.hpp"
 #include "Kelvara/Overlay/ScreenOverlay.hpp"
 #include "Kelvara/Overlay/SnowmenFile.hpp"
-#include "Platform/ClickMonitor.hpp"
 #include "Kelvara/View/TipScene.hpp"
+#include "Platform/ClickMonitor.hpp"
 #include "Platform/Scheduler.hpp"
 #include "Platform/SessionNotices.hpp"
 #include "Platform/Watchers.hpp"
@@ -29,7 +29,7 @@
 namespace kelvara {
 class Simulation;
 class SnowStore;
-}
+} // namespace kelvara
 
 namespace kelvara::platform {
 class ClickMonitor;
@@ -198,7 +198,10 @@ public:
     }
     // The repeating watch timer: none while snow is off, else 1 s, or 3 s while paused.
     void updateWatchTimer();
-    std::optional<double> watchTimerInterval() const { return watchTimer_ != 0 ? watchInterval_ : std::nullopt; }
+    std::optional<double> watchTimerInterval() const
+    {
+        return watchTimer_ != 0 ? watchInterval_ : std::nullopt;
+    }
     void watchTick();
     // Puts overlays back on their screens' frames; a display gone starts the screen-settle task.
     void realignPanels(double now);
@@ -261,7 +264,8 @@ public:
     void pollWindows();
     // Applies the answer of the running read once it has come back; false while none has.
     bool takeWindowAnswer();
-    void applySnapshot(const WindowSnapshot& snapshot, bool mouseDown, const std::vector<std::uint32_t>& filledWindowIDs);
+    void applySnapshot(
+        const WindowSnapshot& snapshot, bool mouseDown, const std::vector<std::uint32_t>& filledWindowIDs);
     // Each overlay's Dock box; `full` also refreshes the Dock's settings and may estimate the box.
     void readDock(bool full = true);
     // Whether "debug.noPolling" is set; read once, at the first poll.
@@ -313,7 +317,8 @@ public:
     static constexpr double flurryAmount = 1.4; // the least snow amount while the flurry runs
     static constexpr double newYearShowSeconds = 60;
     // A left-button press on the desktop: a firework, or a meteor under the starfall, bursting at the point
-    // when the press fell on the bare desktop of a running screen (not on a window, the top panel or the Dock).
+    // when the press fell on the bare desktop of a running screen (not on a window, the top panel or the
+    // Dock).
     void globalClick(platform::GlobalClick click);
     // Raises the snow amount for the given seconds; nothing unless snow is falling and motion is not reduced.
     void startFlurry(double duration);

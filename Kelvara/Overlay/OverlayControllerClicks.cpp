@@ -3,8 +3,8 @@
 #include "Kelvara/Overlay/OverlayController.hpp"
 
 #include "Engine/Christmas/ChristmasSeason.hpp"
-#include "Engine/World/Simulation.hpp"
 #include "Engine/Rules/WeatherEffect.hpp"
+#include "Engine/World/Simulation.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/MotionPreference.hpp"
 #include "Platform/ScreenSource.hpp"
@@ -85,7 +85,8 @@ void OverlayController::checkNewYear()
 {
     if (!settings_.newYearShow() || !settings_.isOn())
         return;
-    const std::optional<int> year = ChristmasSeason::newYearsFirstMinute(services_.wallClock(), services_.calendar);
+    const std::optional<int> year
+        = ChristmasSeason::newYearsFirstMinute(services_.wallClock(), services_.calendar);
     if (!year || *year == settings_.newYearShownYear())
         return;
     // A year in which no screen ran during its first minute gets no show.

@@ -34,8 +34,8 @@ const platform::ScreenInfo* screenAt(const std::vector<platform::ScreenInfo>& sc
 {
     if (!p)
         return nullptr;
-    const auto found = std::find_if(
-        screens.begin(), screens.end(), [&p](const platform::ScreenInfo& screen) { return screen.frame.contains(p->x, p->y); });
+    const auto found = std::find_if(screens.begin(), screens.end(),
+        [&p](const platform::ScreenInfo& screen) { return screen.frame.contains(p->x, p->y); });
     return found == screens.end() ? nullptr : &*found;
 }
 
@@ -52,7 +52,8 @@ Overlay* runningOn(std::vector<Overlay>& overlays, const platform::ScreenInfo* s
 {
     if (screen == nullptr)
         return nullptr;
-    return firstRunning(overlays, [id = screen->displayNumber](const Overlay& overlay) { return overlay.view->displayID() == id; });
+    return firstRunning(overlays,
+        [id = screen->displayNumber](const Overlay& overlay) { return overlay.view->displayID() == id; });
 }
 
 Overlay* anyRunning(std::vector<Overlay>& overlays)
@@ -85,8 +86,8 @@ std::optional<Vec2> pointerIn(platform::Pointer* pointer, unsigned* buttons = nu
 }
 
 // The screen under the pointer, else the main screen; its running overlay, else the first running one.
-Overlay* pointerOverlay(std::vector<Overlay>& overlays, const std::vector<platform::ScreenInfo>& screens,
-    std::optional<Vec2> p)
+Overlay* pointerOverlay(
+    std::vector<Overlay>& overlays, const std::vector<platform::ScreenInfo>& screens, std::optional<Vec2> p)
 {
     const platform::ScreenInfo* screen = screenAt(screens, p);
     if (screen == nullptr && !screens.empty())
@@ -109,8 +110,8 @@ std::string screenKeyOf(const std::vector<platform::ScreenInfo>& screens, const 
 
 Overlay* overlayFor(std::vector<Overlay>& overlays, const ScreenOverlay* view)
 {
-    const auto found = std::find_if(
-        overlays.begin(), overlays.end(), [view](const Overlay& overlay) { return overlay.view.get() == view; });
+    const auto found = std::find_if(overlays.begin(), overlays.end(),
+        [view](const Overlay& overlay) { return overlay.view.get() == view; });
     return found == overlays.end() ? nullptr : &*found;
 }
 
@@ -150,7 +151,8 @@ void OverlayController::sendPlough()
 {
     // The screen with the Dock, else the main screen, else any; the pointer plays no part.
     const std::vector<platform::ScreenInfo> screens = services_.screens.screens();
-    Overlay* overlay = firstRunning(overlays_, [](const Overlay& each) { return each.view->dockRect().has_value(); });
+    Overlay* overlay
+        = firstRunning(overlays_, [](const Overlay& each) { return each.view->dockRect().has_value(); });
     if (overlay == nullptr && !screens.empty())
         overlay = runningOn(overlays_, &screens.front());
     if (overlay == nullptr)
@@ -169,7 +171,8 @@ void OverlayController::addTree()
     const TreeAddResult result = overlay->view->world().addTree();
     switch (result.kind) {
     case TreeAddResult::Kind::tooMany:
-        showTreeMessage(QStringLiteral("Three trees make a forest already! Click one to decorate it instead."));
+        showTreeMessage(
+            QStringLiteral("Three trees make a forest already! Click one to decorate it instead."));
         return;
     case TreeAddResult::Kind::noRoom:
         showTreeMessage(QStringLiteral("No room for a tree at the bottom of this screen just now."));
@@ -182,7 +185,9 @@ void OverlayController::addTree()
 
 // Santa's visits, his gifts and their panels are routed with the gift work; until then the command does
 // nothing.
-void OverlayController::sendSanta() { }
+void OverlayController::sendSanta()
+{
+}
 
 void OverlayController::toggleSlingshot()
 {
@@ -209,7 +214,8 @@ void OverlayController::toggleSlingshot()
     Simulation& world = overlay->view->world();
     std::optional<double> x;
     const std::optional<double> fraction = storedFraction(services_.defaults);
-    if (services_.defaults.stringValue(slingshotDisplayKey) == screenKeyOf(services_.screens.screens(), *overlay)
+    if (services_.defaults.stringValue(slingshotDisplayKey)
+            == screenKeyOf(services_.screens.screens(), *overlay)
         && fraction)
         x = *fraction * world.width;
     if (!world.placeSlingshot(x))
@@ -265,8 +271,9 @@ void OverlayController::restoreSlingshot(Overlay& overlay)
     const std::vector<platform::ScreenInfo> screens = services_.screens.screens();
     const std::optional<std::string> stored = services_.defaults.stringValue(slingshotDisplayKey);
     const bool here = stored && *stored == screenKeyOf(screens, overlay);
-    const bool attached = stored && std::any_of(overlays_.begin(), overlays_.end(),
-        [&](const Overlay& each) { return screenKeyOf(screens, each) == *stored; });
+    const bool attached = stored && std::any_of(overlays_.begin(), overlays_.end(), [&](const Overlay& each) {
+        return screenKeyOf(screens, each) == *stored;
+    });
     if (attached && !here)
         return; // that screen's own call puts it back
     if (!attached && homeDisplay() != overlay.view->displayID())
@@ -292,9 +299,8 @@ void OverlayController::installPlayHandlers(ScreenOverlay& view)
 {
     const QPointer<OverlayController> self(this);
     ScreenOverlay* const source = &view;
-    const auto live = [self, source]() -> Overlay* {
-        return self ? overlayFor(self->overlays_, source) : nullptr;
-    };
+    const auto live
+        = [self, source]() -> Overlay* { return self ? overlayFor(self->overlays_, source) : nullptr; };
     PlayHandlers handlers;
     handlers.ploughFinished = [self] {
         if (self)
@@ -382,7 +388,8 @@ TipScene OverlayController::tipScene()
 {
     TipScene scene;
     const WeatherEffect effect = settings_.effect();
-    const bool snowFalls = effect == WeatherEffect::snow || (effect == WeatherEffect::aurora && settings_.auroraSnow());
+    const bool snowFalls
+        = effect == WeatherEffect::snow || (effect == WeatherEffect::aurora && settings_.auroraSnow());
     scene.playAllowed = settings_.isOn() && snowFalls && settings_.playWithSnow() && settings_.piling();
 
     unsigned buttons = 0;
@@ -391,16 +398,19 @@ TipScene OverlayController::tipScene()
     std::vector<Overlay*> ordered;
     for (const bool underPointer : { true, false }) {
         for (Overlay& overlay : overlays_) {
-            if (overlay.view->isRunning() && (p && overlay.view->frame().contains(p->x, p->y)) == underPointer)
+            if (overlay.view->isRunning()
+                && (p && overlay.view->frame().contains(p->x, p->y)) == underPointer)
                 ordered.push_back(&overlay);
         }
     }
     const std::vector<platform::ScreenInfo> screens = services_.screens.screens();
     const platform::ScreenInfo* screen = screenAt(screens, p);
-    const bool hiddenHere
-        = settings_.hideOverFullScreen() && screen != nullptr && fullScreenDisplays.count(screen->displayNumber) != 0;
-    const bool paused = screensAsleep || systemSleeping || screenLocked || sessionInactive || screenSaverRunning;
-    if (!overlaysActive || paused || hiddenHere || services_.panels.anyOpen() || ordered.empty() || buttons != 0) {
+    const bool hiddenHere = settings_.hideOverFullScreen() && screen != nullptr
+        && fullScreenDisplays.count(screen->displayNumber) != 0;
+    const bool paused
+        = screensAsleep || systemSleeping || screenLocked || sessionInactive || screenSaverRunning;
+    if (!overlaysActive || paused || hiddenHere || services_.panels.anyOpen() || ordered.empty()
+        || buttons != 0) {
         scene.busy = true;
         return scene;
     }

@@ -6,11 +6,11 @@
 
 #include "Engine/Rules/FullScreen.hpp"
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/Overlay/DockGeometry.hpp"
 #include "Kelvara/Overlay/OverlayWindow.hpp"
-#include "Kelvara/State/Settings.hpp"
 #include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Kelvara/State/DebugOptions.hpp"
+#include "Kelvara/State/Settings.hpp"
 #include "Platform/Defaults.hpp"
 #include "Platform/DockSource.hpp"
 #include "Platform/FrameClock.hpp"
@@ -41,7 +41,8 @@ bool anyButtonDown(platform::Pointer* pointer)
     return state.known && state.buttons != 0;
 }
 
-const platform::ScreenInfo* screenOf(const std::vector<platform::ScreenInfo>& screens, std::uint32_t displayID)
+const platform::ScreenInfo* screenOf(
+    const std::vector<platform::ScreenInfo>& screens, std::uint32_t displayID)
 {
     const auto found = std::find_if(screens.begin(), screens.end(),
         [displayID](const platform::ScreenInfo& screen) { return screen.displayNumber == displayID; });
@@ -99,7 +100,8 @@ void OverlayController::pollWindows()
         if (now - pollStartedAt < abandonPollAfter && now >= pollStartedAt)
             return;
         pollInFlight = false;
-        qCWarning(logPolling) << "the desktop read did not answer within" << abandonPollAfter << "s; abandoned";
+        qCWarning(logPolling) << "the desktop read did not answer within" << abandonPollAfter
+                              << "s; abandoned";
     }
     if (pollingDisabled() || !overlaysActive)
         return;
@@ -168,7 +170,8 @@ bool OverlayController::takeWindowAnswer()
     // A dock here is a strip along the monitor's bottom, never a window over the whole monitor: the
     // monitors with a bottom dock are the ones it shows on.
     for (const auto& [monitor, rect] : answer->reading->dock.bottomDocks)
-        if (std::find(snapshot.dockDisplays.begin(), snapshot.dockDisplays.end(), monitor) == snapshot.dockDisplays.end())
+        if (std::find(snapshot.dockDisplays.begin(), snapshot.dockDisplays.end(), monitor)
+            == snapshot.dockDisplays.end())
             snapshot.dockDisplays.push_back(monitor);
 
     // Windows that held snow and fill a screen now: their snow falls rather than stays on a full screen.
@@ -261,7 +264,8 @@ void OverlayController::readDock(bool full)
     std::vector<DockScreen> dockScreens;
     dockScreens.reserve(screens.size());
     for (const platform::ScreenInfo& screen : screens)
-        dockScreens.push_back(DockGeometry::dockScreen(*source, screen.displayNumber, desktopRect(screen.frame), scale));
+        dockScreens.push_back(
+            DockGeometry::dockScreen(*source, screen.displayNumber, desktopRect(screen.frame), scale));
     const platform::DockPreferences prefs = source->preferences();
     PointerPosition pointer;
     if (services_.pointer != nullptr && prefs.magnification) {
@@ -278,7 +282,8 @@ void OverlayController::readDock(bool full)
         const DockScreen& dockScreen = dockScreens[static_cast<std::size_t>(screen - screens.data())];
         const std::optional<Rect> dockRect = DockGeometry::sourceDockRect(*source, view.displayID(), scale);
         DockMagnifier magnifier { dockLastMagnifiedAt };
-        const DockReading reading = DockGeometry::measuredDockRect(dockScreen, dockRect, prefs, pointer, now, magnifier);
+        const DockReading reading
+            = DockGeometry::measuredDockRect(dockScreen, dockRect, prefs, pointer, now, magnifier);
         dockLastMagnifiedAt = magnifier.lastMagnifiedAt;
         switch (reading.kind) {
         case DockReading::Kind::rect:
@@ -288,7 +293,8 @@ void OverlayController::readDock(bool full)
             break;
         case DockReading::Kind::estimate:
             if (full)
-                view.setDockRect(DockGeometry::estimatedDockRect(dockScreen, prefs, source->runningApplications()));
+                view.setDockRect(
+                    DockGeometry::estimatedDockRect(dockScreen, prefs, source->runningApplications()));
             break;
         case DockReading::Kind::none: {
             const bool had = view.dockRect().has_value();
@@ -300,8 +306,8 @@ void OverlayController::readDock(bool full)
             if (!full)
                 source->refreshPreferences();
             // A Dock that merely measures as absent keeps its snow; one that went elsewhere lets it fall.
-            if (DockGeometry::dockAwayFrom(
-                    dockScreen, dockScreens, DockGeometry::sourceDockRect(*source, view.displayID(), scale),
+            if (DockGeometry::dockAwayFrom(dockScreen, dockScreens,
+                    DockGeometry::sourceDockRect(*source, view.displayID(), scale),
                     full ? prefs : source->preferences()))
                 view.world().releaseDockPile();
             break;
@@ -329,7 +335,8 @@ std::map<std::uint32_t, double> OverlayController::ownWindowInsets() const
     if (qGuiApp == nullptr)
         return insets;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (dynamic_cast<OverlayWindow*>(window) != nullptr || !window->isVisible() || window->handle() == nullptr)
+        if (dynamic_cast<OverlayWindow*>(window) != nullptr || !window->isVisible()
+            || window->handle() == nullptr)
             continue;
         const Qt::WindowType type = window->type();
         if (type != Qt::Tool && type != Qt::Popup)

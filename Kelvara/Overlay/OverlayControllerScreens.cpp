@@ -7,8 +7,8 @@
 #include "Kelvara/State/PowerMonitor.hpp"
 #include "Kelvara/State/Screens.hpp"
 #include "Kelvara/State/Settings.hpp"
-#include "Platform/FrameClock.hpp"
 #include "Platform/Defaults.hpp"
+#include "Platform/FrameClock.hpp"
 #include "Platform/ScreenSource.hpp"
 
 #include <QPointer>
@@ -31,7 +31,8 @@ std::vector<ScreenLayout> OverlayController::currentLayout() const
 {
     std::vector<ScreenLayout> list;
     for (const platform::ScreenInfo& screen : services_.screens.screens())
-        list.push_back(ScreenLayout { screen.displayNumber, screen.frame, topBand(screen), screen.scale, screen.refresh });
+        list.push_back(ScreenLayout {
+            screen.displayNumber, screen.frame, topBand(screen), screen.scale, screen.refresh });
     return list;
 }
 
@@ -75,10 +76,11 @@ void OverlayController::rebuildOverlays()
 
     std::vector<Overlay> kept;
     for (Overlay& overlay : overlays_) {
-        const auto keeper = std::find_if(wanted.begin(), wanted.end(), [&overlay](const platform::ScreenInfo& screen) {
-            return screen.displayNumber == overlay.view->displayID()
-                && (screen.key == overlay.screenKey || overlay.screenKey.starts_with("display-"));
-        });
+        const auto keeper
+            = std::find_if(wanted.begin(), wanted.end(), [&overlay](const platform::ScreenInfo& screen) {
+                  return screen.displayNumber == overlay.view->displayID()
+                      && (screen.key == overlay.screenKey || overlay.screenKey.starts_with("display-"));
+              });
         if (keeper != wanted.end()) {
             refitOverlay(overlay, *keeper);
             kept.push_back(std::move(overlay));

@@ -88,8 +88,8 @@ void OverlayController::watchTick()
 
     // Polls are driven by running views' frames; with every view stopped under full-screen
     // applications the tick polls, so that the overlays come back when those go.
-    const bool anyRunning
-        = std::any_of(overlays_.begin(), overlays_.end(), [](const Overlay& o) { return o.view->isRunning(); });
+    const bool anyRunning = std::any_of(
+        overlays_.begin(), overlays_.end(), [](const Overlay& o) { return o.view->isRunning(); });
     if (!anyRunning && !fullScreenDisplays.empty())
         pollWindows();
 
@@ -174,8 +174,8 @@ void OverlayController::repairPanels(double now)
         }
 
         ScreenOverlay& again = *overlays_[i].view;
-        const bool auroraStranded = again.isVisible(OverlayPart::aurora) && again.isStranded(OverlayPart::aurora)
-            && !showsFullScreenSpace(display);
+        const bool auroraStranded = again.isVisible(OverlayPart::aurora)
+            && again.isStranded(OverlayPart::aurora) && !showsFullScreenSpace(display);
         switch (auroraRepairs[display].decide(auroraStranded, now)) {
         case StrandedRepair::Action::rejoin:
             logRecovery("aurora window put back on every workspace", display);

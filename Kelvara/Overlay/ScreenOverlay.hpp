@@ -2,8 +2,8 @@
 
 #include "Engine/Core/Rect.hpp"
 #include "Engine/Core/Vec2.hpp"
-#include "Kelvara/View/ViewSettings.hpp"
 #include "Engine/World/WindowRect.hpp"
+#include "Kelvara/View/ViewSettings.hpp"
 #include "Platform/DesktopTypes.hpp"
 #include "Platform/ScreenSource.hpp"
 
@@ -147,7 +147,10 @@ public:
     // The tree panel, the quote card, the letter, the wish slip or the snow card.
     virtual bool anyOpen() const { return wishSlipOpen() || snowCardOpen(); }
     // The tree panel beside a clicked tree (box in global points), and hidden when a tree is picked up.
-    virtual void showTreePanel(std::uint32_t /*treeID*/, const kelvara::Rect& /*box*/, const ScreenOverlay& /*overlay*/) { }
+    virtual void showTreePanel(
+        std::uint32_t /*treeID*/, const kelvara::Rect& /*box*/, const ScreenOverlay& /*overlay*/)
+    {
+    }
     virtual void hideTreePanel() { }
     // Hides the tree panel and closes the quote card when they belong to this overlay.
     virtual void closeFor(const ScreenOverlay& /*overlay*/) { }

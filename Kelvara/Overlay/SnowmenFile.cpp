@@ -142,7 +142,8 @@ SnowmenFile::WriteResult SnowmenFile::write(const SnowPlayFile& file)
         return WriteResult::notEncodable;
     }
     if (asideOwed_ && !copyAside()) {
-        qCWarning(logSnowPlay) << "snowmen not saved: the damaged snowmen.json is kept until it can be copied aside";
+        qCWarning(logSnowPlay)
+            << "snowmen not saved: the damaged snowmen.json is kept until it can be copied aside";
         return WriteResult::keptAside;
     }
     if (lastSaved_ && *lastSaved_ == *data)

@@ -33,8 +33,8 @@ WindowOverlay::WindowOverlay(const OverlaySpec& spec, const Services& services)
     panel_ = std::make_unique<OverlayWindow>(desktopRect(frame), OverlayWindow::Layer::above);
     view_ = std::make_unique<WeatherView>(spec.screen.displayNumber, spec.renderScale, spec.snowStore,
         platform::DesktopRect { 0, 0, frame.width, frame.height }, spec.topInset,
-        WeatherViewServices { services.clock, services.pointer, panel_->gpu(), services.defaults, services.frameLog,
-            nullptr });
+        WeatherViewServices {
+            services.clock, services.pointer, panel_->gpu(), services.defaults, services.frameLog, nullptr });
     view_->displayOrigin = Point2 { frame.x, frame.y };
     panel_->setView(view_.get());
     view_->moveToWindow(panel_.get());
@@ -188,10 +188,11 @@ void WindowOverlay::setPlayHandlers(PlayHandlers handlers)
     view_->onPloughFinished = std::move(handlers.ploughFinished);
     view_->onCarryOut = [carry = std::move(handlers.carryOut)](WeatherView&) { return carry && carry(); };
     view_->onReleaseHeld = std::move(handlers.releaseHeld);
-    view_->onTreeClicked = [clicked = std::move(handlers.treeClicked)](std::uint32_t id, platform::DesktopRect box) {
-        if (clicked)
-            clicked(id, kelvara::Rect { box.x, box.y, box.width, box.height });
-    };
+    view_->onTreeClicked
+        = [clicked = std::move(handlers.treeClicked)](std::uint32_t id, platform::DesktopRect box) {
+              if (clicked)
+                  clicked(id, kelvara::Rect { box.x, box.y, box.width, box.height });
+          };
     view_->onTreeGrabbed = std::move(handlers.treeGrabbed);
     view_->onSlingshotMoved = std::move(handlers.slingshotMoved);
 }

@@ -75,8 +75,8 @@ AppActions makeActions(CommandTarget& target)
     actions.sendPlough = overlayCommand(target, [](Target&, Controller& c) { c.sendPlough(); });
     actions.sendSnowmen = overlayCommand(
         target, [](Target& t, Controller& c) { SnowCommands::sendSnowmen(c, t.pointerLocation()); });
-    actions.sendFox
-        = overlayCommand(target, [](Target& t, Controller& c) { SnowCommands::sendFox(c, t.pointerLocation()); });
+    actions.sendFox = overlayCommand(
+        target, [](Target& t, Controller& c) { SnowCommands::sendFox(c, t.pointerLocation()); });
     actions.addTree = overlayCommand(target, [](Target&, Controller& c) { c.addTree(); });
     actions.sendSanta = overlayCommand(target, [](Target&, Controller& c) { c.sendSanta(); });
     actions.toggleSlingshot = overlayCommand(target, [](Target&, Controller& c) { c.toggleSlingshot(); });

@@ -7,11 +7,11 @@
 // (the copy always counts as well placed), the onboarding (start-up goes straight to the snow), the
 // first-run tips, the updater, the wallpaper manager and the settings window.
 
+#include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
 #include "Kelvara/Shell/AppShortcuts.hpp"
-#include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/Shell/LoginItem.hpp"
-#include "Kelvara/Overlay/OverlayController.hpp"
+#include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/PowerMonitor.hpp"
 #include "Kelvara/State/Settings.hpp"

@@ -27,7 +27,10 @@ public:
 // The chords in the user defaults, each under its shortcut's name.
 class DefaultsShortcutStore final : public ShortcutStore {
 public:
-    explicit DefaultsShortcutStore(platform::Defaults& defaults) : defaults_(defaults) { }
+    explicit DefaultsShortcutStore(platform::Defaults& defaults)
+        : defaults_(defaults)
+    {
+    }
     std::optional<std::string> storedChord(const std::string& name) const override
     {
         return defaults_.storedObject(name) ? defaults_.stringValue(name) : std::nullopt;

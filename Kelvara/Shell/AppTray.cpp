@@ -77,7 +77,8 @@ void AppTray::refresh()
     icon_->setIcon(awake ? icons_.awake : icons_.asleep);
     icon_->setToolTip(awake ? QStringLiteral("Kelvara: On") : QStringLiteral("Kelvara: Off"));
     on_->setChecked(awake);
-    on_->setText(withKeys(QStringLiteral("On"), delegate_.shortcuts().displayText(AppShortcuts::toggleKelvara)));
+    on_->setText(
+        withKeys(QStringLiteral("On"), delegate_.shortcuts().displayText(AppShortcuts::toggleKelvara)));
     // Nothing to open until the settings window exists.
     settings_->setEnabled(static_cast<bool>(delegate_.openSettings));
 }

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,7 +36,8 @@ QuitSignals::QuitSignals(std::function<void()> quit, QObject* parent)
     : QObject(parent)
     , quit_(std::move(quit))
 {
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
+    if (signalPipe[0] < 0
+        && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
         qCWarning(logShell) << "quit signals are not handled: no socket pair:" << strerror(errno);
         signalPipe[0] = signalPipe[1] = -1;
         return;

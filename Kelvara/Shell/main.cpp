@@ -1,12 +1,12 @@
 // The kelvara program: one tray application per session that lets the weather fall over every screen.
 
+#include "Kelvara/Overlay/SnowmenFile.hpp"
+#include "Kelvara/Overlay/WindowOverlay.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
-#include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/Shell/QuitSignals.hpp"
-#include "Kelvara/Overlay/SnowmenFile.hpp"
+#include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
-#include "Kelvara/Overlay/WindowOverlay.hpp"
 #include "Platform/X11/FreedesktopPowerSource.hpp"
 #include "Platform/X11/FreedesktopSessionSource.hpp"
 #include "Platform/X11/GSettingsMotionPreference.hpp"
@@ -63,7 +63,8 @@ bool checkDisplay()
 struct Desktop {
     QDBusConnection systemBus = QDBusConnection::systemBus();
     QDBusConnection sessionBus = QDBusConnection::sessionBus();
-    double scale = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
+    double scale
+        = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
 
     platform::QSettingsDefaults defaults;
     platform::GSettingsMotionPreference motion;
@@ -117,9 +118,8 @@ int main(int argc, char** argv)
     AppDelegate delegate(desktop.services());
     // Every way out (the menu, a signal, the end of the session) goes through the same quit.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::prepareToQuit);
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [](QSessionManager&) {
-        QCoreApplication::quit();
-    });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
+        [](QSessionManager&) { QCoreApplication::quit(); });
     if (!delegate.finishLaunching())
         return 0;
 

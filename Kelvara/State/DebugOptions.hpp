@@ -19,10 +19,14 @@ class DebugOptions final : public QObject {
     Q_PROPERTY(bool showGrabZones READ showGrabZones WRITE setShowGrabZones NOTIFY showGrabZonesChanged)
     Q_PROPERTY(bool santaHat READ santaHat WRITE setSantaHat NOTIFY santaHatChanged)
     Q_PROPERTY(bool shortTimers READ shortTimers WRITE setShortTimers NOTIFY shortTimersChanged)
-    Q_PROPERTY(int fillPilesRequests READ fillPilesRequests WRITE setFillPilesRequests NOTIFY fillPilesRequestsChanged)
-    Q_PROPERTY(int clearPilesRequests READ clearPilesRequests WRITE setClearPilesRequests NOTIFY clearPilesRequestsChanged)
-    Q_PROPERTY(int newYearShowRequests READ newYearShowRequests WRITE setNewYearShowRequests NOTIFY newYearShowRequestsChanged)
-    Q_PROPERTY(int lightningRequests READ lightningRequests WRITE setLightningRequests NOTIFY lightningRequestsChanged)
+    Q_PROPERTY(int fillPilesRequests READ fillPilesRequests WRITE setFillPilesRequests NOTIFY
+            fillPilesRequestsChanged)
+    Q_PROPERTY(int clearPilesRequests READ clearPilesRequests WRITE setClearPilesRequests NOTIFY
+            clearPilesRequestsChanged)
+    Q_PROPERTY(int newYearShowRequests READ newYearShowRequests WRITE setNewYearShowRequests NOTIFY
+            newYearShowRequestsChanged)
+    Q_PROPERTY(int lightningRequests READ lightningRequests WRITE setLightningRequests NOTIFY
+            lightningRequestsChanged)
 public:
     explicit DebugOptions(QObject* parent = nullptr);
 

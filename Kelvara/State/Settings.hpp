@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/World/SnowOverWindows.hpp"
 #include "Engine/Rules/WeatherEffect.hpp"
+#include "Engine/World/SnowOverWindows.hpp"
 #include "Kelvara/State/SettingsKeys.hpp"
 #include "Platform/Defaults.hpp"
 

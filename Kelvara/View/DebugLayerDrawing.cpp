@@ -21,7 +21,10 @@ namespace kelvara::app {
 
 namespace {
 
-Float4 premultiplied(float r, float g, float b, float a) { return { r * a, g * a, b * a, a }; }
+Float4 premultiplied(float r, float g, float b, float a)
+{
+    return { r * a, g * a, b * a, a };
+}
 
 // The system's red, green and blue.
 const Float4 tintFill = premultiplied(1.0f, 0.231f, 0.188f, 0.1f);
@@ -43,7 +46,8 @@ void fillRect(DecorShapes& shapes, double x, double y, double width, double heig
 }
 
 // An outline centred on the rectangle's edges.
-void strokeRect(DecorShapes& shapes, double x, double y, double width, double height, double line, Float4 colour)
+void strokeRect(
+    DecorShapes& shapes, double x, double y, double width, double height, double line, Float4 colour)
 {
     const double h = line / 2;
     shapes.thickLine({ x - h, y }, { x + width + h, y }, line, colour);
@@ -56,7 +60,8 @@ void strokeRect(DecorShapes& shapes, double x, double y, double width, double he
 
 TextPicture paintDebugText(const std::string& text, DebugTextKind kind, double scale)
 {
-    if (text.empty() || !(scale > 0) || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    if (text.empty() || !(scale > 0)
+        || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return {};
     const bool stats = kind == DebugTextKind::stats;
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -81,7 +86,8 @@ TextPicture paintDebugText(const std::string& text, DebugTextKind kind, double s
         QPainterPath box;
         const double radius = (stats ? 5 : 3) * scale;
         box.addRoundedRect(QRectF(0, 0, width, height), radius, radius);
-        painter.fillPath(box, stats ? QColor::fromRgbF(0, 0, 0, 0.55f) : QColor::fromRgbF(0.204f, 0.78f, 0.349f, 1));
+        painter.fillPath(
+            box, stats ? QColor::fromRgbF(0, 0, 0, 0.55f) : QColor::fromRgbF(0.204f, 0.78f, 0.349f, 1));
         painter.setFont(font);
         painter.setPen(stats ? Qt::white : Qt::black);
         for (int i = 0; i < lines.size(); ++i) {
@@ -98,8 +104,8 @@ TextPicture paintDebugText(const std::string& text, DebugTextKind kind, double s
     return picture;
 }
 
-DebugLayerDrawing::DebugLayerDrawing(
-    const StatsLayer& stats, const SurfaceDebugLayer& surfaces, const GrabZoneLayer& grabZones, TextRaster raster)
+DebugLayerDrawing::DebugLayerDrawing(const StatsLayer& stats, const SurfaceDebugLayer& surfaces,
+    const GrabZoneLayer& grabZones, TextRaster raster)
     : stats_(stats)
     , surfaces_(surfaces)
     , grabZones_(grabZones)
@@ -172,7 +178,8 @@ void DebugLayerDrawing::drawOver(GpuCommands& gpu, int slot, TargetSize, double 
         fillRect(under, 0, 0, viewWidth, viewHeight, tintFill);
     if (!surfaces_.hidden) {
         for (const DebugLine& line : surfaces_.lines)
-            under.thickLine({ line.x0, line.y0 }, { line.x1, line.y1 }, SurfaceDebugLayer::lineWidth, surfaceGreen);
+            under.thickLine(
+                { line.x0, line.y0 }, { line.x1, line.y1 }, SurfaceDebugLayer::lineWidth, surfaceGreen);
     }
     const Run underRun = close(under);
 
@@ -181,7 +188,8 @@ void DebugLayerDrawing::drawOver(GpuCommands& gpu, int slot, TargetSize, double 
             labelTexts_.resize(surfaces_.labels.size());
         for (std::size_t i = 0; i < surfaces_.labels.size(); ++i) {
             const SurfaceLabel& label = surfaces_.labels[i];
-            if (label.hidden || !prepareText(gpu, labelTexts_[i], label.text, DebugTextKind::label, label.scale))
+            if (label.hidden
+                || !prepareText(gpu, labelTexts_[i], label.text, DebugTextKind::label, label.scale))
                 continue;
             addSprite(labelTexts_[i], label.x, label.bottom - labelTexts_[i].height());
         }
@@ -207,7 +215,8 @@ void DebugLayerDrawing::drawOver(GpuCommands& gpu, int slot, TargetSize, double 
     DecorShapes border = shapesFrom();
     if (tint) {
         const double h = tintBorderWidth / 2;
-        strokeRect(border, h, h, viewWidth - tintBorderWidth, viewHeight - tintBorderWidth, tintBorderWidth, tintBorder);
+        strokeRect(border, h, h, viewWidth - tintBorderWidth, viewHeight - tintBorderWidth, tintBorderWidth,
+            tintBorder);
     }
     const Run borderRun = close(border);
 
@@ -225,7 +234,8 @@ void DebugLayerDrawing::drawShapes(GpuCommands& gpu, int slot, Run run)
     if (run.count < 3)
         return;
     gpu.usePipeline(Pipeline::pile);
-    gpu.bindBuffer(shapeBuffers_[static_cast<std::size_t>(slot)], static_cast<std::size_t>(run.first) * sizeof(PileVertex));
+    gpu.bindBuffer(shapeBuffers_[static_cast<std::size_t>(slot)],
+        static_cast<std::size_t>(run.first) * sizeof(PileVertex));
     gpu.drawTriangles(run.count);
 }
 

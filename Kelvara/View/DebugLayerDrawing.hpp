@@ -42,15 +42,16 @@ public:
     static constexpr int spriteCapacity = 256;
     static constexpr double tintBorderWidth = 2;
 
-    DebugLayerDrawing(const StatsLayer& stats, const SurfaceDebugLayer& surfaces, const GrabZoneLayer& grabZones,
-        TextRaster raster = paintDebugText);
+    DebugLayerDrawing(const StatsLayer& stats, const SurfaceDebugLayer& surfaces,
+        const GrabZoneLayer& grabZones, TextRaster raster = paintDebugText);
 
     bool tint = false;
     double topInset = 0; // the view's top panel band: the statistics box sits below it
     double textScale = 2; // pixels per point of the statistics box
 
     bool isShown() const override;
-    void drawOver(GpuCommands& gpu, int slot, TargetSize target, double viewWidth, double viewHeight) override;
+    void drawOver(
+        GpuCommands& gpu, int slot, TargetSize target, double viewWidth, double viewHeight) override;
 
     // What the last drawOver wrote, for inspection.
     std::span<const PileVertex> vertices() const { return { vertices_.data(), vertexCount_ }; }
@@ -73,7 +74,8 @@ private:
     };
 
     // Makes or refreshes the texture of a text; false when there is nothing to draw.
-    bool prepareText(GpuCommands& gpu, TextTexture& cache, const std::string& text, DebugTextKind kind, double scale);
+    bool prepareText(
+        GpuCommands& gpu, TextTexture& cache, const std::string& text, DebugTextKind kind, double scale);
     void addSprite(const TextTexture& cache, double x, double y);
     void drawShapes(GpuCommands& gpu, int slot, Run run);
     void drawSprites(GpuCommands& gpu, int slot, Run run);
@@ -82,8 +84,8 @@ private:
     const SurfaceDebugLayer& surfaces_;
     const GrabZoneLayer& grabZones_;
     TextRaster raster_;
-    std::array<GpuBufferId, SnowRenderer::slotCount> shapeBuffers_{};
-    std::array<GpuBufferId, SnowRenderer::slotCount> spriteBuffers_{};
+    std::array<GpuBufferId, SnowRenderer::slotCount> shapeBuffers_ {};
+    std::array<GpuBufferId, SnowRenderer::slotCount> spriteBuffers_ {};
     std::vector<PileVertex> vertices_;
     std::size_t vertexCount_ = 0;
     std::vector<SpriteInstance> sprites_;

@@ -24,7 +24,8 @@ public:
         double drawMax = 0; // s
     };
 
-    static constexpr const char* header = "time,display,fps,skipped,late,draw_avg_ms,draw_max_ms,footprint_mb\n";
+    static constexpr const char* header
+        = "time,display,fps,skipped,late,draw_avg_ms,draw_max_ms,footprint_mb\n";
     static constexpr double windowSeconds = 10;
 
     // Creates the file with its header when none exists (mode 0600). A symbolic link at the path is
@@ -35,7 +36,8 @@ public:
     static FrameLog* shared(const platform::Defaults& defaults);
 
     // One tick of one display.
-    void record(std::uint32_t display, bool drawn, double timestamp, double dt, double drawTime, double targetRate);
+    void record(
+        std::uint32_t display, bool drawn, double timestamp, double dt, double drawTime, double targetRate);
 
     // The process's resident memory in MiB; 0 when it cannot be read.
     static double footprintMB();
@@ -57,6 +59,6 @@ private:
 
 // The line for one finished window (without reading the clock or the memory).
 std::string frameLogLine(const std::string& time, std::uint32_t display, const FrameLog::Counts& counts,
-                         double timestamp, double footprintMB);
+    double timestamp, double footprintMB);
 
 } // namespace kelvara::app

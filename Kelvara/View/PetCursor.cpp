@@ -14,14 +14,17 @@ constexpr double pressedHeight = 30;
 constexpr double openHeight = 33;
 constexpr double pressedTilt = 10; // degrees, clockwise on screen
 
-QString resourceFolder() {
+QString resourceFolder()
+{
     const QByteArray overridden = qgetenv("KELVARA_RESOURCES");
-    if (!overridden.isEmpty()) return QString::fromLocal8Bit(overridden);
+    if (!overridden.isEmpty())
+        return QString::fromLocal8Bit(overridden);
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvara");
 }
 
 // A raised open hand, palm towards the viewer, in a 22 × 26 box.
-QPainterPath handOutline() {
+QPainterPath handOutline()
+{
     QPainterPath hand;
     hand.addRoundedRect(QRectF(3, 11, 16, 14), 5, 5); // palm
     hand.addRoundedRect(QRectF(3.2, 3, 3.6, 12), 1.8, 1.8); // fingers, little to index
@@ -39,7 +42,8 @@ QPainterPath handOutline() {
 
 } // namespace
 
-QImage drawnPetHand() {
+QImage drawnPetHand()
+{
     // Drawn at 4× so the cursor stays crisp on dense screens.
     constexpr int scale = 4;
     QImage image(25 * scale, 29 * scale, QImage::Format_ARGB32_Premultiplied);
@@ -50,7 +54,8 @@ QImage drawnPetHand() {
     painter.translate(1.5, 1.5);
     const QPainterPath hand = handOutline();
     // A white hand with a dark outline 1.2 pt wide.
-    painter.setPen(QPen(QColor::fromRgbF(0.12f, 0.12f, 0.12f, 0.9f), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(
+        QPen(QColor::fromRgbF(0.12f, 0.12f, 0.12f, 0.9f), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(hand);
     painter.setPen(Qt::NoPen);
@@ -60,14 +65,18 @@ QImage drawnPetHand() {
     return image;
 }
 
-QImage petHandPicture(const QString& folder) {
+QImage petHandPicture(const QString& folder)
+{
     QImage picture(folder + QStringLiteral("/pet-hand.png"));
-    if (!picture.isNull()) return picture;
+    if (!picture.isNull())
+        return picture;
     return drawnPetHand();
 }
 
-QImage petCursorImage(const QImage& hand, bool pressed, double pixelRatio) {
-    if (hand.isNull() || hand.height() <= 0) return {};
+QImage petCursorImage(const QImage& hand, bool pressed, double pixelRatio)
+{
+    if (hand.isNull() || hand.height() <= 0)
+        return {};
     const double ratio = pixelRatio > 0 ? pixelRatio : 1;
     const int pixels = static_cast<int>(petCursorSize * ratio + 0.5);
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -79,7 +88,8 @@ QImage petCursorImage(const QImage& hand, bool pressed, double pixelRatio) {
     const double height = pressed ? pressedHeight : openHeight;
     const double width = hand.width() * height / hand.height();
     painter.translate(petCursorSize / 2.0, petCursorSize / 2.0);
-    if (pressed) painter.rotate(pressedTilt);
+    if (pressed)
+        painter.rotate(pressedTilt);
     const QRectF box(-width / 2, -height / 2, width, height);
     // A soft shadow below the hand, then the hand.
     QImage shadow = hand.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -94,11 +104,13 @@ QImage petCursorImage(const QImage& hand, bool pressed, double pixelRatio) {
     return image;
 }
 
-const QCursor& petCursor(bool pressed) {
+const QCursor& petCursor(bool pressed)
+{
     static const auto make = [](bool down) {
         const double ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1;
         const QImage image = petCursorImage(petHandPicture(resourceFolder()), down, ratio);
-        if (image.isNull()) return QCursor(Qt::OpenHandCursor);
+        if (image.isNull())
+            return QCursor(Qt::OpenHandCursor);
         return QCursor(QPixmap::fromImage(image), petCursorSize / 2, petCursorSize / 2);
     };
     static const QCursor open = make(false);

@@ -53,7 +53,8 @@ std::string StatsLayer::format(const StatsFigures& figures) const
     const double seconds = elapsed > 0 ? elapsed : 1;
     char buffer[512];
     std::snprintf(buffer, sizeof buffer,
-        "  %.0f/%.0f fps%s \u00b7 %lld flakes \u00b7 snow %.0f%% \u00b7 sim %.2f ms \u00b7 draw %.2f ms \u00b7 wind %+.0f  \n"
+        "  %.0f/%.0f fps%s \u00b7 %lld flakes \u00b7 snow %.0f%% \u00b7 sim %.2f ms \u00b7 draw %.2f ms "
+        "\u00b7 wind %+.0f  \n"
         "  poll %.2f ms (max %.2f, %.0f/s) \u00b7 %lld windows \u00b7 %lld surfaces  ",
         frames / seconds, figures.targetFPS, smoothing ? " smooth" : "", figures.flakes, figures.share * 100,
         simTotal * perFrame, drawTotal * perFrame, figures.wind, pollAverage, pollMax * 1000, polls / seconds,

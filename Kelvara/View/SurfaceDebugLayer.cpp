@@ -24,7 +24,8 @@ void SurfaceDebugLayer::update(
             continue;
         }
         const Surface& surface = builder.surfaces[i];
-        label.text = surface.windowID == dockWindowID ? " Dock " : " " + std::to_string(surface.windowID) + " ";
+        label.text
+            = surface.windowID == dockWindowID ? " Dock " : " " + std::to_string(surface.windowID) + " ";
         label.scale = scale;
         const std::span<const Span> spans = builder.spansOf(surface);
         label.x = spans.empty() ? 0 : spans.front().minX;

@@ -36,7 +36,8 @@ public:
 
     // Rebuilds the lines and labels from the latest surfaces, the ground pile's spans, the view's height
     // and the window's backing scale. Labels are reused; those beyond the surface count are hidden.
-    void update(const SurfaceBuilder& builder, std::span<const Span> groundSpans, double height, double scale);
+    void update(
+        const SurfaceBuilder& builder, std::span<const Span> groundSpans, double height, double scale);
 
     bool hidden = true;
     std::vector<DebugLine> lines;

@@ -7,27 +7,35 @@
 
 namespace kelvara::app {
 
-ViewDefaults ViewDefaults::read(const platform::Defaults& defaults) {
+ViewDefaults ViewDefaults::read(const platform::Defaults& defaults)
+{
     ViewDefaults values;
     const double fps = defaults.doubleValue("debug.fps");
-    if (fps > 0) values.fps = std::clamp(fps, minFPS, maxFPS);
+    if (fps > 0)
+        values.fps = std::clamp(fps, minFPS, maxFPS);
     const double scale = defaults.doubleValue("debug.renderScale");
-    if (scale > 0) values.renderScale = std::clamp(scale, minRenderScale, maxRenderScale);
+    if (scale > 0)
+        values.renderScale = std::clamp(scale, minRenderScale, maxRenderScale);
     values.keepPilesFull = defaults.boolValue("debug.keepPilesFull");
-    if (const auto stored = defaults.object("debug.frameLog"); stored && std::holds_alternative<std::string>(*stored)) {
+    if (const auto stored = defaults.object("debug.frameLog");
+        stored && std::holds_alternative<std::string>(*stored)) {
         const std::string& path = std::get<std::string>(*stored);
-        if (!path.empty()) values.frameLogPath = path;
+        if (!path.empty())
+            values.frameLogPath = path;
     }
     return values;
 }
 
-const ViewDefaults& ViewDefaults::shared(const platform::Defaults& defaults) {
+const ViewDefaults& ViewDefaults::shared(const platform::Defaults& defaults)
+{
     static const ViewDefaults values = read(defaults);
     return values;
 }
 
-double ViewDefaults::rate(bool powerSaving) const {
-    if (fps > 0) return fps;
+double ViewDefaults::rate(bool powerSaving) const
+{
+    if (fps > 0)
+        return fps;
     return powerSaving ? 30 : 60;
 }
 

@@ -3,12 +3,12 @@
 #include "Kelvara/View/WeatherView.hpp"
 
 #include "Engine/Weathers/SnowEffect.hpp"
-#include "Engine/World/SnowStore.hpp"
 #include "Engine/World/Simulation.hpp"
+#include "Engine/World/SnowStore.hpp"
+#include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "Kelvara/Overlay/AuroraWindow.hpp"
 #include "Kelvara/View/DebugLayerDrawing.hpp"
 #include "Kelvara/View/FrameLog.hpp"
-#include "Kelvara/Gpu/SnowRenderer.hpp"
 
 #include <cmath>
 #include <utility>
@@ -22,16 +22,21 @@ constexpr double firstTick = 1.0 / 60.0;
 } // namespace
 
 WeatherView::WeatherView(std::uint32_t displayID, std::optional<double> renderScale,
-                         std::shared_ptr<SnowStore> snowStore, platform::DesktopRect frame, double topInset,
-                         WeatherViewServices services)
-    : displayID_(displayID), renderScale_(renderScale), services_(std::move(services)),
-      boundsWidth_(frame.width), boundsHeight_(frame.height), lastFrameTime_(services_.clock.now()),
-      governor_(60) {
+    std::shared_ptr<SnowStore> snowStore, platform::DesktopRect frame, double topInset,
+    WeatherViewServices services)
+    : displayID_(displayID)
+    , renderScale_(renderScale)
+    , services_(std::move(services))
+    , boundsWidth_(frame.width)
+    , boundsHeight_(frame.height)
+    , lastFrameTime_(services_.clock.now())
+    , governor_(60)
+{
     // Room for the heaviest budget on this screen.
     const int storage = Simulation::particleStorageFor(frame.width, frame.height);
     auto effect = std::make_shared<SnowEffect>(effectSeed);
-    simulation_ = std::make_unique<Simulation>(baseParticleLimit, storage, std::move(effect), std::move(snowStore),
-                                               frame.width, frame.height, topInset);
+    simulation_ = std::make_unique<Simulation>(baseParticleLimit, storage, std::move(effect),
+        std::move(snowStore), frame.width, frame.height, topInset);
     renderer_ = std::make_unique<SnowRenderer>(simulation_->layers.capacity(), services_.gpu);
     debugDrawing_ = std::make_unique<DebugLayerDrawing>(statsLayer_, surfaceLayer_, grabZoneLayer_);
     renderer_->overlayLayers = debugDrawing_.get();
@@ -43,9 +48,11 @@ WeatherView::WeatherView(std::uint32_t displayID, std::optional<double> renderSc
 
 WeatherView::~WeatherView() = default;
 
-void WeatherView::setRunning(bool running) {
+void WeatherView::setRunning(bool running)
+{
     isRunning_ = running;
-    if (frameLink_) frameLink_->setPaused(!running);
+    if (frameLink_)
+        frameLink_->setPaused(!running);
     if (!running) {
         cancelPress();
     } else {
@@ -60,26 +67,30 @@ void WeatherView::setRunning(bool running) {
     simulation_->updatePointer(0, 0, true, 0);
 }
 
-void WeatherView::startFrameLink() {
-    if (window_ == nullptr || frameLink_) return;
+void WeatherView::startFrameLink()
+{
+    if (window_ == nullptr || frameLink_)
+        return;
     frameLink_ = services_.clock.makeLink([this](double timestamp) { frame(timestamp); });
     frameLink_->setPaused(!isRunning_);
     lastFrameTime_ = services_.clock.now();
     applyFrameRate();
 }
 
-void WeatherView::restartFrameLink() {
+void WeatherView::restartFrameLink()
+{
     frameLink_.reset();
     lastTimestamp_.reset();
     startFrameLink();
 }
 
-void WeatherView::applyFrameRate() {
+void WeatherView::applyFrameRate()
+{
     const double rate = this->rate();
     const double minimum = std::min(rate, 30.0);
     if (frameLink_) {
         frameLink_->setFrameRateRange(
-            {static_cast<float>(minimum), static_cast<float>(rate), static_cast<float>(rate)});
+            { static_cast<float>(minimum), static_cast<float>(rate), static_cast<float>(rate) });
     }
     const double screenRate = window_ != nullptr ? window_->refreshRate() : 0;
     const double refresh = screenRate > 0 ? screenRate : 60;
@@ -91,14 +102,17 @@ void WeatherView::applyFrameRate() {
     // The flake budget follows the screen's area; power saving halves it.
     const int base = heavySnow || blizzard ? 3000 : 1500;
     int budget = static_cast<int>(base * Simulation::areaScaleFor(simulation_->width, simulation_->height));
-    if (powerSaving) budget /= 2;
+    if (powerSaving)
+        budget /= 2;
     simulation_->setParticleLimit(budget);
     simulation_->spawnScale = governor_.factor() * (powerSaving ? 0.5 : 1);
 }
 
-void WeatherView::applySettings(const ViewSettings& settings) {
+void WeatherView::applySettings(const ViewSettings& settings)
+{
     playWithSnow = settings.playWithSnow;
-    if (!playWithSnow) cancelPress();
+    if (!playWithSnow)
+        cancelPress();
     if (heavySnow != settings.heavySnow) {
         heavySnow = settings.heavySnow;
         simulation_->heavySnow = heavySnow;
@@ -115,17 +129,20 @@ void WeatherView::applySettings(const ViewSettings& settings) {
     steadyFairyLights = settings.steadyFairyLights;
 }
 
-void WeatherView::frame(double timestamp) {
+void WeatherView::frame(double timestamp)
+{
     const double dt = lastTimestamp_ ? timestamp - *lastTimestamp_ : firstTick;
     lastTimestamp_ = timestamp;
     lastFrameTime_ = services_.clock.now();
-    if (onFrame) onFrame(timestamp);
+    if (onFrame)
+        onFrame(timestamp);
 
     const std::optional<Point2> pointer = pointerInView();
     if (simulation_->heldBallID) {
         const bool leftDown = leftButtonDown();
         if (!pointer && leftDown) {
-            if (onCarryOut) onCarryOut(*this);
+            if (onCarryOut)
+                onCarryOut(*this);
         } else if (pointer && !grabbing_ && !leftDown) {
             // A ball carried in from another screen is let go when the button comes up.
             simulation_->releaseSnowball();
@@ -137,7 +154,8 @@ void WeatherView::frame(double timestamp) {
     simulation_->advance(dt);
 
     const bool plough = simulation_->plough.has_value();
-    if (ploughWasDriving_ && !plough && onPloughFinished) onPloughFinished();
+    if (ploughWasDriving_ && !plough && onPloughFinished)
+        onPloughFinished();
     ploughWasDriving_ = plough;
 
     const double t1 = services_.clock.now();
@@ -149,24 +167,32 @@ void WeatherView::frame(double timestamp) {
     const bool drawn = renderer_->render(*simulation_, boundsWidth_, boundsHeight_);
     const double t2 = services_.clock.now();
 
-    if (governor_.record(drawn, dt)) simulation_->spawnScale = governor_.factor() * (powerSaving ? 0.5 : 1);
-    if (services_.frameLog != nullptr) services_.frameLog->record(displayID_, drawn, timestamp, dt, t2 - t1, rate());
-    if (auroraPanel != nullptr) stepAurora(*auroraPanel);
-    if (statsLayer_.isShown()) statsStep(dt, t1 - t0, t2 - t1);
+    if (governor_.record(drawn, dt))
+        simulation_->spawnScale = governor_.factor() * (powerSaving ? 0.5 : 1);
+    if (services_.frameLog != nullptr)
+        services_.frameLog->record(displayID_, drawn, timestamp, dt, t2 - t1, rate());
+    if (auroraPanel != nullptr)
+        stepAurora(*auroraPanel);
+    if (statsLayer_.isShown())
+        statsStep(dt, t1 - t0, t2 - t1);
 }
 
-void WeatherView::stepAurora(AuroraPanel& panel) {
+void WeatherView::stepAurora(AuroraPanel& panel)
+{
     const Aurora& aurora = simulation_->aurora;
     if (!aurora.isOn && aurora.level <= 0 && !(simulation_->fogLevel > 0)) {
-        if (panel.isVisible()) panel.orderOut();
+        if (panel.isVisible())
+            panel.orderOut();
         return;
     }
     ++auroraFrame_;
     const double fps = services_.defaults.fps;
     const bool everyTick = (fps > 0 && fps <= 30) || (!(fps > 0) && powerSaving);
     const bool visible = panel.isVisible();
-    if (everyTick || auroraFrame_ % 2 == 0 || !visible) panel.drawFrame(*simulation_);
-    if (!visible) panel.orderFront();
+    if (everyTick || auroraFrame_ % 2 == 0 || !visible)
+        panel.drawFrame(*simulation_);
+    if (!visible)
+        panel.orderFront();
 }
 
 } // namespace kelvara::app

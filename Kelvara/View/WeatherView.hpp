@@ -3,18 +3,18 @@
 // link in fixed steps, paces the frame rate, feeds the pointer, takes clicks only over something it
 // can grab, and drives the screen's aurora window. Main thread only.
 
-#include "Engine/World/FramePacing.hpp"
 #include "Engine/Core/Point2.hpp"
+#include "Engine/World/FramePacing.hpp"
 #include "Engine/World/SurfaceBuilder.hpp"
 #include "Engine/World/WindowMask.hpp"
 #include "Engine/World/WindowRect.hpp"
+#include "Kelvara/Overlay/WindowSnapshot.hpp"
 #include "Kelvara/View/GrabZoneLayer.hpp"
 #include "Kelvara/View/StatsLayer.hpp"
 #include "Kelvara/View/SurfaceDebugLayer.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
 #include "Kelvara/View/ViewSettings.hpp"
 #include "Kelvara/View/ViewWindow.hpp"
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
 #include "Kelvara/View/WorldPresses.hpp"
 #include "Platform/DesktopTypes.hpp"
 #include "Platform/FrameClock.hpp"
@@ -68,8 +68,9 @@ public:
 
     // frame: the screen's size at the origin; topInset: the menu-bar band. renderScale: a fixed
     // drawing scale, or none to follow the window's backing scale.
-    WeatherView(std::uint32_t displayID, std::optional<double> renderScale, std::shared_ptr<SnowStore> snowStore,
-                platform::DesktopRect frame, double topInset, WeatherViewServices services);
+    WeatherView(std::uint32_t displayID, std::optional<double> renderScale,
+        std::shared_ptr<SnowStore> snowStore, platform::DesktopRect frame, double topInset,
+        WeatherViewServices services);
     ~WeatherView();
     WeatherView(const WeatherView&) = delete;
     WeatherView& operator=(const WeatherView&) = delete;
@@ -94,8 +95,8 @@ public:
     // down when it began, whether the Dock shows here, the windows that fill a screen, the content
     // rectangles (global points), how long the poll took and when it began.
     void update(std::span<const TrackedWindow> windows, bool mouseDown, bool dockHere,
-                std::span<const std::uint32_t> filledWindowIDs, std::span<const platform::DesktopRect> contentRects,
-                double pollDuration, double pollTime);
+        std::span<const std::uint32_t> filledWindowIDs, std::span<const platform::DesktopRect> contentRects,
+        double pollDuration, double pollTime);
     void setTopInset(double inset);
     void updateDrawableSize();
     // The view entered a window (or left it, with null).
@@ -173,7 +174,8 @@ public:
     std::function<void()> onPloughFinished;
     std::function<bool(WeatherView&)> onCarryOut;
     std::function<void()> onReleaseHeld;
-    std::function<void(std::uint32_t treeID, platform::DesktopRect box)> onTreeClicked; // box in global points
+    std::function<void(std::uint32_t treeID, platform::DesktopRect box)>
+        onTreeClicked; // box in global points
     std::function<void()> onTreeGrabbed;
     std::function<void()> onSlingshotMoved;
 
@@ -250,6 +252,7 @@ private:
 };
 
 // The tree's box at mouse-up of a click, in global points: centred on the tree's x, standing on its foot.
-platform::DesktopRect treeClickBox(double treeX, double treeY, double treeHeight, const platform::DesktopRect& windowFrame);
+platform::DesktopRect treeClickBox(
+    double treeX, double treeY, double treeHeight, const platform::DesktopRect& windowFrame);
 
 } // namespace kelvara::app

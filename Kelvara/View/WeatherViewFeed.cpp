@@ -18,8 +18,9 @@ constexpr double unknownBackingScale = 2;
 } // namespace
 
 void WeatherView::update(std::span<const TrackedWindow> windows, bool mouseDown, bool dockHere,
-                         std::span<const std::uint32_t> filledWindowIDs, std::span<const platform::DesktopRect> contentRects,
-                         double pollDuration, double pollTime) {
+    std::span<const std::uint32_t> filledWindowIDs, std::span<const platform::DesktopRect> contentRects,
+    double pollDuration, double pollTime)
+{
     const Point2 origin = displayOrigin;
     windowRects_.clear();
     std::optional<WindowRect> dock = dockHere ? dockRect : std::nullopt;
@@ -40,7 +41,8 @@ void WeatherView::update(std::span<const TrackedWindow> windows, bool mouseDown,
         rect.shakesSnow = !window.isWidget || window.liveDrag;
         windowRects_.push_back(rect);
     }
-    if (dock) windowRects_.push_back(*dock);
+    if (dock)
+        windowRects_.push_back(*dock);
 
     Simulation& world = *simulation_;
     surfaces_.pileClearance = world.maxPileHeight() * 1.5;
@@ -48,14 +50,15 @@ void WeatherView::update(std::span<const TrackedWindow> windows, bool mouseDown,
     world.syncWindows(surfaces_, windowRects_, pollTime, mouseDown, filledWindowIDs);
 
     maskRects_.clear();
-    const platform::DesktopRect bounds {0, 0, boundsWidth_, boundsHeight_};
+    const platform::DesktopRect bounds { 0, 0, boundsWidth_, boundsHeight_ };
     for (const platform::DesktopRect& content : contentRects) {
         const double minX = std::max(content.minX() - origin.x, bounds.minX());
         const double minY = std::max(content.minY() - origin.y, bounds.minY());
         const double maxX = std::min(content.maxX() - origin.x, bounds.maxX());
         const double maxY = std::min(content.maxY() - origin.y, bounds.maxY());
         // A rectangle that misses the screen or only touches its edge adds nothing.
-        if (maxX - minX > 0 && maxY - minY > 0) maskRects_.push_back({minX, minY, maxX, maxY});
+        if (maxX - minX > 0 && maxY - minY > 0)
+            maskRects_.push_back({ minX, minY, maxX, maxY });
     }
     world.updateWindowMask(maskRects_);
 
@@ -66,23 +69,28 @@ void WeatherView::update(std::span<const TrackedWindow> windows, bool mouseDown,
     debugPoll(pollDuration, static_cast<int>(windows.size()));
 }
 
-void WeatherView::setTopInset(double inset) {
-    if (inset == simulation_->topInset) return;
+void WeatherView::setTopInset(double inset)
+{
+    if (inset == simulation_->topInset)
+        return;
     simulation_->resize(boundsWidth_, boundsHeight_, inset);
     updateDebugLayers();
 }
 
-void WeatherView::updateDrawableSize() {
+void WeatherView::updateDrawableSize()
+{
     if (renderScale_) {
         drawableScale_ = *renderScale_;
     } else {
         drawableScale_ = window_ != nullptr ? window_->backingScale() : unknownBackingScale;
     }
-    if (window_ != nullptr) window_->setDrawableScale(drawableScale_);
+    if (window_ != nullptr)
+        window_->setDrawableScale(drawableScale_);
     updateDebugLayers();
 }
 
-void WeatherView::moveToWindow(ViewWindow* window) {
+void WeatherView::moveToWindow(ViewWindow* window)
+{
     window_ = window;
     if (window_ != nullptr) {
         updateDrawableSize();
@@ -92,9 +100,13 @@ void WeatherView::moveToWindow(ViewWindow* window) {
     }
 }
 
-void WeatherView::backingPropertiesChanged() { updateDrawableSize(); }
+void WeatherView::backingPropertiesChanged()
+{
+    updateDrawableSize();
+}
 
-void WeatherView::setFrameSize(double width, double height) {
+void WeatherView::setFrameSize(double width, double height)
+{
     boundsWidth_ = width;
     boundsHeight_ = height;
     simulation_->resize(width, height, simulation_->topInset);

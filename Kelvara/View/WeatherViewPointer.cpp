@@ -18,60 +18,86 @@ constexpr double treeDragThreshold = 4; // pt of movement that makes a tree pres
 constexpr double petReachX = 70; // stroking goes on this close to the fox
 constexpr double petReachUp = 140;
 
-std::string pileName(std::uint32_t windowID) {
-    if (windowID == dockWindowID) return "Dock";
-    if (windowID == groundWindowID) return "bottom";
+std::string pileName(std::uint32_t windowID)
+{
+    if (windowID == dockWindowID)
+        return "Dock";
+    if (windowID == groundWindowID)
+        return "bottom";
     return "window " + std::to_string(windowID);
 }
 
 } // namespace
 
-std::optional<Point2> WeatherView::pointerInView() {
-    if (window_ == nullptr) return std::nullopt;
-    const platform::PointerState& state = services_.pointer.sample(services_.clock.now());
-    if (!state.known) return std::nullopt;
-    const platform::DesktopRect frame = window_->frame();
-    if (!(frame.minX() <= state.x && state.x < frame.maxX() && frame.minY() <= state.y && state.y < frame.maxY()))
+std::optional<Point2> WeatherView::pointerInView()
+{
+    if (window_ == nullptr)
         return std::nullopt;
-    return Point2 {state.x - frame.minX(), state.y - frame.minY()};
+    const platform::PointerState& state = services_.pointer.sample(services_.clock.now());
+    if (!state.known)
+        return std::nullopt;
+    const platform::DesktopRect frame = window_->frame();
+    if (!(frame.minX() <= state.x && state.x < frame.maxX() && frame.minY() <= state.y
+            && state.y < frame.maxY()))
+        return std::nullopt;
+    return Point2 { state.x - frame.minX(), state.y - frame.minY() };
 }
 
-bool WeatherView::leftButtonDown() { return services_.pointer.sample(services_.clock.now()).leftDown(); }
+bool WeatherView::leftButtonDown()
+{
+    return services_.pointer.sample(services_.clock.now()).leftDown();
+}
 
-WorldPresses& WeatherView::presses() { return services_.presses != nullptr ? *services_.presses : ownPresses_; }
+WorldPresses& WeatherView::presses()
+{
+    return services_.presses != nullptr ? *services_.presses : ownPresses_;
+}
 
-bool WeatherView::catchableAt(Point2 p) {
+bool WeatherView::catchableAt(Point2 p)
+{
     const Simulation& world = *simulation_;
     WorldPresses& toys = presses();
-    if (toys.slingshotPart(world, p)) return true;
-    if (toys.bellsHit(world, p)) return true;
-    if (toys.giftHit(world, p)) return true;
-    if (world.treeAt(p.x, p.y)) return true;
-    if (!playWithSnow) return false;
+    if (toys.slingshotPart(world, p))
+        return true;
+    if (toys.bellsHit(world, p))
+        return true;
+    if (toys.giftHit(world, p))
+        return true;
+    if (world.treeAt(p.x, p.y))
+        return true;
+    if (!playWithSnow)
+        return false;
     return simulation_->snowAt(p.x, p.y).has_value() || world.snowballAt(p.x, p.y).has_value();
 }
 
-void WeatherView::updateHover(std::optional<Point2> pointer) {
+void WeatherView::updateHover(std::optional<Point2> pointer)
+{
     const bool pressActive = slingPress_ || giftPress_ || petting_ || treePress_ || grabbing_;
-    if (pressActive || simulation_->heldBallID || simulation_->heldTreeID) return;
+    if (pressActive || simulation_->heldBallID || simulation_->heldTreeID)
+        return;
     if (!pointer) {
-        if (catching_ || overFoxShown_) applyHover(false, false, pointer);
+        if (catching_ || overFoxShown_)
+            applyHover(false, false, pointer);
         return;
     }
     if (presses().foxHit(*simulation_, *pointer)) {
-        if (catching_ && overFoxShown_) return;
+        if (catching_ && overFoxShown_)
+            return;
         applyHover(true, true, pointer);
         return;
     }
     const bool catchable = catchableAt(*pointer);
-    if (catchable == catching_ && !overFoxShown_) return;
+    if (catchable == catching_ && !overFoxShown_)
+        return;
     applyHover(catchable, false, pointer);
 }
 
-void WeatherView::applyHover(bool catching, bool overFox, std::optional<Point2> p) {
+void WeatherView::applyHover(bool catching, bool overFox, std::optional<Point2> p)
+{
     catching_ = catching;
     overFoxShown_ = overFox;
-    if (window_ != nullptr) window_->setIgnoresMouseEvents(!catching);
+    if (window_ != nullptr)
+        window_->setIgnoresMouseEvents(!catching);
     if (!catching) {
         showCursor(CursorShape::arrow);
     } else if (overFox) {
@@ -83,22 +109,28 @@ void WeatherView::applyHover(bool catching, bool overFox, std::optional<Point2> 
     }
 }
 
-void WeatherView::showCursor(CursorShape shape) {
-    if (window_ != nullptr) window_->setCursorShape(shape);
+void WeatherView::showCursor(CursorShape shape)
+{
+    if (window_ != nullptr)
+        window_->setCursorShape(shape);
 }
 
-void WeatherView::mouseDown() {
-    if (!catching_) return;
+void WeatherView::mouseDown()
+{
+    if (!catching_)
+        return;
     services_.pointer.refresh(services_.clock.now());
     const std::optional<Point2> at = pointerInView();
-    if (!at) return;
+    if (!at)
+        return;
     const Point2 p = *at;
     Simulation& world = *simulation_;
     WorldPresses& toys = presses();
 
     if (const auto part = toys.slingshotPart(world, p); part && world.slingshot) {
         if (*part == SlingshotPart::pouch) {
-            if (!toys.slingshotLoaded(world)) toys.grabSlingshotPouch(world);
+            if (!toys.slingshotLoaded(world))
+                toys.grabSlingshotPouch(world);
             slingPress_ = SlingPress::pouch;
         } else {
             toys.grabSlingshot(world, p);
@@ -124,12 +156,13 @@ void WeatherView::mouseDown() {
         return;
     }
     if (!playWithSnow) {
-        if (const auto tree = world.treeAt(p.x, p.y)) treePress_ = TreePress {world.trees[*tree].id, p.x, p.y};
+        if (const auto tree = world.treeAt(p.x, p.y))
+            treePress_ = TreePress { world.trees[*tree].id, p.x, p.y };
         return;
     }
     if (!world.snowballAt(p.x, p.y)) {
         if (const auto tree = world.treeAt(p.x, p.y)) {
-            treePress_ = TreePress {world.trees[*tree].id, p.x, p.y};
+            treePress_ = TreePress { world.trees[*tree].id, p.x, p.y };
             return;
         }
     }
@@ -137,9 +170,11 @@ void WeatherView::mouseDown() {
         lastGrab_ = "picked up a snowball";
     } else {
         const auto pile = world.snowAt(p.x, p.y);
-        if (!pile || pile->pile == nullptr) return;
+        if (!pile || pile->pile == nullptr)
+            return;
         const std::uint32_t pileID = pile->pile->windowID;
-        if (!world.scoopSnowball(p.x, p.y)) return;
+        if (!world.scoopSnowball(p.x, p.y))
+            return;
         lastGrab_ = "scooped a snowball from the " + pileName(pileID);
     }
     grabbing_ = true;
@@ -147,20 +182,22 @@ void WeatherView::mouseDown() {
     noteGrab();
 }
 
-void WeatherView::noteGrab() {
+void WeatherView::noteGrab()
+{
     statsNote_ = "last grab: " + lastGrab_;
     qCInfo(logSnowPlay, "grab: %s", lastGrab_.c_str());
 }
 
-void WeatherView::mouseDragged() {
+void WeatherView::mouseDragged()
+{
     services_.pointer.refresh(services_.clock.now());
     const std::optional<Point2> at = pointerInView();
     Simulation& world = *simulation_;
     WorldPresses& toys = presses();
     if (petting_ && at) {
         const Point2 p = *at;
-        const bool nearFox = world.visitor && std::abs(world.visitor->x - p.x) < petReachX &&
-                             p.y > world.visitor->y - petReachUp;
+        const bool nearFox = world.visitor && std::abs(world.visitor->x - p.x) < petReachX
+            && p.y > world.visitor->y - petReachUp;
         if (toys.foxHit(world, p) || nearFox) {
             toys.petFox(world, p);
             showCursor(CursorShape::pressedPet);
@@ -179,22 +216,26 @@ void WeatherView::mouseDragged() {
         showCursor(CursorShape::closedHand);
         return;
     }
-    if (grabbing_) showCursor(CursorShape::closedHand);
+    if (grabbing_)
+        showCursor(CursorShape::closedHand);
     if (treePress_ && !draggingTree_ && at) {
         const TreePress press = *treePress_;
         if (std::abs(at->x - press.x) > treeDragThreshold || std::abs(at->y - press.y) > treeDragThreshold) {
             if (toys.pickUpTree(world, press.id, press.x, press.y)) {
                 draggingTree_ = true;
-                if (onTreeGrabbed) onTreeGrabbed();
+                if (onTreeGrabbed)
+                    onTreeGrabbed();
             } else {
                 treePress_.reset();
             }
         }
     }
-    if (draggingTree_) showCursor(CursorShape::closedHand);
+    if (draggingTree_)
+        showCursor(CursorShape::closedHand);
 }
 
-void WeatherView::mouseUp() {
+void WeatherView::mouseUp()
+{
     Simulation& world = *simulation_;
     WorldPresses& toys = presses();
     if (slingPress_) {
@@ -205,7 +246,8 @@ void WeatherView::mouseUp() {
         } else {
             toys.releaseSlingshot(world);
         }
-        if (onSlingshotMoved) onSlingshotMoved();
+        if (onSlingshotMoved)
+            onSlingshotMoved();
     } else if (petting_) {
         petting_ = false;
         toys.endFoxPet(world);
@@ -221,8 +263,10 @@ void WeatherView::mouseUp() {
             world.dropHeldTree();
         } else if (window_ != nullptr) {
             for (const ChristmasTree& tree : world.trees) {
-                if (tree.id != id) continue;
-                if (onTreeClicked) onTreeClicked(id, treeClickBox(tree.x, tree.y, tree.height, window_->frame()));
+                if (tree.id != id)
+                    continue;
+                if (onTreeClicked)
+                    onTreeClicked(id, treeClickBox(tree.x, tree.y, tree.height, window_->frame()));
                 break;
             }
         }
@@ -239,29 +283,37 @@ void WeatherView::mouseUp() {
     finishPress();
 }
 
-void WeatherView::finishPress() {
+void WeatherView::finishPress()
+{
     catching_ = false;
-    if (window_ != nullptr) window_->setIgnoresMouseEvents(true);
+    if (window_ != nullptr)
+        window_->setIgnoresMouseEvents(true);
     showCursor(CursorShape::arrow);
 }
 
-bool WeatherView::rightMouseDown() {
-    if (slingPress_ != SlingPress::pouch) return false;
+bool WeatherView::rightMouseDown()
+{
+    if (slingPress_ != SlingPress::pouch)
+        return false;
     presses().cancelSlingshotPull(*simulation_);
     slingPress_.reset();
     finishPress();
     return true;
 }
 
-void WeatherView::cancelPress() {
+void WeatherView::cancelPress()
+{
     Simulation& world = *simulation_;
     WorldPresses& toys = presses();
-    if (petting_) toys.endFoxPet(world);
+    if (petting_)
+        toys.endFoxPet(world);
     petting_ = false;
     overFoxShown_ = false;
-    if (grabbing_) world.releaseSnowball();
+    if (grabbing_)
+        world.releaseSnowball();
     grabbing_ = false;
-    if (draggingTree_) world.dropHeldTree();
+    if (draggingTree_)
+        world.dropHeldTree();
     // Every press state goes, whatever was set: a stale press must never leave the snow play stuck.
     treePress_.reset();
     draggingTree_ = false;
@@ -271,10 +323,13 @@ void WeatherView::cancelPress() {
         toys.dropSlingshot(world);
     }
     slingPress_.reset();
-    if (catching_) finishPress();
+    if (catching_)
+        finishPress();
 }
 
-platform::DesktopRect treeClickBox(double treeX, double treeY, double treeHeight, const platform::DesktopRect& windowFrame) {
+platform::DesktopRect treeClickBox(
+    double treeX, double treeY, double treeHeight, const platform::DesktopRect& windowFrame)
+{
     // The drawn tree's width for its height: its picture's proportions at each size.
     double base = 400;
     double wide = 288.56;
@@ -290,7 +345,8 @@ platform::DesktopRect treeClickBox(double treeX, double treeY, double treeHeight
     }
     const double width = wide * treeHeight / base;
     // Global points, y down: the box stands on the tree's foot.
-    return platform::DesktopRect {windowFrame.minX() + treeX - width / 2, windowFrame.minY() + treeY - treeHeight, width, treeHeight};
+    return platform::DesktopRect { windowFrame.minX() + treeX - width / 2,
+        windowFrame.minY() + treeY - treeHeight, width, treeHeight };
 }
 
 } // namespace kelvara::app

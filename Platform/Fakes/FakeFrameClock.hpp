@@ -23,7 +23,8 @@ public:
     // Calls the tick with this timestamp unless paused.
     void fire(double timestamp)
     {
-        if (!isPaused) tick(timestamp);
+        if (!isPaused)
+            tick(timestamp);
     }
 
     FrameClock::Tick tick;
@@ -52,7 +53,8 @@ public:
 };
 
 inline FakeFrameLink::FakeFrameLink(FakeFrameClock& clock, FrameClock::Tick tickAction)
-    : tick(std::move(tickAction)), clock_(clock)
+    : tick(std::move(tickAction))
+    , clock_(clock)
 {
     clock_.links.push_back(this);
 }

@@ -49,8 +49,8 @@ std::vector<ScreenInfo> QtScreenSource::screens()
             number = output.id;
             break;
         }
-        ScreenInfo info { screenKey(edid, connector, number), shownName(screen), isBuiltInConnector(connector),
-            number };
+        ScreenInfo info { screenKey(edid, connector, number), shownName(screen),
+            isBuiltInConnector(connector), number };
         info.frame = rectOf(screen.geometry());
         info.visibleFrame = rectOf(screen.availableGeometry());
         info.scale = screen.devicePixelRatio();

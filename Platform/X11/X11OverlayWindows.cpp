@@ -21,48 +21,60 @@ struct Connection {
     int screen = 0;
 };
 
-Connection qtConnection() {
+Connection qtConnection()
+{
     Connection result;
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr) return result;
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return result;
     result.connection = x11->connection();
     // Qt's display is opened on the default screen of DISPLAY.
     const char* display = std::getenv("DISPLAY");
     if (display != nullptr) {
         const std::string text(display);
         const auto dot = text.rfind('.');
-        if (dot != std::string::npos && dot > text.rfind(':')) result.screen = std::atoi(text.c_str() + dot + 1);
+        if (dot != std::string::npos && dot > text.rfind(':'))
+            result.screen = std::atoi(text.c_str() + dot + 1);
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(result.connection));
-    for (int i = 0; it.rem > 0 && i < result.screen; ++i) xcb_screen_next(&it);
-    if (it.rem > 0) result.root = it.data->root;
+    for (int i = 0; it.rem > 0 && i < result.screen; ++i)
+        xcb_screen_next(&it);
+    if (it.rem > 0)
+        result.root = it.data->root;
     return result;
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name);
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const auto cookie = xcb_intern_atom(
+        connection, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) return XCB_ATOM_NONE;
+    if (reply == nullptr)
+        return XCB_ATOM_NONE;
     const xcb_atom_t value = reply->atom;
     std::free(reply);
     return value;
 }
 
-std::vector<xcb_atom_t> overlayStates(xcb_connection_t* connection, OverlayLayer layer) {
-    return {atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-            atom(connection, "_NET_WM_STATE_SKIP_PAGER"),
-            atom(connection, layer == OverlayLayer::above ? "_NET_WM_STATE_ABOVE" : "_NET_WM_STATE_BELOW")};
+std::vector<xcb_atom_t> overlayStates(xcb_connection_t* connection, OverlayLayer layer)
+{
+    return { atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+        atom(connection, "_NET_WM_STATE_SKIP_PAGER"),
+        atom(connection, layer == OverlayLayer::above ? "_NET_WM_STATE_ABOVE" : "_NET_WM_STATE_BELOW") };
 }
 
 constexpr std::uint32_t allDesktops = 0xFFFFFFFFu;
 constexpr std::uint32_t stateAdd = 1;
 
-std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, const char* name) {
+std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, const char* name)
+{
     const xcb_atom_t property = atom(connection, name);
-    if (property == XCB_ATOM_NONE) return std::nullopt;
+    if (property == XCB_ATOM_NONE)
+        return std::nullopt;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    if (reply == nullptr) return std::nullopt;
+    if (reply == nullptr)
+        return std::nullopt;
     std::optional<std::uint32_t> value;
     if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
         value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
@@ -72,21 +84,25 @@ std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t
 
 } // namespace
 
-void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer) {
+void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer)
+{
     const Connection x = qtConnection();
-    if (x.connection == nullptr) return;
+    if (x.connection == nullptr)
+        return;
     const auto id = static_cast<xcb_window_t>(window);
     const std::vector<xcb_atom_t> states = overlayStates(x.connection, layer);
-    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, id, atom(x.connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(states.size()), states.data());
+    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, id, atom(x.connection, "_NET_WM_STATE"),
+        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()), states.data());
     xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, id, atom(x.connection, "_NET_WM_DESKTOP"),
-                        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
     xcb_flush(x.connection);
 }
 
-void requestOverlayStates(std::uintptr_t window, OverlayLayer layer) {
+void requestOverlayStates(std::uintptr_t window, OverlayLayer layer)
+{
     const Connection x = qtConnection();
-    if (x.connection == nullptr || x.root == 0) return;
+    if (x.connection == nullptr || x.root == 0)
+        return;
     const auto id = static_cast<xcb_window_t>(window);
     const xcb_atom_t wmState = atom(x.connection, "_NET_WM_STATE");
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -112,21 +128,27 @@ void requestOverlayStates(std::uintptr_t window, OverlayLayer layer) {
     xcb_flush(x.connection);
 }
 
-void setOverlayInputShape(std::uintptr_t window, bool takesClicks) {
+void setOverlayInputShape(std::uintptr_t window, bool takesClicks)
+{
     const Connection x = qtConnection();
-    if (x.connection == nullptr) return;
+    if (x.connection == nullptr)
+        return;
     static const bool fixesReady = [&x] {
-        auto cookie = xcb_xfixes_query_version(x.connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION);
-        xcb_xfixes_query_version_reply_t* reply = xcb_xfixes_query_version_reply(x.connection, cookie, nullptr);
+        auto cookie
+            = xcb_xfixes_query_version(x.connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION);
+        xcb_xfixes_query_version_reply_t* reply
+            = xcb_xfixes_query_version_reply(x.connection, cookie, nullptr);
         const bool ok = reply != nullptr && reply->major_version >= 2;
         std::free(reply);
         return ok;
     }();
-    if (!fixesReady) return;
+    if (!fixesReady)
+        return;
     const auto id = static_cast<xcb_window_t>(window);
     if (takesClicks) {
         // No region: the input shape goes back to the whole window.
-        xcb_xfixes_set_window_shape_region(x.connection, id, XCB_SHAPE_SK_INPUT, 0, 0, XCB_XFIXES_REGION_NONE);
+        xcb_xfixes_set_window_shape_region(
+            x.connection, id, XCB_SHAPE_SK_INPUT, 0, 0, XCB_XFIXES_REGION_NONE);
     } else {
         const xcb_xfixes_region_t region = xcb_generate_id(x.connection);
         xcb_xfixes_create_region(x.connection, region, 0, nullptr);
@@ -136,26 +158,34 @@ void setOverlayInputShape(std::uintptr_t window, bool takesClicks) {
     xcb_flush(x.connection);
 }
 
-std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window) {
+std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window)
+{
     const Connection x = qtConnection();
-    if (x.connection == nullptr || x.root == 0) return std::nullopt;
+    if (x.connection == nullptr || x.root == 0)
+        return std::nullopt;
     const std::optional<std::uint32_t> desktop
         = cardinal(x.connection, static_cast<xcb_window_t>(window), "_NET_WM_DESKTOP");
-    if (!desktop) return std::nullopt;
-    if (*desktop == allDesktops) return false;
+    if (!desktop)
+        return std::nullopt;
+    if (*desktop == allDesktops)
+        return false;
     const std::optional<std::uint32_t> current = cardinal(x.connection, x.root, "_NET_CURRENT_DESKTOP");
-    if (!current) return std::nullopt;
+    if (!current)
+        return std::nullopt;
     return *desktop != *current;
 }
 
-bool compositorRunning() {
+bool compositorRunning()
+{
     const Connection x = qtConnection();
-    if (x.connection == nullptr) return false;
+    if (x.connection == nullptr)
+        return false;
     const std::string name = "_NET_WM_CM_S" + std::to_string(x.screen);
     const xcb_atom_t selection = atom(x.connection, name.c_str());
-    if (selection == XCB_ATOM_NONE) return false;
-    xcb_get_selection_owner_reply_t* reply
-        = xcb_get_selection_owner_reply(x.connection, xcb_get_selection_owner(x.connection, selection), nullptr);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+        x.connection, xcb_get_selection_owner(x.connection, selection), nullptr);
     const bool owned = reply != nullptr && reply->owner != XCB_NONE;
     std::free(reply);
     return owned;

@@ -8,7 +8,10 @@ namespace kelvara::platform {
 // divided by the desktop's uniform scale (points).
 class XcbPointer final : public Pointer {
 public:
-    explicit XcbPointer(double scale = 1) : scale_(scale > 0 ? scale : 1) { }
+    explicit XcbPointer(double scale = 1)
+        : scale_(scale > 0 ? scale : 1)
+    {
+    }
     PointerState query() override;
 
 private:

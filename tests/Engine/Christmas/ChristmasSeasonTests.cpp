@@ -91,7 +91,7 @@ TEST(ChristmasSeason, AnUnknownZoneReadsAsUtc)
 {
     const double date = localTime(2026, 11, 30, 23, 30, 0, 0);
     EXPECT_EQ(ChristmasSeason::gregorianMoment(date, calendarIn("Nowhere/Atlantis")),
-              (GregorianMoment{2026, 11, 30, 23}));
+        (GregorianMoment { 2026, 11, 30, 23 }));
 }
 
 TEST(ChristmasSeason, ADateThatIsNotANumberIsNeverInSeason)
@@ -129,10 +129,11 @@ TEST(ChristmasSeason, FindsTheFirstMinuteOfTheYearInTheCalendarsZone)
     for (const Case& c : cases) {
         const double date = localTime(c.year, c.month, c.day, c.hour, c.minute, c.second, c.offset);
         EXPECT_EQ(ChristmasSeason::newYearsFirstMinute(date, calendarIn(c.zone)), c.newYear)
-            << c.zone << " " << c.month << "/" << c.day << " " << c.hour << ":" << c.minute << ":" << c.second;
+            << c.zone << " " << c.month << "/" << c.day << " " << c.hour << ":" << c.minute << ":"
+            << c.second;
     }
-    EXPECT_FALSE(
-        ChristmasSeason::newYearsFirstMinute(std::numeric_limits<double>::quiet_NaN(), calendarIn("Asia/Tokyo")));
+    EXPECT_FALSE(ChristmasSeason::newYearsFirstMinute(
+        std::numeric_limits<double>::quiet_NaN(), calendarIn("Asia/Tokyo")));
 }
 
 } // namespace

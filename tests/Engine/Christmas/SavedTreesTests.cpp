@@ -70,7 +70,8 @@ TEST_F(SavedTrees, AHeldOrFallingTreeIsSavedOnTheGroundAndAFlyingStarStillCounts
 {
     const std::uint32_t held = add();
     const std::uint32_t bare = add();
-    world->editTree(bare, ChristmasTree::Size::bonsai, std::nullopt, std::optional<ChristmasTree::Topper>(), std::nullopt);
+    world->editTree(bare, ChristmasTree::Size::bonsai, std::nullopt, std::optional<ChristmasTree::Topper>(),
+        std::nullopt);
     ASSERT_TRUE(world->pickUpTree(held, 480, 800));
     world->dragHeldTree(900, 500);
     world->knockStarToward(held, 100, 900);

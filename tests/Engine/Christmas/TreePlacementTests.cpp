@@ -108,7 +108,8 @@ TEST_F(TreePlacement, AWindowsTreeFollowsItAndFallsOntoTheFirstSnowItCrossesWhen
     EXPECT_EQ(tree(id).offset, 500 - top->originX);
 
     // The window moves 30 pt right: the tree keeps its offset.
-    top->relayout(WindowRect::make(5, 330, 400, 400, 300, true, true), true, world->cornerInset, world->cornerRadius);
+    top->relayout(
+        WindowRect::make(5, 330, 400, 400, 300, true, true), true, world->cornerInset, world->cornerRadius);
     top->spans.assign(1, Span { top->originX, top->maxX() });
     steps(1);
     EXPECT_EQ(tree(id).x, 530);

@@ -177,7 +177,8 @@ TEST_F(TreePlay, TwelveSplashesAreKeptAndTheyAgeOutAfterFourSeconds)
     ASSERT_EQ(world->treeSplashes.size(), 12u);
     EXPECT_NEAR(world->treeSplashes[0].age, 3, 1e-9);
     EXPECT_NEAR(world->treeSplashes[0].opacity(), 1 / 1.5, 1e-9);
-    EXPECT_NEAR(world->treeSplashes[0].currentY(), world->treeSplashes[0].y + 16 / scale * std::pow(0.75, 0.7), 1e-9);
+    EXPECT_NEAR(
+        world->treeSplashes[0].currentY(), world->treeSplashes[0].y + 16 / scale * std::pow(0.75, 0.7), 1e-9);
     steps(61);
     EXPECT_TRUE(world->treeSplashes.empty());
     EXPECT_NEAR(tree(id).knockAge, 241.0 / 60, 1e-9);
@@ -197,7 +198,8 @@ TEST_F(TreePlay, EditingChangesWhatItIsGivenAndRestartsTheSwayOnlyForABigChange)
     EXPECT_TRUE(tree(id).missingBaubles.empty());
     EXPECT_EQ(tree(id).topper, Topper::star);
 
-    world->editTree(id, std::nullopt, 300, std::optional<std::optional<Topper>>(std::in_place), Ornaments(255));
+    world->editTree(
+        id, std::nullopt, 300, std::optional<std::optional<Topper>>(std::in_place), Ornaments(255));
     EXPECT_EQ(tree(id).swayStrength, 0.05);
     EXPECT_EQ(tree(id).swayTime, 0);
     EXPECT_EQ(tree(id).topper, std::nullopt);
@@ -348,7 +350,8 @@ TEST_F(TreePlay, TheFoxIsOfferedTheNewestStarredGroundTreeLeftAloneLongEnough)
 TEST_F(TreePlay, WindowsInFrontOfATreeAreReportedForTheDrawing)
 {
     const auto window = addWindow(9, 700, 500, 300, 300);
-    world->lastWindows.insert(world->lastWindows.begin(), WindowRect::make(8, 400, 100, 200, 900, true, true));
+    world->lastWindows.insert(
+        world->lastWindows.begin(), WindowRect::make(8, 400, 100, 200, 900, true, true));
     world->lastWindows.push_back(WindowRect::make(10, -100, 700, 130, 100, true, true)); // mostly off screen
     std::vector<std::uint32_t> ids;
     world->forEachWindowInFront(tree(id), [&](const WindowRect& w) { ids.push_back(w.id); });

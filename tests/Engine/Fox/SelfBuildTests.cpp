@@ -164,7 +164,10 @@ TEST_F(SelfBuild, NoRunStartsWhenItsConditionsFail)
                 for (double& v : world->ground->heights())
                     v = 7.9;
             } },
-        { "spans too short", [this] { world->ground->spans.assign(1, Span { 0, 199 }); } },
+        { "spans too short",
+            [this] {
+                world->ground->spans.assign(1, Span { 0, 199 });
+            } },
         { "five snowmen",
             [this] {
                 for (int i = 0; i < 5; ++i)

@@ -1,5 +1,5 @@
-#include "Engine/World/SnowOverWindows.hpp"
 #include "Engine/Rules/WeatherEffect.hpp"
+#include "Engine/World/SnowOverWindows.hpp"
 
 #include <gtest/gtest.h>
 

@@ -50,7 +50,8 @@ protected:
     std::uint32_t standOn(std::uint32_t pileID, double x)
     {
         Pile& p = *world->pile(pileID);
-        Snowball& b = addBall(x, *p.surfaceY(x) - 20 + SnowballRules::sinkDepth(20), 20, Snowball::State::resting);
+        Snowball& b
+            = addBall(x, *p.surfaceY(x) - 20 + SnowballRules::sinkDepth(20), 20, Snowball::State::resting);
         b.surfaceID = pileID;
         b.offset = x - p.originX;
         const std::uint32_t bottom = b.id;
@@ -59,12 +60,16 @@ protected:
         return world->addSnowman(bottom, middle, top, false, true, x);
     }
 
-    static SavedSnowman saved(Place place, double x, double offset, std::vector<double> radii = { 20, 18, 16 })
+    static SavedSnowman saved(
+        Place place, double x, double offset, std::vector<double> radii = { 20, 18, 16 })
     {
         return { place, x, offset, std::move(radii), -1, std::nullopt, Snowman::Hat::topHat };
     }
 
-    const Snowball& bottomOf(const Simulation& w, std::size_t i) { return *w.findBall(w.snowmen[i].bottomID); }
+    const Snowball& bottomOf(const Simulation& w, std::size_t i)
+    {
+        return *w.findBall(w.snowmen[i].bottomID);
+    }
 };
 
 } // namespace
@@ -127,7 +132,8 @@ TEST_F(SavedSnowmen, AWindowWhoseWidthChangedSendsItsSnowmanToTheGround)
         double savedWidth;
         bool onWindow;
     };
-    for (const Case c : { Case { 400.5, true }, Case { 399.5, true }, Case { 401, false }, Case { 390, false } }) {
+    for (const Case c :
+        { Case { 400.5, true }, Case { 399.5, true }, Case { 401, false }, Case { 390, false } }) {
         SCOPED_TRACE(c.savedWidth);
         world->snowmen.clear();
         world->balls.clear();
@@ -203,8 +209,9 @@ TEST_F(SavedSnowmen, AtMostFiveStandAndTheRestIsNotKept)
 TEST_F(SavedSnowmen, NonsenseIsSkippedWithoutATrace)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector list { saved(Place::ground(), 300, 300, { 20, 18 }), saved(Place::ground(), 300, 300, { 20, 18, 1 }),
-        saved(Place::ground(), 300, 300, { 20, nan, 10 }), saved(Place::ground(), nan, 300),
+    const std::vector list { saved(Place::ground(), 300, 300, { 20, 18 }),
+        saved(Place::ground(), 300, 300, { 20, 18, 1 }), saved(Place::ground(), 300, 300, { 20, nan, 10 }),
+        saved(Place::ground(), nan, 300),
         saved(Place::ground(), 300, std::numeric_limits<double>::infinity()) };
     EXPECT_EQ(world->restoreSnowmen(list), 0);
     EXPECT_TRUE(world->unplacedSnowmen.empty());

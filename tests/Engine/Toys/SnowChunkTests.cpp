@@ -26,7 +26,7 @@ struct BurstCase {
     std::size_t chunks;
 };
 
-class ChunkBursts : public Chunks, public ::testing::WithParamInterface<BurstCase> {};
+class ChunkBursts : public Chunks, public ::testing::WithParamInterface<BurstCase> { };
 
 } // namespace
 
@@ -49,9 +49,9 @@ TEST_P(ChunkBursts, FlakesAndChunksGrowWithTheBall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Radii, ChunkBursts,
-    ::testing::Values(BurstCase { 15, false, 20, 6 }, BurstCase { 6, false, 18, 5 }, BurstCase { 3, false, 17, 4 },
-        BurstCase { 18, false, 20, 7 }, BurstCase { 42, false, 26, 7 }, BurstCase { 60, false, 26, 7 },
-        BurstCase { 15, true, 20, 2 }, BurstCase { 42, true, 26, 2 }));
+    ::testing::Values(BurstCase { 15, false, 20, 6 }, BurstCase { 6, false, 18, 5 },
+        BurstCase { 3, false, 17, 4 }, BurstCase { 18, false, 20, 7 }, BurstCase { 42, false, 26, 7 },
+        BurstCase { 60, false, 26, 7 }, BurstCase { 15, true, 20, 2 }, BurstCase { 42, true, 26, 2 }));
 
 TEST_F(Chunks, ChunksAlternateTheirSideAndFollowThePush)
 {
@@ -139,7 +139,10 @@ protected:
         return b;
     }
     bool throwThrough(Vec2 from, Vec2 to) { return world->knockSnowmanProp(thrownBall(from, to), from); }
-    bool throwAcross(Vec2 point) { return throwThrough({ point.x - 40, point.y }, { point.x + 40, point.y }); }
+    bool throwAcross(Vec2 point)
+    {
+        return throwThrough({ point.x - 40, point.y }, { point.x + 40, point.y });
+    }
 };
 
 } // namespace
@@ -223,7 +226,7 @@ struct LandingCase {
     double restAngle;
 };
 
-class PropLandings : public Props, public ::testing::WithParamInterface<LandingCase> {};
+class PropLandings : public Props, public ::testing::WithParamInterface<LandingCase> { };
 
 TEST_P(PropLandings, LandsOnTheSnowBelowOrTheBottomAndTurnsFlat)
 {

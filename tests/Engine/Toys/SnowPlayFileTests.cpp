@@ -20,7 +20,8 @@ std::string snowmanWith(const std::string& place, const std::string& extra = R"(
 
 const std::string ground = R"({"ground":{}})";
 const std::string good = snowmanWith(ground);
-const std::string goodTree = R"({"place":{"dock":{}},"x":300,"offset":12,"size":"medium","ornaments":3,"seed":77})";
+const std::string goodTree
+    = R"({"place":{"dock":{}},"x":300,"offset":12,"size":"medium","ornaments":3,"seed":77})";
 
 std::string displaysOf(const std::string& list)
 {
@@ -37,8 +38,7 @@ std::size_t countOf(const auto& lists)
 
 // Names each case of a table after its `name`.
 struct ByName {
-    template <typename Case>
-    std::string operator()(const testing::TestParamInfo<Case>& info) const
+    template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& info) const
     {
         return info.param.name;
     }
@@ -46,7 +46,10 @@ struct ByName {
 
 // Prints a case of a table by its name.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
+requires requires(const Case& c)
+{
+    c.name;
+}
 void PrintTo(const Case& c, std::ostream* out)
 {
     *out << c.name;
@@ -93,14 +96,15 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SnowPlayFileRead,
         ReadCase { "array", "[]", Kind::unreadable, 0, false, true, 0, 0 },
         ReadCase { "string", R"("displays")", Kind::unreadable, 0, false, true, 0, 0 },
         ReadCase { "trailingGarbage", "{} x", Kind::unreadable, 0, false, true, 0, 0 },
-        ReadCase { "numberTooLarge", displaysOf(R"([{"place":{"ground":{}},"x":1e400,"offset":0,"radii":[1],"facing":1}])"),
+        ReadCase { "numberTooLarge",
+            displaysOf(R"([{"place":{"ground":{}},"x":1e400,"offset":0,"radii":[1],"facing":1}])"),
             Kind::unreadable, 0, false, true, 0, 0 },
         ReadCase { "emptyObject", "{}", Kind::read, 0, false, false, 0, 0 },
         ReadCase { "emptyDisplays", R"({"version":1,"displays":{}})", Kind::read, 0, false, false, 0, 0 },
         ReadCase { "nullSections", R"({"version":null,"displays":null,"trees":null})", Kind::read, 0, false,
             false, 0, 0 },
-        ReadCase { "unknownKeys", R"({"version":1,"wind":[1],"displays":{"d":[)"
-                + snowmanWith(ground, R"(,"scarf":"red")") + "]}}",
+        ReadCase { "unknownKeys",
+            R"({"version":1,"wind":[1],"displays":{"d":[)" + snowmanWith(ground, R"(,"scarf":"red")") + "]}}",
             Kind::read, 0, false, false, 1, 0 },
         // Versions
         ReadCase { "newer", R"({"version":2,"displays":{"d":[)" + good + R"(]},"moons":{}})", Kind::read, 0,
@@ -115,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SnowPlayFileRead,
         ReadCase { "bothBroken", R"({"displays":[],"trees":5})", Kind::read, 2, false, true, 0, 0 },
         ReadCase { "treesBroken", R"({"displays":{"d":[)" + good + R"(]},"trees":"x"})", Kind::read, 1, false,
             true, 1, 0 },
-        ReadCase { "displayNumber", R"({"displays":{"d":3,"e":[)" + good + "]}}", Kind::read, 1, false, true,
-            1, 0 },
+        ReadCase {
+            "displayNumber", R"({"displays":{"d":3,"e":[)" + good + "]}}", Kind::read, 1, false, true, 1, 0 },
         ReadCase { "displayObject", R"({"displays":{"d":{}}})", Kind::read, 1, false, true, 0, 0 },
         ReadCase { "emptyList", R"({"displays":{"d":[]}})", Kind::read, 0, false, false, 0, 0 },
         // Bad items
@@ -125,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SnowPlayFileRead,
         ReadCase { "allBad", displaysOf("[" + bad + ",7,null]"), Kind::read, 3, false, true, 0, 0 },
         ReadCase { "goodTree", R"({"displays":{},"trees":{"d":[)" + goodTree + "]}}", Kind::read, 0, false,
             false, 0, 1 },
-        ReadCase { "badTreeSize", R"({"trees":{"d":[)" + goodTree + R"(,{"place":{"ground":{}},"x":1,"offset":1,"size":"huge","ornaments":0,"seed":1}]}})",
+        ReadCase { "badTreeSize",
+            R"({"trees":{"d":[)" + goodTree
+                + R"(,{"place":{"ground":{}},"x":1,"offset":1,"size":"huge","ornaments":0,"seed":1}]}})",
             Kind::read, 1, false, true, 0, 1 },
         ReadCase { "badItemsInBothSections",
             R"({"displays":{"d":[)" + bad + R"(]},"trees":{"a":[1,2],"b":"c","e":[)" + goodTree + "]}}",
@@ -154,16 +160,18 @@ const std::string place = R"({"ground":{}})";
 
 INSTANTIATE_TEST_SUITE_P(Items, SnowmanItem,
     testing::Values(ItemCase { "complete", good, true },
-        ItemCase { "integersAsNumbers", R"({"place":{"dock":{}},"x":1,"offset":0,"radii":[],"facing":-1})", true },
+        ItemCase {
+            "integersAsNumbers", R"({"place":{"dock":{}},"x":1,"offset":0,"radii":[],"facing":-1})", true },
         ItemCase { "noX", R"({"place":{"ground":{}},"offset":0,"radii":[1,1,1],"facing":1})", false },
         ItemCase { "noPlace", R"({"x":1,"offset":0,"radii":[1,1,1],"facing":1})", false },
         ItemCase { "noRadii", R"({"place":{"ground":{}},"x":1,"offset":0,"facing":1})", false },
         ItemCase { "noFacing", R"({"place":{"ground":{}},"x":1,"offset":0,"radii":[1]})", false },
         ItemCase { "xText", R"({"place":{"ground":{}},"x":"1","offset":0,"radii":[1],"facing":1})", false },
-        ItemCase { "facingNull", R"({"place":{"ground":{}},"x":1,"offset":0,"radii":[1],"facing":null})", false },
+        ItemCase {
+            "facingNull", R"({"place":{"ground":{}},"x":1,"offset":0,"radii":[1],"facing":null})", false },
         ItemCase { "radiiNumber", R"({"place":{"ground":{}},"x":1,"offset":0,"radii":3,"facing":1})", false },
-        ItemCase { "radiusText", R"({"place":{"ground":{}},"x":1,"offset":0,"radii":[3,"2"],"facing":1})",
-            false },
+        ItemCase {
+            "radiusText", R"({"place":{"ground":{}},"x":1,"offset":0,"radii":[3,"2"],"facing":1})", false },
         ItemCase { "windowWidthNull", snowmanWith(place, R"(,"windowWidth":null)"), true },
         ItemCase { "windowWidthText", snowmanWith(place, R"(,"windowWidth":"wide")"), false },
         ItemCase { "hatNull", snowmanWith(place, R"(,"hat":null)"), true },
@@ -239,10 +247,12 @@ std::string treeWith(const std::string& fields)
 INSTANTIATE_TEST_SUITE_P(Items, TreeItem,
     testing::Values(ItemCase { "required", goodTree, true },
         ItemCase { "everything",
-            treeWith(R"("windowWidth":400,"size":"large","height":390.5,"behindDock":true,"topper":"spire","ornaments":0,"seed":4294967295)"),
+            treeWith(
+                R"("windowWidth":400,"size":"large","height":390.5,"behindDock":true,"topper":"spire","ornaments":0,"seed":4294967295)"),
             true },
         ItemCase { "optionalNulls",
-            treeWith(R"("windowWidth":null,"size":"bonsai","height":null,"behindDock":null,"topper":null,"ornaments":-2,"seed":0)"),
+            treeWith(
+                R"("windowWidth":null,"size":"bonsai","height":null,"behindDock":null,"topper":null,"ornaments":-2,"seed":0)"),
             true },
         ItemCase { "noSize", treeWith(R"("ornaments":1,"seed":1)"), false },
         ItemCase { "noSeed", treeWith(R"("size":"small","ornaments":1)"), false },
@@ -252,13 +262,17 @@ INSTANTIATE_TEST_SUITE_P(Items, TreeItem,
         ItemCase { "seedNegative", treeWith(R"("size":"small","ornaments":1,"seed":-1)"), false },
         ItemCase { "seedTooLarge", treeWith(R"("size":"small","ornaments":1,"seed":4294967296)"), false },
         ItemCase { "ornamentsFraction", treeWith(R"("size":"small","ornaments":1.5,"seed":1)"), false },
-        ItemCase { "ornamentsTooLarge", treeWith(R"("size":"small","ornaments":4294967296,"seed":1)"), false },
-        ItemCase { "topperUnknown", treeWith(R"("size":"small","topper":"angel","ornaments":1,"seed":1)"), false },
+        ItemCase {
+            "ornamentsTooLarge", treeWith(R"("size":"small","ornaments":4294967296,"seed":1)"), false },
+        ItemCase {
+            "topperUnknown", treeWith(R"("size":"small","topper":"angel","ornaments":1,"seed":1)"), false },
         ItemCase { "behindDockText", treeWith(R"("size":"small","behindDock":"yes","ornaments":1,"seed":1)"),
             false },
-        ItemCase { "heightText", treeWith(R"("size":"small","height":"tall","ornaments":1,"seed":1)"), false },
+        ItemCase {
+            "heightText", treeWith(R"("size":"small","height":"tall","ornaments":1,"seed":1)"), false },
         ItemCase { "badPlace",
-            R"({"place":{"window":{"_0":-4}},"x":1,"offset":1,"size":"small","ornaments":1,"seed":1})", false }),
+            R"({"place":{"window":{"_0":-4}},"x":1,"offset":1,"size":"small","ornaments":1,"seed":1})",
+            false }),
     ByName {});
 
 TEST(SnowPlayFileReadValues, KeepsTheReadableItemsInOrderWithTheirValues)
@@ -270,9 +284,10 @@ TEST(SnowPlayFileReadValues, KeepsTheReadableItemsInOrderWithTheirValues)
     ASSERT_EQ(result.skipped, 1);
     const std::vector<SavedSnowman>& list = result.file.displays.at("display-1");
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0], (SavedSnowman { Place::ground(), 100, 40, { 20, 15, 10 }, 1, {}, Snowman::Hat::beanie }));
-    EXPECT_EQ(list[1], (SavedSnowman { Place::window(12), -3.5, 0.25, { 30, 20, 10, 5 }, -1, 640,
-                           Snowman::Hat::topHat }));
+    EXPECT_EQ(
+        list[0], (SavedSnowman { Place::ground(), 100, 40, { 20, 15, 10 }, 1, {}, Snowman::Hat::beanie }));
+    EXPECT_EQ(list[1],
+        (SavedSnowman { Place::window(12), -3.5, 0.25, { 30, 20, 10, 5 }, -1, 640, Snowman::Hat::topHat }));
 }
 
 TEST(SnowPlayFileReadValues, ReadsUpToSixteenMegabytesAndNoMore)

@@ -76,7 +76,7 @@ TEST(SnowPlayFileWrite, FailsOnNumbersThatAreNotFinite)
         change(file.displays["d"][0], file.trees["d"][0]);
         return file.encoded();
     };
-    ASSERT_TRUE(broken([](SavedSnowman&, SavedTree&) { }).has_value());
+    ASSERT_TRUE(broken([](SavedSnowman&, SavedTree&) {}).has_value());
     EXPECT_EQ(broken([](SavedSnowman& s, SavedTree&) { s.x = nan; }), std::nullopt);
     EXPECT_EQ(broken([](SavedSnowman& s, SavedTree&) { s.offset = -infinity; }), std::nullopt);
     EXPECT_EQ(broken([](SavedSnowman& s, SavedTree&) { s.radii[2] = infinity; }), std::nullopt);

@@ -81,7 +81,7 @@ struct PairCase {
     bool fights;
 };
 
-class FightPairs : public Fights, public ::testing::WithParamInterface<PairCase> {};
+class FightPairs : public Fights, public ::testing::WithParamInterface<PairCase> { };
 
 TEST_P(FightPairs, FightOnlyNearEnoughButNotTouchingOnTheSameSnow)
 {

@@ -1,8 +1,8 @@
 #include "Engine/Weathers/Leaves.hpp"
 #include "Engine/Weathers/Sakura.hpp"
 
-#include "tests/Engine/World/WorldFixtures.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Engine/World/WorldFixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Engine/World/Pile.hpp"
 #include "Engine/Weathers/SnowEffect.hpp"
+#include "Engine/World/Pile.hpp"
 #include "Engine/World/Wind.hpp"
 
 #include "tests/Engine/World/DrawCount.hpp"

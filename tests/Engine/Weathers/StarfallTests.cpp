@@ -1,5 +1,5 @@
-#include "Engine/World/Simulation.hpp"
 #include "Engine/Weathers/Starfall.hpp"
+#include "Engine/World/Simulation.hpp"
 
 #include "tests/Engine/World/WorldFixtures.hpp"
 

@@ -1,9 +1,9 @@
 // The debugging views drawn by OpenGL into a small offscreen target: the tint, a surface line with its label
 // and the statistics box with real text.
-#include "Kelvara/View/DebugLayerDrawing.hpp"
 #include "Kelvara/Gpu/GlCommands.hpp"
-#include "Kelvara/View/GrabZoneLayer.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
+#include "Kelvara/View/DebugLayerDrawing.hpp"
+#include "Kelvara/View/GrabZoneLayer.hpp"
 #include "Kelvara/View/StatsLayer.hpp"
 #include "Kelvara/View/SurfaceDebugLayer.hpp"
 #include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"

@@ -46,28 +46,33 @@ struct FakePile {
     std::vector<FakeSettled> settled;
     std::vector<FakeGlint> glints;
 
-    static FakePile flat(double originX, int count, double height) {
+    static FakePile flat(double originX, int count, double height)
+    {
         FakePile pile;
         pile.originX = originX;
         pile.innerWidth = count * 4.0;
         pile.columns.assign(static_cast<std::size_t>(count), height);
-        pile.spans = {{originX, originX + count * 4.0}};
+        pile.spans = { { originX, originX + count * 4.0 } };
         return pile;
     }
     const std::vector<double>& heights() const { return columns; }
     int columnCount() const { return static_cast<int>(columns.size()); }
-    std::optional<int> column(double x) const {
+    std::optional<int> column(double x) const
+    {
         const double c = std::floor((x - originX) / 4);
-        if (!(c >= 0 && c < columnCount())) return std::nullopt;
+        if (!(c >= 0 && c < columnCount()))
+            return std::nullopt;
         return static_cast<int>(c);
     }
-    bool isInSpans(double x) const {
+    bool isInSpans(double x) const
+    {
         for (const FakeSpan& span : spans)
-            if (span.minX <= x && x < span.maxX) return true;
+            if (span.minX <= x && x < span.maxX)
+                return true;
         return false;
     }
     double baseY(double) const { return edgeY; }
-    FakeGeometry geometry() const { return {edgeY}; }
+    FakeGeometry geometry() const { return { edgeY }; }
 };
 
 enum class FakeBallState { held, rolling, flying, resting, melting };

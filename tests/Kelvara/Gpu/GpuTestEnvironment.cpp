@@ -15,18 +15,22 @@ struct Shared {
     bool tried = false;
 };
 
-Shared& shared() {
+Shared& shared()
+{
     static Shared instance;
     return instance;
 }
 
 } // namespace
 
-GpuContext* GpuTestEnvironment::context() {
+GpuContext* GpuTestEnvironment::context()
+{
     Shared& s = shared();
-    if (s.tried) return s.context.get();
+    if (s.tried)
+        return s.context.get();
     s.tried = true;
-    if (!skipReason.empty()) return nullptr;
+    if (!skipReason.empty())
+        return nullptr;
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
@@ -49,10 +53,12 @@ GpuContext* GpuTestEnvironment::context() {
     return s.context.get();
 }
 
-void GpuTestEnvironment::release() {
+void GpuTestEnvironment::release()
+{
     Shared& s = shared();
     s.context.reset();
-    if (s.gl) s.gl->doneCurrent();
+    if (s.gl)
+        s.gl->doneCurrent();
     s.surface.reset();
     s.gl.reset();
 }

@@ -21,47 +21,59 @@ struct SmallFrame {
     GlCommands gpu;
     SnowRenderer renderer;
 
-    SmallFrame(GpuContext& context, QSize size) : target(size), gpu(context, target), renderer(0, gpu) { }
+    SmallFrame(GpuContext& context, QSize size)
+        : target(size)
+        , gpu(context, target)
+        , renderer(0, gpu)
+    {
+    }
 
-    QImage draw(const RenderCounts& counts, double viewWidth, double viewHeight) {
+    QImage draw(const RenderCounts& counts, double viewWidth, double viewHeight)
+    {
         EXPECT_TRUE(renderer.renderFrame([&](int) { return counts; }, viewWidth, viewHeight));
         gpu.finish();
         return target.read();
     }
 };
 
-int maxAlpha(const QImage& image) {
+int maxAlpha(const QImage& image)
+{
     int most = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) most = std::max(most, pixelAt(image, x, y).a);
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, pixelAt(image, x, y).a);
     return most;
 }
 
-TEST(GpuContext, CompilesAllSeventeenPrograms) {
+TEST(GpuContext, CompilesAllSeventeenPrograms)
+{
     KELVARA_REQUIRE_GPU(context);
     for (const PipelineInfo& pipeline : snow_shaders::pipelines())
         EXPECT_NE(context->program(pipeline.pipeline), 0u) << pipeline.name;
-    for (SharedTexture texture : {SharedTexture::flakeFar, SharedTexture::flakeMiddle, SharedTexture::flakeClose,
-                                  SharedTexture::glint, SharedTexture::ballShade, SharedTexture::ballSpeckle})
+    for (SharedTexture texture :
+        { SharedTexture::flakeFar, SharedTexture::flakeMiddle, SharedTexture::flakeClose,
+            SharedTexture::glint, SharedTexture::ballShade, SharedTexture::ballSpeckle })
         EXPECT_NE(context->texture(texture), 0u);
 }
 
-TEST(GpuContext, ShaderFailureCarriesTheCompilerLog) {
+TEST(GpuContext, ShaderFailureCarriesTheCompilerLog)
+{
     KELVARA_REQUIRE_GPU(context);
     std::string error;
     const GLuint program = GpuContext::compileProgram(context->gl(), snow_shaders::vertexSource("snowVertex"),
-                                                      "#version 330 core\nvoid main() { undefinedThing(); }\n", error);
+        "#version 330 core\nvoid main() { undefinedThing(); }\n", error);
     EXPECT_EQ(program, 0u);
     EXPECT_EQ(error.rfind("Snow shader failed to compile: ", 0), 0u) << error;
     EXPECT_GT(error.size(), std::string("Snow shader failed to compile: ").size());
 }
 
-TEST(SnowPixels, OneFlakeDiscAndAStreak) {
+TEST(SnowPixels, OneFlakeDiscAndAStreak)
+{
     KELVARA_REQUIRE_GPU(context);
-    SmallFrame frame(*context, {64, 64});
+    SmallFrame frame(*context, { 64, 64 });
     SnowInstance* snow = frame.renderer.staging().snow.data();
-    snow[0] = {{16, 32}, 16, 1, {0, 0}};
-    snow[1] = {{44, 32}, 6, 1, {16, 0}}; // a streak along x, 6 + 16 long and 4.2 wide
+    snow[0] = { { 16, 32 }, 16, 1, { 0, 0 } };
+    snow[1] = { { 44, 32 }, 6, 1, { 16, 0 } }; // a streak along x, 6 + 16 long and 4.2 wide
     RenderCounts counts;
     counts.layer0End = counts.pileFlakesEnd = counts.glintsEnd = 0;
     counts.layer2End = 2;
@@ -79,15 +91,16 @@ TEST(SnowPixels, OneFlakeDiscAndAStreak) {
     EXPECT_GT(pixelAt(image, 44 + 6, 32).a, pixelAt(image, 44 - 6, 32).a);
 }
 
-TEST(SnowPixels, PileStripIsWhiteAndTheTopBandStaysClear) {
+TEST(SnowPixels, PileStripIsWhiteAndTheTopBandStaysClear)
+{
     KELVARA_REQUIRE_GPU(context);
-    SmallFrame frame(*context, {64, 64});
+    SmallFrame frame(*context, { 64, 64 });
     PileVertex* pile = frame.renderer.staging().pile.data();
-    const Float4 white{1, 1, 1, 1};
-    pile[0] = {white, {0, 0}};
-    pile[1] = {white, {0, 40}};
-    pile[2] = {white, {64, 0}};
-    pile[3] = {white, {64, 40}};
+    const Float4 white { 1, 1, 1, 1 };
+    pile[0] = { white, { 0, 0 } };
+    pile[1] = { white, { 0, 40 } };
+    pile[2] = { white, { 64, 0 } };
+    pile[3] = { white, { 64, 40 } };
     RenderCounts counts;
     counts.pileVertices = 4;
     counts.topInset = 10; // the top 10 rows belong to the menu bar
@@ -99,12 +112,13 @@ TEST(SnowPixels, PileStripIsWhiteAndTheTopBandStaysClear) {
     EXPECT_EQ(pixelAt(image, 32, 50).a, 0);
 }
 
-TEST(SnowPixels, BallIsShadedAndItsShadowIsFaint) {
+TEST(SnowPixels, BallIsShadedAndItsShadowIsFaint)
+{
     KELVARA_REQUIRE_GPU(context);
-    SmallFrame frame(*context, {64, 64});
+    SmallFrame frame(*context, { 64, 64 });
     BallInstance* balls = frame.renderer.staging().balls.data();
-    balls[0] = {{20, 40}, {14, 4}, 0, 1, 1, 0};   // a contact shadow
-    balls[1] = {{44, 24}, {14, 14}, 0.7f, 0, 1, 0}; // a ball
+    balls[0] = { { 20, 40 }, { 14, 4 }, 0, 1, 1, 0 }; // a contact shadow
+    balls[1] = { { 44, 24 }, { 14, 14 }, 0.7f, 0, 1, 0 }; // a ball
     RenderCounts counts;
     counts.splatShadows = 1;
     counts.balls = 1;
@@ -121,12 +135,13 @@ TEST(SnowPixels, BallIsShadedAndItsShadowIsFaint) {
     EXPECT_LT(shadow.r, shadow.b);
 }
 
-TEST(SnowPixels, GlintsAddLightWithoutDarkening) {
+TEST(SnowPixels, GlintsAddLightWithoutDarkening)
+{
     KELVARA_REQUIRE_GPU(context);
-    SmallFrame frame(*context, {32, 32});
+    SmallFrame frame(*context, { 32, 32 });
     SnowInstance* snow = frame.renderer.staging().snow.data();
-    snow[0] = {{16, 16}, 12, 1, {0, 0}};
-    snow[1] = {{16, 16}, 9, 0, {0, 0}}; // a glint at the bottom of its swing
+    snow[0] = { { 16, 16 }, 12, 1, { 0, 0 } };
+    snow[1] = { { 16, 16 }, 9, 0, { 0, 0 } }; // a glint at the bottom of its swing
     RenderCounts counts;
     counts.pileFlakesEnd = 1;
     counts.glintsEnd = counts.layer2End = 2;
@@ -136,7 +151,8 @@ TEST(SnowPixels, GlintsAddLightWithoutDarkening) {
     EXPECT_GE(flake.r, flake.a - 1);
 }
 
-TEST(GpuContext, SharedInstanceIsMadeOnce) {
+TEST(GpuContext, SharedInstanceIsMadeOnce)
+{
     KELVARA_REQUIRE_GPU(context);
     GpuContext& first = GpuContext::shared();
     EXPECT_EQ(&GpuContext::shared(), &first);
@@ -145,7 +161,8 @@ TEST(GpuContext, SharedInstanceIsMadeOnce) {
 
 // Draws records of one kind with one pipeline, straight through the commands.
 template <class Record>
-QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Record>& records, QSize size) {
+QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Record>& records, QSize size)
+{
     GlOffscreenTarget target(size);
     GlCommands gpu(context, target);
     const GpuBufferId buffer = gpu.makeBuffer(records.size() * sizeof(Record));
@@ -162,16 +179,17 @@ QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Rec
     return target.read();
 }
 
-TEST(SnowPixels, GlowAlphaIsNeverBelowItsChannels) {
+TEST(SnowPixels, GlowAlphaIsNeverBelowItsChannels)
+{
     KELVARA_REQUIRE_GPU(context);
-    const std::vector<GlowInstance> glows{{{16, 16}, 28, 1, {0.9f, 0.3f, 0.1f, 0.5f}},
-                                          {{40, 20}, 20, 0, {0.2f, 0.8f, 0.9f, 0.9f}}};
-    const QImage image = drawRecords(*context, Pipeline::glow, glows, {64, 32});
+    const std::vector<GlowInstance> glows { { { 16, 16 }, 28, 1, { 0.9f, 0.3f, 0.1f, 0.5f } },
+        { { 40, 20 }, 20, 0, { 0.2f, 0.8f, 0.9f, 0.9f } } };
+    const QImage image = drawRecords(*context, Pipeline::glow, glows, { 64, 32 });
     int lit = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const auto p = pixelAt(image, x, y);
-            ASSERT_GE(p.a, std::max({p.r, p.g, p.b})) << x << "," << y;
+            ASSERT_GE(p.a, std::max({ p.r, p.g, p.b })) << x << "," << y;
             lit += p.a > 0 ? 1 : 0;
         }
     }
@@ -179,13 +197,14 @@ TEST(SnowPixels, GlowAlphaIsNeverBelowItsChannels) {
     EXPECT_EQ(pixelAt(image, 2, 2).a, 0); // outside the disc
 }
 
-TEST(SnowPixels, ATrailWithoutLengthStillDraws) {
+TEST(SnowPixels, ATrailWithoutLengthStillDraws)
+{
     KELVARA_REQUIRE_GPU(context);
     TrailInstance dot;
-    dot.p0 = dot.p1 = {16.5f, 16.5f};
-    dot.color = {1, 1, 1, 1};
+    dot.p0 = dot.p1 = { 16.5f, 16.5f };
+    dot.color = { 1, 1, 1, 1 };
     dot.width = 6;
-    const QImage image = drawRecords(*context, Pipeline::trail, std::vector{dot}, {32, 32});
+    const QImage image = drawRecords(*context, Pipeline::trail, std::vector { dot }, { 32, 32 });
     EXPECT_GT(pixelAt(image, 16, 16).a, 200);
     EXPECT_EQ(pixelAt(image, 16, 21).a, 0); // width + 1 across
     EXPECT_EQ(pixelAt(image, 18, 16).a, 0); // half a point beyond each end along x
@@ -193,8 +212,9 @@ TEST(SnowPixels, ATrailWithoutLengthStillDraws) {
 
 // One full-view triangle of the aurora or fog programs over a 64 × 64 target.
 template <class Uniforms>
-QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& uniforms) {
-    GlOffscreenTarget target({64, 64});
+QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& uniforms)
+{
+    GlOffscreenTarget target({ 64, 64 });
     GlCommands gpu(context, target);
     EXPECT_TRUE(gpu.acquireTarget());
     gpu.beginPass();
@@ -206,15 +226,16 @@ QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& unif
     return target.read();
 }
 
-TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent) {
+TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent)
+{
     KELVARA_REQUIRE_GPU(context);
     AuroraUniforms aurora;
-    aurora.viewSize = {64, 64};
+    aurora.viewSize = { 64, 64 };
     aurora.designScale = 64.0f / 956;
     aurora.time = 3;
     for (int k = 0; k < 3; ++k) {
-        aurora.shape[k] = {20, 5, 0.01f, 0.3f};
-        aurora.look[k] = {200, 1, float(k), 0};
+        aurora.shape[k] = { 20, 5, 0.01f, 0.3f };
+        aurora.look[k] = { 200, 1, float(k), 0 };
     }
     auto draw = [&] { return drawFullView(*context, Pipeline::aurora, aurora); };
     EXPECT_EQ(maxAlpha(draw()), 0);
@@ -225,11 +246,12 @@ TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent) {
     EXPECT_EQ(pixelAt(sky, 32, 6).a, 0); // nothing behind the menu bar
 }
 
-TEST(SnowPixels, FogNeverPassesItsAlphaBound) {
+TEST(SnowPixels, FogNeverPassesItsAlphaBound)
+{
     KELVARA_REQUIRE_GPU(context);
     auto drawFog = [&](const FogUniforms& fog) { return drawFullView(*context, Pipeline::fog, fog); };
     FogUniforms fog;
-    fog.viewSize = {64, 64};
+    fog.viewSize = { 64, 64 };
     fog.level = 1;
     fog.surge = 1;
     fog.topInset = 8;

@@ -12,7 +12,8 @@ namespace {
 using testing::RecordingDrawer;
 using testing::RecordingGpuCommands;
 
-scenario::ScenarioDef quietScreen() {
+scenario::ScenarioDef quietScreen()
+{
     scenario::ScenarioDef def;
     def.width = 800;
     def.height = 600;
@@ -20,7 +21,8 @@ scenario::ScenarioDef quietScreen() {
     return def;
 }
 
-TEST(SnowRendererWorld, AnEmptyWorldWritesNothing) {
+TEST(SnowRendererWorld, AnEmptyWorldWritesNothing)
+{
     Simulation world(100, 100, std::make_shared<SnowEffect>(), nullptr, 800, 600, 24);
     world.isSnowing = false;
     RecordingGpuCommands gpu;
@@ -36,7 +38,8 @@ TEST(SnowRendererWorld, AnEmptyWorldWritesNothing) {
     EXPECT_DOUBLE_EQ(counts.topInset, 24);
 }
 
-TEST(SnowRendererWorld, APloughOutIsDrawnAndItsHeapGrowsWithTheLoad) {
+TEST(SnowRendererWorld, APloughOutIsDrawnAndItsHeapGrowsWithTheLoad)
+{
     Simulation world(100, 100, std::make_shared<SnowEffect>(), nullptr, 800, 600, 24);
     world.isSnowing = false;
     RecordingGpuCommands gpu;
@@ -48,7 +51,8 @@ TEST(SnowRendererWorld, APloughOutIsDrawnAndItsHeapGrowsWithTheLoad) {
     EXPECT_GT(renderer.update(world, 0, 800, 600).decorVertices, body);
 }
 
-TEST(SnowRendererWorld, LayersFollowEachOtherInTheSnowBuffer) {
+TEST(SnowRendererWorld, LayersFollowEachOtherInTheSnowBuffer)
+{
     scenario::Scenario scene(quietScreen());
     scene.start(0);
     Simulation& world = scene.world();
@@ -70,9 +74,10 @@ TEST(SnowRendererWorld, LayersFollowEachOtherInTheSnowBuffer) {
     EXPECT_FLOAT_EQ(renderer.staging().snow[3].size, 4);
 }
 
-TEST(SnowRendererWorld, PilesWithSnowBecomeOneStrip) {
+TEST(SnowRendererWorld, PilesWithSnowBecomeOneStrip)
+{
     scenario::ScenarioDef def = quietScreen();
-    def.windows = {WindowRect{1, 100, 200, 300, 200, true, true, true}};
+    def.windows = { WindowRect { 1, 100, 200, 300, 200, true, true, true } };
     scenario::Scenario scene(def);
     scene.start(0);
     Simulation& world = scene.world();
@@ -82,28 +87,32 @@ TEST(SnowRendererWorld, PilesWithSnowBecomeOneStrip) {
     world.clearParticles();
     world.isSnowing = false;
     EXPECT_EQ(renderer.update(world, 0, 800, 600).pileVertices, 0);
-    for (const auto& pile : world.visiblePiles) std::fill(pile->heights().begin(), pile->heights().end(), 6.0);
+    for (const auto& pile : world.visiblePiles)
+        std::fill(pile->heights().begin(), pile->heights().end(), 6.0);
     const RenderCounts counts = renderer.update(world, 0, 800, 600);
     EXPECT_GT(counts.pileVertices, 0);
     EXPECT_EQ((counts.pileVertices + 2) % 2, 0);
     EXPECT_FALSE(counts.isEmpty());
 }
 
-TEST(SnowRendererWorld, FairyLightsWriteOnlyWhenShown) {
+TEST(SnowRendererWorld, FairyLightsWriteOnlyWhenShown)
+{
     Simulation world(100, 100, std::make_shared<SnowEffect>(), nullptr, 800, 600, 24);
     RecordingGpuCommands gpu;
     SnowRenderer renderer(world.layers.capacity(), gpu);
-    renderer.setDrawer(DrawerKind::lights, std::make_unique<RecordingDrawer>("lights", gpu, DrawerCounts{2, 3, 4}));
-    renderer.setDrawer(DrawerKind::fox, std::make_unique<RecordingDrawer>("fox", gpu, DrawerCounts{5}));
+    renderer.setDrawer(
+        DrawerKind::lights, std::make_unique<RecordingDrawer>("lights", gpu, DrawerCounts { 2, 3, 4 }));
+    renderer.setDrawer(DrawerKind::fox, std::make_unique<RecordingDrawer>("fox", gpu, DrawerCounts { 5 }));
     RenderCounts counts = renderer.update(world, 0, 800, 600);
-    EXPECT_EQ(counts[DrawerKind::lights], DrawerCounts{});
+    EXPECT_EQ(counts[DrawerKind::lights], DrawerCounts {});
     EXPECT_EQ(counts[DrawerKind::fox][0], 5);
     renderer.showFairyLights = true;
     counts = renderer.update(world, 0, 800, 600);
-    EXPECT_EQ(counts[DrawerKind::lights], (DrawerCounts{2, 3, 4}));
+    EXPECT_EQ(counts[DrawerKind::lights], (DrawerCounts { 2, 3, 4 }));
 }
 
-TEST(SnowRendererWorld, RenderDrawsThenSkipsRepeatedEmptyFrames) {
+TEST(SnowRendererWorld, RenderDrawsThenSkipsRepeatedEmptyFrames)
+{
     Simulation world(100, 100, std::make_shared<SnowEffect>(), nullptr, 800, 600, 0);
     world.isSnowing = false;
     RecordingGpuCommands gpu;
@@ -121,10 +130,11 @@ TEST(SnowRendererWorld, RenderDrawsThenSkipsRepeatedEmptyFrames) {
 namespace kelvara::app {
 namespace {
 
-TEST(SnowRendererWorld, WindowsInFrontHideFarFlakes) {
+TEST(SnowRendererWorld, WindowsInFrontHideFarFlakes)
+{
     Simulation world(100, 100, std::make_shared<SnowEffect>(), nullptr, 800, 600, 0);
     world.isSnowing = false;
-    const std::vector<WindowMask::Rect> windows{WindowMask::Rect::make(100, 100, 300, 300)};
+    const std::vector<WindowMask::Rect> windows { WindowMask::Rect::make(100, 100, 300, 300) };
     world.updateWindowMask(windows);
     ASSERT_TRUE(world.windowMask->isActive());
     world.layers.add(Particle::make(250, 250, 2, 1, 30, 0, 0.5, 0), Depth::far, true); // behind the window

@@ -16,7 +16,8 @@ namespace {
 
 using testing::pixelAt;
 
-int opaqueRun(const QImage& image, int x, int fromY, int toY) {
+int opaqueRun(const QImage& image, int x, int fromY, int toY)
+{
     int most = 0;
     int run = 0;
     for (int y = fromY; y < toY; ++y) {
@@ -27,24 +28,28 @@ int opaqueRun(const QImage& image, int x, int fromY, int toY) {
 }
 
 // Snow of a known shape on every visible pile.
-void dressPiles(Simulation& world) {
+void dressPiles(Simulation& world)
+{
     for (const auto& pile : world.visiblePiles) {
         auto& heights = pile->heights();
-        for (std::size_t c = 0; c < heights.size(); ++c) heights[c] = 10 + 4 * std::sin(0.3 * static_cast<double>(c));
+        for (std::size_t c = 0; c < heights.size(); ++c)
+            heights[c] = 10 + 4 * std::sin(0.3 * static_cast<double>(c));
     }
 }
 
 // The screen of these scenes: one window, the ground visible.
-scenario::ScenarioDef sceneDef() {
+scenario::ScenarioDef sceneDef()
+{
     scenario::ScenarioDef def;
     def.width = 735;
     def.height = 478;
     def.topInset = 12;
-    def.windows = {WindowRect{1, 120, 150, 300, 200, true, true, true}};
+    def.windows = { WindowRect { 1, 120, 150, 300, 200, true, true, true } };
     return def;
 }
 
-TEST(SnowScene, FlakesAndPilesShowWhereTheWorldHasThem) {
+TEST(SnowScene, FlakesAndPilesShowWhereTheWorldHasThem)
+{
     KELVARA_REQUIRE_GPU(context);
     const scenario::ScenarioDef def = sceneDef();
     scenario::Scenario scene(def);
@@ -52,7 +57,7 @@ TEST(SnowScene, FlakesAndPilesShowWhereTheWorldHasThem) {
     scene.run(1);
     dressPiles(scene.world());
 
-    GlOffscreenTarget target({735, 478});
+    GlOffscreenTarget target({ 735, 478 });
     GlCommands gpu(*context, target);
     SnowRenderer renderer(scene.world().layers.capacity(), gpu);
     ASSERT_TRUE(renderer.render(scene.world(), 735, 478));
@@ -73,7 +78,9 @@ TEST(SnowScene, FlakesAndPilesShowWhereTheWorldHasThem) {
         world.withParticles(depth, [&](std::span<const Particle> particles) {
             for (const Particle& p : particles) {
                 const QPoint at(static_cast<int>(p.x), static_cast<int>(p.y));
-                if (p.y < 20 || p.y > 430 || p.x < 1 || p.x > 733 || window.adjusted(-8, -30, 8, 8).contains(at)) continue;
+                if (p.y < 20 || p.y > 430 || p.x < 1 || p.x > 733
+                    || window.adjusted(-8, -30, 8, 8).contains(at))
+                    continue;
                 ++flakes;
                 shown += pixelAt(image, at.x(), at.y()).a > 0 ? 1 : 0;
             }
@@ -87,21 +94,25 @@ TEST(SnowScene, FlakesAndPilesShowWhereTheWorldHasThem) {
             bool nearFlake = false;
             for (Depth depth : allDepths) {
                 world.withParticles(depth, [&](std::span<const Particle> particles) {
-                    for (const Particle& p : particles) nearFlake = nearFlake || std::hypot(p.x - x, p.y - y) < 12;
+                    for (const Particle& p : particles)
+                        nearFlake = nearFlake || std::hypot(p.x - x, p.y - y) < 12;
                 });
             }
-            if (nearFlake) continue;
+            if (nearFlake)
+                continue;
             ++clearChecked;
             ASSERT_EQ(pixelAt(image, x, y).a, 0) << x << "," << y;
         }
     }
     EXPECT_GT(clearChecked, 50);
     // Nothing above the menu-bar band.
-    for (int x = 0; x < 735; x += 7) ASSERT_EQ(pixelAt(image, x, 5).a, 0);
+    for (int x = 0; x < 735; x += 7)
+        ASSERT_EQ(pixelAt(image, x, 5).a, 0);
 }
 
-QImage drawWorld(GpuContext& context, const Simulation& world) {
-    GlOffscreenTarget target({735, 478});
+QImage drawWorld(GpuContext& context, const Simulation& world)
+{
+    GlOffscreenTarget target({ 735, 478 });
     GlCommands gpu(context, target);
     SnowRenderer renderer(world.layers.capacity(), gpu);
     EXPECT_TRUE(renderer.render(world, 735, 478));
@@ -110,7 +121,8 @@ QImage drawWorld(GpuContext& context, const Simulation& world) {
 }
 
 // A ball of radius r as the world leaves it, resting at (x, y).
-std::uint32_t addRestingBall(Simulation& world, double x, double y, double r) {
+std::uint32_t addRestingBall(Simulation& world, double x, double y, double r)
+{
     Snowball ball;
     ball.id = world.nextBallID++;
     ball.x = x;
@@ -121,7 +133,8 @@ std::uint32_t addRestingBall(Simulation& world, double x, double y, double r) {
     return ball.id;
 }
 
-TEST(SnowScene, SnowballSnowmanAndSplatShowWhereTheWorldHasThem) {
+TEST(SnowScene, SnowballSnowmanAndSplatShowWhereTheWorldHasThem)
+{
     KELVARA_REQUIRE_GPU(context);
     const scenario::ScenarioDef def = sceneDef();
     scenario::Scenario scene(def);
@@ -142,11 +155,11 @@ TEST(SnowScene, SnowballSnowmanAndSplatShowWhereTheWorldHasThem) {
     world.balls.back().offset = loneX - world.ground->originX;
     // A snowman of balls 20, 18 and 16, standing whole for a second.
     const double manX = 520;
-    const std::array<double, 3> manR{20, 18, 16};
-    std::array<double, 3> manY{groundTop - 20 + SnowballRules::sinkDepth(20), 0, 0};
+    const std::array<double, 3> manR { 20, 18, 16 };
+    std::array<double, 3> manY { groundTop - 20 + SnowballRules::sinkDepth(20), 0, 0 };
     manY[1] = manY[0] - manR[0] - manR[1];
     manY[2] = manY[1] - manR[1] - manR[2];
-    std::array<std::uint32_t, 3> manIDs{};
+    std::array<std::uint32_t, 3> manIDs {};
     for (std::size_t i = 0; i < 3; ++i) {
         manIDs[i] = addRestingBall(world, manX, manY[i], manR[i]);
         if (i == 0) {
@@ -178,24 +191,27 @@ TEST(SnowScene, SnowballSnowmanAndSplatShowWhereTheWorldHasThem) {
     // Each ball shows solid at its centre.
     EXPECT_GT(pixelAt(image, static_cast<int>(loneX), static_cast<int>(loneY)).a, 200) << lone;
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_GT(pixelAt(image, static_cast<int>(manX), static_cast<int>(manY[i])).a, 200) << "snowman ball " << i;
+        EXPECT_GT(pixelAt(image, static_cast<int>(manX), static_cast<int>(manY[i])).a, 200)
+            << "snowman ball " << i;
     // The splat's core shows on the glass, faint as splats are.
     EXPECT_GT(pixelAt(image, static_cast<int>(splat.x()), static_cast<int>(splat.y())).a, 40);
 
     // The picture changes only where a toy is: around the lone ball and its shadow, within the snowman
     // with its arms, hat and nose, and within the splat's reach.
     const QRect loneReach(static_cast<int>(loneX - loneR - 6), static_cast<int>(loneY - loneR - 6),
-                          static_cast<int>(2 * loneR + 12), static_cast<int>(2 * loneR + 14));
+        static_cast<int>(2 * loneR + 12), static_cast<int>(2 * loneR + 14));
     const QRect manReach(static_cast<int>(manX - 70), static_cast<int>(manY[2] - manR[2] - 40), 140,
-                         static_cast<int>(groundTop + 12 - (manY[2] - manR[2] - 40)));
+        static_cast<int>(groundTop + 12 - (manY[2] - manR[2] - 40)));
     const double splatReach = 3 * splat.radius + splat.slide + 8;
     int changed = 0;
     for (int y = 0; y < 478; ++y) {
         for (int x = 0; x < 735; ++x) {
-            if (image.pixel(x, y) == before.pixel(x, y)) continue;
+            if (image.pixel(x, y) == before.pixel(x, y))
+                continue;
             ++changed;
             const QPoint at(x, y);
-            if (loneReach.contains(at) || manReach.contains(at)) continue;
+            if (loneReach.contains(at) || manReach.contains(at))
+                continue;
             ASSERT_LT(std::hypot(x - splat.x(), y - splat.y()), splatReach) << "drawn at " << x << "," << y;
         }
     }

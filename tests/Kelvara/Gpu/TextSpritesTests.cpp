@@ -10,7 +10,8 @@ struct CountingMaker {
     int calls = 0;
     GpuTextureId next = 100;
     bool fail = false;
-    TextSprites::TextureMaker maker() {
+    TextSprites::TextureMaker maker()
+    {
         return [this](const QImage& image) -> GpuTextureId {
             ++calls;
             EXPECT_EQ(image.format(), QImage::Format_RGBA8888_Premultiplied);
@@ -19,14 +20,17 @@ struct CountingMaker {
     }
 };
 
-int lowestInkedRow(const QImage& image) {
+int lowestInkedRow(const QImage& image)
+{
     for (int y = image.height() - 1; y >= 0; --y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).alpha() > 8) return y;
+            if (image.pixelColor(x, y).alpha() > 8)
+                return y;
     return -1;
 }
 
-TEST(TextSprites, EmptyTextIsTheMarginAndOneLine) {
+TEST(TextSprites, EmptyTextIsTheMarginAndOneLine)
+{
     CountingMaker textures;
     TextSprites sprites(textures.maker(), QStringLiteral("/nonexistent"));
     const auto sprite = sprites.sprite(QString(), TextSprites::Style::ink, 12);
@@ -35,7 +39,8 @@ TEST(TextSprites, EmptyTextIsTheMarginAndOneLine) {
     EXPECT_GT(sprite->height, 12);
 }
 
-TEST(TextSprites, CachesByStyleSizeAndText) {
+TEST(TextSprites, CachesByStyleSizeAndText)
+{
     CountingMaker textures;
     TextSprites sprites(textures.maker(), QStringLiteral("/nonexistent"));
     const auto first = sprites.sprite(QStringLiteral("So close!"), TextSprites::Style::gold, 20);
@@ -48,7 +53,8 @@ TEST(TextSprites, CachesByStyleSizeAndText) {
     EXPECT_EQ(textures.calls, 3);
 }
 
-TEST(TextSprites, FailedTextureIsNotCachedAndRetried) {
+TEST(TextSprites, FailedTextureIsNotCachedAndRetried)
+{
     CountingMaker textures;
     textures.fail = true;
     TextSprites sprites(textures.maker(), QStringLiteral("/nonexistent"));
@@ -58,7 +64,8 @@ TEST(TextSprites, FailedTextureIsNotCachedAndRetried) {
     EXPECT_EQ(textures.calls, 2);
 }
 
-TEST(TextSprites, GoldCastsAShadowBelowTheText) {
+TEST(TextSprites, GoldCastsAShadowBelowTheText)
+{
     CountingMaker textures;
     TextSprites sprites(textures.maker(), QStringLiteral("/nonexistent"));
     const QImage gold = sprites.render(QStringLiteral("Ding ding!"), TextSprites::Style::gold, 30);
@@ -71,7 +78,8 @@ TEST(TextSprites, GoldCastsAShadowBelowTheText) {
     EXPECT_GT(lowestInkedRow(gold) - gold.height(), lowestInkedRow(ink) - ink.height() + 4);
 }
 
-TEST(VisitCaptions, EnglishTextsStylesAndSizes) {
+TEST(VisitCaptions, EnglishTextsStylesAndSizes)
+{
     using namespace visit_captions;
     EXPECT_EQ(textsFor(cheers(), "en").size(), 5u);
     EXPECT_EQ(textsFor(cheers(), "en").back(), "Santa heard that!");

@@ -1,8 +1,8 @@
 // The aurora window's uniforms and its one pass, on a recording GPU.
 #include "Engine/Weathers/Aurora.hpp"
 #include "Engine/Weathers/SnowEffect.hpp"
-#include "Engine/World/SnowStore.hpp"
 #include "Engine/World/Simulation.hpp"
+#include "Engine/World/SnowStore.hpp"
 #include "Kelvara/Overlay/AuroraWindow.hpp"
 #include "tests/Kelvara/Gpu/RecordingGpuCommands.hpp"
 
@@ -11,7 +11,8 @@
 namespace kelvara::app::testing {
 namespace {
 
-TEST(AuroraUniforms, FollowTheAuroraAndTheView) {
+TEST(AuroraUniforms, FollowTheAuroraAndTheView)
+{
     Aurora aurora;
     aurora.isOn = true;
     aurora.brightness = 0.8;
@@ -39,7 +40,8 @@ TEST(AuroraUniforms, FollowTheAuroraAndTheView) {
     EXPECT_FLOAT_EQ(u.look[2].a, 0);
 }
 
-TEST(AuroraUniforms, NoSkyWithoutTheNightSkyNoStrengthWhenDark) {
+TEST(AuroraUniforms, NoSkyWithoutTheNightSkyNoStrengthWhenDark)
+{
     Aurora aurora;
     aurora.level = 1;
     aurora.nightSky = false;
@@ -53,20 +55,24 @@ TEST(AuroraUniforms, NoSkyWithoutTheNightSkyNoStrengthWhenDark) {
 class AuroraPass : public ::testing::Test {
 protected:
     AuroraPass()
-        : world(1500, 3000, std::make_shared<SnowEffect>(), std::make_shared<SnowStore>(), 800, 600, 10) { }
+        : world(1500, 3000, std::make_shared<SnowEffect>(), std::make_shared<SnowStore>(), 800, 600, 10)
+    {
+    }
     Simulation world;
     RecordingGpuCommands gpu;
-    AuroraRenderer renderer {gpu};
+    AuroraRenderer renderer { gpu };
 };
 
-TEST_F(AuroraPass, AuroraThenFogInOnePass) {
+TEST_F(AuroraPass, AuroraThenFogInOnePass)
+{
     world.aurora.isOn = true;
     world.fogLevel = 0.4;
     world.fogDrift = 7;
     world.blizzardSurge = 0.2;
     renderer.drawFrame(world, 800, 600);
-    EXPECT_EQ(gpu.calls, (std::vector<std::string> {"acquire", "begin", "pipeline aurora", "full 128", "pipeline fog",
-                                                    "full 32", "end", "commit 0"}));
+    EXPECT_EQ(gpu.calls,
+        (std::vector<std::string> { "acquire", "begin", "pipeline aurora", "full 128", "pipeline fog",
+            "full 32", "end", "commit 0" }));
     const FogUniforms fog = AuroraRenderer::fogUniforms(world, 800, 600);
     EXPECT_FLOAT_EQ(fog.level, 0.4f);
     EXPECT_FLOAT_EQ(fog.drift, 7);
@@ -74,20 +80,24 @@ TEST_F(AuroraPass, AuroraThenFogInOnePass) {
     EXPECT_FLOAT_EQ(fog.topInset, 10);
 }
 
-TEST_F(AuroraPass, FogAloneAndFadingAurora) {
+TEST_F(AuroraPass, FogAloneAndFadingAurora)
+{
     world.fogLevel = 0.1;
     renderer.drawFrame(world, 800, 600);
-    EXPECT_EQ(gpu.calls, (std::vector<std::string> {"acquire", "begin", "pipeline fog", "full 32", "end", "commit 0"}));
+    EXPECT_EQ(gpu.calls,
+        (std::vector<std::string> { "acquire", "begin", "pipeline fog", "full 32", "end", "commit 0" }));
     gpu.calls.clear();
     world.fogLevel = 0;
     world.aurora.level = 0.2; // switched off, still fading
     renderer.drawFrame(world, 800, 600);
-    EXPECT_EQ(gpu.calls, (std::vector<std::string> {"acquire", "begin", "pipeline aurora", "full 128", "end", "commit 0"}));
+    EXPECT_EQ(gpu.calls,
+        (std::vector<std::string> { "acquire", "begin", "pipeline aurora", "full 128", "end", "commit 0" }));
 }
 
-TEST_F(AuroraPass, NothingLitStillClearsBusyGpuSkips) {
+TEST_F(AuroraPass, NothingLitStillClearsBusyGpuSkips)
+{
     renderer.drawFrame(world, 800, 600);
-    EXPECT_EQ(gpu.calls, (std::vector<std::string> {"acquire", "begin", "end", "commit 0"}));
+    EXPECT_EQ(gpu.calls, (std::vector<std::string> { "acquire", "begin", "end", "commit 0" }));
     gpu.calls.clear();
     gpu.busySlots.insert(0);
     world.aurora.isOn = true;
@@ -96,7 +106,7 @@ TEST_F(AuroraPass, NothingLitStillClearsBusyGpuSkips) {
     gpu.busySlots.clear();
     gpu.targetMissing = true;
     renderer.drawFrame(world, 800, 600);
-    EXPECT_EQ(gpu.calls, (std::vector<std::string> {"acquire"}));
+    EXPECT_EQ(gpu.calls, (std::vector<std::string> { "acquire" }));
 }
 
 } // namespace

@@ -3,14 +3,14 @@
 // display, with fake session notices and defaults, saving to a private folder.
 
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/Overlay/AuroraWindow.hpp"
 #include "Kelvara/Overlay/OverlayController.hpp"
+#include "Kelvara/Overlay/WindowOverlay.hpp"
+#include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/PowerMonitor.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Kelvara/View/WeatherView.hpp"
-#include "Kelvara/Overlay/WindowOverlay.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
@@ -52,7 +52,10 @@ protected:
         return *controller;
     }
 
-    static WindowOverlay& windowOverlay(Overlay& overlay) { return static_cast<WindowOverlay&>(*overlay.view); }
+    static WindowOverlay& windowOverlay(Overlay& overlay)
+    {
+        return static_cast<WindowOverlay&>(*overlay.view);
+    }
 
     // An empty desktop's window poll: the world lays out its ground, then gets its saved play.
     void pollAndRestore()

@@ -2,8 +2,8 @@
 // on Xorg's dummy outputs, which Xvfb cannot offer.)
 
 #include "Engine/World/SnowStore.hpp"
-#include "tests/Kelvara/Overlay/ControllerDesktopFixture.hpp"
 #include "tests/Desktop/XvfbServer.hpp"
+#include "tests/Kelvara/Overlay/ControllerDesktopFixture.hpp"
 
 #include <QGuiApplication>
 
@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     kelvara::app::testing::XvfbServer xvfb("1280x800x24");
     if (!xvfb.running()) {
-        kelvara::app::testing::ControllerDesktopTest::skipReason = "Xvfb is not installed: no X server for the overlay windows";
+        kelvara::app::testing::ControllerDesktopTest::skipReason
+            = "Xvfb is not installed: no X server for the overlay windows";
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QGuiApplication app(argc, argv);

@@ -100,8 +100,10 @@ TEST_F(PollingDesktopTest, SnowSettlesOnARealWindowFollowsItAndFallsWhenItCloses
 {
     // A second window stays open throughout: one window closing among others is a close, not a
     // workspace switch.
-    const unsigned long window = desktop.openXterm(QStringLiteral("40x8+60+140"), QStringLiteral("kelvara-snowy"));
-    const unsigned long other = desktop.openXterm(QStringLiteral("30x6+380+60"), QStringLiteral("kelvara-other"));
+    const unsigned long window
+        = desktop.openXterm(QStringLiteral("40x8+60+140"), QStringLiteral("kelvara-snowy"));
+    const unsigned long other
+        = desktop.openXterm(QStringLiteral("30x6+380+60"), QStringLiteral("kelvara-other"));
     ASSERT_NE(window, 0u);
     ASSERT_NE(other, 0u);
     const auto id = static_cast<std::uint32_t>(window);
@@ -145,10 +147,11 @@ TEST_F(PollingDesktopTest, SnowSettlesOnARealWindowFollowsItAndFallsWhenItCloses
     const double oldX = world.piles.at(id)->windowMinX;
     const int pollsBefore = overlay.snapshotsApplied;
     OverlayDesktop::run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(window), QStringLiteral("200"),
-            QStringLiteral("260") });
+        { QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(window),
+            QStringLiteral("200"), QStringLiteral("260") });
     const int pollsAtMove = overlay.snapshotsApplied;
-    ASSERT_TRUE(pumpUntil([&] { return world.piles.count(id) == 1 && world.piles.at(id)->windowMinX > oldX + 100; }, 5000))
+    ASSERT_TRUE(pumpUntil(
+        [&] { return world.piles.count(id) == 1 && world.piles.at(id)->windowMinX > oldX + 100; }, 5000))
         << "the pile did not follow the window";
     EXPECT_LE(overlay.snapshotsApplied - pollsAtMove, 2) << "more than two polls after the move";
     EXPECT_GT(overlay.snapshotsApplied, pollsBefore);
@@ -161,10 +164,12 @@ TEST_F(PollingDesktopTest, SnowSettlesOnARealWindowFollowsItAndFallsWhenItCloses
     const double top = moved.edgeY;
     const int flakesBefore = flakesIn(world, left, right, top - 40, top + 40);
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("windowkill"), QString::number(window) });
-    ASSERT_TRUE(pumpUntil([&] { return world.piles.count(id) == 0; }, 5000)) << "the closed window's pile stayed";
+    ASSERT_TRUE(pumpUntil([&] { return world.piles.count(id) == 0; }, 5000))
+        << "the closed window's pile stayed";
     const int flakesAfter = flakesIn(world, left, right, top - 40, top + 40);
     EXPECT_GT(flakesAfter, flakesBefore + 20) << "the window's snow did not fall";
-    std::printf("polling: %d polls applied; pile %.0f → %.0f pt²; %d → %d flakes at the closed window's top\n",
+    std::printf(
+        "polling: %d polls applied; pile %.0f → %.0f pt²; %d → %d flakes at the closed window's top\n",
         overlay.snapshotsApplied, first, grown, flakesBefore, flakesAfter);
 }
 

@@ -16,7 +16,10 @@ namespace {
 // Stands in for the application: the controller once the test starts it, and a pointer it can move.
 class ActionTarget final : public CommandTarget {
 public:
-    explicit ActionTarget(const Settings& settings) : settings_(settings) { }
+    explicit ActionTarget(const Settings& settings)
+        : settings_(settings)
+    {
+    }
 
     OverlayController* overlayController() override { return controller; }
     const Settings& currentSettings() const override { return settings_; }

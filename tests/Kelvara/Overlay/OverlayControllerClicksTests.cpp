@@ -1,6 +1,6 @@
 // Clicks on the desktop that launch fireworks or meteors, the welcome flurry and the New Year show.
-#include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 #include "tests/Engine/Christmas/CalendarTestSupport.hpp"
+#include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,13 @@ protected:
     OverlayController& startWithClock()
     {
         controller.reset();
-        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels, folder() };
+        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            folder() };
         services.motion = &motion;
         services.wallClock = [this] { return wallTime; };
         services.calendar.timeZone = "Asia/Tokyo";
-        controller = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
+        controller
+            = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
         controller->startWatching();
         return *controller;
     }
@@ -65,8 +67,9 @@ protected:
         settings.setClickToLaunch(true);
         startWithClock();
         // Screen A: one window, and a Dock floating 10 points above the bottom.
-        fake(overlayOf("A")).syncWindows({ WindowRect::make(5, 100, 100, 400, 300, true, true),
-            WindowRect::make(dockWindowID, 400, 700, 480, 90, true, true) });
+        fake(overlayOf("A"))
+            .syncWindows({ WindowRect::make(5, 100, 100, 400, 300, true, true),
+                WindowRect::make(dockWindowID, 400, 700, 480, 90, true, true) });
         fake(overlayOf("B")).sync();
     }
 
@@ -256,8 +259,8 @@ TEST_F(NewYearTest, TwoSecondsIntoTheYearEveryRunningScreenStartsA60SecondShowOn
 
 TEST_F(NewYearTest, AfterTheFirstMinuteOrBeforeMidnightNoShowStarts)
 {
-    for (const auto& [month, day, hour, minute, second] :
-        { std::tuple { 1u, 1u, 0, 1, 0 }, std::tuple { 12u, 31u, 23, 59, 59 }, std::tuple { 1u, 2u, 0, 0, 2 } }) {
+    for (const auto& [month, day, hour, minute, second] : { std::tuple { 1u, 1u, 0, 1, 0 },
+             std::tuple { 12u, 31u, 23, 59, 59 }, std::tuple { 1u, 2u, 0, 0, 2 } }) {
         setWallTime(month == 12 ? 2026 : 2027, month, day, hour, minute, second);
         startWithClock();
         controller->checkNewYear();

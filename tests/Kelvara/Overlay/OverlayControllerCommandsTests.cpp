@@ -17,10 +17,12 @@ protected:
     {
         factory.pointer = &pointer;
         controller.reset();
-        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels, folder() };
+        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            folder() };
         services.pointer = &pointer;
         services.slingshotArt = [this] { return slingshotArt; };
-        controller = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
+        controller
+            = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
         controller->startWatching();
         for (Overlay& overlay : controller->overlays())
             fake(overlay).sync();
@@ -78,7 +80,8 @@ TEST_F(CommandsTest, ATreeWithNoGroundToStandOnSaysThereIsNoRoom)
 {
     OverlayController& overlay = start(); // the worlds have not had their first window sync
     overlay.addTree();
-    EXPECT_EQ(playState.treeMessage(), QStringLiteral("No room for a tree at the bottom of this screen just now."));
+    EXPECT_EQ(
+        playState.treeMessage(), QStringLiteral("No room for a tree at the bottom of this screen just now."));
 }
 
 TEST_F(CommandsTest, ATreeClickOpensThePanelBesideItAndPickingATreeUpHidesIt)
@@ -87,7 +90,8 @@ TEST_F(CommandsTest, ATreeClickOpensThePanelBesideItAndPickingATreeUpHidesIt)
     FakeOverlay& b = fake(overlayOf("B"));
     b.handlers.treeClicked(7, kelvara::Rect { 1400, 500, 80, 120 });
     EXPECT_TRUE(panels.treePanel);
-    EXPECT_EQ(panels.treePanelFor, (FakePanels::TreePanelShown { 7, kelvara::Rect { 1400, 500, 80, 120 }, 12 }));
+    EXPECT_EQ(
+        panels.treePanelFor, (FakePanels::TreePanelShown { 7, kelvara::Rect { 1400, 500, 80, 120 }, 12 }));
     b.handlers.treeGrabbed();
     EXPECT_FALSE(panels.treePanel);
 }
@@ -304,7 +308,8 @@ TEST_P(SlingshotRestoreTest, TheSlingshotComesBackWhereItStood)
     }
     EXPECT_TRUE(overlay.slingshotRestored);
     EXPECT_EQ(playState.slingshotOut(), *row.restoredOn != '\0');
-    EXPECT_EQ(defaults.stringValue("slingshot.display"), *row.restoredOn != '\0' ? row.restoredOn : row.display);
+    EXPECT_EQ(
+        defaults.stringValue("slingshot.display"), *row.restoredOn != '\0' ? row.restoredOn : row.display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slingshot, SlingshotRestoreTest,
@@ -411,8 +416,11 @@ TEST_P(CarryRefusalTest, ARefusedBallStaysInTheHandItWasIn)
 
 INSTANTIATE_TEST_SUITE_P(Carry, CarryRefusalTest,
     ::testing::Values(RefusalCase { "TheOtherScreenHoldsABall",
-                          [](Simulation& world, FakeOverlay&) { ASSERT_TRUE(world.receiveHeldSnowball(10, 0, 100, 600)); } },
-        RefusalCase { "SnowPlayIsOffThere", [](Simulation&, FakeOverlay& view) { view.viewSettings.playWithSnow = false; } },
+                          [](Simulation& world, FakeOverlay&) {
+                              ASSERT_TRUE(world.receiveHeldSnowball(10, 0, 100, 600));
+                          } },
+        RefusalCase { "SnowPlayIsOffThere",
+            [](Simulation&, FakeOverlay& view) { view.viewSettings.playWithSnow = false; } },
         RefusalCase { "ItsBallListIsFull",
             [](Simulation& world, FakeOverlay&) {
                 // Melting a surplus ball makes no room at once.
@@ -510,17 +518,21 @@ TEST_P(TipBusyTest, NoTipWhileTheUserIsBusy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tips, TipBusyTest,
-    ::testing::Values(
-        BusyCase { "AButtonIsDown", [](CommandsTest& test, OverlayController&) {
-                      static_cast<TipBusyTest&>(test).mouse().setLeftDown(true); } },
-        BusyCase { "APanelIsOpen", [](CommandsTest& test, OverlayController&) {
-                      static_cast<TipBusyTest&>(test).floating().treePanel = true; } },
+    ::testing::Values(BusyCase { "AButtonIsDown",
+                          [](CommandsTest& test, OverlayController&) {
+                              static_cast<TipBusyTest&>(test).mouse().setLeftDown(true);
+                          } },
+        BusyCase { "APanelIsOpen",
+            [](CommandsTest& test, OverlayController&) {
+                static_cast<TipBusyTest&>(test).floating().treePanel = true;
+            } },
         BusyCase { "ThePointersScreenHidesForFullScreen",
             [](CommandsTest& test, OverlayController& overlay) {
                 static_cast<TipBusyTest&>(test).options().setHideOverFullScreen(true);
                 overlay.fullScreenDisplays = { 11 };
             } },
-        BusyCase { "TheScreenIsLocked", [](CommandsTest&, OverlayController& overlay) { overlay.screenLocked = true; } },
+        BusyCase { "TheScreenIsLocked",
+            [](CommandsTest&, OverlayController& overlay) { overlay.screenLocked = true; } },
         BusyCase { "AnotherScreenHoldsABall",
             [](CommandsTest& test, OverlayController&) {
                 ASSERT_TRUE(static_cast<TipBusyTest&>(test).world("B").receiveHeldSnowball(10, 0, 100, 600));

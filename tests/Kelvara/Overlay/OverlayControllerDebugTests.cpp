@@ -1,6 +1,6 @@
 // The debug options applied to every overlay: views and hats as levels, requests served once.
-#include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 #include "tests/Engine/Christmas/CalendarTestSupport.hpp"
+#include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,12 @@ class DebugOptionsTest : public OverlayControllerTest {
 protected:
     void SetUp() override
     {
-        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels, folder() };
+        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            folder() };
         services.wallClock = [this] { return wallTime; };
         services.calendar.timeZone = "Asia/Tokyo";
-        controller = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
+        controller
+            = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
         controller->startWatching();
         for (Overlay& overlay : controller->overlays())
             fake(overlay).sync();
@@ -116,13 +118,15 @@ TEST_F(DebugOptionsTest, TheViewsFollowTheOptionsOnEveryOverlay)
     debug.setShowGrabZones(true);
     settle();
     for (Overlay& overlay : controller->overlays())
-        EXPECT_EQ(fake(overlay).debugLayers, (DebugLayerFlags { true, true, true, true })) << overlay.screenKey;
+        EXPECT_EQ(fake(overlay).debugLayers, (DebugLayerFlags { true, true, true, true }))
+            << overlay.screenKey;
 
     debug.setTintOverlay(false);
     debug.setShowSurfaces(false);
     settle();
     for (Overlay& overlay : controller->overlays())
-        EXPECT_EQ(fake(overlay).debugLayers, (DebugLayerFlags { false, true, false, true })) << overlay.screenKey;
+        EXPECT_EQ(fake(overlay).debugLayers, (DebugLayerFlags { false, true, false, true }))
+            << overlay.screenKey;
 }
 
 TEST_F(DebugOptionsTest, ShortTimersShortenTheSelfBuildingAndTheFoxsVisits)
@@ -162,7 +166,8 @@ TEST_F(DebugOptionsTest, SantaHatsAreOnAllDecemberAndFollowTheOptionOtherwise)
         debug.setSantaHat(c.option);
         controller->applyDebugOptions();
         for (Overlay& overlay : controller->overlays())
-            EXPECT_EQ(overlay.view->world().santaHats, c.hats) << c.month << "/" << c.day << " option " << c.option;
+            EXPECT_EQ(overlay.view->world().santaHats, c.hats)
+                << c.month << "/" << c.day << " option " << c.option;
     }
 }
 

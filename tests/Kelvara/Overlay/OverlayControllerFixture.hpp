@@ -2,16 +2,16 @@
 // The overlay controller on fake screens, session, notices and scheduler, with real worlds.
 
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/Overlay/OverlayController.hpp"
+#include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/PowerMonitor.hpp"
 #include "Kelvara/State/Settings.hpp"
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
-#include "Platform/Fakes/FakeFrameClock.hpp"
-#include "Platform/Fakes/FakePointer.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
+#include "Platform/Fakes/FakeFrameClock.hpp"
+#include "Platform/Fakes/FakePointer.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
 #include "support/Scenario.hpp"
@@ -76,7 +76,10 @@ public:
     }
 
     // Windows and frames: running shows the snow window, stopping hides both.
-    bool isVisible(OverlayPart part) const override { return part == OverlayPart::snow ? snowShown : auroraShown; }
+    bool isVisible(OverlayPart part) const override
+    {
+        return part == OverlayPart::snow ? snowShown : auroraShown;
+    }
     void showSnowWindow() override
     {
         snowShown = true;
@@ -157,8 +160,8 @@ public:
         if (feed.dockHere && dock)
             rects.push_back(*dock);
         for (const TrackedWindow& window : feed.windows)
-            rects.push_back({ window.id, window.frame.x - frame_.x, window.frame.y - frame_.y, window.frame.width,
-                window.frame.height, window.holdsSnow, true, true });
+            rects.push_back({ window.id, window.frame.x - frame_.x, window.frame.y - frame_.y,
+                window.frame.width, window.frame.height, window.holdsSnow, true, true });
         scenario_.setWindows(std::move(rects));
         scenario_.poll(feed.mouseDown);
     }
@@ -236,8 +239,14 @@ public:
     bool wishSlipOpen() const override { return wishSlip; }
     bool snowCardOpen() const override { return snowCard; }
     void closeFor(const ScreenOverlay& overlay) override { closedFor.push_back(overlay.displayID()); }
-    void refreshTreePanelFor(const ScreenOverlay& overlay) override { treePanelRefreshedFor.push_back(overlay.displayID()); }
-    void closeQuoteCardFor(const ScreenOverlay& overlay) override { quoteCardClosedFor.push_back(overlay.displayID()); }
+    void refreshTreePanelFor(const ScreenOverlay& overlay) override
+    {
+        treePanelRefreshedFor.push_back(overlay.displayID());
+    }
+    void closeQuoteCardFor(const ScreenOverlay& overlay) override
+    {
+        quoteCardClosedFor.push_back(overlay.displayID());
+    }
     std::vector<std::uint32_t> treePanelRefreshedFor;
     std::vector<std::uint32_t> quoteCardClosedFor;
     bool anyOpen() const override { return treePanel || wishSlip || snowCard; }
@@ -288,10 +297,7 @@ inline SavedTree savedTree(double x)
 
 class OverlayControllerTest : public ::testing::Test {
 protected:
-    OverlayControllerTest()
-    {
-        screens.list = { fakeScreen("A", 11, 0), fakeScreen("B", 12, 1280) };
-    }
+    OverlayControllerTest() { screens.list = { fakeScreen("A", 11, 0), fakeScreen("B", 12, 1280) }; }
 
     QString folder() const { return dir.path() + QStringLiteral("/Kelvara"); }
     QString filePath() const { return folder() + QStringLiteral("/snowmen.json"); }
@@ -301,7 +307,8 @@ protected:
     {
         controller.reset();
         controller = std::make_unique<OverlayController>(debug, settings, power, playState,
-            OverlayServices { scheduler, clock, notices, session, screens, defaults, factory, panels, folder() });
+            OverlayServices {
+                scheduler, clock, notices, session, screens, defaults, factory, panels, folder() });
         return *controller;
     }
 

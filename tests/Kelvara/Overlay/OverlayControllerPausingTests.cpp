@@ -18,14 +18,8 @@ using platform::SessionNotice;
 class PausingTest : public OverlayControllerTest {
 protected:
     FakeOverlay& screen(std::size_t index) { return fake(controller->overlays().at(index)); }
-    bool allRunning()
-    {
-        return screen(0).isRunning() && screen(1).isRunning();
-    }
-    bool noneRunning()
-    {
-        return !screen(0).isRunning() && !screen(1).isRunning();
-    }
+    bool allRunning() { return screen(0).isRunning() && screen(1).isRunning(); }
+    bool noneRunning() { return !screen(0).isRunning() && !screen(1).isRunning(); }
 
     RecoveryLog log;
 };
@@ -64,10 +58,10 @@ TEST_P(NoticePauseTest, StopsEveryOverlayAndItsOppositeResumesThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Notices, NoticePauseTest,
-    ::testing::Values(
-        PauseCase { "screens", SessionNotice::screensDidSleep, SessionNotice::screensDidWake,
-            &OverlayController::screensAsleep },
-        PauseCase { "sleep", SessionNotice::willSleep, SessionNotice::didWake, &OverlayController::systemSleeping },
+    ::testing::Values(PauseCase { "screens", SessionNotice::screensDidSleep, SessionNotice::screensDidWake,
+                          &OverlayController::screensAsleep },
+        PauseCase {
+            "sleep", SessionNotice::willSleep, SessionNotice::didWake, &OverlayController::systemSleeping },
         PauseCase { "session", SessionNotice::sessionDidResignActive, SessionNotice::sessionDidBecomeActive,
             &OverlayController::sessionInactive },
         PauseCase { "lock", SessionNotice::screenIsLocked, SessionNotice::screenIsUnlocked,
@@ -149,7 +143,8 @@ TEST_F(PausingTest, AMissedUnlockIsBelievedAfterTwoTicksThatSayUnlocked)
     EXPECT_FALSE(overlay.screenLocked);
     EXPECT_TRUE(allRunning());
     EXPECT_EQ(log.lines(),
-        (std::vector<std::string> { "paused with no notice that it ended: screen locked; the system says it is over" }));
+        (std::vector<std::string> {
+            "paused with no notice that it ended: screen locked; the system says it is over" }));
     EXPECT_EQ(overlay.lockCheck.noes, 0);
 }
 
@@ -166,7 +161,8 @@ TEST_F(PausingTest, AnotherUsersSessionEndsOnlyWhenTheSessionIsReadableAndActive
     overlay.checkPauseNotices(120);
     overlay.checkPauseNotices(123);
     EXPECT_FALSE(overlay.sessionInactive);
-    EXPECT_EQ(log.lines().back(), "paused with no notice that it ended: another user; the system says it is over");
+    EXPECT_EQ(
+        log.lines().back(), "paused with no notice that it ended: another user; the system says it is over");
 }
 
 TEST_F(PausingTest, TheScreenSaverNeedsThreeTicksWithoutOne)
@@ -185,7 +181,8 @@ TEST_F(PausingTest, TheScreenSaverNeedsThreeTicksWithoutOne)
     overlay.checkPauseNotices(115);
     EXPECT_FALSE(overlay.screenSaverRunning);
     EXPECT_EQ(log.lines(),
-        (std::vector<std::string> { "paused with no notice that it ended: screen saver; the system says it is over" }));
+        (std::vector<std::string> {
+            "paused with no notice that it ended: screen saver; the system says it is over" }));
 }
 
 TEST_F(PausingTest, NothingIsAskedWhileNoPauseHolds)
@@ -207,9 +204,10 @@ TEST_F(PausingTest, TwoPausesEndedInOneTickMakeOneLineInTheFixedOrder)
     overlay.checkPauseNotices(103);
     EXPECT_FALSE(overlay.screenLocked);
     EXPECT_FALSE(overlay.screensAsleep);
-    EXPECT_EQ(log.lines(), (std::vector<std::string> {
-                               "paused with no notice that it ended: screen locked, screens asleep; the system says "
-                               "it is over" }));
+    EXPECT_EQ(log.lines(),
+        (std::vector<std::string> {
+            "paused with no notice that it ended: screen locked, screens asleep; the system says "
+            "it is over" }));
     EXPECT_TRUE(allRunning());
 }
 
@@ -224,7 +222,8 @@ TEST_F(PausingTest, ASleepWithoutAWakeEndsThirtySecondsAfterTheFirstTickThatSawI
     overlay.checkPauseNotices(230);
     EXPECT_FALSE(overlay.systemSleeping);
     EXPECT_EQ(log.lines(),
-        (std::vector<std::string> { "paused with no notice that it ended: going to sleep; the system says it is over" }));
+        (std::vector<std::string> {
+            "paused with no notice that it ended: going to sleep; the system says it is over" }));
     EXPECT_TRUE(allRunning());
 }
 
@@ -313,7 +312,8 @@ TEST_F(PausingTest, AWorkspaceSwitchEndsRestsAndReadsTheWindowsTwice)
 TEST_F(PausingTest, AScreenResumedAfterTheNewYearShowDoesNotTakeItUpAgain)
 {
     OverlayController& overlay = start();
-    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double now
+        = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (const bool over : { true, false }) {
         SCOPED_TRACE(over ? "the show is over" : "the show goes on");
         overlay.newYearShowEnds = over ? now - 1 : now + 1000;

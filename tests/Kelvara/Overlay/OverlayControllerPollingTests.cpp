@@ -28,14 +28,16 @@ protected:
     PollingTest()
     {
         // The fake screens A (display 11) and B (display 12), side by side, as the desktop reads them.
-        windowServer.reading.monitors = { { 11, "A", { 0, 0, 1280, 800 } }, { 12, "B", { 1280, 0, 1280, 800 } } };
+        windowServer.reading.monitors
+            = { { 11, "A", { 0, 0, 1280, 800 } }, { 12, "B", { 1280, 0, 1280, 800 } } };
     }
 
     // adjust: changes to the services before the controller is made.
     OverlayController& startPolling(const std::function<void(OverlayServices&)>& adjust = {})
     {
         controller.reset();
-        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels, folder() };
+        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            folder() };
         services.windows = &windowServer;
         services.dock = &dockSource;
         services.pointer = &mouse;
@@ -93,7 +95,8 @@ TEST_F(PollingTest, TheIntervalFollowsTheButtonAndTheLastWindowChange)
         double interval;
     };
     for (const Case& c : { Case { true, 50.5, 19.0 / 1500.0 }, Case { true, 60, 19.0 / 1500.0 },
-             Case { false, 50.5, 11.0 / 375.0 }, Case { false, 51, 11.0 / 375.0 }, Case { false, 51.001, 0.096 } })
+             Case { false, 50.5, 11.0 / 375.0 }, Case { false, 51, 11.0 / 375.0 },
+             Case { false, 51.001, 0.096 } })
         EXPECT_DOUBLE_EQ(overlay.pollInterval(c.timestamp, c.buttonDown), c.interval)
             << c.buttonDown << " at " << c.timestamp;
 }
@@ -110,7 +113,8 @@ TEST_F(PollingTest, FramesPollAtTheIntervalOfTheMoment)
         double interval;
     };
     double t = 100;
-    for (const Case& c : { Case { false, 5, 0.096 }, Case { false, 0.2, 11.0 / 375.0 }, Case { true, 5, 19.0 / 1500.0 } }) {
+    for (const Case& c :
+        { Case { false, 5, 0.096 }, Case { false, 0.2, 11.0 / 375.0 }, Case { true, 5, 19.0 / 1500.0 } }) {
         mouse.setLeftDown(c.buttonDown);
         pollAt(t + 0.2);
         t = overlay.lastPoll;
@@ -139,7 +143,8 @@ TEST_F(PollingTest, NoPollStartsWhileOneIsInFlightAndTheAskIsNotRemembered)
     windowServer.answer();
     tick(101.95);
     EXPECT_EQ(overlay.snapshotsApplied, 1);
-    EXPECT_EQ(windowServer.requests.size(), 2u) << "the frame after the answer asks afresh, the last poll being old";
+    EXPECT_EQ(windowServer.requests.size(), 2u)
+        << "the frame after the answer asks afresh, the last poll being old";
     windowServer.answer();
     tick(101.96);
     EXPECT_EQ(windowServer.requests.size(), 2u);
@@ -233,7 +238,8 @@ TEST_F(PollingTest, TheReadNamesTheAppAndAsksForWorkspacesOnlyWhenDue)
 TEST_F(PollingTest, EachScreenGetsTheWindowsAndSettlesSnowOnItsOwn)
 {
     OverlayController& overlay = startPolling();
-    windowServer.reading.windows = { desktopWindow(7, 100, 200, 400, 300), desktopWindow(8, 1380, 300, 500, 200) };
+    windowServer.reading.windows
+        = { desktopWindow(7, 100, 200, 400, 300), desktopWindow(8, 1380, 300, 500, 200) };
     mouse.setLeftDown(true);
     pollAt(100);
 
@@ -322,7 +328,8 @@ TEST_F(PollingTest, WithEveryOverlayStoppedTheAnswerIsTakenWithoutFrames)
 {
     OverlayController& overlay = startPolling();
     // Full-screen windows on both screens stop both overlays.
-    windowServer.reading.windows = { desktopWindow(7, 0, 0, 1280, 800), desktopWindow(8, 1280, 0, 1280, 800) };
+    windowServer.reading.windows
+        = { desktopWindow(7, 0, 0, 1280, 800), desktopWindow(8, 1280, 0, 1280, 800) };
     pollAt(100);
     ASSERT_FALSE(overlayA().running);
     ASSERT_FALSE(overlayB().running);
@@ -342,7 +349,8 @@ TEST_F(PollingTest, WithEveryOverlayStoppedTheAnswerIsTakenWithoutFrames)
     EXPECT_TRUE(overlayB().running);
 
     // A read that never answers is looked for no longer than it may run.
-    windowServer.reading.windows = { desktopWindow(7, 0, 0, 1280, 800), desktopWindow(8, 1280, 0, 1280, 800) };
+    windowServer.reading.windows
+        = { desktopWindow(7, 0, 0, 1280, 800), desktopWindow(8, 1280, 0, 1280, 800) };
     pollAt(104);
     ASSERT_FALSE(overlayA().running);
     clock.time = 107;

@@ -41,7 +41,8 @@ protected:
     OverlayController& startWithServices()
     {
         controller.reset();
-        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels, folder() };
+        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            folder() };
         services.clicks = &clicks;
         services.motion = &motion;
         controller = std::make_unique<OverlayController>(debug, settings, power, playState, services);
@@ -140,7 +141,8 @@ struct EffectCase {
     bool blizzard;
 };
 
-class EffectDerivedTest : public SettingsApplicationTest, public ::testing::WithParamInterface<EffectCase> { };
+class EffectDerivedTest : public SettingsApplicationTest,
+                          public ::testing::WithParamInterface<EffectCase> { };
 
 TEST_P(EffectDerivedTest, EffectDecidesSnowfallMeltingAndTheSlingshot)
 {
@@ -202,8 +204,8 @@ TEST_F(SettingsApplicationTest, ThePileCapGrowsWithTheScreenHeightUpToHalfAgain)
     screens.list[3].frame.height = 2160;
     settings.setPileHeight(60);
     startWithServices();
-    const std::pair<const char*, double> expected[] = { { "A", 60 }, { "B", 60 * 1200 / 956.0 }, { "C", 90 },
-        { "D", 90 } };
+    const std::pair<const char*, double> expected[]
+        = { { "A", 60 }, { "B", 60 * 1200 / 956.0 }, { "C", 90 }, { "D", 90 } };
     for (const auto& [key, cap] : expected) {
         SCOPED_TRACE(key);
         EXPECT_NEAR(world(key).maxPileHeight(), cap, 1e-9);
@@ -242,9 +244,9 @@ TEST_P(PlayTimerTest, VisitorDelayFollowsTheMinutesAndShortTimers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Minutes, PlayTimerTest,
-    ::testing::Values(PlayTimerCase { 0, false, std::nullopt, 600 }, PlayTimerCase { 0, true, std::nullopt, 30 },
-        PlayTimerCase { 5, false, 300.0, 600 }, PlayTimerCase { 5, true, 30.0, 30 },
-        PlayTimerCase { 10, false, 600.0, 600 }));
+    ::testing::Values(PlayTimerCase { 0, false, std::nullopt, 600 },
+        PlayTimerCase { 0, true, std::nullopt, 30 }, PlayTimerCase { 5, false, 300.0, 600 },
+        PlayTimerCase { 5, true, 30.0, 30 }, PlayTimerCase { 10, false, 600.0, 600 }));
 
 TEST_F(SettingsApplicationTest, PilingIsWrittenOnlyWhenItChanges)
 {
@@ -402,7 +404,8 @@ struct MonitorCase {
     bool wanted;
 };
 
-class ClickMonitorTest : public SettingsApplicationTest, public ::testing::WithParamInterface<MonitorCase> { };
+class ClickMonitorTest : public SettingsApplicationTest,
+                         public ::testing::WithParamInterface<MonitorCase> { };
 
 TEST_P(ClickMonitorTest, TheMonitorExistsExactlyWhenWanted)
 {

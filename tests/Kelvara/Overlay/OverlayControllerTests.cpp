@@ -26,7 +26,8 @@ TEST_F(OverlayControllerTest, StartRegistersTheNoticesOnceAndBuildsOneOverlayPer
     ASSERT_EQ(overlay.overlays().size(), 2u);
     EXPECT_EQ(overlay.overlays()[0].screenKey, "A");
     EXPECT_EQ(overlay.overlays()[1].screenKey, "B");
-    EXPECT_EQ(factory.specs[1].snowStore, overlay.snowStore()) << "every screen's world shares one snow store";
+    EXPECT_EQ(factory.specs[1].snowStore, overlay.snowStore())
+        << "every screen's world shares one snow store";
     EXPECT_TRUE(overlay.overlays()[0].view->isRunning());
 
     overlay.startWatching();
@@ -93,9 +94,10 @@ TEST_P(DamagedFileTest, IsSetAsideAndItsReadablePartKept)
     EXPECT_EQ(controller->saveSnowmen(), WriteResult::unchanged);
 }
 
-const char* const oneGoodOneBad = R"({"version":1,"displays":{"C":[)"
-                                  R"({"place":{"ground":{}},"x":100,"offset":100,"radii":[20,15,10],"facing":1},)"
-                                  R"({"place":{"ground":{}},"x":"wrong"}]}})";
+const char* const oneGoodOneBad
+    = R"({"version":1,"displays":{"C":[)"
+      R"({"place":{"ground":{}},"x":100,"offset":100,"radii":[20,15,10],"facing":1},)"
+      R"({"place":{"ground":{}},"x":"wrong"}]}})";
 const char* const newer = R"({"version":2,"displays":{"C":[)"
                           R"({"place":{"ground":{}},"x":100,"offset":100,"radii":[20,15,10],"facing":1}]},)"
                           R"("colour":"red"})";
@@ -164,7 +166,8 @@ TEST_F(OverlayControllerTest, ASaveThatCannotBeEncodedWritesNothing)
 TEST_F(OverlayControllerTest, WithoutADataFolderNothingIsReadOrSaved)
 {
     controller = std::make_unique<OverlayController>(debug, settings, power, playState,
-        OverlayServices { scheduler, clock, notices, session, screens, defaults, factory, panels, std::nullopt });
+        OverlayServices {
+            scheduler, clock, notices, session, screens, defaults, factory, panels, std::nullopt });
     controller->startWatching();
     EXPECT_FALSE(controller->snowmenFileURL().has_value());
     EXPECT_EQ(controller->saveSnowmen(), WriteResult::noFolder);
@@ -180,7 +183,8 @@ TEST_F(OverlayControllerTest, SavedPlayReachesAScreenOnlyAfterItsFirstWindowSync
     start();
     Overlay& a = overlayOf("A");
     controller->restoreDisplay(a);
-    EXPECT_EQ(controller->restoredDisplays.count(11), 0u) << "no ground yet: tried again at the next snapshot";
+    EXPECT_EQ(controller->restoredDisplays.count(11), 0u)
+        << "no ground yet: tried again at the next snapshot";
     EXPECT_EQ(controller->pendingSnowmen.count("A"), 1u);
 
     syncAndRestore("A");

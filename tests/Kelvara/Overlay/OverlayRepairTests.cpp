@@ -3,9 +3,9 @@
 // new native window.
 
 #include "Engine/World/SnowStore.hpp"
-#include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/Overlay/OverlayWindow.hpp"
 #include "Kelvara/Overlay/WindowOverlay.hpp"
+#include "Kelvara/View/FrameLog.hpp"
 #include "Platform/X11/QtFrameClock.hpp"
 #include "Platform/X11/XcbPointer.hpp"
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
@@ -34,7 +34,8 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
 
 QString desktopOf(unsigned long window)
 {
-    return OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("get_desktop_for_window"), QString::number(window) })
+    return OverlayDesktop::run(
+        QStringLiteral("xdotool"), { QStringLiteral("get_desktop_for_window"), QString::number(window) })
         .trimmed();
 }
 
@@ -68,10 +69,12 @@ protected:
 
 TEST_F(OverlayRepair, AWindowLeftOnAnotherWorkspaceIsStrandedUntilItRejoinsThemAll)
 {
-    OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("set_num_desktops"), QStringLiteral("2") });
+    OverlayDesktop::run(
+        QStringLiteral("xdotool"), { QStringLiteral("set_num_desktops"), QStringLiteral("2") });
 
     const QRect box = QGuiApplication::primaryScreen()->geometry();
-    const platform::DesktopRect screen { 0, 0, static_cast<double>(box.width()), static_cast<double>(box.height()) };
+    const platform::DesktopRect screen { 0, 0, static_cast<double>(box.width()),
+        static_cast<double>(box.height()) };
     OverlayWindow window(screen, OverlayWindow::Layer::above);
     window.showOverlay();
     ASSERT_TRUE(waitFor([&window] { return window.isExposed(); }));
@@ -105,7 +108,8 @@ TEST_F(OverlayRepair, AWindowLeftOnAnotherWorkspaceIsStrandedUntilItRejoinsThemA
         { QStringLiteral("set_desktop_for_window"), QString::number(window.winId()), QStringLiteral("1") });
     ASSERT_TRUE(waitFor([&window] { return window.isStranded(); }));
     OverlayDesktop::run(QStringLiteral("xprop"),
-        { QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("-remove"), QStringLiteral("_NET_WM_DESKTOP") });
+        { QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("-remove"),
+            QStringLiteral("_NET_WM_DESKTOP") });
     EXPECT_TRUE(waitFor([&window] { return !window.isStranded(); }));
 }
 

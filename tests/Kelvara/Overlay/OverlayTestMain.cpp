@@ -15,12 +15,14 @@ namespace kelvara::app::testing {
 std::string overlaySkipReason;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     ::testing::InitGoogleTest(&argc, argv);
     kelvara::app::testing::XvfbServer xvfb;
     if (!xvfb.running()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        kelvara::app::testing::overlaySkipReason = "Xvfb is not installed: no X11 desktop for the overlay tests";
+        kelvara::app::testing::overlaySkipReason
+            = "Xvfb is not installed: no X11 desktop for the overlay tests";
     }
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -24,13 +24,14 @@ bool xrandr(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xrandr"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 bool secondScreenOn()
 {
-    return xrandr({ QStringLiteral("--output"), secondOutput, QStringLiteral("--mode"), QStringLiteral("800x600"),
-        QStringLiteral("--right-of"), QStringLiteral("DUMMY0") });
+    return xrandr({ QStringLiteral("--output"), secondOutput, QStringLiteral("--mode"),
+        QStringLiteral("800x600"), QStringLiteral("--right-of"), QStringLiteral("DUMMY0") });
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
@@ -41,10 +42,11 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
 // Where the X server has put a window's top-left corner.
 QPoint placedAt(const QWindow& window)
 {
-    const QString info = OverlayDesktop::run(QStringLiteral("xwininfo"), { QStringLiteral("-id"),
-        QString::number(window.winId()) });
+    const QString info = OverlayDesktop::run(
+        QStringLiteral("xwininfo"), { QStringLiteral("-id"), QString::number(window.winId()) });
     const auto value = [&info](const char* label) {
-        const QRegularExpressionMatch match = QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        const QRegularExpressionMatch match
+            = QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
         return match.hasMatch() ? match.captured(1).toInt() : -1;
     };
     return { value("Absolute upper-left X"), value("Absolute upper-left Y") };
@@ -124,11 +126,13 @@ TEST_F(TwoScreensTest, AScreensSnowmenWaitWhileItIsGoneAndComeBackWithIt)
     ASSERT_TRUE(xrandr({ QStringLiteral("--output"), secondOutput, QStringLiteral("--off") }));
     ASSERT_TRUE(waitFor([this] { return controller->overlays().size() == 1; }));
     EXPECT_EQ(overlayOn(leaving), nullptr);
-    EXPECT_EQ(controller->pendingSnowmen[leaving].size(), 2u) << "the gone screen's snowmen are kept under its key";
+    EXPECT_EQ(controller->pendingSnowmen[leaving].size(), 2u)
+        << "the gone screen's snowmen are kept under its key";
     EXPECT_EQ(controller->saveSnowmen(), SnowmenFile::WriteResult::written);
 
     start();
-    EXPECT_EQ(controller->pendingSnowmen[leaving].size(), 2u) << "and survive a restart while the screen is away";
+    EXPECT_EQ(controller->pendingSnowmen[leaving].size(), 2u)
+        << "and survive a restart while the screen is away";
 
     ASSERT_TRUE(secondScreenOn());
     ASSERT_TRUE(waitFor([this] { return controller->overlays().size() == 2; }));
@@ -140,10 +144,12 @@ TEST_F(TwoScreensTest, AScreensSnowmenWaitWhileItIsGoneAndComeBackWithIt)
     EXPECT_TRUE(controller->pendingSnowmen.empty());
 }
 
-// The real pointer, moved and pressed with xdotool, carries a held ball from the first screen into the second.
+// The real pointer, moved and pressed with xdotool, carries a held ball from the first screen into the
+// second.
 TEST_F(TwoScreensTest, ABallDraggedOntoTheOtherScreenIsHeldThereAndLetGoAtTheButtonsRelease)
 {
-    OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels, std::nullopt };
+    OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+        std::nullopt };
     services.pointer = &pointerSource;
     controller = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
     controller->startWatching();
@@ -153,10 +159,15 @@ TEST_F(TwoScreensTest, ABallDraggedOntoTheOtherScreenIsHeldThereAndLetGoAtTheBut
     WeatherView& second = windowOverlay(controller->overlays()[1]).view();
     ASSERT_TRUE(first.simulation().receiveHeldSnowball(14, 0.5, 1000, 500));
 
-    OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("1224"), QStringLiteral("300") });
+    OverlayDesktop::run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("1224"), QStringLiteral("300") });
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mousedown"), QStringLiteral("1") });
     struct ButtonUp {
-        ~ButtonUp() { OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") }); }
+        ~ButtonUp()
+        {
+            OverlayDesktop::run(
+                QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") });
+        }
     } letGoWhateverHappens;
     const double now = clock.now() + 1;
     first.frame(now);
@@ -178,13 +189,17 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QTemporaryDir folder;
-    kelvara::app::testing::XvfbServer server(kelvara::app::testing::XvfbServer::DummyOutputs { folder.path().toStdString() });
+    kelvara::app::testing::XvfbServer server(
+        kelvara::app::testing::XvfbServer::DummyOutputs { folder.path().toStdString() });
     if (!server.running()) {
         kelvara::app::testing::ControllerDesktopTest::skipReason
             = "Xorg with the dummy video driver could not start (it needs xserver-xorg-video-dummy and root)";
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    } else if (std::system("xrandr --addmode DUMMY1 800x600 && xrandr --output DUMMY1 --mode 800x600 --right-of DUMMY0") != 0) {
-        kelvara::app::testing::ControllerDesktopTest::skipReason = "xrandr could not switch on a second dummy output";
+    } else if (std::system("xrandr --addmode DUMMY1 800x600 && xrandr --output DUMMY1 --mode 800x600 "
+                           "--right-of DUMMY0")
+        != 0) {
+        kelvara::app::testing::ControllerDesktopTest::skipReason
+            = "xrandr could not switch on a second dummy output";
     }
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();

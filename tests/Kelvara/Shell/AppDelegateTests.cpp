@@ -38,9 +38,9 @@ TEST(FirstWindowChoice, FollowsTheMoveVerdictAndTheOnboardingWhereTheyExist)
         { false, true, false, false, W::overlay },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "move " << c.shouldMove << " onboarded " << c.hasOnboarded
-                                        << " move window " << c.moveWindowBuilt << " onboarding "
-                                        << c.onboardingBuilt);
+        SCOPED_TRACE(::testing::Message()
+            << "move " << c.shouldMove << " onboarded " << c.hasOnboarded << " move window "
+            << c.moveWindowBuilt << " onboarding " << c.onboardingBuilt);
         EXPECT_EQ(chooseFirstWindow({ c.shouldMove, c.hasOnboarded, c.moveWindowBuilt, c.onboardingBuilt }),
             c.expected);
     }
@@ -48,20 +48,23 @@ TEST(FirstWindowChoice, FollowsTheMoveVerdictAndTheOnboardingWhereTheyExist)
 
 namespace {
 
-const platform::KeyChord fireworkChord { platform::modifierControl | platform::modifierAlt | platform::modifierSuper,
-    "F" };
-const platform::KeyChord toggleChord { platform::modifierControl | platform::modifierAlt | platform::modifierSuper,
-    "S" };
+const platform::KeyChord fireworkChord {
+    platform::modifierControl | platform::modifierAlt | platform::modifierSuper, "F"
+};
+const platform::KeyChord toggleChord {
+    platform::modifierControl | platform::modifierAlt | platform::modifierSuper, "S"
+};
 
 class AppDelegateTest : public OverlayControllerTest {
 protected:
     AppDelegate& makeDelegate()
     {
         pointer.state.known = false;
-        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory, panels, folder() };
+        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            folder() };
         overlay.pointer = &pointer;
-        delegate = std::make_unique<AppDelegate>(AppServices { defaults, motion, powerSource, loginItems, instance,
-            shortcuts, overlay, [this] { ++snowCardFolderCleared; } });
+        delegate = std::make_unique<AppDelegate>(AppServices { defaults, motion, powerSource, loginItems,
+            instance, shortcuts, overlay, [this] { ++snowCardFolderCleared; } });
         return *delegate;
     }
 

@@ -36,9 +36,10 @@ class AppTrayTest : public ::testing::Test {
 protected:
     AppTrayTest()
     {
-        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, overlays, panels, {} };
+        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, overlays, panels,
+            {} };
         delegate = std::make_unique<AppDelegate>(
-            AppServices { defaults, motion, power, loginItems, instance, shortcuts, overlay, [] { } });
+            AppServices { defaults, motion, power, loginItems, instance, shortcuts, overlay, [] {} });
     }
 
     platform::FakeDefaults defaults;

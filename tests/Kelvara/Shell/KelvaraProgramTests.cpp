@@ -172,10 +172,13 @@ TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
     ProgramRun run(environment());
     ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
 
-    ASSERT_TRUE(runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") }));
+    ASSERT_TRUE(
+        runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") }));
     EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=false"); })) << run.log();
-    ASSERT_TRUE(runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+f") }));
-    ASSERT_TRUE(runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") }));
+    ASSERT_TRUE(
+        runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+f") }));
+    ASSERT_TRUE(
+        runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") }));
     EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=true"); })) << run.log();
 
     run.signal(SIGTERM);

@@ -1,9 +1,9 @@
 // The debugging views: the statistics box's text, the surface outlines and labels, the grab zones, and how
 // they are drawn over the world (recorded GPU calls).
 #include "Engine/World/Simulation.hpp"
+#include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "Kelvara/View/DebugLayerDrawing.hpp"
 #include "Kelvara/View/GrabZoneLayer.hpp"
-#include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "Kelvara/View/StatsLayer.hpp"
 #include "Kelvara/View/SurfaceDebugLayer.hpp"
 #include "support/Scenario.hpp"
@@ -42,7 +42,8 @@ TEST(StatsLayer, HalfASecondOfTicksWritesTheTextInItsExactFormat)
     for (int i = 0; i < 4; ++i)
         stats.tick(0.125, 0.001, 0.0025, now);
     EXPECT_EQ(stats.text(),
-        "  8/60 fps smooth \u00b7 1234 flakes \u00b7 snow 75% \u00b7 sim 1.00 ms \u00b7 draw 2.50 ms \u00b7 wind -3  \n"
+        "  8/60 fps smooth \u00b7 1234 flakes \u00b7 snow 75% \u00b7 sim 1.00 ms \u00b7 draw 2.50 ms \u00b7 "
+        "wind -3  \n"
         "  poll 3.00 ms (max 4.00, 6/s) \u00b7 14 windows \u00b7 9 surfaces  ");
     EXPECT_EQ(stats.frames, 0);
     EXPECT_EQ(stats.polls, 0);
@@ -58,7 +59,8 @@ TEST(StatsLayer, AHalfSecondWithoutPollsShowsZeroPollFiguresAndTheGrabNoteOnAThi
     for (int i = 0; i < 2; ++i)
         stats.tick(0.25, 0.002, 0.001, figures(0, 5.2, 1, 30, false));
     EXPECT_EQ(stats.text(),
-        "  4/30 fps \u00b7 0 flakes \u00b7 snow 100% \u00b7 sim 2.00 ms \u00b7 draw 1.00 ms \u00b7 wind +5  \n"
+        "  4/30 fps \u00b7 0 flakes \u00b7 snow 100% \u00b7 sim 2.00 ms \u00b7 draw 1.00 ms \u00b7 wind +5  "
+        "\n"
         "  poll 0.00 ms (max 0.00, 0/s) \u00b7 0 windows \u00b7 0 surfaces  \n"
         "  last grab: a ball from the Dock  ");
 }
@@ -155,8 +157,8 @@ TEST_F(SurfaceLayerTest, APollWithFewerSurfacesHidesTheLabelsBeyondTheNewCount)
     world->poll();
     layer.update(world->builder(), groundSpans(), 956, 1);
     ASSERT_EQ(layer.labels.size(), before) << "labels are kept for later polls";
-    const std::size_t shown = static_cast<std::size_t>(
-        std::count_if(layer.labels.begin(), layer.labels.end(), [](const SurfaceLabel& l) { return !l.hidden; }));
+    const std::size_t shown = static_cast<std::size_t>(std::count_if(
+        layer.labels.begin(), layer.labels.end(), [](const SurfaceLabel& l) { return !l.hidden; }));
     EXPECT_EQ(shown, world->builder().surfaces.size());
     for (std::size_t i = shown; i < layer.labels.size(); ++i)
         EXPECT_TRUE(layer.labels[i].hidden);
@@ -251,8 +253,9 @@ TEST_F(DebugDrawingTest, OutlinesLabelsZonesAndTheBoxAreDrawnInTheirOrder)
     // One texture per label and one for the box, written on the first frame.
     EXPECT_EQ(only(calls, "write texture").size(), labels + 1);
     const std::vector<std::string> pipelines = only(calls, "pipeline");
-    EXPECT_EQ(pipelines, (std::vector<std::string> { "pipeline pile", "pipeline sprite", "pipeline pile",
-                             "pipeline sprite", "pipeline pile" }));
+    EXPECT_EQ(pipelines,
+        (std::vector<std::string> {
+            "pipeline pile", "pipeline sprite", "pipeline pile", "pipeline sprite", "pipeline pile" }));
     // The tint's wash (2 triangles) and 2 per line, then the labels; the box is the last sprite.
     const std::vector<std::string> triangles = only(calls, "triangles");
     ASSERT_EQ(triangles.size(), 3u);
@@ -269,7 +272,8 @@ TEST_F(DebugDrawingTest, OutlinesLabelsZonesAndTheBoxAreDrawnInTheirOrder)
     EXPECT_EQ(box.col0.x, 0.5f);
     const SpriteInstance& first = drawing.sprites().front();
     EXPECT_EQ(first.origin.x, static_cast<float>(layer.labels[0].x));
-    EXPECT_EQ(first.origin.y, static_cast<float>(layer.labels[0].bottom - 5)) << "10 pixels at scale 2 above the line";
+    EXPECT_EQ(first.origin.y, static_cast<float>(layer.labels[0].bottom - 5))
+        << "10 pixels at scale 2 above the line";
 }
 
 TEST_F(DebugDrawingTest, TextsAreRenderedAgainOnlyWhenTheyChange)
@@ -286,9 +290,8 @@ TEST_F(DebugDrawingTest, TextsAreRenderedAgainOnlyWhenTheyChange)
 
 TEST_F(DebugDrawingTest, WithoutRenderedTextOnlyTheShapesAreDrawn)
 {
-    DebugLayerDrawing headless(stats, layer, zones, [](const std::string&, DebugTextKind, double) {
-        return TextPicture {};
-    });
+    DebugLayerDrawing headless(
+        stats, layer, zones, [](const std::string&, DebugTextKind, double) { return TextPicture {}; });
     stats.setShown(true);
     layer.hidden = false;
     layer.update(world->builder(), groundSpans(), 956, 2);

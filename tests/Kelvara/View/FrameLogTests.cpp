@@ -12,7 +12,8 @@
 namespace kelvara::app::testing {
 namespace {
 
-std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path)
+{
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -21,12 +22,14 @@ std::string readFile(const std::string& path) {
 
 class FrameLogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         path = ::testing::TempDir() + "kelvara-frame-log-" + std::to_string(getpid()) + ".csv";
         std::remove(path.c_str());
     }
     void TearDown() override { std::remove(path.c_str()); }
-    FrameLog makeLog() {
+    FrameLog makeLog()
+    {
         FrameLog log(path);
         log.timeText = [] { return std::string("12:00:00"); };
         log.footprint = [] { return 42.25; };
@@ -35,16 +38,20 @@ protected:
     std::string path;
 };
 
-TEST_F(FrameLogTest, NewFileGetsTheHeaderPrivately) {
+TEST_F(FrameLogTest, NewFileGetsTheHeaderPrivately)
+{
     makeLog();
     EXPECT_EQ(readFile(path), FrameLog::header);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(FrameLogTest, ExistingFileIsAppendedWithoutASecondHeader) {
-    { std::ofstream(path) << "earlier\n"; }
+TEST_F(FrameLogTest, ExistingFileIsAppendedWithoutASecondHeader)
+{
+    {
+        std::ofstream(path) << "earlier\n";
+    }
     FrameLog log = makeLog();
     log.record(1, true, 100, 1.0 / 60, 0.001, 60);
     log.record(1, true, 110, 1.0 / 60, 0.001, 60);
@@ -53,7 +60,8 @@ TEST_F(FrameLogTest, ExistingFileIsAppendedWithoutASecondHeader) {
     EXPECT_EQ(text.find("time,display"), std::string::npos);
 }
 
-TEST_F(FrameLogTest, OneLinePerDisplayEveryTenSeconds) {
+TEST_F(FrameLogTest, OneLinePerDisplayEveryTenSeconds)
+{
     FrameLog log = makeLog();
     // 600 ticks at 60 per second, one skipped and one late, then the tick that closes the window.
     double t = 1000;
@@ -72,7 +80,8 @@ TEST_F(FrameLogTest, OneLinePerDisplayEveryTenSeconds) {
     EXPECT_DOUBLE_EQ(log.counts().at(5).start, 1010);
 }
 
-TEST_F(FrameLogTest, LateMeansMoreThanOneAndAHalfTargetFrames) {
+TEST_F(FrameLogTest, LateMeansMoreThanOneAndAHalfTargetFrames)
+{
     FrameLog log = makeLog();
     log.record(1, true, 1, 0.025, 0, 60);
     log.record(1, true, 2, 0.0251, 0, 60);
@@ -82,7 +91,8 @@ TEST_F(FrameLogTest, LateMeansMoreThanOneAndAHalfTargetFrames) {
     EXPECT_EQ(log.counts().at(2).late, 1);
 }
 
-TEST_F(FrameLogTest, AllSkippedReportsZeroFramesPerSecond) {
+TEST_F(FrameLogTest, AllSkippedReportsZeroFramesPerSecond)
+{
     FrameLog log = makeLog();
     log.record(3, false, 50, 0.1, 0, 60);
     log.record(3, false, 61, 0.1, 0, 60);
@@ -90,18 +100,22 @@ TEST_F(FrameLogTest, AllSkippedReportsZeroFramesPerSecond) {
     EXPECT_NE(text.find("12:00:00,3,0.0,2,2,0.00,0.00,42.2\n"), std::string::npos) << text;
 }
 
-TEST_F(FrameLogTest, DeletedFileIsNotMadeAgain) {
+TEST_F(FrameLogTest, DeletedFileIsNotMadeAgain)
+{
     FrameLog log = makeLog();
     std::remove(path.c_str());
     log.record(1, true, 0.5, 0.01, 0, 60);
     log.record(1, true, 20, 0.01, 0, 60);
-    struct stat info {};
+    struct stat info { };
     EXPECT_NE(stat(path.c_str(), &info), 0);
 }
 
-TEST_F(FrameLogTest, SymbolicLinkIsNeverFollowed) {
+TEST_F(FrameLogTest, SymbolicLinkIsNeverFollowed)
+{
     const std::string target = path + ".target";
-    { std::ofstream(target) << "kept\n"; }
+    {
+        std::ofstream(target) << "kept\n";
+    }
     ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
     FrameLog log = makeLog();
     log.record(1, true, 1, 0.01, 0, 60);
@@ -110,14 +124,18 @@ TEST_F(FrameLogTest, SymbolicLinkIsNeverFollowed) {
     std::remove(target.c_str());
 }
 
-TEST_F(FrameLogTest, UnwritablePathDropsLinesQuietly) {
+TEST_F(FrameLogTest, UnwritablePathDropsLinesQuietly)
+{
     FrameLog log("/nonexistent-folder/frames.csv");
     log.record(1, true, 1, 0.01, 0, 60);
     log.record(1, true, 12, 0.01, 0, 60);
     EXPECT_EQ(log.counts().at(1).frames, 0);
 }
 
-TEST(FrameLogFootprint, ReadsThisProcess) { EXPECT_GT(FrameLog::footprintMB(), 0); }
+TEST(FrameLogFootprint, ReadsThisProcess)
+{
+    EXPECT_GT(FrameLog::footprintMB(), 0);
+}
 
 } // namespace
 } // namespace kelvara::app::testing

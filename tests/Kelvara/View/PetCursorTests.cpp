@@ -9,9 +9,13 @@
 namespace kelvara::app::testing {
 namespace {
 
-int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
+int alphaAt(const QImage& image, int x, int y)
+{
+    return qAlpha(image.pixel(x, y));
+}
 
-TEST(PetCursor, MissingPictureFallsBackToTheDrawnHand) {
+TEST(PetCursor, MissingPictureFallsBackToTheDrawnHand)
+{
     const QImage hand = petHandPicture(QDir::tempPath() + QStringLiteral("/no-such-kelvara-folder"));
     ASSERT_FALSE(hand.isNull());
     EXPECT_EQ(hand, drawnPetHand());
@@ -21,10 +25,11 @@ TEST(PetCursor, MissingPictureFallsBackToTheDrawnHand) {
     EXPECT_EQ(alphaAt(image, 0, 0), 0);
 }
 
-TEST(PetCursor, CursorImageIsFortyPointsWithTheHandInTheMiddle) {
+TEST(PetCursor, CursorImageIsFortyPointsWithTheHandInTheMiddle)
+{
     const QImage hand = drawnPetHand();
-    for (const double ratio : {1.0, 2.0}) {
-        for (const bool pressed : {false, true}) {
+    for (const double ratio : { 1.0, 2.0 }) {
+        for (const bool pressed : { false, true }) {
             const QImage image = petCursorImage(hand, pressed, ratio);
             ASSERT_EQ(image.width(), static_cast<int>(40 * ratio));
             ASSERT_EQ(image.height(), static_cast<int>(40 * ratio));
@@ -35,12 +40,14 @@ TEST(PetCursor, CursorImageIsFortyPointsWithTheHandInTheMiddle) {
             // For a person to look at, when asked.
             const QByteArray folder = qgetenv("KELVARA_SAVE_RENDERS");
             if (!folder.isEmpty() && ratio == 2.0)
-                image.save(QString::fromLocal8Bit(folder) + (pressed ? QStringLiteral("/pet-pressed.png") : QStringLiteral("/pet-open.png")));
+                image.save(QString::fromLocal8Bit(folder)
+                    + (pressed ? QStringLiteral("/pet-pressed.png") : QStringLiteral("/pet-open.png")));
         }
     }
 }
 
-TEST(PetCursor, PressedHandIsSmallerThanTheOpenOne) {
+TEST(PetCursor, PressedHandIsSmallerThanTheOpenOne)
+{
     const QImage hand = drawnPetHand();
     const auto rows = [](const QImage& image) {
         int top = image.height();
@@ -58,7 +65,10 @@ TEST(PetCursor, PressedHandIsSmallerThanTheOpenOne) {
     EXPECT_LT(rows(petCursorImage(hand, true, 4)), rows(petCursorImage(hand, false, 4)));
 }
 
-TEST(PetCursor, NoHandGivesNoImage) { EXPECT_TRUE(petCursorImage(QImage(), false, 1).isNull()); }
+TEST(PetCursor, NoHandGivesNoImage)
+{
+    EXPECT_TRUE(petCursorImage(QImage(), false, 1).isNull());
+}
 
 } // namespace
 } // namespace kelvara::app::testing

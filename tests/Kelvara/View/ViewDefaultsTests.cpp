@@ -15,11 +15,12 @@ struct FpsCase {
     double fps;
 };
 
-TEST(ViewDefaults, FpsIsClampedAndNonPositiveIsUnset) {
+TEST(ViewDefaults, FpsIsClampedAndNonPositiveIsUnset)
+{
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<FpsCase> cases {
-        {0.0, 0}, {-5.0, 0}, {0.5, 1}, {45.0, 45}, {1000.0, 240}, {std::string("90"), 90},
-        {std::string("fast"), 0}, {std::nan(""), 0}, {inf, 240}, {std::int64_t {30}, 30}};
+    const std::vector<FpsCase> cases { { 0.0, 0 }, { -5.0, 0 }, { 0.5, 1 }, { 45.0, 45 }, { 1000.0, 240 },
+        { std::string("90"), 90 }, { std::string("fast"), 0 }, { std::nan(""), 0 }, { inf, 240 },
+        { std::int64_t { 30 }, 30 } };
     for (const FpsCase& c : cases) {
         platform::FakeDefaults defaults;
         defaults.setObject("debug.fps", c.stored);
@@ -27,7 +28,8 @@ TEST(ViewDefaults, FpsIsClampedAndNonPositiveIsUnset) {
     }
 }
 
-TEST(ViewDefaults, RenderScaleIsClamped) {
+TEST(ViewDefaults, RenderScaleIsClamped)
+{
     platform::FakeDefaults defaults;
     EXPECT_FALSE(ViewDefaults::read(defaults).renderScale);
     defaults.setObject("debug.renderScale", 0.1);
@@ -40,7 +42,8 @@ TEST(ViewDefaults, RenderScaleIsClamped) {
     EXPECT_FALSE(ViewDefaults::read(defaults).renderScale);
 }
 
-TEST(ViewDefaults, FrameLogNeedsText) {
+TEST(ViewDefaults, FrameLogNeedsText)
+{
     platform::FakeDefaults defaults;
     defaults.setObject("debug.frameLog", 3.0);
     EXPECT_FALSE(ViewDefaults::read(defaults).frameLogPath);
@@ -48,7 +51,8 @@ TEST(ViewDefaults, FrameLogNeedsText) {
     EXPECT_EQ(ViewDefaults::read(defaults).frameLogPath, "/tmp/frames.csv");
 }
 
-TEST(ViewDefaults, RateFromDebugPowerOrDefault) {
+TEST(ViewDefaults, RateFromDebugPowerOrDefault)
+{
     ViewDefaults values;
     EXPECT_EQ(values.rate(false), 60);
     EXPECT_EQ(values.rate(true), 30);

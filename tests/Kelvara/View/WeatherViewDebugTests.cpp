@@ -51,7 +51,8 @@ TEST_F(WeatherViewDebugTest, SwitchingTheOutlinesOnDrawsTheLatestPollsSurfacesAt
     view->setShowSurfaces(true);
     EXPECT_FALSE(view->surfaceLayer().lines.empty());
     const auto& labels = view->surfaceLayer().labels;
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const SurfaceLabel& l) { return l.text == " 41 "; }));
+    EXPECT_TRUE(
+        std::any_of(labels.begin(), labels.end(), [](const SurfaceLabel& l) { return l.text == " 41 "; }));
     EXPECT_EQ(labels.front().scale, 2) << "the window's backing scale";
 
     gpu.calls.clear();

@@ -22,7 +22,8 @@ struct BudgetCase {
 
 class Budgets : public WeatherViewTest, public ::testing::WithParamInterface<BudgetCase> { };
 
-TEST_P(Budgets, FollowScreenAreaWeatherAndPower) {
+TEST_P(Budgets, FollowScreenAreaWeatherAndPower)
+{
     const BudgetCase& c = GetParam();
     auto view = makeShownView(c.width, c.height);
     view->heavySnow = c.heavySnow;
@@ -34,18 +35,17 @@ TEST_P(Budgets, FollowScreenAreaWeatherAndPower) {
     EXPECT_DOUBLE_EQ(view->simulation().spawnScale, c.powerSaving ? 0.5 : 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WeatherView, Budgets,
-    ::testing::Values(BudgetCase {"designScreen", 1470, 956, false, false, false, 1500, 3000},
-                      BudgetCase {"designScreenHeavy", 1470, 956, true, false, false, 3000, 3000},
-                      BudgetCase {"designScreenBlizzardSaving", 1470, 956, false, true, true, 1500, 3000},
-                      BudgetCase {"designScreenSaving", 1470, 956, false, false, true, 750, 3000},
-                      BudgetCase {"small", 800, 600, false, false, false, 1500, 3000},
-                      BudgetCase {"fiveK", 5120, 2880, false, false, false, 6000, 12000},
-                      BudgetCase {"fiveKHeavy", 5120, 2880, true, false, false, 12000, 12000},
-                      BudgetCase {"fiveKSaving", 5120, 2880, false, false, true, 3000, 12000},
-                      BudgetCase {"fiveKHeavySaving", 5120, 2880, true, false, true, 6000, 12000},
-                      BudgetCase {"wide", 2560, 1440, false, false, false, 3934, 7870}),
+INSTANTIATE_TEST_SUITE_P(WeatherView, Budgets,
+    ::testing::Values(BudgetCase { "designScreen", 1470, 956, false, false, false, 1500, 3000 },
+        BudgetCase { "designScreenHeavy", 1470, 956, true, false, false, 3000, 3000 },
+        BudgetCase { "designScreenBlizzardSaving", 1470, 956, false, true, true, 1500, 3000 },
+        BudgetCase { "designScreenSaving", 1470, 956, false, false, true, 750, 3000 },
+        BudgetCase { "small", 800, 600, false, false, false, 1500, 3000 },
+        BudgetCase { "fiveK", 5120, 2880, false, false, false, 6000, 12000 },
+        BudgetCase { "fiveKHeavy", 5120, 2880, true, false, false, 12000, 12000 },
+        BudgetCase { "fiveKSaving", 5120, 2880, false, false, true, 3000, 12000 },
+        BudgetCase { "fiveKHeavySaving", 5120, 2880, true, false, true, 6000, 12000 },
+        BudgetCase { "wide", 2560, 1440, false, false, false, 3934, 7870 }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct RateCase {
@@ -59,7 +59,8 @@ struct RateCase {
 
 class FrameRates : public WeatherViewTest, public ::testing::WithParamInterface<RateCase> { };
 
-TEST_P(FrameRates, LinkRangeAndGovernorTarget) {
+TEST_P(FrameRates, LinkRangeAndGovernorTarget)
+{
     const RateCase& c = GetParam();
     window.refresh = c.refresh;
     ViewDefaults defaults;
@@ -72,19 +73,19 @@ TEST_P(FrameRates, LinkRangeAndGovernorTarget) {
     EXPECT_NEAR(view->governor().targetFPS(), c.target, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WeatherView, FrameRates,
-    ::testing::Values(RateCase {"at60Hz", 60, 0, false, {30, 60, 60}, 60},
-                      RateCase {"at120Hz", 120, 0, false, {30, 60, 60}, 60},
-                      RateCase {"at144Hz", 144, 0, false, {30, 60, 60}, 48},
-                      RateCase {"unknownRefresh", 0, 0, false, {30, 60, 60}, 60},
-                      RateCase {"powerSaving", 60, 0, true, {30, 30, 30}, 30},
-                      RateCase {"debug25At60Hz", 60, 25, false, {25, 25, 25}, 25},
-                      RateCase {"debug45At120Hz", 120, 45, false, {30, 45, 45}, 40},
-                      RateCase {"debugWinsOverPowerSaving", 60, 60, true, {30, 60, 60}, 60}),
+INSTANTIATE_TEST_SUITE_P(WeatherView, FrameRates,
+    ::testing::Values(RateCase { "at60Hz", 60, 0, false, { 30, 60, 60 }, 60 },
+        RateCase { "at120Hz", 120, 0, false, { 30, 60, 60 }, 60 },
+        RateCase { "at144Hz", 144, 0, false, { 30, 60, 60 }, 48 },
+        RateCase { "unknownRefresh", 0, 0, false, { 30, 60, 60 }, 60 },
+        RateCase { "powerSaving", 60, 0, true, { 30, 30, 30 }, 30 },
+        RateCase { "debug25At60Hz", 60, 25, false, { 25, 25, 25 }, 25 },
+        RateCase { "debug45At120Hz", 120, 45, false, { 30, 45, 45 }, 40 },
+        RateCase { "debugWinsOverPowerSaving", 60, 60, true, { 30, 60, 60 }, 60 }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(WeatherViewTest, NoLinkUntilTheViewIsInAWindow) {
+TEST_F(WeatherViewTest, NoLinkUntilTheViewIsInAWindow)
+{
     auto view = makeView();
     view->startFrameLink();
     EXPECT_FALSE(view->hasFrameLink());
@@ -95,24 +96,27 @@ TEST_F(WeatherViewTest, NoLinkUntilTheViewIsInAWindow) {
     EXPECT_TRUE(clock.links.empty());
 }
 
-TEST_F(WeatherViewTest, LinkTicksDriveTheView) {
+TEST_F(WeatherViewTest, LinkTicksDriveTheView)
+{
     auto view = makeShownView();
     std::vector<double> frames;
     view->onFrame = [&frames](double ts) { frames.push_back(ts); };
     clock.link()->fire(200.0);
     clock.link()->fire(200.5);
-    EXPECT_EQ(frames, (std::vector<double> {200.0, 200.5}));
+    EXPECT_EQ(frames, (std::vector<double> { 200.0, 200.5 }));
     EXPECT_EQ(view->lastTimestamp(), 200.5);
 }
 
 // One fixed step, whatever the time since the link last ticked.
-void expectOneStep(WeatherView& view, double timestamp) {
+void expectOneStep(WeatherView& view, double timestamp)
+{
     const double before = view.simulation().time;
     view.frame(timestamp);
     EXPECT_NEAR(view.simulation().time - before, 1.0 / 60.0, 1e-9);
 }
 
-TEST_F(WeatherViewTest, FirstTickAfterCreationRestartAndLinkRestartIsOneStep) {
+TEST_F(WeatherViewTest, FirstTickAfterCreationRestartAndLinkRestartIsOneStep)
+{
     auto view = makeShownView();
     const double accumulator = view->simulation().accumulator;
     expectOneStep(*view, 500);
@@ -129,7 +133,8 @@ TEST_F(WeatherViewTest, FirstTickAfterCreationRestartAndLinkRestartIsOneStep) {
     expectOneStep(*view, 12000);
 }
 
-TEST_F(WeatherViewTest, RunningPausesTheLinkAndResetsPacing) {
+TEST_F(WeatherViewTest, RunningPausesTheLinkAndResetsPacing)
+{
     auto view = makeShownView();
     view->powerSaving = true;
     view->setRunning(false);
@@ -144,14 +149,16 @@ TEST_F(WeatherViewTest, RunningPausesTheLinkAndResetsPacing) {
     EXPECT_FALSE(view->simulation().hasPointer);
 }
 
-TEST_F(WeatherViewTest, LinkMadeWhileStoppedStartsPaused) {
+TEST_F(WeatherViewTest, LinkMadeWhileStoppedStartsPaused)
+{
     auto view = makeView();
     view->setRunning(false);
     view->moveToWindow(&window);
     EXPECT_TRUE(clock.link()->paused());
 }
 
-TEST_F(WeatherViewTest, SkippedFrameStillAdvancesTheWorld) {
+TEST_F(WeatherViewTest, SkippedFrameStillAdvancesTheWorld)
+{
     auto view = makeShownView();
     gpu.targetMissing = true;
     const double before = view->simulation().time;
@@ -159,7 +166,8 @@ TEST_F(WeatherViewTest, SkippedFrameStillAdvancesTheWorld) {
     EXPECT_GT(view->simulation().time, before);
 }
 
-TEST_F(WeatherViewTest, PloughFinishingFiresOnce) {
+TEST_F(WeatherViewTest, PloughFinishingFiresOnce)
+{
     auto view = makeShownView();
     int finished = 0;
     view->onPloughFinished = [&finished] { ++finished; };
@@ -173,7 +181,8 @@ TEST_F(WeatherViewTest, PloughFinishingFiresOnce) {
 
 class CarriedBall : public WeatherViewTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         view = makeShownView();
         view->update({}, false, false, {}, {}, 0, 0); // lays out the ground
         Simulation& world = view->simulation();
@@ -183,7 +192,8 @@ protected:
     std::unique_ptr<WeatherView> view;
 };
 
-TEST_F(CarriedBall, LeavingTheWindowWithTheButtonDownHandsItToTheController) {
+TEST_F(CarriedBall, LeavingTheWindowWithTheButtonDownHandsItToTheController)
+{
     int carried = 0;
     std::optional<HandedBall> handed;
     view->onCarryOut = [&](WeatherView& from) {
@@ -200,7 +210,8 @@ TEST_F(CarriedBall, LeavingTheWindowWithTheButtonDownHandsItToTheController) {
     EXPECT_FALSE(view->simulation().heldBallID);
 }
 
-TEST_F(CarriedBall, BallCarriedInIsLetGoWhenTheButtonIsUp) {
+TEST_F(CarriedBall, BallCarriedInIsLetGoWhenTheButtonIsUp)
+{
     pointer.moveTo(400, 300);
     pointer.setLeftDown(true);
     tick(*view);
@@ -210,12 +221,13 @@ TEST_F(CarriedBall, BallCarriedInIsLetGoWhenTheButtonIsUp) {
     EXPECT_FALSE(view->simulation().heldBallID);
 }
 
-TEST_F(WeatherViewTest, FrameLogHearsEveryTickWithTheTargetRate) {
+TEST_F(WeatherViewTest, FrameLogHearsEveryTickWithTheTargetRate)
+{
     const std::string path = ::testing::TempDir() + "view-frame-log.csv";
     std::remove(path.c_str());
     FrameLog log(path);
-    WeatherViewServices services {clock, sharedPointer, gpu, ViewDefaults {}, &log, nullptr};
-    WeatherView view(9, std::nullopt, store, Rect {0, 0, 800, 600}, 0, services);
+    WeatherViewServices services { clock, sharedPointer, gpu, ViewDefaults {}, &log, nullptr };
+    WeatherView view(9, std::nullopt, store, Rect { 0, 0, 800, 600 }, 0, services);
     view.moveToWindow(&window);
     view.powerSaving = true;
     view.frame(10);
@@ -228,7 +240,8 @@ TEST_F(WeatherViewTest, FrameLogHearsEveryTickWithTheTargetRate) {
 
 class AuroraSteps : public WeatherViewTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         view = makeShownView();
         view->auroraPanel = &panel;
     }
@@ -236,7 +249,8 @@ protected:
     FakeAuroraPanel panel;
 };
 
-TEST_F(AuroraSteps, IdleAuroraAndNoFogKeepThePanelOut) {
+TEST_F(AuroraSteps, IdleAuroraAndNoFogKeepThePanelOut)
+{
     panel.visible = true;
     tick(*view);
     EXPECT_EQ(panel.outs, 1);
@@ -246,15 +260,18 @@ TEST_F(AuroraSteps, IdleAuroraAndNoFogKeepThePanelOut) {
     EXPECT_EQ(view->auroraFrame(), 0);
 }
 
-TEST_F(AuroraSteps, EverySecondTickAbove30FramesAlwaysWhenBroughtIn) {
+TEST_F(AuroraSteps, EverySecondTickAbove30FramesAlwaysWhenBroughtIn)
+{
     view->simulation().aurora.isOn = true;
-    for (int i = 0; i < 6; ++i) tick(*view);
+    for (int i = 0; i < 6; ++i)
+        tick(*view);
     EXPECT_EQ(panel.fronts, 1);
     // Tick 1 brings the panel in; then ticks 2, 4 and 6.
     EXPECT_EQ(panel.draws, 4);
 }
 
-TEST_F(AuroraSteps, FadingAuroraAndFogAloneStillDraw) {
+TEST_F(AuroraSteps, FadingAuroraAndFogAloneStillDraw)
+{
     view->simulation().aurora.isOn = false;
     view->simulation().aurora.level = 0.4;
     view->auroraPanel = nullptr;
@@ -267,15 +284,18 @@ TEST_F(AuroraSteps, FadingAuroraAndFogAloneStillDraw) {
     EXPECT_EQ(view->auroraFrame(), 2);
 }
 
-TEST_F(WeatherViewTest, AuroraEveryTickAt30FramesOrInPowerSaving) {
-    for (const auto& [fps, saving] : {std::pair {0.0, true}, std::pair {30.0, false}, std::pair {25.0, false}}) {
+TEST_F(WeatherViewTest, AuroraEveryTickAt30FramesOrInPowerSaving)
+{
+    for (const auto& [fps, saving] :
+        { std::pair { 0.0, true }, std::pair { 30.0, false }, std::pair { 25.0, false } }) {
         ViewDefaults defaults;
         defaults.fps = fps;
         auto view = makeShownView(800, 600, defaults);
         view->powerSaving = saving;
         FakeAuroraPanel panel;
         view->simulation().aurora.isOn = true;
-        for (int i = 0; i < 5; ++i) view->stepAurora(panel);
+        for (int i = 0; i < 5; ++i)
+            view->stepAurora(panel);
         EXPECT_EQ(panel.draws, 5) << "fps " << fps;
     }
 }

@@ -12,14 +12,17 @@
 namespace kelvara::app::testing {
 namespace {
 
-bool inside(Point2 p, Rect r) { return r.minX() <= p.x && p.x < r.maxX() && r.minY() <= p.y && p.y < r.maxY(); }
+bool inside(Point2 p, Rect r)
+{
+    return r.minX() <= p.x && p.x < r.maxX() && r.minY() <= p.y && p.y < r.maxY();
+}
 
 // A gift, bells and a fox at fixed boxes, counting what is done to them.
 class FakePresses final : public WorldPresses {
 public:
-    Rect gift {600, 800, 60, 60};
-    Rect bells {900, 300, 50, 50};
-    Rect fox {200, 820, 100, 80};
+    Rect gift { 600, 800, 60, 60 };
+    Rect bells { 900, 300, 50, 50 };
+    Rect fox { 200, 820, 100, 80 };
     bool foxIsHere = true;
     int giftsOpened = 0;
     int bellsRung = 0;
@@ -38,22 +41,26 @@ public:
 // The "kelvara.snow-play" lines written while it lives.
 class SnowPlayLog {
 public:
-    SnowPlayLog() {
+    SnowPlayLog()
+    {
         lines().clear();
         previous_ = qInstallMessageHandler(&SnowPlayLog::handle);
         QLoggingCategory::setFilterRules(QStringLiteral("kelvara.snow-play.info=true"));
     }
-    ~SnowPlayLog() {
+    ~SnowPlayLog()
+    {
         qInstallMessageHandler(previous_);
         QLoggingCategory::setFilterRules(QString());
     }
-    static std::vector<std::string>& lines() {
+    static std::vector<std::string>& lines()
+    {
         static std::vector<std::string> stored;
         return stored;
     }
 
 private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
         if (context.category != nullptr && std::string(context.category) == "kelvara.snow-play")
             lines().push_back(message.toStdString());
     }
@@ -62,7 +69,8 @@ private:
 
 class PointerTest : public WeatherViewTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         view = makeShownView(1470, 956, {}, &presses);
         view->update({}, false, false, {}, {}, 0, 0); // lays out the ground
         Simulation& world = view->simulation();
@@ -70,16 +78,19 @@ protected:
         ground = world.height - 13;
     }
     // Moves the mouse and runs the hover test of a tick.
-    void hover(double x, double y) {
+    void hover(double x, double y)
+    {
         pointAt(x, y);
         view->updateHover(view->pointerInView());
     }
     // A ball resting on the ground at x, made by a scoop and a release.
-    void restBallAt(double x) {
+    void restBallAt(double x)
+    {
         Simulation& world = view->simulation();
         ASSERT_TRUE(world.scoopSnowball(x, ground));
         world.releaseSnowball();
-        for (int i = 0; i < 120; ++i) world.step();
+        for (int i = 0; i < 120; ++i)
+            world.step();
         ASSERT_FALSE(world.balls.empty());
     }
 
@@ -88,7 +99,8 @@ protected:
     double ground = 0;
 };
 
-TEST_F(PointerTest, OverNothingTheWindowStaysClickThrough) {
+TEST_F(PointerTest, OverNothingTheWindowStaysClickThrough)
+{
     hover(700, 400);
     EXPECT_FALSE(view->catching());
     EXPECT_TRUE(window.ignores);
@@ -97,7 +109,8 @@ TEST_F(PointerTest, OverNothingTheWindowStaysClickThrough) {
     EXPECT_FALSE(view->grabbing());
 }
 
-TEST_F(PointerTest, OverSnowItTakesClicksWithTheOpenHand) {
+TEST_F(PointerTest, OverSnowItTakesClicksWithTheOpenHand)
+{
     hover(700, ground);
     EXPECT_TRUE(view->catching());
     EXPECT_FALSE(window.ignores);
@@ -108,7 +121,8 @@ TEST_F(PointerTest, OverSnowItTakesClicksWithTheOpenHand) {
     EXPECT_EQ(window.cursor(), CursorShape::arrow);
 }
 
-TEST_F(PointerTest, ScoopingFromTheBottomLogsTheGrab) {
+TEST_F(PointerTest, ScoopingFromTheBottomLogsTheGrab)
+{
     SnowPlayLog log;
     hover(700, ground);
     view->mouseDown();
@@ -117,7 +131,8 @@ TEST_F(PointerTest, ScoopingFromTheBottomLogsTheGrab) {
     EXPECT_EQ(view->lastGrab(), "scooped a snowball from the bottom");
     EXPECT_EQ(view->statsNote(), "last grab: scooped a snowball from the bottom");
     EXPECT_EQ(window.cursor(), CursorShape::closedHand);
-    EXPECT_EQ(SnowPlayLog::lines(), (std::vector<std::string> {"grab: scooped a snowball from the bottom"}));
+    EXPECT_EQ(
+        SnowPlayLog::lines(), (std::vector<std::string> { "grab: scooped a snowball from the bottom" }));
 
     // Hover changes nothing while the ball is held.
     hover(700, 400);
@@ -130,13 +145,14 @@ TEST_F(PointerTest, ScoopingFromTheBottomLogsTheGrab) {
     EXPECT_EQ(window.cursor(), CursorShape::arrow);
 }
 
-TEST_F(PointerTest, ScoopingFromAWindowNamesIt) {
+TEST_F(PointerTest, ScoopingFromAWindowNamesIt)
+{
     SnowPlayLog log;
     TrackedWindow window4711;
     window4711.id = 4711;
-    window4711.frame = {300, 400, 500, 300};
+    window4711.frame = { 300, 400, 500, 300 };
     window4711.holdsSnow = true;
-    const std::vector<TrackedWindow> windows {window4711};
+    const std::vector<TrackedWindow> windows { window4711 };
     view->update(windows, false, false, {}, {}, 0, 1);
     Pile& pile = *view->simulation().piles.at(4711);
     std::fill(pile.heights().begin(), pile.heights().end(), 12.0);
@@ -144,10 +160,12 @@ TEST_F(PointerTest, ScoopingFromAWindowNamesIt) {
     ASSERT_TRUE(view->catching());
     view->mouseDown();
     EXPECT_EQ(view->lastGrab(), "scooped a snowball from the window 4711");
-    EXPECT_EQ(SnowPlayLog::lines(), (std::vector<std::string> {"grab: scooped a snowball from the window 4711"}));
+    EXPECT_EQ(
+        SnowPlayLog::lines(), (std::vector<std::string> { "grab: scooped a snowball from the window 4711" }));
 }
 
-TEST_F(PointerTest, PickingUpARestingBallSaysSo) {
+TEST_F(PointerTest, PickingUpARestingBallSaysSo)
+{
     restBallAt(500);
     const Snowball& ball = view->simulation().balls.front();
     const double x = ball.x;
@@ -157,17 +175,19 @@ TEST_F(PointerTest, PickingUpARestingBallSaysSo) {
     ASSERT_TRUE(view->catching());
     view->mouseDown();
     EXPECT_EQ(view->lastGrab(), "picked up a snowball");
-    EXPECT_EQ(SnowPlayLog::lines(), (std::vector<std::string> {"grab: picked up a snowball"}));
+    EXPECT_EQ(SnowPlayLog::lines(), (std::vector<std::string> { "grab: picked up a snowball" }));
 }
 
-TEST_F(PointerTest, WithPlayOffSnowNeitherTakesClicksNorShowsAHand) {
+TEST_F(PointerTest, WithPlayOffSnowNeitherTakesClicksNorShowsAHand)
+{
     view->playWithSnow = false;
     hover(700, ground);
     EXPECT_FALSE(view->catching());
     EXPECT_TRUE(window.ignores);
 }
 
-TEST_F(PointerTest, TheGiftShowsThePointingHandAndOpensOnPress) {
+TEST_F(PointerTest, TheGiftShowsThePointingHandAndOpensOnPress)
+{
     hover(630, 830);
     EXPECT_TRUE(view->catching());
     EXPECT_EQ(window.cursor(), CursorShape::pointingHand);
@@ -180,7 +200,8 @@ TEST_F(PointerTest, TheGiftShowsThePointingHandAndOpensOnPress) {
     EXPECT_TRUE(window.ignores);
 }
 
-TEST_F(PointerTest, BellsOverTheGiftRingAndTheGiftStaysShut) {
+TEST_F(PointerTest, BellsOverTheGiftRingAndTheGiftStaysShut)
+{
     presses.bells = presses.gift;
     hover(630, 830);
     view->mouseDown();
@@ -188,7 +209,8 @@ TEST_F(PointerTest, BellsOverTheGiftRingAndTheGiftStaysShut) {
     EXPECT_EQ(presses.giftsOpened, 0);
 }
 
-TEST_F(PointerTest, TheFoxShowsThePetCursorAndIsStroked) {
+TEST_F(PointerTest, TheFoxShowsThePetCursorAndIsStroked)
+{
     hover(250, 860);
     EXPECT_TRUE(view->catching());
     EXPECT_TRUE(view->overFoxShown());
@@ -215,7 +237,8 @@ TEST_F(PointerTest, TheFoxShowsThePetCursorAndIsStroked) {
     EXPECT_EQ(presses.petsEnded, 2);
 }
 
-TEST_F(PointerTest, MovingOntoTheFoxFromSnowSwitchesToThePetCursor) {
+TEST_F(PointerTest, MovingOntoTheFoxFromSnowSwitchesToThePetCursor)
+{
     hover(700, ground);
     EXPECT_EQ(window.cursor(), CursorShape::openHand);
     hover(250, 860);
@@ -225,21 +248,23 @@ TEST_F(PointerTest, MovingOntoTheFoxFromSnowSwitchesToThePetCursor) {
     EXPECT_FALSE(view->overFoxShown());
 }
 
-TEST_F(PointerTest, OutsideTheWindowThereIsNoPointer) {
+TEST_F(PointerTest, OutsideTheWindowThereIsNoPointer)
+{
     pointAt(1470, 10);
     EXPECT_FALSE(view->pointerInView());
     pointAt(1469.5, 955.5);
     ASSERT_TRUE(view->pointerInView());
-    window.frameRect = {1470, 0, 1470, 956};
+    window.frameRect = { 1470, 0, 1470, 956 };
     pointAt(1500, 20);
     const auto p = view->pointerInView();
     ASSERT_TRUE(p);
-    EXPECT_EQ(*p, (Point2 {30, 20}));
+    EXPECT_EQ(*p, (Point2 { 30, 20 }));
     view->moveToWindow(nullptr);
     EXPECT_FALSE(view->pointerInView());
 }
 
-TEST_F(PointerTest, PointerLeavingClearsCatching) {
+TEST_F(PointerTest, PointerLeavingClearsCatching)
+{
     hover(700, ground);
     ASSERT_TRUE(view->catching());
     view->updateHover(std::nullopt);
@@ -247,7 +272,8 @@ TEST_F(PointerTest, PointerLeavingClearsCatching) {
     EXPECT_TRUE(window.ignores);
 }
 
-TEST_F(PointerTest, StoppingDuringADragReleasesTheBall) {
+TEST_F(PointerTest, StoppingDuringADragReleasesTheBall)
+{
     hover(700, ground);
     view->mouseDown();
     ASSERT_TRUE(view->simulation().heldBallID);
@@ -259,7 +285,8 @@ TEST_F(PointerTest, StoppingDuringADragReleasesTheBall) {
     EXPECT_EQ(window.cursor(), CursorShape::arrow);
 }
 
-TEST_F(PointerTest, CancelClearsEveryPressState) {
+TEST_F(PointerTest, CancelClearsEveryPressState)
+{
     hover(630, 830);
     view->mouseDown();
     ASSERT_TRUE(view->giftPress());
@@ -278,7 +305,8 @@ TEST_F(PointerTest, CancelClearsEveryPressState) {
     EXPECT_EQ(presses.petsEnded, 1);
 }
 
-TEST_F(PointerTest, PressThatMatchesNothingLeavesCatchingForTheNextTick) {
+TEST_F(PointerTest, PressThatMatchesNothingLeavesCatchingForTheNextTick)
+{
     hover(700, ground);
     std::fill(view->simulation().ground->heights().begin(), view->simulation().ground->heights().end(), 0.0);
     view->mouseDown();
@@ -289,13 +317,15 @@ TEST_F(PointerTest, PressThatMatchesNothingLeavesCatchingForTheNextTick) {
     EXPECT_FALSE(view->catching());
 }
 
-TEST_F(PointerTest, RightClickWithoutAPouchPullGoesOn) {
+TEST_F(PointerTest, RightClickWithoutAPouchPullGoesOn)
+{
     EXPECT_FALSE(view->rightMouseDown());
 }
 
 class TreePress : public PointerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PointerTest::SetUp();
         const TreeAddResult added = view->simulation().addTree();
         ASSERT_EQ(added.kind, TreeAddResult::Kind::added);
@@ -316,7 +346,8 @@ protected:
     int grabs = 0;
 };
 
-TEST_F(TreePress, ReleasedAfterFourPointsIsAClick) {
+TEST_F(TreePress, ReleasedAfterFourPointsIsAClick)
+{
     ASSERT_TRUE(view->treePress());
     EXPECT_EQ(view->treePress()->id, id);
     EXPECT_FALSE(view->grabbing()); // the snow behind the tree is not scooped
@@ -333,7 +364,8 @@ TEST_F(TreePress, ReleasedAfterFourPointsIsAClick) {
     EXPECT_TRUE(window.ignores);
 }
 
-TEST_F(TreePress, MovedFurtherItIsPickedUpAndDroppedAtMouseUp) {
+TEST_F(TreePress, MovedFurtherItIsPickedUpAndDroppedAtMouseUp)
+{
     pointAt(x + 4.5, y);
     view->mouseDragged();
     EXPECT_TRUE(view->draggingTree());
@@ -346,7 +378,8 @@ TEST_F(TreePress, MovedFurtherItIsPickedUpAndDroppedAtMouseUp) {
     EXPECT_TRUE(clicks.empty());
 }
 
-TEST_F(TreePress, StoppingDropsTheCarriedTree) {
+TEST_F(TreePress, StoppingDropsTheCarriedTree)
+{
     pointAt(x, y + 10);
     view->mouseDragged();
     ASSERT_TRUE(view->simulation().heldTreeID);
@@ -356,7 +389,8 @@ TEST_F(TreePress, StoppingDropsTheCarriedTree) {
     EXPECT_FALSE(view->catching());
 }
 
-TEST_F(PointerTest, WithPlayOffTreesStillTakePresses) {
+TEST_F(PointerTest, WithPlayOffTreesStillTakePresses)
+{
     view->playWithSnow = false;
     ASSERT_EQ(view->simulation().addTree().kind, TreeAddResult::Kind::added);
     const ChristmasTree& tree = view->simulation().trees.front();
@@ -368,18 +402,21 @@ TEST_F(PointerTest, WithPlayOffTreesStillTakePresses) {
 
 class SlingshotPress : public PointerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PointerTest::SetUp();
         Simulation& world = view->simulation();
         ASSERT_TRUE(world.placeSlingshot(500));
-        for (int i = 0; i < 90; ++i) world.step();
+        for (int i = 0; i < 90; ++i)
+            world.step();
         ASSERT_EQ(world.slingshot->phase, Slingshot::Phase::standing);
         view->onSlingshotMoved = [this] { ++moved; };
     }
     int moved = 0;
 };
 
-TEST_F(SlingshotPress, ThePouchIsLoadedPulledAndLetGo) {
+TEST_F(SlingshotPress, ThePouchIsLoadedPulledAndLetGo)
+{
     Simulation& world = view->simulation();
     const Vec2 pouch = world.slingshot->pouchPosition(false);
     hover(pouch.x, pouch.y);
@@ -398,7 +435,8 @@ TEST_F(SlingshotPress, ThePouchIsLoadedPulledAndLetGo) {
     EXPECT_FALSE(world.slingshot->loadedBallID); // fired
 }
 
-TEST_F(SlingshotPress, RightClickEndsAPouchPullButNotACarry) {
+TEST_F(SlingshotPress, RightClickEndsAPouchPullButNotACarry)
+{
     Simulation& world = view->simulation();
     const Vec2 pouch = world.slingshot->pouchPosition(false);
     hover(pouch.x, pouch.y);
@@ -417,8 +455,9 @@ TEST_F(SlingshotPress, RightClickEndsAPouchPullButNotACarry) {
     EXPECT_EQ(moved, 1);
 }
 
-TEST(TreeClickBox, StandsOnTheFootInGlobalPoints) {
-    const Rect box = treeClickBox(500, 900, 260, Rect {1470, 0, 1470, 956});
+TEST(TreeClickBox, StandsOnTheFootInGlobalPoints)
+{
+    const Rect box = treeClickBox(500, 900, 260, Rect { 1470, 0, 1470, 956 });
     const double width = 198.099 * 260 / 270;
     EXPECT_NEAR(box.width, width, 1e-9);
     EXPECT_NEAR(box.x, 1470 + 500 - width / 2, 1e-9);

@@ -8,32 +8,34 @@
 namespace kelvara::app::testing {
 namespace {
 
-TEST_F(WeatherViewTest, HeavySnowAndBlizzardReachTheWorldAndTheBudgetOnlyWhenTheyChange) {
+TEST_F(WeatherViewTest, HeavySnowAndBlizzardReachTheWorldAndTheBudgetOnlyWhenTheyChange)
+{
     auto view = makeShownView(1470, 956);
     Simulation& world = view->simulation();
     ASSERT_EQ(world.particleLimit(), 1500);
 
-    view->applySettings(ViewSettings {true, true, false, false, false});
+    view->applySettings(ViewSettings { true, true, false, false, false });
     EXPECT_TRUE(view->heavySnow);
     EXPECT_TRUE(world.heavySnow);
     EXPECT_EQ(world.particleLimit(), 3000) << "heavy snow raises the flake budget";
 
     // The same value again leaves the budget as it stands.
     world.setParticleLimit(1234);
-    view->applySettings(ViewSettings {true, true, false, false, false});
+    view->applySettings(ViewSettings { true, true, false, false, false });
     EXPECT_EQ(world.particleLimit(), 1234);
 
-    view->applySettings(ViewSettings {true, true, true, false, false});
+    view->applySettings(ViewSettings { true, true, true, false, false });
     EXPECT_TRUE(world.blizzard);
     EXPECT_EQ(world.particleLimit(), 3000);
 
-    view->applySettings(ViewSettings {true, false, false, false, false});
+    view->applySettings(ViewSettings { true, false, false, false, false });
     EXPECT_FALSE(world.heavySnow);
     EXPECT_FALSE(world.blizzard);
     EXPECT_EQ(world.particleLimit(), 1500);
 }
 
-TEST_F(WeatherViewTest, GivingUpSnowPlayEndsAPressInProgress) {
+TEST_F(WeatherViewTest, GivingUpSnowPlayEndsAPressInProgress)
+{
     auto view = makeShownView(1470, 956);
     view->update({}, false, false, {}, {}, 0, 0); // lays out the ground
     Simulation& world = view->simulation();
@@ -43,21 +45,22 @@ TEST_F(WeatherViewTest, GivingUpSnowPlayEndsAPressInProgress) {
     view->mouseDown();
     ASSERT_TRUE(view->grabbing());
 
-    view->applySettings(ViewSettings {true, false, false, false, false});
+    view->applySettings(ViewSettings { true, false, false, false, false });
     EXPECT_TRUE(view->grabbing()) << "snow play still on: the press goes on";
-    view->applySettings(ViewSettings {false, false, false, false, false});
+    view->applySettings(ViewSettings { false, false, false, false, false });
     EXPECT_FALSE(view->playWithSnow);
     EXPECT_FALSE(view->grabbing());
     EXPECT_FALSE(world.heldBallID);
 }
 
-TEST_F(WeatherViewTest, FairyLightsReachTheRenderer) {
+TEST_F(WeatherViewTest, FairyLightsReachTheRenderer)
+{
     auto view = makeShownView(1470, 956);
-    view->applySettings(ViewSettings {true, false, false, true, true});
+    view->applySettings(ViewSettings { true, false, false, true, true });
     EXPECT_TRUE(view->fairyLights);
     EXPECT_TRUE(view->renderer().showFairyLights);
     EXPECT_TRUE(view->steadyFairyLights);
-    view->applySettings(ViewSettings {true, false, false, false, false});
+    view->applySettings(ViewSettings { true, false, false, false, false });
     EXPECT_FALSE(view->renderer().showFairyLights);
     EXPECT_FALSE(view->steadyFairyLights);
 }

@@ -1,7 +1,7 @@
 #include "Kelvara/View/WorldPresses.hpp"
 
-#include "Engine/World/Simulation.hpp"
 #include "Engine/Weathers/SnowEffect.hpp"
+#include "Engine/World/Simulation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,32 +9,35 @@ namespace kelvara::app {
 namespace {
 
 // A slingshot standing in ground snow, played with through the presses as the weather view does.
-TEST(WorldPresses, TheSlingshotIsLoadedPulledAndFiredThroughThePresses) {
+TEST(WorldPresses, TheSlingshotIsLoadedPulledAndFiredThroughThePresses)
+{
     Simulation world(100, 100, std::make_shared<SnowEffect>(), nullptr, 800, 600, 24);
     world.isSnowing = false;
-    world.ground->spans.assign(1, Span{0, world.width});
+    world.ground->spans.assign(1, Span { 0, world.width });
     world.visiblePiles.push_back(world.ground);
-    for (double& h : world.ground->heights()) h = 10;
+    for (double& h : world.ground->heights())
+        h = 10;
     WorldPresses presses;
-    EXPECT_FALSE(presses.slingshotPart(world, {300, 500}));
+    EXPECT_FALSE(presses.slingshotPart(world, { 300, 500 }));
 
     ASSERT_TRUE(world.placeSlingshot(300));
     world.slingshot->phase = Slingshot::Phase::standing;
     const Vec2 pouch = world.slingshot->pouchPosition(false);
-    EXPECT_EQ(presses.slingshotPart(world, {pouch.x, pouch.y}), SlingshotPart::pouch);
-    EXPECT_EQ(presses.slingshotPart(world, {world.slingshot->x, world.slingshot->y - 40}), SlingshotPart::frame);
+    EXPECT_EQ(presses.slingshotPart(world, { pouch.x, pouch.y }), SlingshotPart::pouch);
+    EXPECT_EQ(
+        presses.slingshotPart(world, { world.slingshot->x, world.slingshot->y - 40 }), SlingshotPart::frame);
 
     EXPECT_FALSE(presses.slingshotLoaded(world));
     presses.grabSlingshotPouch(world);
     EXPECT_TRUE(presses.slingshotLoaded(world));
-    presses.pullSlingshot(world, {pouch.x - 80, pouch.y + 40});
+    presses.pullSlingshot(world, { pouch.x - 80, pouch.y + 40 });
     EXPECT_FALSE(world.slingshotArc.empty());
     presses.releaseSlingshot(world);
     EXPECT_EQ(world.slingshotShots, 1);
     EXPECT_FALSE(presses.slingshotLoaded(world));
 
-    presses.grabSlingshot(world, {world.slingshot->x, world.slingshot->y - 40});
-    presses.carrySlingshot(world, {500, 300});
+    presses.grabSlingshot(world, { world.slingshot->x, world.slingshot->y - 40 });
+    presses.carrySlingshot(world, { 500, 300 });
     EXPECT_DOUBLE_EQ(world.slingshot->x, 500);
     presses.dropSlingshot(world);
     EXPECT_FALSE(world.slingshot->carried);

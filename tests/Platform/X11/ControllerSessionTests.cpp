@@ -27,10 +27,11 @@ protected:
         const QString bus = PrivateDesktop::shared().busAddress();
         services = std::make_unique<FakeSessionServices>(bus);
         client = std::make_unique<PrivateBusConnection>(bus, clientName);
-        realNotices
-            = std::make_unique<platform::X11SessionNotices>(client->connection(), client->connection(), motion);
+        realNotices = std::make_unique<platform::X11SessionNotices>(
+            client->connection(), client->connection(), motion);
         controller = std::make_unique<OverlayController>(debug, settings, power, playState,
-            OverlayServices { scheduler, clock, *realNotices, session, screens, defaults, factory, panels, folder() });
+            OverlayServices {
+                scheduler, clock, *realNotices, session, screens, defaults, factory, panels, folder() });
         controller->startWatching();
         return *controller;
     }
