@@ -114,7 +114,7 @@ void Simulation::clearPiles()
     for (auto& [id, held] : piles)
         held->clear();
     ground->clear();
-    clearSnowToys();
+    clearSnowToys(*this);
 }
 
 } // namespace kelvara

@@ -243,7 +243,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mousedown"), QStringLiteral("1") });
     pump(300);
     EXPECT_TRUE(view.grabbing());
-    EXPECT_TRUE(world.heldBallID);
+    EXPECT_TRUE(world.toys.heldBallID);
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") });
     pump(300);
     EXPECT_FALSE(view.grabbing());

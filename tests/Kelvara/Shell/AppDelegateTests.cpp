@@ -210,8 +210,8 @@ TEST_F(AppDelegateTest, CommandsReachTheOverlayOnceItRunsAndUseThePointer)
     Overlay& b = appOverlay("B");
     fake(b).sync();
     actions.sendSnowmen();
-    EXPECT_FALSE(b.view->world().arrivals.empty());
-    EXPECT_TRUE(appOverlay("A").view->world().arrivals.empty());
+    EXPECT_FALSE(b.view->world().toys.arrivals.empty());
+    EXPECT_TRUE(appOverlay("A").view->world().toys.arrivals.empty());
 }
 
 } // namespace kelvara::app::testing
