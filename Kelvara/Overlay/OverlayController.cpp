@@ -24,13 +24,11 @@ namespace kelvara::app {
 
 namespace {
 
-// The live snowmen first, then those that found no place, at most five.
+// The live snowmen first, then every one that found no place: a snowman waiting for room is never dropped.
 std::vector<SavedSnowman> keptSnowmen(
     std::vector<SavedSnowman> live, const std::vector<SavedSnowman>& waiting)
 {
     live.insert(live.end(), waiting.begin(), waiting.end());
-    if (live.size() > OverlayController::maxSnowmenPerScreen)
-        live.resize(OverlayController::maxSnowmenPerScreen);
     return live;
 }
 

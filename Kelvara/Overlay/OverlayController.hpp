@@ -106,7 +106,6 @@ class OverlayController final : public QObject {
 public:
     static constexpr double saveInterval = 60;
     static constexpr double rebuildSettle = 0.3; // screen notices within this time rebuild once
-    static constexpr std::size_t maxSnowmenPerScreen = 5;
 
     OverlayController(DebugOptions& debug, Settings& settings, PowerMonitor& power, PlayState& playState,
         OverlayServices services, QObject* parent = nullptr);

@@ -122,7 +122,7 @@ std::optional<Vec2> AppDelegate::pointerLocation()
 {
     if (!services_.overlay.pointer)
         return std::nullopt;
-    const platform::PointerState state = services_.overlay.pointer->query();
+    const platform::PointerState state = platform::askPointer(*services_.overlay.pointer);
     if (!state.known)
         return std::nullopt;
     return Vec2 { state.x, state.y };

@@ -28,7 +28,8 @@ struct Home {
     QString path(const char* relative) const { return root.path() + u'/' + QString::fromUtf8(relative); }
     QString snowmenFile() const { return path("data/Kelvara/snowmen.json"); }
     QString settingsFile() const { return path("config/Kelvara/Kelvara.conf"); }
-    QString snowCards() const { return path("tmp/Kelvara Snow Cards"); }
+    QString snowCards() const { return path("run/Kelvara Snow Cards"); }
+    QString sharedSnowCards() const { return path("tmp/Kelvara Snow Cards"); }
 
     QProcessEnvironment environment(const VirtualDisplay& display, const PrivateSessionBus& bus) const
     {
@@ -151,7 +152,12 @@ TEST_F(KelvaraProgram, EveryQuitSignalSavesTheSnowPlayAndRemovesTheSnowCards)
         SCOPED_TRACE(number);
         QFile::remove(home.snowmenFile());
         QDir().mkpath(home.snowCards());
+        QFile::setPermissions(home.snowCards(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile(home.snowCards() + QStringLiteral("/card.png")).open(QIODevice::WriteOnly);
+        // Someone else's link at the old shared name: followed, it would empty the folder it points to.
+        QDir().mkpath(home.path("victim"));
+        QFile(home.path("victim/precious.txt")).open(QIODevice::WriteOnly);
+        QFile::link(home.path("victim"), home.sharedSnowCards());
 
         ProgramRun run(environment());
         ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
@@ -161,6 +167,8 @@ TEST_F(KelvaraProgram, EveryQuitSignalSavesTheSnowPlayAndRemovesTheSnowCards)
         EXPECT_EQ(run.exitCode(), 0) << run.log();
         EXPECT_TRUE(QFile::exists(home.snowmenFile())) << run.log();
         EXPECT_FALSE(QFileInfo::exists(home.snowCards()));
+        EXPECT_TRUE(QFileInfo(home.sharedSnowCards()).isSymLink());
+        EXPECT_TRUE(QFile::exists(home.path("victim/precious.txt")));
     }
 }
 

@@ -84,6 +84,18 @@ INSTANTIATE_TEST_SUITE_P(WeatherView, FrameRates,
         RateCase { "debugWinsOverPowerSaving", 60, 60, true, { 30, 60, 60 }, 60 }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+TEST_F(WeatherViewTest, DrawsFireworksOnlyWithAFireworksDrawer)
+{
+    auto view = makeView();
+    EXPECT_FALSE(view->drawsFireworks());
+    view->renderer().setDrawer(
+        DrawerKind::rain, std::make_unique<RecordingDrawer>("rain", gpu, DrawerCounts {}));
+    EXPECT_FALSE(view->drawsFireworks());
+    view->renderer().setDrawer(
+        DrawerKind::fireworks, std::make_unique<RecordingDrawer>("fireworks", gpu, DrawerCounts {}));
+    EXPECT_TRUE(view->drawsFireworks());
+}
+
 TEST_F(WeatherViewTest, NoLinkUntilTheViewIsInAWindow)
 {
     auto view = makeView();
