@@ -182,8 +182,6 @@ bool SnowmenFile::copyAside()
     QFile source;
     if (opened.kind != Opened::Kind::open
         || !source.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (opened.kind == Opened::Kind::open)
-            ::close(opened.fd);
         qCWarning(logSnowPlay) << "cannot read snowmen.json to copy it aside";
         return false;
     }

@@ -5,8 +5,8 @@
 #include <QLoggingCategory>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -119,7 +119,8 @@ std::optional<QString> SnowCardFolder::path()
             qCWarning(logShell) << "not using" << runtime << "for snow cards: it is not a private folder";
         }
     }
-    QByteArray pattern = QFile::encodeName(QDir(places_.temporary).filePath(folderName + QStringLiteral("-XXXXXX")));
+    QByteArray pattern
+        = QFile::encodeName(QDir(places_.temporary).filePath(folderName + QStringLiteral("-XXXXXX")));
     if (::mkdtemp(pattern.data()) == nullptr) {
         qCWarning(logShell) << "no private folder for snow cards:" << strerror(errno);
         return std::nullopt;

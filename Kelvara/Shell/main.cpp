@@ -4,6 +4,7 @@
 #include "Kelvara/Overlay/WindowOverlay.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
+#include "Kelvara/Shell/LostDisplay.hpp"
 #include "Kelvara/Shell/QuitSignals.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QSessionManager>
 
+#include <csignal>
 #include <cstdio>
 #include <malloc.h>
 
@@ -122,6 +124,10 @@ int main(int argc, char** argv)
         [](QSessionManager&) { QCoreApplication::quit(); });
     if (!delegate.finishLaunching())
         return 0;
+    // A lost X connection ends the process with exit(); the quit path's save still runs then. A write to
+    // the vanished server must reach that path rather than end the process by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    const SaveOnLostDisplay saveOnLostDisplay([&delegate] { delegate.prepareToQuit(); });
 
     AppTray tray(delegate, AppTray::loadPicture());
     tray.show();

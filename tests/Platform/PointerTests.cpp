@@ -8,8 +8,8 @@
 namespace kelvara::platform {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
 
 struct BadPosition {
     double x;
@@ -40,8 +40,8 @@ TEST_P(PointerBadPosition, IsNoPositionButKeepsTheButtons)
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, PointerBadPosition,
-    ::testing::Values(BadPosition { nan, 10 }, BadPosition { 10, nan }, BadPosition { inf, 10 },
-        BadPosition { 10, -inf }, BadPosition { nan, inf }));
+    ::testing::Values(BadPosition { notANumber, 10 }, BadPosition { 10, notANumber },
+        BadPosition { infinity, 10 }, BadPosition { 10, -infinity }, BadPosition { notANumber, infinity }));
 
 } // namespace
 } // namespace kelvara::platform

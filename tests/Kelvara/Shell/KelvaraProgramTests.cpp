@@ -172,6 +172,19 @@ TEST_F(KelvaraProgram, EveryQuitSignalSavesTheSnowPlayAndRemovesTheSnowCards)
     }
 }
 
+TEST_F(KelvaraProgram, LosingTheDisplaySavesTheSnowPlay)
+{
+    QFile::remove(home.snowmenFile());
+    ProgramRun run(environment());
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+    EXPECT_FALSE(QFile::exists(home.snowmenFile())) << "nothing is saved before the minute is up";
+
+    display.kill();
+    ASSERT_TRUE(run.finishedWithin(10000)) << run.log();
+    EXPECT_TRUE(QFile::exists(home.snowmenFile())) << run.log();
+    EXPECT_NE(run.log().find("the display went away"), std::string::npos) << run.log();
+}
+
 TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
 {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));

@@ -127,8 +127,7 @@ TEST_F(PointerTest, APositionThatIsNotANumberNeverReachesTheWorld)
 {
     hover(700, ground);
     ASSERT_TRUE(view->catching());
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    pointer.state.x = nan;
+    pointer.state.x = std::numeric_limits<double>::quiet_NaN();
     tick(*view);
     const Simulation& world = view->simulation();
     EXPECT_FALSE(world.hasPointer);
