@@ -41,6 +41,7 @@ class Pointer;
 class WindowServer;
 class ScreenSource;
 class SessionSource;
+class UserNotices;
 } // namespace kelvara::platform
 
 namespace kelvara::app {
@@ -88,6 +89,7 @@ struct OverlayServices {
     platform::Pointer* pointer = nullptr;
     platform::ClickMonitor* clicks = nullptr;
     platform::MotionPreference* motion = nullptr;
+    platform::UserNotices* userNotices = nullptr; // none: messages for the user go to the log alone
     // Whether the slingshot's pictures loaded; unset: they did not, and the slingshot is not offered.
     std::function<bool()> slingshotArt = nullptr;
     // The wall clock and the calendar for calendar matters: seconds since 1970-01-01 00:00 UTC, read in the

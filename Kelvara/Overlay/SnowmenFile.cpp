@@ -62,7 +62,7 @@ Opened openRegular(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
-        return { errno == ENOENT ? Opened::Kind::absent : Opened::Kind::failed };
+        return { errno == ENOENT || errno == ENOTDIR ? Opened::Kind::absent : Opened::Kind::failed };
     struct stat info { };
     if (::fstat(fd.get(), &info) != 0)
         return { Opened::Kind::failed };

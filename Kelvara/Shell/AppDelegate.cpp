@@ -4,6 +4,7 @@
 #include "Platform/FrameClock.hpp"
 #include "Platform/Pointer.hpp"
 #include "Platform/SingleInstance.hpp"
+#include "Platform/UserNotices.hpp"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -77,6 +78,20 @@ void AppDelegate::registerShortcuts()
                 self->toggleSnow();
         },
     });
+    tellShortcutFailures();
+}
+
+void AppDelegate::tellShortcutFailures()
+{
+    if (services_.userNotices == nullptr)
+        return;
+    for (const char* name : { AppShortcuts::toggleKelvara, AppShortcuts::launchFirework }) {
+        const QString failure = shortcuts_.failure(name);
+        if (failure.isEmpty())
+            continue;
+        services_.userNotices->tell(
+            std::string("shortcut ") + name, "A Kelvara shortcut does not work", failure.toStdString());
+    }
 }
 
 void AppDelegate::bringForward()

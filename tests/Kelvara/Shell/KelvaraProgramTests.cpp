@@ -2,6 +2,7 @@
 // place: one copy per session, a quit by signal that saves, and the snow switch on its key chord.
 
 #include "tests/Kelvara/Shell/TestSession.hpp"
+#include "tests/Platform/X11/StandInService.hpp"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -183,6 +184,31 @@ TEST_F(KelvaraProgram, LosingTheDisplaySavesTheSnowPlay)
     ASSERT_TRUE(run.finishedWithin(10000)) << run.log();
     EXPECT_TRUE(QFile::exists(home.snowmenFile())) << run.log();
     EXPECT_NE(run.log().find("the display went away"), std::string::npos) << run.log();
+}
+
+TEST_F(KelvaraProgram, MessagesForTheUserGoToTheNotificationServiceOnce)
+{
+    kelvara::testing::StandInService service(bus.address(), QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"));
+    ASSERT_TRUE(service.isRegistered());
+    service.answerMethod(QStringLiteral("Notify"), QVariant::fromValue(uint(1)));
+    const auto titles = [&service] {
+        QStringList told;
+        for (const QVariantList& call : service.callsOf(QStringLiteral("Notify")))
+            told << call.value(3).toString();
+        return told;
+    };
+
+    // A bare display: no compositor and no tray.
+    ProgramRun run(environment());
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+    EXPECT_TRUE(waitFor([&] { return titles().size() >= 2; })) << titles().join(u',').toStdString();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.finishedWithin(10000)) << run.log();
+    const QStringList told = titles();
+    EXPECT_EQ(told.count(QStringLiteral("Kelvara's weather is hidden")), 1) << told.join(u',').toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("Kelvara has no tray icon here")), 1)
+        << told.join(u',').toStdString();
 }
 
 TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)

@@ -2,6 +2,7 @@
 // aurora step.
 #include "tests/Kelvara/View/WeatherViewFixture.hpp"
 
+#include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 
 #include <cmath>
