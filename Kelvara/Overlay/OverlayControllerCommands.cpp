@@ -183,10 +183,9 @@ void OverlayController::addTree()
     }
 }
 
-// Santa's visits, his gifts and their panels are routed with the gift work; until then the command does
-// nothing.
 void OverlayController::sendSanta()
 {
+    // Santa's season plan fills this, with his gift rules: until then the command does nothing.
 }
 
 void OverlayController::toggleSlingshot()
