@@ -69,9 +69,9 @@ struct ChristmasTree {
     static constexpr Topper addedTopper = Topper::star;
     static const Ornaments addedOrnaments; // baubles and lights
 
-    static constexpr std::array<Size, 4> allSizes { Size::bonsai, Size::small, Size::medium, Size::large };
-    static constexpr std::array<Topper, 6> allToppers { Topper::star, Topper::snowflake, Topper::bow,
-        Topper::bell, Topper::heart, Topper::spire };
+    static constexpr std::array allSizes { Size::bonsai, Size::small, Size::medium, Size::large };
+    static constexpr std::array allToppers { Topper::star, Topper::snowflake, Topper::bow, Topper::bell,
+        Topper::heart, Topper::spire };
 
     std::uint32_t id = 0;
     double height = addedHeight; // foot of the pot to the tip; 60...520
