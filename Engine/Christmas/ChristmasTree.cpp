@@ -137,12 +137,14 @@ double TreeSplash::opacity() const
 
 const char* toString(ChristmasTree::Size size)
 {
-    return sizeNames[static_cast<std::size_t>(size)];
+    const auto index = static_cast<std::size_t>(size);
+    return index < sizeNames.size() ? sizeNames[index] : "";
 }
 
 const char* toString(ChristmasTree::Topper topper)
 {
-    return topperNames[static_cast<std::size_t>(topper)];
+    const auto index = static_cast<std::size_t>(topper);
+    return index < topperNames.size() ? topperNames[index] : "";
 }
 
 std::optional<ChristmasTree::Size> treeSizeFromString(std::string_view name)

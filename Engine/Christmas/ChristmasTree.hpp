@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Engine/Christmas/SavedTree.hpp"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -118,7 +116,7 @@ struct ChristmasTree {
     bool contains(double pointX, double pointY) const;
 };
 
-// Case names, as the trees are saved.
+// Case names, as the trees are saved; empty for a value outside the enumeration.
 const char* toString(ChristmasTree::Size size);
 const char* toString(ChristmasTree::Topper topper);
 std::optional<ChristmasTree::Size> treeSizeFromString(std::string_view name);
