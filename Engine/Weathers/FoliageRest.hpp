@@ -29,7 +29,8 @@ struct Rules {
     double removeBeyond = 360;
 };
 
-inline constexpr double airFactor[3] = { 0.55, 1.0, 1.5 };
+inline constexpr double airFactor[] = { 0.55, 1.0, 1.5 };
+static_assert(std::size(airFactor) == depthCount);
 
 // The y an item lies on at x: lift above the snow of the column under x, or above the edge outside them.
 double restY(const Pile& pile, double x, double lift);

@@ -1,5 +1,6 @@
 #include "Engine/Weathers/Leaves.hpp"
 
+#include "Engine/Core/EnumTable.hpp"
 #include "Engine/Core/FastTrig.hpp"
 #include "Engine/Weathers/FoliageRest.hpp"
 #include "Engine/World/Simulation.hpp"
@@ -22,7 +23,7 @@ struct ShapeRow {
     double curlHigh;
 };
 
-constexpr std::array<ShapeRow, 7> shapeRows { {
+constexpr auto shapeRows = std::to_array<ShapeRow>({
     { 0.22, 0.08, 0.22, 0.94, 0.28, 0.14 },
     { 0.15, 0.2, 0.5, 0.63, 0.4, 0.22 },
     { 0.10, 0.15, 0.45, 0.68, 0.28, 0.14 },
@@ -30,7 +31,8 @@ constexpr std::array<ShapeRow, 7> shapeRows { {
     { 0.13, 0.08, 0.28, 0.95, 0.28, 0.14 },
     { 0.14, 0.2, 0.5, 0.61, 0.4, 0.22 },
     { 0.14, 0.08, 0.22, 0.95, 0.28, 0.14 },
-} };
+});
+static_assert(shapeRows.size() == enumCount<LeafShape::sweetgum>);
 
 struct DepthRow {
     double rate; // leaves/s per (width + 440) pt
@@ -39,11 +41,12 @@ struct DepthRow {
     double spawnAbove;
 };
 
-constexpr std::array<DepthRow, 3> depthRows { {
+constexpr auto depthRows = std::to_array<DepthRow>({
     { 5.2, 8, 12, 45, 66, 20 },
     { 6.7, 15, 26, 82, 124, 20 },
     { 0.31, 30, 40, 130, 170, 50 },
-} };
+});
+static_assert(depthRows.size() == depthCount);
 
 const ShapeRow& row(LeafShape shape)
 {

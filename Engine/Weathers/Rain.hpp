@@ -86,9 +86,9 @@ public:
     static constexpr double meltRate = 1.2; // points of pile snow per second
     static constexpr double dropletGravity = 1500;
     // Drops per second at amount 1 and rateScale 1, and fall speed ranges, by depth.
-    static constexpr std::array<double, 3> spawnRates { 230, 240, 22 };
-    static constexpr std::array<double, 3> fallSpeedLow { 560, 820, 1150 };
-    static constexpr std::array<double, 3> fallSpeedHigh { 700, 1000, 1350 };
+    static constexpr std::array<double, depthCount> spawnRates { 230, 240, 22 };
+    static constexpr std::array<double, depthCount> fallSpeedLow { 560, 820, 1150 };
+    static constexpr std::array<double, depthCount> fallSpeedHigh { 700, 1000, 1350 };
 
     explicit Rain(std::uint64_t rngSeed = seed);
 

@@ -20,11 +20,12 @@ struct DepthRow {
     double spawnAbove;
 };
 
-constexpr std::array<DepthRow, 3> depthRows { {
+constexpr auto depthRows = std::to_array<DepthRow>({
     { 11.4, 4, 6.5, 24, 41, 10 },
     { 20.5, 10, 15, 43, 69, 10 },
     { 0.78, 20, 28, 78, 106, 30 },
-} };
+});
+static_assert(depthRows.size() == depthCount);
 
 FoliageRest::Rules makeRules()
 {

@@ -238,7 +238,9 @@ public:
     void applyPlayTimers(Simulation& world);
     // The fox stays on the home screen while the weather is on and the user wants it.
     void applyResidentFox(Overlay& overlay);
+    // Santa's season plan fills this: his visits follow the settings, the season and the day's gift.
     void applySantaVisits(Overlay& /*overlay*/) { }
+    // The jingle bells' work fills this: the bells come and go with the settings and show their hint once.
     void applyBells(Overlay& /*overlay*/) { }
     // A switch-off waits 2 s before it takes the windows away; switching on within them cancels it.
     bool windingDown() const { return switchOffTimer_ != 0; }

@@ -4,6 +4,7 @@
 #include "Kelvara/Overlay/OverlayController.hpp"
 
 #include "Engine/World/Simulation.hpp"
+#include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/Defaults.hpp"
@@ -28,15 +29,6 @@ constexpr const char* slingshotXKey = "slingshot.x";
 bool hasStandingSlingshot(const Simulation& world)
 {
     return world.slingshot && world.slingshot->phase != Slingshot::Phase::sinking;
-}
-
-const platform::ScreenInfo* screenAt(const std::vector<platform::ScreenInfo>& screens, std::optional<Vec2> p)
-{
-    if (!p)
-        return nullptr;
-    const auto found = std::find_if(screens.begin(), screens.end(),
-        [&p](const platform::ScreenInfo& screen) { return screen.frame.contains(p->x, p->y); });
-    return found == screens.end() ? nullptr : &*found;
 }
 
 Overlay* firstRunning(std::vector<Overlay>& overlays, const std::function<bool(const Overlay&)>& also)
@@ -70,19 +62,6 @@ std::optional<double> storedFraction(const platform::Defaults& defaults)
     if (!std::isfinite(fraction))
         return std::nullopt;
     return fraction;
-}
-
-// The pointer in global points, none without a pointer to ask.
-std::optional<Vec2> pointerIn(platform::Pointer* pointer, unsigned* buttons = nullptr)
-{
-    if (pointer == nullptr)
-        return std::nullopt;
-    const platform::PointerState state = platform::askPointer(*pointer);
-    if (!state.known)
-        return std::nullopt;
-    if (buttons != nullptr)
-        *buttons = state.buttons;
-    return Vec2 { state.x, state.y };
 }
 
 // The screen under the pointer, else the main screen; its running overlay, else the first running one.
@@ -183,10 +162,9 @@ void OverlayController::addTree()
     }
 }
 
-// Santa's visits, his gifts and their panels are routed with the gift work; until then the command does
-// nothing.
 void OverlayController::sendSanta()
 {
+    // Santa's season plan fills this, with his gift rules: until then the command does nothing.
 }
 
 void OverlayController::toggleSlingshot()

@@ -141,7 +141,7 @@ public:
 };
 
 // The floating panels the overlay asks about or closes with a screen. Until those panels exist nothing is
-// ever open.
+// ever open: the panels' windows (tree panel, quote card, letter, wish slip, snow card) fill these bodies.
 class FloatingPanels {
 public:
     virtual ~FloatingPanels() = default;

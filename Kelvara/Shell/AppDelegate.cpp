@@ -1,8 +1,8 @@
 #include "Kelvara/Shell/AppDelegate.hpp"
 
+#include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/Shell/SnowCardFolder.hpp"
 #include "Platform/FrameClock.hpp"
-#include "Platform/Pointer.hpp"
 #include "Platform/SingleInstance.hpp"
 #include "Platform/UserNotices.hpp"
 
@@ -135,12 +135,7 @@ void AppDelegate::prepareToQuit()
 
 std::optional<Vec2> AppDelegate::pointerLocation()
 {
-    if (!services_.overlay.pointer)
-        return std::nullopt;
-    const platform::PointerState state = platform::askPointer(*services_.overlay.pointer);
-    if (!state.known)
-        return std::nullopt;
-    return Vec2 { state.x, state.y };
+    return pointerIn(services_.overlay.pointer);
 }
 
 // The onboarding, the tips and the updater come later; until then their commands do nothing.
