@@ -272,9 +272,18 @@ std::uint32_t DesktopSession::openWindow(int x, int y, int width, int height)
 
 bool DesktopSession::mapAndWait(std::uint32_t id, const std::string& check)
 {
-    xcb_map_window(windows_->c, id);
-    xcb_flush(windows_->c);
-    return waitFor(check, startSeconds);
+    // openbox now and then drops the map of a window that comes while it is still settling in: ask
+    // again every few seconds until it takes the window or the deadline passes.
+    const auto until = Clock::now() + std::chrono::duration<double>(startSeconds);
+    for (bool first = true; Clock::now() < until; first = false) {
+        if (!first)
+            xcb_unmap_window(windows_->c, id);
+        xcb_map_window(windows_->c, id);
+        xcb_flush(windows_->c);
+        if (waitFor(check, 5))
+            return true;
+    }
+    return false;
 }
 
 std::uint32_t DesktopSession::openDock(int x, int y, int width, int height, int strutBottom)
