@@ -66,7 +66,8 @@ protected:
     DesktopReading read(DesktopReadRequest request = { notUs, {}, false })
     {
         X11DesktopReader reader(session->display());
-        auto answer = reader.read(request, 2.0);
+        // A generous deadline: a busy machine starting an xterm beside the read may hold it up.
+        auto answer = reader.read(request, settleSeconds);
         EXPECT_TRUE(answer.reading) << answer.error;
         return answer.reading ? *answer.reading : DesktopReading {};
     }
@@ -144,8 +145,8 @@ TEST_F(X11DesktopTest, WindowAppearsWithItsIdAndDecoratedFrame)
     EXPECT_EQ(reading.monitors[0].bounds, (DesktopRect { 0, 0, 1440, 900 }));
     // The connector's name, the same when read again over the same connection.
     X11DesktopReader reader(session->display());
-    const auto first = reader.read({ notUs, {}, false }, 2.0);
-    const auto again = reader.read({ notUs, {}, false }, 2.0);
+    const auto first = reader.read({ notUs, {}, false }, settleSeconds);
+    const auto again = reader.read({ notUs, {}, false }, settleSeconds);
     ASSERT_TRUE(first.reading && again.reading);
     EXPECT_FALSE(first.reading->monitors.at(0).name.empty());
     EXPECT_EQ(again.reading->monitors.at(0), first.reading->monitors.at(0));
