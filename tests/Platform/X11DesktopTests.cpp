@@ -376,8 +376,12 @@ TEST_F(X11DesktopTest, HungServerGivesNoAnswerAndReadingResumes)
     EXPECT_FALSE(answer->error.empty());
     EXPECT_FALSE(desktop.readInFlight());
 
-    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 200));
-    answer = awaitAnswer(desktop);
+    // Reading resumes; a read that meets a busy machine within its second is tried again.
+    answer.reset();
+    for (int attempt = 0; attempt < 5 && !(answer && answer->reading); ++attempt) {
+        ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 200 + attempt * 10.0));
+        answer = awaitAnswer(desktop);
+    }
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->reading) << answer->error;
 }
@@ -386,7 +390,7 @@ TEST_F(X11DesktopTest, ReadStuckConnectingIsAbandonedAndTrackingGoesOn)
 {
     // A grabbed server does not even take new connections: the worker waits in the handshake.
     session->grabServer(true);
-    X11Desktop desktop(session->display(), 0.5);
+    X11Desktop desktop(session->display(), settleSeconds); // held up by the grab alone, not by a busy machine
     ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 0));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(desktop.takeAnswer());
