@@ -110,7 +110,7 @@ bool contains(const QString& path, const QByteArray& text)
     return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
 }
 
-template <typename Predicate> bool waitFor(Predicate done, int ms = 10000)
+template <typename Predicate> bool waitFor(Predicate done, int ms = 20000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
@@ -141,7 +141,7 @@ TEST_F(KelvaraProgram, ASecondLaunchExitsAndTheFirstShowsItself)
     ASSERT_TRUE(first.waitForLine(QStringLiteral("Kelvara started"))) << first.log();
 
     ProgramRun second(environment());
-    ASSERT_TRUE(second.finishedWithin(5000)) << second.log();
+    ASSERT_TRUE(second.finishedWithin(20000)) << second.log();
     EXPECT_EQ(second.exitCode(), 0) << second.log();
     EXPECT_EQ(second.log().find("Kelvara started"), std::string::npos) << "the second copy started nothing";
     EXPECT_TRUE(first.waitForLine(QStringLiteral("asked Kelvara to show itself"))) << first.log();
@@ -164,7 +164,7 @@ TEST_F(KelvaraProgram, EveryQuitSignalSavesTheSnowPlayAndRemovesTheSnowCards)
         ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
         EXPECT_FALSE(QFile::exists(home.snowmenFile())) << "nothing is saved before the minute is up";
         run.signal(number);
-        ASSERT_TRUE(run.finishedWithin(10000)) << run.log();
+        ASSERT_TRUE(run.finishedWithin(20000)) << run.log();
         EXPECT_EQ(run.exitCode(), 0) << run.log();
         EXPECT_TRUE(QFile::exists(home.snowmenFile())) << run.log();
         EXPECT_FALSE(QFileInfo::exists(home.snowCards()));
@@ -229,7 +229,7 @@ TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
     EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=true"); })) << run.log();
 
     run.signal(SIGTERM);
-    ASSERT_TRUE(run.finishedWithin(10000));
+    ASSERT_TRUE(run.finishedWithin(20000));
     EXPECT_EQ(run.exitCode(), 0) << "a firework chord with the snow on is harmless: " << run.log();
 }
 

@@ -48,7 +48,7 @@ unsigned int lockModifierBits(const VirtualDisplay& display);
 unsigned int numLockModifierBits(const VirtualDisplay& display);
 unsigned int chordModifierBits(const VirtualDisplay& display); // Ctrl+Alt+Super
 
-// Runs a program to its end with DISPLAY set; false when it failed or took longer than 10 s.
+// Runs a program to its end with DISPLAY set; false when it failed or took longer than 30 s.
 bool runOnDisplay(const VirtualDisplay& display, const QString& program, const QStringList& arguments);
 
 } // namespace kelvara::testing
