@@ -325,7 +325,7 @@ void OverlayController::applyVisibility()
                 view.world().pointerLeft();
                 // A view stopped during the New Year show does not resume a show that is over.
                 if (newYearShowEnds && services_.wallClock() >= *newYearShowEnds)
-                    view.world().fireworks.showRemaining = 0;
+                    view.world().fireworks().showRemaining = 0;
                 view.setRunning(true);
                 lastPoll = 0;
                 spacesReadDue = true;

@@ -56,9 +56,9 @@ void OverlayController::globalClick(platform::GlobalClick click)
         return;
 
     if (settings_.effect() == WeatherEffect::starfall)
-        world.starfall.launchMeteor(world, Starfall::FireballChoice::byChance, x, y);
+        world.starfall().launchMeteor(world.starfallInputs(), Starfall::FireballChoice::byChance, x, y);
     else
-        world.fireworks.launch(x, y, world.height);
+        world.fireworks().launch(x, y, world.height);
 }
 
 void OverlayController::startFlurry(double duration)
@@ -100,7 +100,7 @@ bool OverlayController::startNewYearShow()
     for (Overlay& overlay : overlays_) {
         if (!overlay.view->isRunning())
             continue;
-        overlay.view->world().fireworks.startShow(newYearShowSeconds);
+        overlay.view->world().fireworks().startShow(newYearShowSeconds);
         started = true;
     }
     if (!started)

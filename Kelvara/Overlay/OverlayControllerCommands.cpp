@@ -232,7 +232,7 @@ void OverlayController::launchFirework()
     if (overlay == nullptr)
         return;
     Simulation& world = overlay->view->world();
-    world.fireworks.launchRandom(world.width, world.height, world.topInset);
+    world.fireworks().launchRandom(world.width, world.height, world.topInset, world.windowMask.get());
 }
 
 void OverlayController::meteorShower()
@@ -242,7 +242,7 @@ void OverlayController::meteorShower()
     Overlay* overlay = pointerOverlay(overlays_, services_.screens.screens(), pointerIn(services_.pointer));
     if (overlay == nullptr)
         return;
-    overlay->view->world().starfall.startShower();
+    overlay->view->world().starfall().startShower();
 }
 
 // ---- The slingshot between runs

@@ -40,7 +40,7 @@ void OverlayController::applyDebugOptions()
             if (!overlay.view->isRunning())
                 continue;
             Simulation& world = overlay.view->world();
-            world.rain.strikeLightning(world.width, world.height, world.topInset);
+            world.rain().strikeLightning(world.width, world.height, world.topInset);
         }
     }
     // A show asked for by hand does not count as this year's.

@@ -36,7 +36,7 @@ void auroraSurge(OverlayController& controller, const Settings& settings)
         return;
     for (Overlay& overlay : controller.overlays()) {
         if (overlay.view->isRunning())
-            overlay.view->world().aurora.surgeNow();
+            overlay.view->world().aurora().surgeNow();
     }
 }
 

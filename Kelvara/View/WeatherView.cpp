@@ -179,7 +179,7 @@ void WeatherView::frame(double timestamp)
 
 void WeatherView::stepAurora(AuroraPanel& panel)
 {
-    const Aurora& aurora = simulation_->aurora;
+    const Aurora& aurora = simulation_->aurora();
     if (!aurora.isOn && aurora.level <= 0 && !(simulation_->fogLevel > 0)) {
         if (panel.isVisible())
             panel.orderOut();

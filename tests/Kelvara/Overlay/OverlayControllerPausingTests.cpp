@@ -318,9 +318,9 @@ TEST_F(PausingTest, AScreenResumedAfterTheNewYearShowDoesNotTakeItUpAgain)
         SCOPED_TRACE(over ? "the show is over" : "the show goes on");
         overlay.newYearShowEnds = over ? now - 1 : now + 1000;
         notices.post(SessionNotice::screenIsLocked);
-        screen(0).world().fireworks.showRemaining = 20;
+        screen(0).world().fireworks().showRemaining = 20;
         notices.post(SessionNotice::screenIsUnlocked);
-        EXPECT_EQ(screen(0).world().fireworks.showRemaining, over ? 0 : 20);
+        EXPECT_EQ(screen(0).world().fireworks().showRemaining, over ? 0 : 20);
     }
 }
 

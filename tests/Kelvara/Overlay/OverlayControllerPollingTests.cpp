@@ -452,7 +452,7 @@ TEST_F(PollingTest, TheHousekeepingPollStartsTheNewYearShowInTheYearsFirstMinute
     });
     pollAt(100);
     EXPECT_EQ(settings.newYearShownYear(), 2027);
-    EXPECT_DOUBLE_EQ(overlayA().world().fireworks.showRemaining, 60);
+    EXPECT_DOUBLE_EQ(overlayA().world().fireworks().showRemaining, 60);
 }
 
 // ---- The Dock

@@ -155,7 +155,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     WeatherViewServices services { clock, pointer, snowWindow.gpu(), ViewDefaults {}, nullptr, nullptr };
     WeatherView view(1, std::nullopt, std::make_shared<SnowStore>(), screen, 0, services);
     view.auroraPanel = &auroraWindow;
-    view.simulation().aurora.isOn = true; // brings the aurora window in
+    view.simulation().aurora().isOn = true; // brings the aurora window in
     snowWindow.setView(&view);
     snowWindow.showOverlay();
     view.moveToWindow(&snowWindow);

@@ -262,7 +262,7 @@ TEST_F(AuroraSteps, IdleAuroraAndNoFogKeepThePanelOut)
 
 TEST_F(AuroraSteps, EverySecondTickAbove30FramesAlwaysWhenBroughtIn)
 {
-    view->simulation().aurora.isOn = true;
+    view->simulation().aurora().isOn = true;
     for (int i = 0; i < 6; ++i)
         tick(*view);
     EXPECT_EQ(panel.fronts, 1);
@@ -272,12 +272,12 @@ TEST_F(AuroraSteps, EverySecondTickAbove30FramesAlwaysWhenBroughtIn)
 
 TEST_F(AuroraSteps, FadingAuroraAndFogAloneStillDraw)
 {
-    view->simulation().aurora.isOn = false;
-    view->simulation().aurora.level = 0.4;
+    view->simulation().aurora().isOn = false;
+    view->simulation().aurora().level = 0.4;
     view->auroraPanel = nullptr;
     view->stepAurora(panel);
     EXPECT_EQ(panel.draws, 1);
-    view->simulation().aurora.level = 0;
+    view->simulation().aurora().level = 0;
     view->simulation().fogLevel = 0.3;
     view->stepAurora(panel);
     EXPECT_EQ(panel.outs, 0);
@@ -293,7 +293,7 @@ TEST_F(WeatherViewTest, AuroraEveryTickAt30FramesOrInPowerSaving)
         auto view = makeShownView(800, 600, defaults);
         view->powerSaving = saving;
         FakeAuroraPanel panel;
-        view->simulation().aurora.isOn = true;
+        view->simulation().aurora().isOn = true;
         for (int i = 0; i < 5; ++i)
             view->stepAurora(panel);
         EXPECT_EQ(panel.draws, 5) << "fps " << fps;
