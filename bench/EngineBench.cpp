@@ -1,3 +1,4 @@
+#include "Engine/Weathers/Rain.hpp"
 #include "support/Scenario.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+#include "Engine/Weathers/Leaves.hpp"
 #include "Engine/Weathers/Sakura.hpp"
 #include "Engine/World/Simulation.hpp"
 

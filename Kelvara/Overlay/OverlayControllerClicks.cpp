@@ -4,6 +4,8 @@
 
 #include "Engine/Christmas/ChristmasSeason.hpp"
 #include "Engine/Rules/WeatherEffect.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Starfall.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/MotionPreference.hpp"

@@ -3,6 +3,8 @@
 // may point.
 #include "Kelvara/Overlay/OverlayController.hpp"
 
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Starfall.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"

@@ -3,6 +3,7 @@
 #include "Kelvara/Overlay/OverlayController.hpp"
 
 #include "Engine/Christmas/ChristmasSeason.hpp"
+#include "Engine/Weathers/Rain.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/State/DebugOptions.hpp"
 

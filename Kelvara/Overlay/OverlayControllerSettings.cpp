@@ -2,6 +2,13 @@
 // weather switched on and off with a short wind-down, and the click monitor kept exactly while wanted.
 #include "Kelvara/Overlay/OverlayController.hpp"
 
+#include "Engine/Weathers/Aurora.hpp"
+#include "Engine/Weathers/Fireflies.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Leaves.hpp"
+#include "Engine/Weathers/Rain.hpp"
+#include "Engine/Weathers/Sakura.hpp"
+#include "Engine/Weathers/Starfall.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/State/Settings.hpp"

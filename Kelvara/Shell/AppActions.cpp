@@ -1,5 +1,6 @@
 #include "Kelvara/Shell/AppActions.hpp"
 
+#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/State/Settings.hpp"

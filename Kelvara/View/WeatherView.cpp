@@ -2,6 +2,7 @@
 // input in WeatherViewPointer.cpp.
 #include "Kelvara/View/WeatherView.hpp"
 
+#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/Weathers/SnowEffect.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"

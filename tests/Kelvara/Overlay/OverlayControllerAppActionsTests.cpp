@@ -1,5 +1,6 @@
 // The command set on the real overlay controller with fake screens: which screens each command reaches.
 
+#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/World/Pile.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"

@@ -1,4 +1,5 @@
 // Clicks on the desktop that launch fireworks or meteors, the welcome flurry and the New Year show.
+#include "Engine/Weathers/Fireworks.hpp"
 #include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 

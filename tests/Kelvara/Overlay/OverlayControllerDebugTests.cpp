@@ -1,4 +1,6 @@
 // The debug options applied to every overlay: views and hats as levels, requests served once.
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Rain.hpp"
 #include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 

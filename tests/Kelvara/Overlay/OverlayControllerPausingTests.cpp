@@ -1,5 +1,6 @@
 // The controller's pauses on fakes: each system notice, the full-screen pause per display, the re-asking
 // when a notice that ends a pause never comes, and the save before a sleep.
+#include "Engine/Weathers/Fireworks.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include "tests/Kelvara/Overlay/RecoveryLog.hpp"

@@ -1,3 +1,10 @@
+#include "Engine/Weathers/Aurora.hpp"
+#include "Engine/Weathers/Fireflies.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Leaves.hpp"
+#include "Engine/Weathers/Rain.hpp"
+#include "Engine/Weathers/Sakura.hpp"
+#include "Engine/Weathers/Starfall.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include "Platform/Fakes/FakeClickMonitor.hpp"

@@ -2,6 +2,7 @@
 // the desktop and settles on a scripted window list, clicks fall through to the xterm below, snow
 // can be grabbed, and the windows carry their window-manager states.
 
+#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
 #include "Kelvara/Overlay/AuroraWindow.hpp"

@@ -1,5 +1,6 @@
 // The weather view's frame loop on fakes: budgets, frame rates, the first tick, running and the
 // aurora step.
+#include "Engine/Weathers/Aurora.hpp"
 #include "tests/Kelvara/View/WeatherViewFixture.hpp"
 
 #include "Kelvara/View/FrameLog.hpp"
