@@ -99,8 +99,9 @@ void OverlayController::checkNewYear()
 bool OverlayController::startNewYearShow()
 {
     bool started = false;
+    // Only a screen that shows it counts: without one the year's show is still owed.
     for (Overlay& overlay : overlays_) {
-        if (!overlay.view->isRunning())
+        if (!overlay.view->isRunning() || !overlay.view->drawsFireworks())
             continue;
         overlay.view->world().fireworks().startShow(newYearShowSeconds);
         started = true;

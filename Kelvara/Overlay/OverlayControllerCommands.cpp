@@ -79,7 +79,7 @@ std::optional<Vec2> pointerIn(platform::Pointer* pointer, unsigned* buttons = nu
 {
     if (pointer == nullptr)
         return std::nullopt;
-    const platform::PointerState state = pointer->query();
+    const platform::PointerState state = platform::askPointer(*pointer);
     if (!state.known)
         return std::nullopt;
     if (buttons != nullptr)

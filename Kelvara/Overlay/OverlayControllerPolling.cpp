@@ -37,7 +37,7 @@ bool anyButtonDown(platform::Pointer* pointer)
 {
     if (pointer == nullptr)
         return false;
-    const platform::PointerState state = pointer->query();
+    const platform::PointerState state = platform::askPointer(*pointer);
     return state.known && state.buttons != 0;
 }
 
@@ -269,8 +269,9 @@ void OverlayController::readDock(bool full)
     const platform::DockPreferences prefs = source->preferences();
     PointerPosition pointer;
     if (services_.pointer != nullptr && prefs.magnification) {
-        const platform::PointerState state = services_.pointer->query();
-        pointer = PointerPosition { state.x, state.y };
+        const platform::PointerState state = platform::askPointer(*services_.pointer);
+        if (state.known)
+            pointer = PointerPosition { state.x, state.y };
     }
     const double now = services_.clock.now();
 

@@ -4,6 +4,7 @@
 #include "Platform/FrameClock.hpp"
 #include "Platform/Pointer.hpp"
 #include "Platform/SingleInstance.hpp"
+#include "Platform/UserNotices.hpp"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -77,6 +78,20 @@ void AppDelegate::registerShortcuts()
                 self->toggleSnow();
         },
     });
+    tellShortcutFailures();
+}
+
+void AppDelegate::tellShortcutFailures()
+{
+    if (services_.userNotices == nullptr)
+        return;
+    for (const char* name : { AppShortcuts::toggleKelvara, AppShortcuts::launchFirework }) {
+        const QString failure = shortcuts_.failure(name);
+        if (failure.isEmpty())
+            continue;
+        services_.userNotices->tell(
+            std::string("shortcut ") + name, "A Kelvara shortcut does not work", failure.toStdString());
+    }
 }
 
 void AppDelegate::bringForward()
@@ -122,7 +137,7 @@ std::optional<Vec2> AppDelegate::pointerLocation()
 {
     if (!services_.overlay.pointer)
         return std::nullopt;
-    const platform::PointerState state = services_.overlay.pointer->query();
+    const platform::PointerState state = platform::askPointer(*services_.overlay.pointer);
     if (!state.known)
         return std::nullopt;
     return Vec2 { state.x, state.y };

@@ -26,6 +26,7 @@ class LoginItemService;
 class MotionPreference;
 class PowerSource;
 class SingleInstance;
+class UserNotices;
 } // namespace kelvara::platform
 
 namespace kelvara::app {
@@ -40,6 +41,7 @@ struct AppServices {
     platform::GlobalShortcuts& shortcuts;
     OverlayServices overlay; // what the overlay controller is made with
     std::function<void()> clearSnowCardFolder; // none: the real temporary folder is removed
+    platform::UserNotices* userNotices = nullptr; // none: messages for the user go to the log alone
 };
 
 // Which window start-up shows first.
@@ -84,6 +86,8 @@ public:
     PowerMonitor& power() { return power_; }
     LoginItem& loginItem() { return loginItem_; }
     PlayState& playState() { return playState_; }
+    // Tells the user, once, of every shortcut that could not be had (another program owns it).
+    void tellShortcutFailures();
     AppShortcuts& shortcuts() { return shortcuts_; }
     std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
     bool hasQuit() const { return quitPrepared_; }

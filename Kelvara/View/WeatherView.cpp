@@ -130,6 +130,11 @@ void WeatherView::applySettings(const ViewSettings& settings)
     steadyFairyLights = settings.steadyFairyLights;
 }
 
+bool WeatherView::drawsFireworks() const
+{
+    return renderer_ && renderer_->drawer(DrawerKind::fireworks) != nullptr;
+}
+
 void WeatherView::frame(double timestamp)
 {
     const double dt = lastTimestamp_ ? timestamp - *lastTimestamp_ : firstTick;

@@ -258,6 +258,24 @@ TEST_F(NewYearTest, TwoSecondsIntoTheYearEveryRunningScreenStartsA60SecondShowOn
     EXPECT_FALSE(controller->newYearShowEnds.has_value());
 }
 
+TEST_F(NewYearTest, OnlyAScreenThatDrawsFireworksGetsTheShowAndMarksTheYear)
+{
+    setWallTime(2027, 1, 1, 0, 0, 2);
+    startWithClock();
+    for (FakeOverlay* overlay : { &fake(overlayOf("A")), &fake(overlayOf("B")) })
+        overlay->fireworksDrawer = false;
+    controller->checkNewYear();
+    EXPECT_EQ(showsRunning(), 0) << "no show runs unseen";
+    EXPECT_EQ(settings.newYearShownYear(), 2026) << "the year's show is still owed";
+    EXPECT_FALSE(controller->newYearShowEnds.has_value());
+
+    fake(overlayOf("B")).fireworksDrawer = true;
+    controller->checkNewYear();
+    EXPECT_EQ(fake(overlayOf("A")).world().fireworks.showRemaining, 0);
+    EXPECT_DOUBLE_EQ(fake(overlayOf("B")).world().fireworks.showRemaining, 60);
+    EXPECT_EQ(settings.newYearShownYear(), 2027);
+}
+
 TEST_F(NewYearTest, AfterTheFirstMinuteOrBeforeMidnightNoShowStarts)
 {
     for (const auto& [month, day, hour, minute, second] : { std::tuple { 1u, 1u, 0, 1, 0 },

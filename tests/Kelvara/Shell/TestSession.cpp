@@ -79,6 +79,14 @@ VirtualDisplay::~VirtualDisplay()
     stop(server_);
 }
 
+void VirtualDisplay::kill()
+{
+    if (!server_ || server_->state() == QProcess::NotRunning)
+        return;
+    server_->kill();
+    server_->waitForFinished(3000);
+}
+
 namespace {
 
 int refusedGrabs = 0;

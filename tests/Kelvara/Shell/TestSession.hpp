@@ -31,6 +31,8 @@ public:
     const QString& whyNot() const { return whyNot_; }
     // ":N", for DISPLAY or XOpenDisplay.
     const QString& name() const { return name_; }
+    // Kills the server at once, as a crash would.
+    void kill();
 
 private:
     std::unique_ptr<QProcess> server_;

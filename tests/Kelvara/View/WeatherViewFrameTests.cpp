@@ -3,6 +3,7 @@
 #include "Engine/Weathers/Aurora.hpp"
 #include "tests/Kelvara/View/WeatherViewFixture.hpp"
 
+#include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 
 #include <cmath>
@@ -84,6 +85,18 @@ INSTANTIATE_TEST_SUITE_P(WeatherView, FrameRates,
         RateCase { "debug45At120Hz", 120, 45, false, { 30, 45, 45 }, 40 },
         RateCase { "debugWinsOverPowerSaving", 60, 60, true, { 30, 60, 60 }, 60 }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(WeatherViewTest, DrawsFireworksOnlyWithAFireworksDrawer)
+{
+    auto view = makeView();
+    EXPECT_FALSE(view->drawsFireworks());
+    view->renderer().setDrawer(
+        DrawerKind::rain, std::make_unique<RecordingDrawer>("rain", gpu, DrawerCounts {}));
+    EXPECT_FALSE(view->drawsFireworks());
+    view->renderer().setDrawer(
+        DrawerKind::fireworks, std::make_unique<RecordingDrawer>("fireworks", gpu, DrawerCounts {}));
+    EXPECT_TRUE(view->drawsFireworks());
+}
 
 TEST_F(WeatherViewTest, NoLinkUntilTheViewIsInAWindow)
 {
