@@ -1,5 +1,6 @@
 #include "Kelvara/Overlay/OverlayController.hpp"
 
+#include "Engine/Weathers/Fireworks.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
 #include "Kelvara/Overlay/WindowSnapshot.hpp"
@@ -331,7 +332,7 @@ void OverlayController::applyVisibility()
                 view.world().pointerLeft();
                 // A view stopped during the New Year show does not resume a show that is over.
                 if (newYearShowEnds && services_.wallClock() >= *newYearShowEnds)
-                    view.world().fireworks.showRemaining = 0;
+                    view.world().fireworks().showRemaining = 0;
                 view.setRunning(true);
                 lastPoll = 0;
                 spacesReadDue = true;

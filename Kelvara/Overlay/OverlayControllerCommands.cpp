@@ -3,6 +3,8 @@
 // may point.
 #include "Kelvara/Overlay/OverlayController.hpp"
 
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Starfall.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/State/PlayState.hpp"
@@ -210,7 +212,7 @@ void OverlayController::launchFirework()
     if (overlay == nullptr)
         return;
     Simulation& world = overlay->view->world();
-    world.fireworks.launchRandom(world.width, world.height, world.topInset);
+    world.fireworks().launchRandom(world.width, world.height, world.topInset, world.windowMask.get());
 }
 
 void OverlayController::meteorShower()
@@ -220,7 +222,7 @@ void OverlayController::meteorShower()
     Overlay* overlay = pointerOverlay(overlays_, services_.screens.screens(), pointerIn(services_.pointer));
     if (overlay == nullptr)
         return;
-    overlay->view->world().starfall.startShower();
+    overlay->view->world().starfall().startShower();
 }
 
 // ---- The slingshot between runs

@@ -2,6 +2,7 @@
 // input in WeatherViewPointer.cpp.
 #include "Kelvara/View/WeatherView.hpp"
 
+#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/Weathers/SnowEffect.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
@@ -184,7 +185,7 @@ void WeatherView::frame(double timestamp)
 
 void WeatherView::stepAurora(AuroraPanel& panel)
 {
-    const Aurora& aurora = simulation_->aurora;
+    const Aurora& aurora = simulation_->aurora();
     if (!aurora.isOn && aurora.level <= 0 && !(simulation_->fogLevel > 0)) {
         if (panel.isVisible())
             panel.orderOut();

@@ -1,4 +1,5 @@
 // Clicks on the desktop that launch fireworks or meteors, the welcome flurry and the New Year show.
+#include "Engine/Weathers/Fireworks.hpp"
 #include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
@@ -50,7 +51,7 @@ struct Burst {
 std::vector<Burst> shellBursts(const Simulation& world)
 {
     std::vector<Burst> bursts;
-    for (const FireworkSpark& spark : world.fireworks.sparks) {
+    for (const FireworkSpark& spark : world.fireworks().sparks) {
         if (spark.kind != FireworkSpark::Kind::shell)
             continue;
         const double rise = -spark.vy / spark.gravity;
@@ -233,7 +234,7 @@ protected:
     {
         int running = 0;
         for (Overlay& overlay : controller->overlays())
-            running += overlay.view->world().fireworks.showRemaining > 0 ? 1 : 0;
+            running += overlay.view->world().fireworks().showRemaining > 0 ? 1 : 0;
         return running;
     }
 };
@@ -244,7 +245,7 @@ TEST_F(NewYearTest, TwoSecondsIntoTheYearEveryRunningScreenStartsA60SecondShowOn
     startWithClock();
     controller->checkNewYear();
     for (Overlay& overlay : controller->overlays())
-        EXPECT_DOUBLE_EQ(overlay.view->world().fireworks.showRemaining, 60);
+        EXPECT_DOUBLE_EQ(overlay.view->world().fireworks().showRemaining, 60);
     EXPECT_EQ(settings.newYearShownYear(), 2027);
     ASSERT_TRUE(controller->newYearShowEnds.has_value());
     EXPECT_DOUBLE_EQ(*controller->newYearShowEnds, wallTime + 60);
@@ -335,9 +336,9 @@ TEST_F(NewYearTest, AScreenResumedAfterTheShowsEndDoesNotPlayTheRest)
         ASSERT_TRUE(overlayOf("B").view->isRunning());
     };
     pauseAndResume(30);
-    EXPECT_DOUBLE_EQ(worldOf("B").fireworks.showRemaining, 60) << "resumed during the show: the rest plays";
+    EXPECT_DOUBLE_EQ(worldOf("B").fireworks().showRemaining, 60) << "resumed during the show: the rest plays";
     pauseAndResume(30);
-    EXPECT_DOUBLE_EQ(worldOf("B").fireworks.showRemaining, 0);
+    EXPECT_DOUBLE_EQ(worldOf("B").fireworks().showRemaining, 0);
 }
 
 } // namespace

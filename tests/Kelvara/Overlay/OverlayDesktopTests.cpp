@@ -3,6 +3,7 @@
 // can be grabbed, and the windows carry their window-manager states. Clicks fall through the overlay
 // windows too when the window manager takes them late or restarts.
 
+#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
 #include "Kelvara/Overlay/AuroraWindow.hpp"
@@ -204,7 +205,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     WeatherViewServices services { clock, pointer, snowWindow.gpu(), ViewDefaults {}, nullptr, nullptr };
     WeatherView view(1, std::nullopt, std::make_shared<SnowStore>(), screen, 0, services);
     view.auroraPanel = &auroraWindow;
-    view.simulation().aurora.isOn = true; // brings the aurora window in
+    view.simulation().aurora().isOn = true; // brings the aurora window in
     snowWindow.setView(&view);
     snowWindow.showOverlay();
     view.moveToWindow(&snowWindow);
