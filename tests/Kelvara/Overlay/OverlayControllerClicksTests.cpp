@@ -271,8 +271,8 @@ TEST_F(NewYearTest, OnlyAScreenThatDrawsFireworksGetsTheShowAndMarksTheYear)
 
     fake(overlayOf("B")).fireworksDrawer = true;
     controller->checkNewYear();
-    EXPECT_EQ(fake(overlayOf("A")).world().fireworks.showRemaining, 0);
-    EXPECT_DOUBLE_EQ(fake(overlayOf("B")).world().fireworks.showRemaining, 60);
+    EXPECT_EQ(fake(overlayOf("A")).world().fireworks().showRemaining, 0);
+    EXPECT_DOUBLE_EQ(fake(overlayOf("B")).world().fireworks().showRemaining, 60);
     EXPECT_EQ(settings.newYearShownYear(), 2027);
 }
 
