@@ -97,7 +97,8 @@ bool PrivateDesktop::startWindowManager()
     const bool owned
         = kelvara::testing::waitForNewOwner(connection, "WM_S0", before, startMilliseconds / 1000.0,
               [started] { return started->state() != QProcess::NotRunning; })
-        != 0;
+            != 0
+        && kelvara::testing::waitForRootProperty(connection, "_NET_CLIENT_LIST", startMilliseconds / 1000.0);
     xcb_disconnect(connection);
     if (!owned)
         stop(windowManager_);
