@@ -24,8 +24,8 @@ std::uint32_t waitForNewOwner(xcb_connection_t* connection, const char* selectio
 bool waitForTakeAfter(
     xcb_connection_t* connection, const char* selection, const std::function<void()>& change, double seconds);
 
-// Waits up to `seconds` until the root window carries the property. On a fresh server, openbox's
-// _NET_CLIENT_LIST says it has finished starting: it is the last root property it sets.
+// Waits up to `seconds` until the root window carries the property (on a fresh server, where no
+// earlier client left it).
 bool waitForRootProperty(xcb_connection_t* connection, const char* property, double seconds);
 
 // Waits up to `seconds` until the condition holds, looking every few milliseconds.
