@@ -61,6 +61,22 @@ std::uint32_t waitForNewOwner(xcb_connection_t* connection, const char* selectio
     return owner != previous ? owner : 0;
 }
 
+bool waitForRootProperty(xcb_connection_t* connection, const char* property, double seconds)
+{
+    const xcb_atom_t atom = atomNamed(connection, property);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    return waitUntil(
+               [&] {
+                   auto* reply = xcb_get_property_reply(connection,
+                       xcb_get_property(connection, 0, root, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+                   const bool there = reply != nullptr && reply->type != XCB_ATOM_NONE;
+                   std::free(reply);
+                   return there || xcb_connection_has_error(connection) != 0;
+               },
+               seconds)
+        && xcb_connection_has_error(connection) == 0;
+}
+
 bool waitForTakeAfter(
     xcb_connection_t* connection, const char* selection, const std::function<void()>& change, double seconds)
 {

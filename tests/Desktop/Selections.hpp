@@ -24,6 +24,10 @@ std::uint32_t waitForNewOwner(xcb_connection_t* connection, const char* selectio
 bool waitForTakeAfter(
     xcb_connection_t* connection, const char* selection, const std::function<void()>& change, double seconds);
 
+// Waits up to `seconds` until the root window carries the property (on a fresh server, where no
+// earlier client left it).
+bool waitForRootProperty(xcb_connection_t* connection, const char* property, double seconds);
+
 // Waits up to `seconds` until the condition holds, looking every few milliseconds.
 bool waitUntil(const std::function<bool()>& condition, double seconds);
 

@@ -144,7 +144,8 @@ std::unique_ptr<DesktopSession> DesktopSession::start(std::string& whyNot, int w
         };
     };
     const pid_t manager = session->spawn({ "openbox", "--sm-disable" });
-    if (manager == 0 || waitForNewOwner(c, "WM_S0", 0, startSeconds, alive(manager)) == 0) {
+    if (manager == 0 || waitForNewOwner(c, "WM_S0", 0, startSeconds, alive(manager)) == 0
+        || !testing::waitForRootProperty(c, "_NET_CLIENT_LIST", startSeconds)) {
         whyNot = "openbox did not start on " + session->display_;
         return nullptr;
     }

@@ -92,12 +92,17 @@ bool PrivateDesktop::startWindowManager()
     environment.insert(QStringLiteral("DISPLAY"), display_);
     windowManager_->setProcessEnvironment(environment);
     windowManager_->setStandardErrorFile(QProcess::nullDevice());
-    windowManager_->start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    // openbox runs the --startup command once it has set up the screen and taken the windows: until
+    // then it may still write the workspace over a switch asked of it.
+    windowManager_->start(QStringLiteral("openbox"),
+        { QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+            QStringLiteral("xprop -root -f _TEST_WM_STARTED 32c -set _TEST_WM_STARTED 1") });
     QProcess* started = windowManager_.get();
     const bool owned
         = kelvara::testing::waitForNewOwner(connection, "WM_S0", before, startMilliseconds / 1000.0,
               [started] { return started->state() != QProcess::NotRunning; })
-        != 0;
+            != 0
+        && kelvara::testing::waitForRootProperty(connection, "_TEST_WM_STARTED", startMilliseconds / 1000.0);
     xcb_disconnect(connection);
     if (!owned)
         stop(windowManager_);

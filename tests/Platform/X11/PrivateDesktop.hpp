@@ -19,7 +19,8 @@ public:
 
     // Starts Xvfb and returns its display name (":N"), or the empty text when it cannot run.
     QString startDisplay();
-    // Starts openbox on the display and waits until it owns WM_S0; false when it cannot run.
+    // Starts openbox on the display and waits until it owns WM_S0 and has finished starting; false
+    // when it cannot run.
     bool startWindowManager();
     // Starts a private dbus-daemon and returns its address, or the empty text when it cannot run.
     QString startBus();
