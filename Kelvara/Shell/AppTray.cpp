@@ -1,5 +1,6 @@
 #include "Kelvara/Shell/AppTray.hpp"
 
+#include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 
 #include <QAction>
@@ -85,11 +86,7 @@ void AppTray::refresh()
 
 QImage AppTray::loadPicture()
 {
-    const QByteArray overridden = qgetenv("KELVARA_RESOURCES");
-    const QString folder = overridden.isEmpty()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvara")
-        : QString::fromLocal8Bit(overridden);
-    return QImage(folder + QStringLiteral("/KelvaraIcon.png"));
+    return KelvaraIcon::picture();
 }
 
 } // namespace kelvara::app

@@ -5,6 +5,7 @@
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
 #include "Kelvara/Shell/QuitSignals.hpp"
+#include "Kelvara/Shell/SettingsHost.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
 #include "Platform/X11/FreedesktopPowerSource.hpp"
@@ -18,6 +19,7 @@
 #include "Platform/X11/X11ClickMonitor.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "Platform/X11/X11GlobalShortcuts.hpp"
+#include "Platform/X11/X11OverlayWindows.hpp"
 #include "Platform/X11/X11SessionNotices.hpp"
 #include "Platform/X11/XcbPointer.hpp"
 #include "Platform/X11/XdgAutostart.hpp"
@@ -26,6 +28,7 @@
 #include <QDBusConnection>
 #include <QScreen>
 #include <QSessionManager>
+#include <QWidget>
 
 #include <cstdio>
 #include <malloc.h>
@@ -123,6 +126,10 @@ int main(int argc, char** argv)
     if (!delegate.finishLaunching())
         return 0;
 
+    // The settings window opens on the workspace the user is on, wherever it was last shown.
+    SettingsHost settingsHost(delegate, [](QWidget& window, bool mapped) {
+        platform::joinCurrentWorkspace(static_cast<std::uintptr_t>(window.winId()), mapped);
+    });
     AppTray tray(delegate, AppTray::loadPicture());
     tray.show();
     return QApplication::exec();
