@@ -29,7 +29,9 @@ void IconTile::paint(
     const qreal radius = rect.width() * 0.27;
     tile.addRoundedRect(rect, radius, radius);
     painter.fillPath(tile, standardGradient(colour, rect));
-    const int glyph = qRound(rect.width() * 0.5);
+    // Half the side for the glyph itself; the Tabler artwork keeps a twelfth of its box empty on each
+    // side, so its box is drawn a little larger.
+    const int glyph = qRound(rect.width() * 0.5 * 1.2);
     const QImage image = SymbolIcon::image(symbol, glyph, Qt::white, ratio);
     const QPointF corner(rect.center().x() - glyph / 2.0, rect.center().y() - glyph / 2.0);
     painter.drawImage(QRectF(corner, QSizeF(glyph, glyph)), image);

@@ -17,7 +17,7 @@ public:
     const QColor& colour() const { return colour_; }
     int tileSize() const { return size_; }
 
-    // The tile in `rect` (square): radius 0.27 of the side, the symbol at half the side.
+    // The tile in `rect` (square): radius 0.27 of the side, the symbol half the side tall.
     static void paint(
         QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& colour, qreal ratio);
 

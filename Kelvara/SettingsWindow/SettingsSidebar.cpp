@@ -89,8 +89,10 @@ SettingsSidebar::SettingsSidebar(SettingsNavigation& navigation, QWidget* parent
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new SidebarDelegate(this));
     setAccessibleName(QStringLiteral("Settings pages"));
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
+    // A shade apart from the page, as a source list is.
+    QPalette shaded = palette();
+    shaded.setColor(QPalette::Base, shaded.color(QPalette::Window).darker(104));
+    setPalette(shaded);
 
     addPage(SettingsPage::general, nullptr);
     auto* effects = new QTreeWidgetItem(this, { QStringLiteral("Effects") });

@@ -22,14 +22,14 @@ TEST_F(SettingsWindowTest, TheGeneralPageOnAnX11Desktop)
 {
     if (!haveDisplay)
         GTEST_SKIP() << "Xvfb is not installed: no X11 desktop for the screenshot";
-    SettingsWindow& window = openWindow();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+    SettingsWindow& shown = openWindow();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, 10000));
     // Painted once the page's banner has its size.
     QImage shot;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            shot = window.screen()->grabWindow(window.winId()).toImage();
+            shot = shown.screen()->grabWindow(shown.winId()).toImage();
             return shot.size() == QSize(860, 700) && qGray(shot.pixel(500, 60)) < 110;
         },
         10000));
@@ -38,13 +38,13 @@ TEST_F(SettingsWindowTest, TheGeneralPageOnAnX11Desktop)
     QDir().mkpath(folder);
     ASSERT_TRUE(shot.save(folder + QStringLiteral("/settings-general.png")));
 
-    // The General row's highlight at the top of the sidebar.
-    const QColor highlight = window.palette().color(QPalette::Highlight);
-    const QColor row(shot.pixel(185, 15));
-    EXPECT_LT(std::abs(row.red() - highlight.red()) + std::abs(row.green() - highlight.green())
-            + std::abs(row.blue() - highlight.blue()),
-        30)
-        << "row colour " << row.name().toStdString();
+    // The General row is marked (in the accent, or grey while the window is not active); Snow's is not.
+    const QColor general(shot.pixel(185, 15));
+    const QColor snow(shot.pixel(185, 73));
+    EXPECT_GT(std::abs(general.red() - snow.red()) + std::abs(general.green() - snow.green())
+            + std::abs(general.blue() - snow.blue()),
+        20)
+        << general.name().toStdString() << " against " << snow.name().toStdString();
     // The banner's rounded corner lets the page show through; its middle is the dark sky.
     EXPECT_GT(qGray(shot.pixel(222, 21)), 150) << "outside the banner's corner";
     EXPECT_LT(qGray(shot.pixel(500, 60)), 110) << "inside the banner";
