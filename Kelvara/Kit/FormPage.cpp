@@ -41,17 +41,6 @@ protected:
     }
 };
 
-QLabel* captionLabel(const QString& text, TextStyle style, QWidget* parent)
-{
-    QLabel* label = plainLabel(text, parent);
-    label->setFont(textFont(style));
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryText(palette));
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 SettingRow::SettingRow(SettingLabel* label, QWidget* control, QWidget* parent)
@@ -85,7 +74,7 @@ FormSection::FormSection(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     if (header) {
-        header_ = captionLabel(*header, TextStyle::headline, this);
+        header_ = secondaryLabel(*header, textFont(TextStyle::headline), true, this);
         header_->setContentsMargins(rowPadding, 0, rowPadding, 0);
         column->addWidget(header_);
     }
@@ -97,7 +86,7 @@ FormSection::FormSection(
     column->addWidget(card_);
     card_->hide(); // until it has a row
     if (footer) {
-        footer_ = captionLabel(*footer, TextStyle::caption, this);
+        footer_ = secondaryLabel(*footer, textFont(TextStyle::caption), true, this);
         footer_->setContentsMargins(rowPadding, 0, rowPadding, 0);
         column->addWidget(footer_);
     }

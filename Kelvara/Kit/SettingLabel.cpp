@@ -18,6 +18,17 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+QLabel* secondaryLabel(const QString& text, const QFont& font, bool wraps, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, parent);
+    label->setFont(font);
+    label->setWordWrap(wraps);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryText(palette));
+    label->setPalette(palette);
+    return label;
+}
+
 SettingLabel::SettingLabel(const QString& title, const std::optional<QString>& subtitle,
     const QString& symbol, const QColor& colour, QWidget* parent)
     : QWidget(parent)
@@ -35,12 +46,7 @@ SettingLabel::SettingLabel(const QString& title, const std::optional<QString>& s
     title_->setFont(textFont(TextStyle::body));
     texts->addWidget(title_);
     if (subtitle) {
-        subtitle_ = plainLabel(*subtitle, this);
-        subtitle_->setFont(textFont(TextStyle::caption));
-        subtitle_->setWordWrap(true);
-        QPalette palette = subtitle_->palette();
-        palette.setColor(QPalette::WindowText, secondaryText(palette));
-        subtitle_->setPalette(palette);
+        subtitle_ = secondaryLabel(*subtitle, textFont(TextStyle::caption), true, this);
         texts->addWidget(subtitle_);
     }
     row->addLayout(texts, 1);

@@ -44,5 +44,7 @@ private:
 
 // A label for text that came from the user or the catalogue: never read as markup.
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
+// A plain-text label in the secondary colour; `wraps` lets it take as many lines as it needs.
+QLabel* secondaryLabel(const QString& text, const QFont& font, bool wraps, QWidget* parent = nullptr);
 
 } // namespace kelvara::app

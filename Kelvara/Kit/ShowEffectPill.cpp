@@ -2,6 +2,7 @@
 
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
+#include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/State/Settings.hpp"
 
 #include <QPainter>
@@ -13,12 +14,6 @@ namespace {
 
 constexpr int symbolSize = 13;
 constexpr int symbolGap = 5;
-
-QString titleOf(WeatherEffect effect)
-{
-    const std::string_view title = displayTitle(effect);
-    return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
-}
 
 } // namespace
 
@@ -45,7 +40,7 @@ bool ShowEffectPill::isShowingNow() const
 
 void ShowEffectPill::refresh()
 {
-    const QString title = titleOf(effect_);
+    const QString title = effectTitle(effect_);
     if (isShowingNow()) {
         setText(QStringLiteral("Showing now"));
         setToolTip(QString());

@@ -23,16 +23,6 @@ QLabel* symbolLabel(const QString& symbol, int pixelSize, QWidget* parent)
     return label;
 }
 
-QLabel* valueText(QWidget* parent)
-{
-    QLabel* label = plainLabel(QString(), parent);
-    label->setFont(numberFont(12));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryText(palette));
-    label->setPalette(palette);
-    return label;
-}
-
 void showValues(DoubleSlider* slider, QLabel* label, const ValueFormat& format)
 {
     auto show = [label, format](double value) { label->setText(format ? format(value) : QString()); };
@@ -61,7 +51,7 @@ SettingsSlider::SettingsSlider(SettingLabel* label, double low, double high, con
     content->addWidget(slider_, 0, Qt::AlignVCenter);
     highSymbol_ = symbolLabel(symbols.high, symbols.growing ? 15 : 11, this);
     content->addWidget(highSymbol_, 0, Qt::AlignVCenter);
-    value_ = valueText(this);
+    value_ = secondaryLabel(QString(), numberFont(12), false, this);
     value_->setFixedWidth(52);
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     content->addWidget(value_, 0, Qt::AlignVCenter);
@@ -79,7 +69,7 @@ SliderRow::SliderRow(
     auto* top = new QHBoxLayout;
     top->addWidget(new RowLabel(icon, title, this));
     top->addStretch(1);
-    value_ = valueText(this);
+    value_ = secondaryLabel(QString(), numberFont(12), false, this);
     top->addWidget(value_);
     column->addLayout(top);
     slider_ = new DoubleSlider(low, high, this);

@@ -23,12 +23,7 @@ TipCard::TipCard(
     title_ = plainLabel(title, this);
     title_->setFont(textFont(TextStyle::headline));
     column->addWidget(title_);
-    text_ = plainLabel(text, this);
-    text_->setFont(textFont(TextStyle::caption));
-    text_->setWordWrap(true);
-    QPalette palette = text_->palette();
-    palette.setColor(QPalette::WindowText, secondaryText(palette));
-    text_->setPalette(palette);
+    text_ = secondaryLabel(text, textFont(TextStyle::caption), true, this);
     column->addWidget(text_);
     column->addStretch(1);
     setMinimumHeight(128);

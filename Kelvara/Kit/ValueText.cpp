@@ -15,6 +15,16 @@ QString wholePercent(double value)
 
 } // namespace
 
+QString modelText(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString effectTitle(WeatherEffect effect)
+{
+    return modelText(displayTitle(effect));
+}
+
 QString percentText(double value)
 {
     return wholePercent(value);

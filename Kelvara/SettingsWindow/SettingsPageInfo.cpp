@@ -1,17 +1,9 @@
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 
 #include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/ValueText.hpp"
 
 namespace kelvara::app {
-
-namespace {
-
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 std::optional<WeatherEffect> pageEffect(SettingsPage page)
 {
@@ -26,7 +18,7 @@ SettingsPage pageForEffect(WeatherEffect effect)
 QString pageTitle(SettingsPage page)
 {
     if (const std::optional<WeatherEffect> effect = pageEffect(page))
-        return fromView(displayTitle(*effect));
+        return effectTitle(*effect);
     switch (page) {
     case SettingsPage::general:
         return QStringLiteral("General");
@@ -35,7 +27,7 @@ QString pageTitle(SettingsPage page)
     case SettingsPage::wallpaper:
         return QStringLiteral("Wallpaper");
     default:
-        return fromView(rawValue(page));
+        return modelText(rawValue(page));
     }
 }
 

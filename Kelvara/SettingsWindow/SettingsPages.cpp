@@ -5,6 +5,7 @@
 #include "Kelvara/Kit/SettingsBinding.hpp"
 #include "Kelvara/Kit/ShowEffectPill.hpp"
 #include "Kelvara/Kit/SwitchButton.hpp"
+#include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
@@ -13,11 +14,6 @@
 namespace kelvara::app {
 
 namespace {
-
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString effectPhrase(WeatherEffect effect)
 {
@@ -70,7 +66,7 @@ EffectBanner* wallpaperBanner(SettingsView& view)
 EffectBanner* effectBanner(WeatherEffect effect, SettingsView& view)
 {
     return new EffectBanner(
-        effect, fromView(displayTitle(effect)), effectBannerSubtitle(effect), view.effectPill(effect, false));
+        effect, effectTitle(effect), effectBannerSubtitle(effect), view.effectPill(effect, false));
 }
 
 } // namespace
@@ -108,7 +104,7 @@ QString generalBannerSubtitle(const Settings& settings)
 QString wallpaperBannerSubtitle(const Settings& settings, WeatherEffect effect)
 {
     if (PaintedWallpapers::forEffect(rawValue(effect)).empty())
-        return QStringLiteral("A picture drawn to match ") + fromView(displayTitle(effect)).toLower();
+        return QStringLiteral("A picture drawn to match ") + effectTitle(effect).toLower();
     const std::optional<QString> chosen = settings.wallpaper(effect);
     const PaintedWallpaper* painting = chosen ? PaintedWallpapers::wallpaper(chosen->toStdString()) : nullptr;
     return painting ? QString::fromStdString(painting->name) : QString();
@@ -117,7 +113,7 @@ QString wallpaperBannerSubtitle(const Settings& settings, WeatherEffect effect)
 QWidget* buildSettingsPage(SettingsPage page, SettingsView& view)
 {
     auto* form = new FormPage;
-    form->setObjectName(QStringLiteral("page-") + fromView(rawValue(page)));
+    form->setObjectName(QStringLiteral("page-") + modelText(rawValue(page)));
     if (page == SettingsPage::general)
         form->addWidget(generalBanner(view));
     else if (page == SettingsPage::wallpaper)

@@ -80,7 +80,7 @@ void AppTray::refresh()
     on_->setChecked(awake);
     on_->setText(
         withKeys(QStringLiteral("On"), delegate_.shortcuts().displayText(AppShortcuts::toggleKelvara)));
-    // Nothing to open until the settings window exists.
+    // Nothing to open until the settings window has its host.
     settings_->setEnabled(static_cast<bool>(delegate_.openSettings));
 }
 
