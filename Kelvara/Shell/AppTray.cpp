@@ -1,5 +1,6 @@
 #include "Kelvara/Shell/AppTray.hpp"
 
+#include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 
 #include <QAction>
@@ -79,17 +80,13 @@ void AppTray::refresh()
     on_->setChecked(awake);
     on_->setText(
         withKeys(QStringLiteral("On"), delegate_.shortcuts().displayText(AppShortcuts::toggleKelvara)));
-    // Nothing to open until the settings window exists.
+    // Nothing to open until the settings window has its host.
     settings_->setEnabled(static_cast<bool>(delegate_.openSettings));
 }
 
 QImage AppTray::loadPicture()
 {
-    const QByteArray overridden = qgetenv("KELVARA_RESOURCES");
-    const QString folder = overridden.isEmpty()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvara")
-        : QString::fromLocal8Bit(overridden);
-    return QImage(folder + QStringLiteral("/KelvaraIcon.png"));
+    return KelvaraIcon::picture();
 }
 
 } // namespace kelvara::app
