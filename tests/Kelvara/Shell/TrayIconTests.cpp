@@ -1,10 +1,16 @@
 #include "Kelvara/Shell/TrayIcon.hpp"
 
 #include <QImage>
+#include <QPalette>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using kelvara::app::paintTrayIcon;
+using kelvara::app::paintTrayIconSized;
 using kelvara::app::TrayIconState;
+using kelvara::app::trayMarkColour;
 
 namespace {
 
@@ -80,5 +86,50 @@ TEST(TrayIconPicture, AsleepIsGreyAtFiftyFivePercent)
     EXPECT_NEAR(qRed(centre), 54, 3); // the luminance of pure red
     EXPECT_EQ(qAlpha(icon.pixel(0, 9)), 0);
 }
+
+// WCAG contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto linear
+        = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto luminance = [&](const QColor& c) {
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+class DrawnFaceOnAPanel : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(DrawnFaceOnAPanel, StandsOutAndShowsWhetherItIsAwakeAtEveryPanelSize)
+{
+    const QColor panel(QString::fromLatin1(GetParam()));
+    QPalette palette;
+    palette.setColor(QPalette::Window, panel);
+    const QColor mark = trayMarkColour(palette);
+    EXPECT_GE(contrast(mark, panel), 4.5) << mark.name().toStdString() << " on " << GetParam();
+
+    for (const int side : { 16, 22, 24, 32 }) {
+        const QImage awake = paintTrayIconSized(TrayIconState::awake, side, QImage(), mark)
+                                 .convertToFormat(QImage::Format_ARGB32);
+        const QImage asleep = paintTrayIconSized(TrayIconState::asleep, side, QImage(), mark)
+                                  .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(awake.size(), QSize(side, side));
+        // The solid base of the dome is the mark's own colour, whatever the size.
+        const QRgb base = awake.pixel(side / 2, side * 84 / 100);
+        EXPECT_EQ(qAlpha(base), 255) << side;
+        EXPECT_EQ(QColor(base).rgb(), mark.rgb()) << side;
+        // Open eyes against closed ones: a clearly different handful of pixels, not a smudge.
+        int differing = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                differing += std::abs(qAlpha(awake.pixel(x, y)) - qAlpha(asleep.pixel(x, y))) > 96 ? 1 : 0;
+        EXPECT_GE(differing, 2 + side / 8) << side;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, DrawnFaceOnAPanel,
+    ::testing::Values("#1e1e1e", "#303030", "#3c3f41", "#f0f0f0", "#ffffff", "#d6d6d6"));
 
 } // namespace
