@@ -66,7 +66,7 @@ QImage contactSheet(const std::vector<ArtPicture>& pictures)
     double y = margin;
     double rowHeight = 0;
     for (const Cell& cell : cells) {
-        const double width = std::max(cell.shown.width(), 150.0);
+        const double width = std::max(cell.shown.width(), 190.0);
         if (x + width + margin > sheetWidth && x > margin) {
             x = margin;
             y += rowHeight + labelHeight + margin;
