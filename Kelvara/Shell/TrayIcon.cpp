@@ -5,6 +5,9 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kelvara::app {
 
 namespace {
@@ -135,9 +138,19 @@ QImage paintTrayIconSized(TrayIconState state, int side, const QImage& picture, 
 QColor trayMarkColour(const QPalette& panel)
 {
     const QColor ground = panel.color(QPalette::Active, QPalette::Window);
-    // Relative luminance: a mid-grey panel still takes the dark face.
-    const double luminance = 0.2126 * ground.redF() + 0.7152 * ground.greenF() + 0.0722 * ground.blueF();
-    return luminance < 0.45 ? lightMark : darkMark;
+    return contrastRatio(lightMark, ground) > contrastRatio(darkMark, ground) ? lightMark : darkMark;
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto linear
+        = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto luminance = [&](const QColor& c) {
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TrayIcons makeTrayIcons(const QImage& picture, const QColor& mark)

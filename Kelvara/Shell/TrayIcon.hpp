@@ -24,8 +24,11 @@ QImage paintTrayIcon(TrayIconState state, int scale, const QImage& picture, cons
 QImage paintTrayIconSized(TrayIconState state, int side, const QImage& picture, const QColor& mark);
 
 // The colour of the drawn face on a panel of the theme's window colour: light on a dark panel,
-// dark on a light one.
+// dark on a light one, whichever stands out more.
 QColor trayMarkColour(const QPalette& panel);
+
+// The contrast ratio of two opaque colours by their relative luminance: 1 (the same) to 21.
+double contrastRatio(const QColor& a, const QColor& b);
 
 struct TrayIcons {
     QIcon awake;

@@ -247,21 +247,6 @@ TEST(ParachuteOpen, CarriesABoxAsWideAsTheClosedGift)
     EXPECT_LT(alphaAt(parachute, 0.488 + 38.0 / 147.3, boxRow), opaque);
 }
 
-// WCAG contrast of two opaque colours.
-double contrast(QRgb a, QRgb b)
-{
-    const auto linear = [](int c) {
-        const double v = c / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    const auto luminance = [&](QRgb c) {
-        return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The icon composed over a panel colour; the share of its own pixels that stand out from it by at
 // least `ratio`.
 double standsOut(const QImage& icon, QRgb panel, double ratio)
@@ -279,7 +264,7 @@ double standsOut(const QImage& icon, QRgb panel, double ratio)
             if (qAlpha(icon.pixel(x, y)) < 32)
                 continue;
             ++drawn;
-            visible += contrast(shown.pixel(x, y), panel) >= ratio ? 1 : 0;
+            visible += kelvara::app::contrastRatio(QColor(shown.pixel(x, y)), QColor(panel)) >= ratio ? 1 : 0;
         }
     return drawn == 0 ? 0.0 : static_cast<double>(visible) / drawn;
 }

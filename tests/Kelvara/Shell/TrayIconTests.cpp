@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+using kelvara::app::contrastRatio;
 using kelvara::app::paintTrayIcon;
 using kelvara::app::paintTrayIconSized;
 using kelvara::app::TrayIconState;
@@ -87,19 +88,6 @@ TEST(TrayIconPicture, AsleepIsGreyAtFiftyFivePercent)
     EXPECT_EQ(qAlpha(icon.pixel(0, 9)), 0);
 }
 
-// WCAG contrast ratio of two opaque colours.
-double contrast(const QColor& a, const QColor& b)
-{
-    const auto linear
-        = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const auto luminance = [&](const QColor& c) {
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 class DrawnFaceOnAPanel : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(DrawnFaceOnAPanel, StandsOutAndShowsWhetherItIsAwakeAtEveryPanelSize)
@@ -108,7 +96,7 @@ TEST_P(DrawnFaceOnAPanel, StandsOutAndShowsWhetherItIsAwakeAtEveryPanelSize)
     QPalette palette;
     palette.setColor(QPalette::Window, panel);
     const QColor mark = trayMarkColour(palette);
-    EXPECT_GE(contrast(mark, panel), 4.5) << mark.name().toStdString() << " on " << GetParam();
+    EXPECT_GE(contrastRatio(mark, panel), 4.5) << mark.name().toStdString() << " on " << GetParam();
 
     for (const int side : { 16, 22, 24, 32 }) {
         const QImage awake = paintTrayIconSized(TrayIconState::awake, side, QImage(), mark)
