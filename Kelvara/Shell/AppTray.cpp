@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -27,7 +28,8 @@ QString withKeys(const QString& text, const QString& keys)
 AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
     : QObject(parent)
     , delegate_(delegate)
-    , icons_(makeTrayIcons(picture))
+    , picture_(picture)
+    , icons_(makeTrayIcons(picture, trayMarkColour(QGuiApplication::palette())))
     , menu_(std::make_unique<QMenu>())
     , icon_(std::make_unique<QSystemTrayIcon>())
 {
@@ -53,7 +55,18 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
     connect(menu_.get(), &QMenu::aboutToShow, this, &AppTray::refresh);
     connect(&delegate_.settings(), &Settings::isOnChanged, this, &AppTray::refresh);
     connect(&delegate_.shortcuts(), &AppShortcuts::failuresChanged, this, &AppTray::refresh);
+    // A theme switched from light to dark repaints the face in the other colour.
+    QCoreApplication::instance()->installEventFilter(this);
     refresh();
+}
+
+bool AppTray::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+        icons_ = makeTrayIcons(picture_, trayMarkColour(QGuiApplication::palette()));
+        refresh();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 AppTray::~AppTray()

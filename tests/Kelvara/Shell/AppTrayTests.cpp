@@ -15,6 +15,7 @@
 #include "Platform/Fakes/FakeSingleInstance.hpp"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST_F(AppTrayTest, TheSwitchAndTheIconFollowTheSettingBothWays)
 {
     ASSERT_TRUE(delegate->finishLaunching());
     AppTray tray(*delegate, QImage());
-    const TrayIcons icons = makeTrayIcons(QImage());
+    const TrayIcons icons = makeTrayIcons(QImage(), trayMarkColour(QGuiApplication::palette()));
     ASSERT_NE(pixels(icons.awake), pixels(icons.asleep));
 
     EXPECT_TRUE(tray.onAction().isChecked());
@@ -83,6 +84,22 @@ TEST_F(AppTrayTest, TheSwitchAndTheIconFollowTheSettingBothWays)
     delegate->toggleSnow(); // the shortcut, elsewhere
     EXPECT_TRUE(tray.onAction().isChecked());
     EXPECT_EQ(pixels(tray.icon().icon()), pixels(icons.awake));
+}
+
+TEST_F(AppTrayTest, TheDrawnFaceTakesTheOtherColourWhenTheThemeTurnsDark)
+{
+    ASSERT_TRUE(delegate->finishLaunching());
+    const QPalette light = QGuiApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x22, 0x26));
+    ASSERT_NE(trayMarkColour(light), trayMarkColour(dark));
+
+    AppTray tray(*delegate, QImage());
+    EXPECT_EQ(pixels(tray.icon().icon()), pixels(makeTrayIcons(QImage(), trayMarkColour(light)).awake));
+    QGuiApplication::setPalette(dark);
+    EXPECT_EQ(pixels(tray.icon().icon()), pixels(makeTrayIcons(QImage(), trayMarkColour(dark)).awake));
+    QGuiApplication::setPalette(light);
+    EXPECT_EQ(pixels(tray.icon().icon()), pixels(makeTrayIcons(QImage(), trayMarkColour(light)).awake));
 }
 
 TEST_F(AppTrayTest, TheMenuNamesThisDesktopsKeysAndOffersOnlyWhatExists)
