@@ -52,3 +52,21 @@ if [ ! -f "$kalam_dir/Kalam-Bold.woff" ] && command -v npm >/dev/null 2>&1; then
     command -v fc-cache >/dev/null 2>&1 && "${sudo_cmd[@]}" fc-cache -f "$kalam_dir" >/dev/null || true
   ) || echo "Kalam could not be installed; captions will use the default font" >&2
 fi
+
+# The symbols the windows draw are the Tabler icons (MIT), also from the npm registry. Without them
+# symbols are drawn as plain circles, so a failure here is not fatal either.
+tabler_dir=/usr/local/share/tabler-icons
+if [ ! -f "$tabler_dir/outline/snowflake.svg" ] && command -v npm >/dev/null 2>&1; then
+  (
+    set -e
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    cd "$work"
+    npm pack --silent @tabler/icons@3 >/dev/null
+    tar xzf tabler-icons-*.tgz
+    "${sudo_cmd[@]}" mkdir -p "$tabler_dir"
+    "${sudo_cmd[@]}" rm -rf "$tabler_dir/outline" "$tabler_dir/filled"
+    "${sudo_cmd[@]}" cp -r package/icons/outline package/icons/filled "$tabler_dir/"
+    "${sudo_cmd[@]}" cp package/LICENSE "$tabler_dir/LICENSE"
+  ) || echo "The Tabler icons could not be installed; symbols will be drawn as plain circles" >&2
+fi

@@ -22,6 +22,8 @@ bash scripts/check-format.sh
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_WERROR=ON
 cmake --build build -j "$jobs"
+# The review sheet of every picture (build/art/contact-sheet.png).
+cmake --build build -j "$jobs" --target art-contact-sheet
 if [[ -n "$repeat" ]]; then
     ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 -L desktop --repeat until-fail:"$repeat"
     exit

@@ -21,6 +21,8 @@ inline constexpr std::array<WeatherEffect, 6> offeredEffects { WeatherEffect::sn
     WeatherEffect::rain, WeatherEffect::sakura, WeatherEffect::leaves, WeatherEffect::aurora };
 
 std::string_view rawValue(WeatherEffect effect);
+// The name shown to the user: the leaves are "Autumn".
+std::string_view displayTitle(WeatherEffect effect);
 
 // Exact, case-sensitive match against the raw values; any other text (the empty text too) gives nothing.
 std::optional<WeatherEffect> weatherEffectFromRawValue(std::string_view text);

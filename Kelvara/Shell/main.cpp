@@ -7,6 +7,7 @@
 #include "Kelvara/Shell/AppTray.hpp"
 #include "Kelvara/Shell/LostDisplay.hpp"
 #include "Kelvara/Shell/QuitSignals.hpp"
+#include "Kelvara/Shell/SettingsHost.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
 #include "Platform/X11/FreedesktopPowerSource.hpp"
@@ -21,6 +22,7 @@
 #include "Platform/X11/X11ClickMonitor.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "Platform/X11/X11GlobalShortcuts.hpp"
+#include "Platform/X11/X11OverlayWindows.hpp"
 #include "Platform/X11/X11SessionNotices.hpp"
 #include "Platform/X11/XcbPointer.hpp"
 #include "Platform/X11/XdgAutostart.hpp"
@@ -30,6 +32,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 #include <csignal>
 #include <cstdio>
@@ -136,6 +139,10 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     const SaveOnLostDisplay saveOnLostDisplay([&delegate] { delegate.prepareToQuit(); });
 
+    // The settings window opens on the workspace the user is on, wherever it was last shown.
+    SettingsHost settingsHost(delegate, [](QWidget& window, bool mapped) {
+        platform::joinCurrentWorkspace(static_cast<std::uintptr_t>(window.winId()), mapped);
+    });
     AppTray tray(delegate, AppTray::loadPicture());
     // Without a notification service the tray icon's balloon carries the messages, where there is a tray.
     desktop.userNotices.setFallback([&tray](const std::string& title, const std::string& body) {

@@ -131,6 +131,34 @@ void requestOverlayStates(std::uintptr_t window, OverlayLayer layer)
     xcb_flush(x.connection);
 }
 
+void joinCurrentWorkspace(std::uintptr_t window, bool mapped)
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr || x.root == 0)
+        return;
+    const std::optional<std::uint32_t> current = cardinal(x.connection, x.root, "_NET_CURRENT_DESKTOP");
+    if (!current)
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_atom_t desktop = atom(x.connection, "_NET_WM_DESKTOP");
+    if (!mapped) {
+        xcb_change_property(
+            x.connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &*current);
+        xcb_flush(x.connection);
+        return;
+    }
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = desktop;
+    event.data.data32[0] = *current;
+    event.data.data32[1] = 1; // from a normal application
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&event));
+    xcb_flush(x.connection);
+}
+
 namespace {
 
 bool fixesReady(xcb_connection_t* connection)
