@@ -341,10 +341,7 @@ void releaseDockPile(Simulation& sim)
         return;
     dock->spans.assign(1, Span { dock->originX, dock->originX + dock->innerWidth });
     sim.effect->releaseFromPile(*dock, true, sim.layers, 1, 0, 0);
-    if (sim.sakura.hasResting())
-        sim.sakura.dropResting(*dock);
-    if (sim.leaves.hasResting())
-        sim.leaves.dropResting(*dock);
+    sim.dropFoliage(*dock);
     dock->spans.clear();
     sim.removePile(dockWindowID, false);
     sim.dockBox.reset();

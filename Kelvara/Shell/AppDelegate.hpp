@@ -5,9 +5,10 @@
 //
 // Not here yet, and treated as done or absent until they exist: the move to the applications folder
 // (the copy always counts as well placed), the onboarding (start-up goes straight to the snow), the
-// first-run tips, the updater, the wallpaper manager and the settings window.
+// first-run tips, the updater and the wallpaper manager.
 
 #include "Kelvara/Overlay/OverlayController.hpp"
+#include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
 #include "Kelvara/Shell/AppShortcuts.hpp"
 #include "Kelvara/Shell/LoginItem.hpp"
@@ -26,6 +27,7 @@ class LoginItemService;
 class MotionPreference;
 class PowerSource;
 class SingleInstance;
+class UserNotices;
 } // namespace kelvara::platform
 
 namespace kelvara::app {
@@ -40,6 +42,7 @@ struct AppServices {
     platform::GlobalShortcuts& shortcuts;
     OverlayServices overlay; // what the overlay controller is made with
     std::function<void()> clearSnowCardFolder; // none: the real temporary folder is removed
+    platform::UserNotices* userNotices = nullptr; // none: messages for the user go to the log alone
 };
 
 // Which window start-up shows first.
@@ -84,11 +87,15 @@ public:
     PowerMonitor& power() { return power_; }
     LoginItem& loginItem() { return loginItem_; }
     PlayState& playState() { return playState_; }
+    // Tells the user, once, of every shortcut that could not be had (another program owns it).
+    void tellShortcutFailures();
     AppShortcuts& shortcuts() { return shortcuts_; }
+    SettingsNavigation& settingsNavigation() { return settingsNavigation_; }
+    platform::Scheduler& scheduler() { return services_.overlay.scheduler; }
     std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
     bool hasQuit() const { return quitPrepared_; }
 
-    // Opens and fronts the settings window; none until that window exists.
+    // Opens and fronts the settings window; set by its host.
     std::function<void()> openSettings;
 
     // ---- Reached by the commands
@@ -112,6 +119,7 @@ private:
     PowerMonitor power_;
     LoginItem loginItem_;
     PlayState playState_;
+    SettingsNavigation settingsNavigation_;
     DefaultsShortcutStore shortcutStore_;
     AppShortcuts shortcuts_;
     std::unique_ptr<OverlayController> overlayController_;

@@ -6,10 +6,10 @@ namespace kelvara::app {
 
 std::optional<SlingshotPart> WorldPresses::slingshotPart(const Simulation& simulation, Point2 p) const
 {
-    const auto part = slingshotPart(simulation, p.x, p.y);
+    const auto part = kelvara::slingshotPart(simulation, p.x, p.y);
     if (!part)
         return std::nullopt;
-    return *part == SlingshotPart::pouch ? SlingshotPart::pouch : SlingshotPart::frame;
+    return *part == kelvara::SlingshotPart::pouch ? SlingshotPart::pouch : SlingshotPart::frame;
 }
 bool WorldPresses::slingshotLoaded(const Simulation& simulation) const
 {
@@ -17,66 +17,66 @@ bool WorldPresses::slingshotLoaded(const Simulation& simulation) const
 }
 void WorldPresses::grabSlingshotPouch(Simulation& simulation)
 {
-    grabSlingshotPouch(simulation);
+    kelvara::grabSlingshotPouch(simulation);
 }
 void WorldPresses::grabSlingshot(Simulation& simulation, Point2 p)
 {
-    grabSlingshot(simulation, p.x, p.y);
+    kelvara::grabSlingshot(simulation, p.x, p.y);
 }
 void WorldPresses::carrySlingshot(Simulation& simulation, Point2 p)
 {
-    carrySlingshot(simulation, p.x, p.y);
+    kelvara::carrySlingshot(simulation, p.x, p.y);
 }
 void WorldPresses::pullSlingshot(Simulation& simulation, Point2 p)
 {
-    pullSlingshot(simulation, p.x, p.y);
+    kelvara::pullSlingshot(simulation, p.x, p.y);
 }
 void WorldPresses::releaseSlingshot(Simulation& simulation)
 {
-    releaseSlingshot(simulation);
+    kelvara::releaseSlingshot(simulation);
 }
 void WorldPresses::dropSlingshot(Simulation& simulation)
 {
-    dropSlingshot(simulation);
+    kelvara::dropSlingshot(simulation);
 }
 void WorldPresses::cancelSlingshotPull(Simulation& simulation)
 {
-    cancelSlingshotPull(simulation);
+    kelvara::cancelSlingshotPull(simulation);
 }
 
 bool WorldPresses::bellsHit(const Simulation& simulation, Point2 p) const
 {
-    return bellsHit(simulation, Vec2 { p.x, p.y });
+    return kelvara::bellsHit(simulation, Vec2 { p.x, p.y });
 }
 void WorldPresses::ringBells(Simulation& simulation, Point2 p)
 {
-    ringBells(simulation, p.x, p.y);
+    kelvara::ringBells(simulation, p.x, p.y);
 }
 bool WorldPresses::giftHit(const Simulation& simulation, Point2 p) const
 {
-    return giftHit(simulation, p.x, p.y);
+    return kelvara::giftHit(simulation, p.x, p.y);
 }
 void WorldPresses::openGift(Simulation& simulation)
 {
-    openGift(simulation);
+    kelvara::openGift(simulation);
 }
 
 bool WorldPresses::foxHit(const Simulation& simulation, Point2 p) const
 {
-    return foxHit(simulation, p.x, p.y);
+    return kelvara::foxHit(simulation, p.x, p.y);
 }
 void WorldPresses::petFox(Simulation& simulation, Point2 p)
 {
-    petFox(simulation, p.x, p.y);
+    kelvara::petFox(simulation, p.x, p.y);
 }
 void WorldPresses::endFoxPet(Simulation& simulation)
 {
-    endFoxPet(simulation);
+    kelvara::endFoxPet(simulation);
 }
 
 bool WorldPresses::pickUpTree(Simulation& simulation, std::uint32_t treeID, double x, double y)
 {
-    return pickUpTree(simulation, treeID, x, y);
+    return kelvara::pickUpTree(simulation, treeID, x, y);
 }
 
 } // namespace kelvara::app
