@@ -1,12 +1,18 @@
 #include "Kelvara/Shell/AppDelegate.hpp"
 
 #include "Kelvara/Shell/SnowCardFolder.hpp"
+#include "Kelvara/Updates/MoveWindow.hpp"
+#include "Kelvara/Updates/UpdateWindow.hpp"
+#include "Kelvara/Updates/Updater.hpp"
 #include "Platform/FrameClock.hpp"
 #include "Platform/Pointer.hpp"
 #include "Platform/SingleInstance.hpp"
 
+#include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -40,7 +46,12 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
 {
 }
 
-AppDelegate::~AppDelegate() = default;
+// The windows go before the updater they show.
+AppDelegate::~AppDelegate()
+{
+    moveWindow_.reset();
+    updateWindows_.reset();
+}
 
 bool AppDelegate::finishLaunching()
 {
@@ -54,15 +65,67 @@ bool AppDelegate::finishLaunching()
     });
     power_.start();
     registerShortcuts();
+    startUpdater();
 
-    // Neither the move window nor the onboarding exists yet: both count as done.
+    // The onboarding does not exist yet: it counts as done.
     StartFacts facts;
     facts.hasOnboarded = settings_.hasOnboarded();
+    facts.moveWindowBuilt = services_.launcher && services_.trash;
+    facts.shouldMove = facts.moveWindowBuilt && !appLocation(app::runningCopy(), userPlaces()).isFine();
     firstWindow_ = chooseFirstWindow(facts);
     if (*firstWindow_ == FirstWindow::overlay)
         startOverlay();
+    else if (*firstWindow_ == FirstWindow::moveToApplications)
+        showMoveToApplications();
     qCInfo(logShell) << "Kelvara started";
     return true;
+}
+
+void AppDelegate::startUpdater()
+{
+    if (!services_.launcher)
+        return;
+    const RunningCopy copy = app::runningCopy();
+    updater_ = std::make_unique<Updater>(UpdateConfig::fromBuild(), copy, appLocation(copy, userPlaces()),
+        UpdaterServices { services_.overlay.scheduler, services_.overlay.notices, services_.overlay.session,
+            *services_.launcher, services_.defaults });
+    updater_->isBusy = [self = QPointer(this)] { return self && self->moveWindow_ != nullptr; };
+    updater_->quit = [] { QCoreApplication::quit(); };
+    updateWindows_ = std::make_unique<UpdateWindows>(*updater_);
+    updater_->start();
+}
+
+void AppDelegate::showMoveToApplications()
+{
+    const auto move = [self = QPointer(this)](std::function<void(MoveOutcome)> done) {
+        if (!self)
+            return;
+        const MoveRequest request { app::runningCopy().folder, userPlaces(), buildFacts().version,
+            buildFacts().build };
+        // The copy runs off the main thread; the hand-over to the copy runs back on it.
+        auto* watcher = new QFutureWatcher<Placed>(self);
+        connect(watcher, &QFutureWatcher<Placed>::finished, self, [self, watcher, request, done] {
+            watcher->deleteLater();
+            const Placed placed = watcher->result();
+            const MoveOutcome outcome = placed.failure
+                ? MoveOutcome::failed(*placed.failure)
+                : relaunchMoved(placed.folder, request.source, *self->services_.launcher);
+            if (outcome.opening())
+                QCoreApplication::quit();
+            done(outcome);
+        });
+        platform::Trash* trash = self->services_.trash;
+        watcher->setFuture(
+            QtConcurrent::run([request, trash] { return placeInApplications(request, *trash); }));
+    };
+    const auto notNow = [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->moveWindow_.release()->deleteLater();
+        self->startOverlay();
+    };
+    moveWindow_ = std::make_unique<MoveWindow>(move, notNow, [] { QCoreApplication::quit(); });
+    presentCentred(*moveWindow_);
 }
 
 void AppDelegate::registerShortcuts()
@@ -128,7 +191,7 @@ std::optional<Vec2> AppDelegate::pointerLocation()
     return Vec2 { state.x, state.y };
 }
 
-// The onboarding, the tips and the updater come later; until then their commands do nothing.
+// The onboarding and the tips come later; until then their commands do nothing.
 void AppDelegate::showOnboarding()
 {
     qCInfo(logShell) << "the welcome is not part of this version yet";
@@ -141,7 +204,8 @@ void AppDelegate::showTipsAgain()
 
 void AppDelegate::checkForUpdates()
 {
-    qCInfo(logShell) << "checking for updates is not part of this version yet";
+    if (updater_)
+        updater_->checkByHand();
 }
 
 } // namespace kelvara::app

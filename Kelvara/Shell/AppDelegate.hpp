@@ -3,9 +3,8 @@
 // power monitoring, the global shortcuts, then the first window or the snow), brings the program
 // forward when it is launched again, runs the command set and saves at quit. Main thread only.
 //
-// Not here yet, and treated as done or absent until they exist: the move to the applications folder
-// (the copy always counts as well placed), the onboarding (start-up goes straight to the snow), the
-// first-run tips, the updater, the wallpaper manager and the settings window.
+// Not here yet, and treated as done or absent until they exist: the onboarding (start-up goes straight
+// to the snow), the first-run tips, the wallpaper manager and the settings window.
 
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
@@ -22,6 +21,8 @@
 
 namespace kelvara::platform {
 class GlobalShortcuts;
+class ProcessLauncher;
+class Trash;
 class LoginItemService;
 class MotionPreference;
 class PowerSource;
@@ -29,6 +30,10 @@ class SingleInstance;
 } // namespace kelvara::platform
 
 namespace kelvara::app {
+
+class MoveWindow;
+class Updater;
+class UpdateWindows;
 
 // The desktop the application runs on; all outlive the delegate.
 struct AppServices {
@@ -40,6 +45,10 @@ struct AppServices {
     platform::GlobalShortcuts& shortcuts;
     OverlayServices overlay; // what the overlay controller is made with
     std::function<void()> clearSnowCardFolder; // none: the real temporary folder is removed
+    // Moving into Applications and updating; without them the copy counts as well placed and has no
+    // updater.
+    platform::ProcessLauncher* launcher = nullptr;
+    platform::Trash* trash = nullptr;
 };
 
 // Which window start-up shows first.
@@ -87,6 +96,8 @@ public:
     AppShortcuts& shortcuts() { return shortcuts_; }
     std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
     bool hasQuit() const { return quitPrepared_; }
+    // None when the desktop gives no way to start processes.
+    Updater* updater() { return updater_.get(); }
 
     // Opens and fronts the settings window; none until that window exists.
     std::function<void()> openSettings;
@@ -105,6 +116,8 @@ signals:
 
 private:
     void registerShortcuts();
+    void startUpdater();
+    void showMoveToApplications();
 
     AppServices services_;
     DebugOptions debug_;
@@ -115,6 +128,9 @@ private:
     DefaultsShortcutStore shortcutStore_;
     AppShortcuts shortcuts_;
     std::unique_ptr<OverlayController> overlayController_;
+    std::unique_ptr<Updater> updater_;
+    std::unique_ptr<UpdateWindows> updateWindows_;
+    std::unique_ptr<MoveWindow> moveWindow_;
     double launchedAt_;
     std::optional<FirstWindow> firstWindow_;
     bool quitPrepared_ = false;

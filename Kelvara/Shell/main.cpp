@@ -5,6 +5,7 @@
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
 #include "Kelvara/Shell/QuitSignals.hpp"
+#include "Kelvara/Updates/MoveToApplications.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
 #include "Platform/X11/FreedesktopPowerSource.hpp"
@@ -15,6 +16,7 @@
 #include "Platform/X11/QtScheduler.hpp"
 #include "Platform/X11/QtScreenSource.hpp"
 #include "Platform/X11/SessionSingleInstance.hpp"
+#include "Platform/X11/SystemProcesses.hpp"
 #include "Platform/X11/X11ClickMonitor.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "Platform/X11/X11GlobalShortcuts.hpp"
@@ -84,6 +86,8 @@ struct Desktop {
     WindowOverlayFactory overlays { WindowOverlay::Services {
         clock, pointer, ViewDefaults::shared(defaults), FrameLog::shared(defaults) } };
     FloatingPanels panels; // none of the floating panels exists yet
+    platform::QtProcessLauncher launcher;
+    platform::FreedesktopTrash trash;
 
     AppServices services()
     {
@@ -94,9 +98,30 @@ struct Desktop {
         overlay.pointer = &pointerSource;
         overlay.clicks = &clicks;
         overlay.motion = &motion;
-        return AppServices { defaults, motion, power, loginItems, instance, shortcuts, overlay, {} };
+        AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, {} };
+        services.launcher = &launcher;
+        services.trash = &trash;
+        return services;
     }
 };
+
+// A copy started by a move or an update first waits for the copy it replaces to quit: that one holds
+// the single-instance name until it exits. Then the folder it came from is tidied away.
+void settleAfterMove(Desktop& desktop)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const auto pid = afterMovePid(arguments);
+    if (!pid)
+        return;
+    // A pid of 1 or less names no single process: such an argument is ignored, and so is a copy that
+    // never quits (its folder stays).
+    if (!isWaitablePid(*pid) || !waitForProcessToEnd(*pid))
+        return;
+    const QString folder = runningCopy().folder;
+    finishAfterMove(arguments, folder, userPlaces(), desktop.trash);
+    finishAfterUpdate(arguments, folder);
+    desktop.loginItems.repointToThisProgram();
+}
 
 } // namespace
 
@@ -115,6 +140,7 @@ int main(int argc, char** argv)
     QuitSignals quitSignals([] { QCoreApplication::quit(); });
 
     Desktop desktop;
+    settleAfterMove(desktop);
     AppDelegate delegate(desktop.services());
     // Every way out (the menu, a signal, the end of the session) goes through the same quit.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::prepareToQuit);
