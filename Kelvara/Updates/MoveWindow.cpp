@@ -64,9 +64,14 @@ QLabel* movePicture(int size, QWidget* parent)
     if (!folder.isNull()) {
         folder.paint(&painter, folderRect);
     } else {
+        // Without an icon theme: a plain folder, a tab over a body.
+        const QRectF body = QRectF(folderRect).adjusted(size * 0.1, size * 0.28, -size * 0.1, -size * 0.14);
         painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x1E, 0x8F, 0xC8));
+        painter.drawRoundedRect(
+            QRectF(body.left(), body.top() - size * 0.1, body.width() * 0.42, size * 0.2), 4, 4);
         painter.setBrush(QColor(0x32, 0xAD, 0xE6));
-        painter.drawRoundedRect(folderRect.adjusted(6, 14, -6, -10), 6, 6);
+        painter.drawRoundedRect(body, 6, 6);
     }
     painter.end();
     auto* label = new QLabel(parent);

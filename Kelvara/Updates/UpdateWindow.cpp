@@ -17,6 +17,12 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+// A static library's resources are registered by hand: nothing else refers to them.
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(UpdatesPictures);
+}
+
 namespace kelvara::app {
 
 namespace {
@@ -38,13 +44,9 @@ QString sizeText(qint64 bytes)
 
 QPixmap kelvaraIcon(int size)
 {
-    const QString folder
-        = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor/scalable/apps");
-    const QString file = folder + QStringLiteral("/kelvara.svg");
-    const QIcon icon = QFile::exists(file)
-        ? QIcon(file)
-        : QIcon::fromTheme(QStringLiteral("kelvara"), QGuiApplication::windowIcon());
-    return icon.pixmap(size, size);
+    static const bool registered = (registerPictures(), true);
+    Q_UNUSED(registered);
+    return QIcon(QStringLiteral(":/kelvara/kelvara.svg")).pixmap(size, size);
 }
 
 void presentCentred(QWidget& window)
