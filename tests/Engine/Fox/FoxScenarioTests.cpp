@@ -131,6 +131,8 @@ TEST(FoxScenario, TenMinutesOfAResidentFoxRunTheSameTwice)
     EXPECT_EQ(first.hash, second.hash);
     EXPECT_EQ(first.foxSeconds, second.foxSeconds);
     EXPECT_EQ(first.heartsSeen, second.heartsSeen);
+    // The checked-in outcome: a refactor of the fox, the trees or the toys keeps it.
+    EXPECT_EQ(first.hash, 0x9a67e353b9437abcULL);
     // The fox lived on the screen and did more than one thing.
     EXPECT_GT(first.foxSeconds, 400);
     RecordProperty("snowmenBuilt", first.snowmenBuilt);

@@ -128,4 +128,6 @@ TEST(PlaySession, AScriptedSessionPlaysOutAndRepeatsExactly)
     const SessionResult second = Session().play();
     EXPECT_EQ(first.hash, second.hash);
     EXPECT_EQ(first.ballsLeft, second.ballsLeft);
+    // The checked-in outcome: a refactor of the snow toys keeps it.
+    EXPECT_EQ(first.hash, 0x7312d4a1249170ceULL);
 }
