@@ -1,6 +1,7 @@
 #include "Kelvara/Updates/MoveWindow.hpp"
 
 #include "Kelvara/Updates/UpdateWindow.hpp"
+#include "Kelvara/Updates/WindowLook.hpp"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -20,14 +21,6 @@ namespace kelvara::app {
 
 namespace {
 
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 QLabel* wrapped(const QString& text, QWidget* parent, Qt::Alignment alignment = Qt::AlignCenter)
 {
     auto* label = new QLabel(text, parent);
@@ -35,11 +28,7 @@ QLabel* wrapped(const QString& text, QWidget* parent, Qt::Alignment alignment = 
     label->setAlignment(alignment);
     label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(13));
-    QPalette palette = label->palette();
-    QColor secondary = palette.color(QPalette::WindowText);
-    secondary.setAlphaF(0.55F);
-    palette.setColor(QPalette::WindowText, secondary);
-    label->setPalette(palette);
+    makeSecondary(*label);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "Kelvara/Updates/UpdateWindow.hpp"
 
 #include "Kelvara/Updates/Updater.hpp"
+#include "Kelvara/Updates/WindowLook.hpp"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -26,14 +27,6 @@ static void registerPictures()
 namespace kelvara::app {
 
 namespace {
-
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 QString sizeText(qint64 bytes)
 {

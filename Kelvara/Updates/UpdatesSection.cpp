@@ -1,6 +1,7 @@
 #include "Kelvara/Updates/UpdatesSection.hpp"
 
 #include "Kelvara/Updates/Updater.hpp"
+#include "Kelvara/Updates/WindowLook.hpp"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -14,14 +15,6 @@
 namespace kelvara::app {
 
 namespace {
-
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 // A 26 px rounded tile in a named colour with a white glyph.
 QLabel* iconTile(const QColor& colour, const QString& glyph, QWidget* parent)
@@ -56,11 +49,7 @@ QLabel* addLabel(QHBoxLayout* row, QWidget* parent, QLabel*& subtitle, const QSt
     subtitle->setFont(pixelFont(11));
     subtitle->setWordWrap(true);
     subtitle->setTextFormat(Qt::PlainText);
-    QPalette palette = subtitle->palette();
-    QColor secondary = palette.color(QPalette::WindowText);
-    secondary.setAlphaF(0.55F);
-    palette.setColor(QPalette::WindowText, secondary);
-    subtitle->setPalette(palette);
+    makeSecondary(*subtitle);
     column->addWidget(heading);
     column->addWidget(subtitle);
     row->addLayout(column, 1);

@@ -3,8 +3,11 @@
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Platform/Fakes/FakeGlobalShortcuts.hpp"
 #include "Platform/Fakes/FakeLoginItemService.hpp"
+#include "Kelvara/Updates/Updater.hpp"
 #include "Platform/Fakes/FakePointer.hpp"
+#include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "Platform/Fakes/FakeSingleInstance.hpp"
+#include "Platform/Trash.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include <QSignalSpy>
@@ -55,9 +58,14 @@ const platform::KeyChord toggleChord {
     platform::modifierControl | platform::modifierAlt | platform::modifierSuper, "S"
 };
 
+class NoTrash final : public platform::Trash {
+public:
+    bool moveToTrash(const std::string&) override { return false; }
+};
+
 class AppDelegateTest : public OverlayControllerTest {
 protected:
-    AppDelegate& makeDelegate()
+    AppDelegate& makeDelegate(bool withProcesses = false)
     {
         pointer.state.known = false;
         OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory, panels,
@@ -65,6 +73,13 @@ protected:
         overlay.pointer = &pointer;
         delegate = std::make_unique<AppDelegate>(AppServices { defaults, motion, powerSource, loginItems,
             instance, shortcuts, overlay, [this] { ++snowCardFolderCleared; } });
+        if (withProcesses) {
+            AppServices services { defaults, motion, powerSource, loginItems, instance, shortcuts, overlay,
+                [this] { ++snowCardFolderCleared; } };
+            services.launcher = &launcher;
+            services.trash = &trash;
+            delegate = std::make_unique<AppDelegate>(services);
+        }
         return *delegate;
     }
 
@@ -81,11 +96,35 @@ protected:
     platform::FakeSingleInstance instance;
     platform::FakeGlobalShortcuts shortcuts;
     platform::FakePointer pointer;
+    platform::FakeProcessLauncher launcher;
+    NoTrash trash;
     int snowCardFolderCleared = 0;
     std::unique_ptr<AppDelegate> delegate;
 };
 
 } // namespace
+
+TEST_F(AppDelegateTest, WithoutProcessesThereIsNoUpdaterAndChecksDoNothing)
+{
+    AppDelegate& app = makeDelegate();
+    ASSERT_TRUE(app.finishLaunching());
+    EXPECT_EQ(app.updater(), nullptr);
+    app.checkForUpdates();
+}
+
+// The test program is no portable folder: it counts as well placed, the snow starts, and the updater
+// explains why it does not update this copy.
+TEST_F(AppDelegateTest, TheUpdaterStartsAndAnswersTheCheckCommand)
+{
+    AppDelegate& app = makeDelegate(true);
+    ASSERT_TRUE(app.finishLaunching());
+    EXPECT_EQ(app.firstWindow(), FirstWindow::overlay);
+    ASSERT_NE(app.updater(), nullptr);
+    EXPECT_NE(app.updater()->status(), UpdateStatus::running);
+    app.makeActions().checkForUpdates();
+    ASSERT_TRUE(app.updater()->notice().has_value());
+    EXPECT_TRUE(launcher.starts.empty());
+}
 
 TEST_F(AppDelegateTest, TheFirstCopyStartsEverythingAndTheSnow)
 {
