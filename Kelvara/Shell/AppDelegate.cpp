@@ -12,6 +12,7 @@
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -67,9 +68,10 @@ bool AppDelegate::finishLaunching()
     registerShortcuts();
     startUpdater();
 
-    // The onboarding does not exist yet: it counts as done.
+    // The onboarding does not exist yet: it counts as done, so a first run from Downloads is offered the
+    // move here rather than on an install page that is not there.
     StartFacts facts;
-    facts.hasOnboarded = settings_.hasOnboarded();
+    facts.hasOnboarded = settings_.hasOnboarded() || !facts.onboardingBuilt;
     facts.moveWindowBuilt = services_.launcher && services_.trash;
     facts.shouldMove = facts.moveWindowBuilt && !appLocation(app::runningCopy(), userPlaces()).isFine();
     firstWindow_ = chooseFirstWindow(facts);
@@ -110,8 +112,12 @@ void AppDelegate::showMoveToApplications()
             const MoveOutcome outcome = placed.failure
                 ? MoveOutcome::failed(*placed.failure)
                 : relaunchMoved(placed.folder, request.source, *self->services_.launcher);
-            if (outcome.opening())
+            if (outcome.opening()) {
+                // The window goes without its "not now": start-up does not go on, this copy quits (a
+                // quit waits for every window to agree to close, and a moving window does not).
+                self->moveWindow_.reset();
                 QCoreApplication::quit();
+            }
             done(outcome);
         });
         platform::Trash* trash = self->services_.trash;
@@ -122,7 +128,11 @@ void AppDelegate::showMoveToApplications()
         if (!self)
             return;
         self->moveWindow_.release()->deleteLater();
-        self->startOverlay();
+        // On the next turn: a window closed by a quit must not start the snow (nor save an empty play).
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->startOverlay();
+        });
     };
     moveWindow_ = std::make_unique<MoveWindow>(move, notNow, [] { QCoreApplication::quit(); });
     presentCentred(*moveWindow_);

@@ -28,6 +28,7 @@
 #include <QDBusConnection>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <cstdio>
 #include <malloc.h>
@@ -117,10 +118,14 @@ void settleAfterMove(Desktop& desktop)
     // never quits (its folder stays).
     if (!isWaitablePid(*pid) || !waitForProcessToEnd(*pid))
         return;
-    const QString folder = runningCopy().folder;
-    finishAfterMove(arguments, folder, userPlaces(), desktop.trash);
-    finishAfterUpdate(arguments, folder);
+    finishAfterMove(arguments, runningCopy().folder, userPlaces(), desktop.trash);
     desktop.loginItems.repointToThisProgram();
+}
+
+// The folder an update replaced is kept for recovery until this copy has started; then it goes.
+void finishUpdateOnceStarted()
+{
+    QTimer::singleShot(0, [] { finishAfterUpdate(QCoreApplication::arguments(), runningCopy().folder); });
 }
 
 } // namespace
@@ -148,6 +153,7 @@ int main(int argc, char** argv)
         [](QSessionManager&) { QCoreApplication::quit(); });
     if (!delegate.finishLaunching())
         return 0;
+    finishUpdateOnceStarted();
 
     AppTray tray(delegate, AppTray::loadPicture());
     tray.show();

@@ -151,6 +151,7 @@ MoveWindow::MoveWindow(Move move, std::function<void()> notNow, std::function<vo
     connect(open, &QPushButton::clicked, this,
         [] { openApplicationsFolder(QDir::homePath() + QStringLiteral("/Applications")); });
     connect(quitButton, &QPushButton::clicked, this, [this] {
+        onNotNow_ = {}; // quitting is no "not now"
         if (onQuit_)
             onQuit_();
     });

@@ -1,9 +1,9 @@
 // The application's start-up road, its shortcuts, bringing it forward and its quit, on fakes.
 
 #include "Kelvara/Shell/AppDelegate.hpp"
+#include "Kelvara/Updates/Updater.hpp"
 #include "Platform/Fakes/FakeGlobalShortcuts.hpp"
 #include "Platform/Fakes/FakeLoginItemService.hpp"
-#include "Kelvara/Updates/Updater.hpp"
 #include "Platform/Fakes/FakePointer.hpp"
 #include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "Platform/Fakes/FakeSingleInstance.hpp"
