@@ -113,16 +113,15 @@ TEST_F(AppDelegateTest, WithoutProcessesThereIsNoUpdaterAndChecksDoNothing)
 }
 
 // The test program is no portable folder: it counts as well placed, the snow starts, and the updater
-// explains why it does not update this copy.
-TEST_F(AppDelegateTest, TheUpdaterStartsAndAnswersTheCheckCommand)
+// does not update this copy. (Its notices are windows, which these widget-less tests cannot show.)
+TEST_F(AppDelegateTest, TheUpdaterStartsButNeverUpdatesACopyThatIsNoPortableFolder)
 {
     AppDelegate& app = makeDelegate(true);
     ASSERT_TRUE(app.finishLaunching());
     EXPECT_EQ(app.firstWindow(), FirstWindow::overlay);
     ASSERT_NE(app.updater(), nullptr);
     EXPECT_NE(app.updater()->status(), UpdateStatus::running);
-    app.makeActions().checkForUpdates();
-    ASSERT_TRUE(app.updater()->notice().has_value());
+    scheduler.advance(Updater::checkEvery * 2);
     EXPECT_TRUE(launcher.starts.empty());
 }
 
