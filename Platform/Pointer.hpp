@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace kelvara::platform {
 
 // The mouse as the desktop reports it: position in global points (origin top-left of the desktop,
@@ -19,6 +21,19 @@ public:
     virtual PointerState query() = 0;
 };
 
+// Asks the desktop and drops a position that is not a finite number (a broken scale, a bad reply): such a
+// position would poison every distance the world computes from it. The buttons stay as reported.
+inline PointerState askPointer(Pointer& pointer)
+{
+    PointerState state = pointer.query();
+    if (!std::isfinite(state.x) || !std::isfinite(state.y)) {
+        state.known = false;
+        state.x = 0;
+        state.y = 0;
+    }
+    return state;
+}
+
 // One query shared by every view that ticks at (nearly) the same moment: views on several screens
 // tick within a few milliseconds of one another, and one round trip serves them all.
 class SharedPointer {
@@ -33,7 +48,7 @@ public:
     const PointerState& sample(double now)
     {
         if (!sampled_ || now - sampledAt_ > reuseWithin || now < sampledAt_) {
-            state_ = pointer_.query();
+            state_ = askPointer(pointer_);
             sampledAt_ = now;
             sampled_ = true;
         }

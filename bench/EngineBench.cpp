@@ -1,3 +1,4 @@
+#include "Engine/Weathers/Rain.hpp"
 #include "support/Scenario.hpp"
 
 #include <benchmark/benchmark.h>
@@ -97,14 +98,14 @@ static void BM_RainOneSecond(benchmark::State& state)
     world.isSnowing = false;
     // The drop cap held with the middle layer still splashing: drops live longer on a taller screen.
     world.spawnScale = 5 / (scale * scale);
-    world.rain.amount = 1;
-    world.rain.setRaining(true);
+    world.rain().amount = 1;
+    world.rain().setRaining(true);
     run.start(3);
     for (auto _ : state)
         run.run(1);
-    state.counters["drops"] = static_cast<double>(world.rain.drops.size());
-    state.counters["droplets"] = static_cast<double>(world.rain.droplets.size());
-    state.counters["impacts"] = static_cast<double>(world.rain.impacts.size());
+    state.counters["drops"] = static_cast<double>(world.rain().drops.size());
+    state.counters["droplets"] = static_cast<double>(world.rain().droplets.size());
+    state.counters["impacts"] = static_cast<double>(world.rain().impacts.size());
 }
 BENCHMARK(BM_RainOneSecond)
     ->ArgNames({ "scale", "windows" })

@@ -1,3 +1,4 @@
+#include "Engine/Weathers/Leaves.hpp"
 #include "Engine/Weathers/Sakura.hpp"
 #include "Engine/World/Simulation.hpp"
 
@@ -33,13 +34,15 @@ static void BM_SakuraStep1500Petals(benchmark::State& state)
             sakura.makePetal(depth, std::nullopt, place.uniform(0, 1470), place.uniform(25, 500)));
     }
     sakura.petals = start;
+    FoliageInputs in = world->foliageInputs();
+    in.wind = 20;
     int steps = 0;
     for (auto _ : state) {
         if (++steps == 300) {
             steps = 0;
             sakura.petals.assign(start.begin(), start.end());
         }
-        sakura.step(*world, Simulation::fixedStep, 20);
+        sakura.step(in);
         benchmark::DoNotOptimize(sakura.petals.data());
     }
     state.counters["petals"] = static_cast<double>(sakura.petals.size());
@@ -54,11 +57,11 @@ static void BM_LeavesOneSecond(benchmark::State& state)
     world->ground->spans.assign(1, Span { 0, world->width });
     world->hitBoxes.push_back({ 0, world->width, world->height, 0 });
     world->visiblePiles.push_back(world->ground);
-    world->leaves.setFalling(true);
+    world->leaves().setFalling(true);
     world->prewarm(60);
     for (auto _ : state)
         world->prewarm(1);
-    state.counters["falling"] = static_cast<double>(world->leaves.leaves.size());
-    state.counters["resting"] = static_cast<double>(world->leaves.resting.size());
+    state.counters["falling"] = static_cast<double>(world->leaves().leaves.size());
+    state.counters["resting"] = static_cast<double>(world->leaves().resting.size());
 }
 BENCHMARK(BM_LeavesOneSecond)->Unit(benchmark::kMicrosecond);

@@ -34,21 +34,41 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The caption font Kalam (SIL Open Font License) is no Debian package: it comes from the npm
-# registry. Without it captions fall back to the default font, so a failure here is not fatal.
-kalam_dir=/usr/local/share/fonts/kalam
-if [ ! -f "$kalam_dir/Kalam-Bold.woff" ] && command -v npm >/dev/null 2>&1; then
+# Unpacks an npm package in a scratch folder and runs the given install function there; a failure
+# says what falls back instead and is not fatal.
+from_npm() {
+  local spec=$1 fallback=$2 install=$3
+  command -v npm >/dev/null 2>&1 || return 0
+  # set -e does not hold on the left of ||, so each step is chained by hand.
   (
-    set -e
-    work=$(mktemp -d)
+    work=$(mktemp -d) || exit 1
     trap 'rm -rf "$work"' EXIT
-    cd "$work"
-    npm pack --silent @fontsource/kalam@5 >/dev/null
-    tar xzf fontsource-kalam-*.tgz
-    "${sudo_cmd[@]}" mkdir -p "$kalam_dir"
-    "${sudo_cmd[@]}" cp package/files/kalam-latin-400-normal.woff "$kalam_dir/Kalam-Regular.woff"
-    "${sudo_cmd[@]}" cp package/files/kalam-latin-700-normal.woff "$kalam_dir/Kalam-Bold.woff"
-    "${sudo_cmd[@]}" cp package/LICENSE "$kalam_dir/OFL.txt"
-    command -v fc-cache >/dev/null 2>&1 && "${sudo_cmd[@]}" fc-cache -f "$kalam_dir" >/dev/null || true
-  ) || echo "Kalam could not be installed; captions will use the default font" >&2
-fi
+    cd "$work" &&
+      tarball=$(npm pack --silent "$spec" | tail -n 1) && [ -n "$tarball" ] &&
+      tar xzf "$tarball" &&
+      "$install"
+  ) || echo "$spec could not be installed; $fallback" >&2
+}
+
+# The caption font Kalam (SIL Open Font License) is no Debian package: it comes from the npm registry.
+kalam_dir=/usr/local/share/fonts/kalam
+install_kalam() {
+  "${sudo_cmd[@]}" mkdir -p "$kalam_dir" &&
+    "${sudo_cmd[@]}" cp package/files/kalam-latin-400-normal.woff "$kalam_dir/Kalam-Regular.woff" &&
+    "${sudo_cmd[@]}" cp package/files/kalam-latin-700-normal.woff "$kalam_dir/Kalam-Bold.woff" &&
+    "${sudo_cmd[@]}" cp package/LICENSE "$kalam_dir/OFL.txt" || return 1
+  command -v fc-cache >/dev/null 2>&1 && "${sudo_cmd[@]}" fc-cache -f "$kalam_dir" >/dev/null || true
+}
+[ -f "$kalam_dir/Kalam-Bold.woff" ] ||
+  from_npm @fontsource/kalam@5 "captions will use the default font" install_kalam
+
+# The symbols the windows draw are the Tabler icons (MIT), also from the npm registry.
+tabler_dir=/usr/local/share/tabler-icons
+install_tabler() {
+  "${sudo_cmd[@]}" mkdir -p "$tabler_dir" &&
+    "${sudo_cmd[@]}" rm -rf "$tabler_dir/outline" "$tabler_dir/filled" &&
+    "${sudo_cmd[@]}" cp -r package/icons/outline package/icons/filled "$tabler_dir/" &&
+    "${sudo_cmd[@]}" cp package/LICENSE "$tabler_dir/LICENSE"
+}
+[ -f "$tabler_dir/outline/snowflake.svg" ] ||
+  from_npm @tabler/icons@3 "symbols will be drawn as plain circles" install_tabler

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with warnings as errors and runs every test;
 # then builds the model's tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+#
+# KELVARA_DESKTOP_REPEAT=N instead runs only the desktop tests (those with a real X server, window
+# manager, compositor or D-Bus daemon of their own: label "desktop"), side by side, each N times in a
+# row, and stops there: a test that fails once in N shows. Not part of the usual run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+repeat=${KELVARA_DESKTOP_REPEAT:-}
+if [[ -n "$repeat" && ! "$repeat" =~ ^[1-9][0-9]*$ ]]; then
+    echo "KELVARA_DESKTOP_REPEAT must be a count of runs, not '$repeat'" >&2
+    exit 2
+fi
 
 bash scripts/install-deps.sh
 
@@ -12,6 +22,12 @@ bash scripts/check-format.sh
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_WERROR=ON
 cmake --build build -j "$jobs"
+# The review sheet of every picture (build/art/contact-sheet.png).
+cmake --build build -j "$jobs" --target art-contact-sheet
+if [[ -n "$repeat" ]]; then
+    ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 -L desktop --repeat until-fail:"$repeat"
+    exit
+fi
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
 # The document readers under libFuzzer (clang, its own build), for a bounded time.

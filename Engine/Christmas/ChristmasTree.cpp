@@ -1,6 +1,7 @@
 #include "Engine/Christmas/ChristmasTree.hpp"
 
 #include "Engine/Christmas/TreeLayout.hpp"
+#include "Engine/Core/EnumTable.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,13 @@ const ChristmasTree::Ornaments ChristmasTree::addedOrnaments(3);
 
 namespace {
 
-constexpr std::array<const char*, 4> sizeNames { "bonsai", "small", "medium", "large" };
-constexpr std::array<const char*, 6> topperNames { "star", "snowflake", "bow", "bell", "heart", "spire" };
+constexpr std::array sizeNames { "bonsai", "small", "medium", "large" };
+constexpr std::array topperNames { "star", "snowflake", "bow", "bell", "heart", "spire" };
+static_assert(sizeNames.size() == enumCount<ChristmasTree::Size::large>);
+static_assert(topperNames.size() == enumCount<ChristmasTree::Topper::spire>);
+static_assert(inEnumOrder(ChristmasTree::allSizes) && ChristmasTree::allSizes.size() == sizeNames.size());
+static_assert(
+    inEnumOrder(ChristmasTree::allToppers) && ChristmasTree::allToppers.size() == topperNames.size());
 
 template <typename Enum, std::size_t count>
 std::optional<Enum> fromName(const std::array<const char*, count>& names, std::string_view name)
@@ -131,12 +137,14 @@ double TreeSplash::opacity() const
 
 const char* toString(ChristmasTree::Size size)
 {
-    return sizeNames[static_cast<std::size_t>(size)];
+    const auto index = static_cast<std::size_t>(size);
+    return index < sizeNames.size() ? sizeNames[index] : "";
 }
 
 const char* toString(ChristmasTree::Topper topper)
 {
-    return topperNames[static_cast<std::size_t>(topper)];
+    const auto index = static_cast<std::size_t>(topper);
+    return index < topperNames.size() ? topperNames[index] : "";
 }
 
 std::optional<ChristmasTree::Size> treeSizeFromString(std::string_view name)

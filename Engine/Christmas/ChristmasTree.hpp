@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Engine/Christmas/SavedTree.hpp"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -69,9 +67,9 @@ struct ChristmasTree {
     static constexpr Topper addedTopper = Topper::star;
     static const Ornaments addedOrnaments; // baubles and lights
 
-    static constexpr std::array<Size, 4> allSizes { Size::bonsai, Size::small, Size::medium, Size::large };
-    static constexpr std::array<Topper, 6> allToppers { Topper::star, Topper::snowflake, Topper::bow,
-        Topper::bell, Topper::heart, Topper::spire };
+    static constexpr std::array allSizes { Size::bonsai, Size::small, Size::medium, Size::large };
+    static constexpr std::array allToppers { Topper::star, Topper::snowflake, Topper::bow, Topper::bell,
+        Topper::heart, Topper::spire };
 
     std::uint32_t id = 0;
     double height = addedHeight; // foot of the pot to the tip; 60...520
@@ -118,7 +116,7 @@ struct ChristmasTree {
     bool contains(double pointX, double pointY) const;
 };
 
-// Case names, as the trees are saved.
+// Case names, as the trees are saved; empty for a value outside the enumeration.
 const char* toString(ChristmasTree::Size size);
 const char* toString(ChristmasTree::Topper topper);
 std::optional<ChristmasTree::Size> treeSizeFromString(std::string_view name);

@@ -11,34 +11,6 @@
 
 namespace kelvara {
 
-namespace {
-
-ChristmasTree::Size treeSize(TreeSize size)
-{
-    return static_cast<ChristmasTree::Size>(static_cast<int>(size));
-}
-
-TreeSize savedSize(ChristmasTree::Size size)
-{
-    return static_cast<TreeSize>(static_cast<int>(size));
-}
-
-std::optional<TreeTopper> savedTopper(std::optional<ChristmasTree::Topper> topper)
-{
-    if (!topper)
-        return std::nullopt;
-    return static_cast<TreeTopper>(static_cast<int>(*topper));
-}
-
-std::optional<ChristmasTree::Topper> treeTopper(std::optional<TreeTopper> topper)
-{
-    if (!topper)
-        return std::nullopt;
-    return static_cast<ChristmasTree::Topper>(static_cast<int>(*topper));
-}
-
-} // namespace
-
 std::vector<SavedTree> Simulation::savedTrees() const
 {
     std::vector<SavedTree> saved;
@@ -57,16 +29,16 @@ std::vector<SavedTree> Simulation::savedTrees() const
         }
         record.x = tree.x;
         record.offset = tree.offset;
-        record.size = savedSize(tree.size());
+        record.size = tree.size();
         record.height = tree.height;
         if (standing && tree.behindDock)
             record.behindDock = true;
-        record.topper = savedTopper(tree.topper);
+        record.topper = tree.topper;
         // A star in flight or in the fox's mouth still belongs to its tree.
         const bool starAway = (fallingStar && fallingStar->treeID == tree.id)
             || (visitor && visitor->carryingStar && visitor->starTreeID == tree.id);
         if (!tree.topper && starAway)
-            record.topper = TreeTopper::star;
+            record.topper = ChristmasTree::Topper::star;
         record.ornaments = static_cast<int>(tree.ornaments.rawValue);
         record.seed = tree.seed;
         saved.push_back(record);
@@ -94,7 +66,7 @@ int Simulation::restoreTrees(std::span<const SavedTree> saved)
         }
         const double h = ChristmasTree::clampHeight(record.height && std::isfinite(*record.height)
                 ? *record.height
-                : ChristmasTree::nominalHeight(treeSize(record.size)));
+                : ChristmasTree::nominalHeight(record.size));
         const double pot = TreeShape(h).potHalfWidth;
 
         std::optional<TreeSpot> spot;
@@ -137,7 +109,7 @@ int Simulation::restoreTrees(std::span<const SavedTree> saved)
         ChristmasTree tree;
         tree.id = nextTreeID++;
         tree.height = h;
-        tree.topper = treeTopper(record.topper);
+        tree.topper = record.topper;
         tree.ornaments = ChristmasTree::Ornaments(record.ornaments);
         tree.seed = record.seed;
         const std::size_t index = standNewTree(std::move(tree), *spot);

@@ -1,5 +1,6 @@
 #include "Engine/Christmas/TreeLayout.hpp"
 
+#include "Engine/Core/EnumTable.hpp"
 #include "Engine/Core/SplitMix64.hpp"
 
 #include <algorithm>
@@ -16,12 +17,13 @@ struct NominalOutline {
 };
 
 // The painted silhouette, measured per size.
-constexpr std::array<NominalOutline, 4> outlines { {
+constexpr auto outlines = std::to_array<NominalOutline>({
     { 90, 71.73, 0.6485, 35.197911, 0.5594, 17.595369 },
     { 180, 130.986, 0.8286, 65.034549, 0.6975, 43.8672114 },
     { 270, 198.099, 0.8423, 98.4353931, 0.7109, 53.3876805 },
     { 400, 288.56, 0.8267, 143.99144, 0.7551, 94.878528 },
-} };
+});
+static_assert(outlines.size() == enumCount<ChristmasTree::Size::large>);
 
 // The layout's own generator. Its start and its draw order are a saved format: changing either changes
 // every saved tree's look.

@@ -339,10 +339,7 @@ void Simulation::releaseDockPile()
         return;
     dock->spans.assign(1, Span { dock->originX, dock->originX + dock->innerWidth });
     effect->releaseFromPile(*dock, true, layers, 1, 0, 0);
-    if (sakura.hasResting())
-        sakura.dropResting(*dock);
-    if (leaves.hasResting())
-        leaves.dropResting(*dock);
+    dropFoliage(*dock);
     dock->spans.clear();
     removePile(dockWindowID, false);
     dockBox.reset();

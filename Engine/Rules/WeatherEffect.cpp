@@ -27,6 +27,29 @@ std::string_view rawValue(WeatherEffect effect)
     return "snow";
 }
 
+std::string_view displayTitle(WeatherEffect effect)
+{
+    switch (effect) {
+    case WeatherEffect::snow:
+        return "Snow";
+    case WeatherEffect::fireworks:
+        return "Fireworks";
+    case WeatherEffect::rain:
+        return "Rain";
+    case WeatherEffect::sakura:
+        return "Sakura";
+    case WeatherEffect::leaves:
+        return "Autumn";
+    case WeatherEffect::fireflies:
+        return "Fireflies";
+    case WeatherEffect::starfall:
+        return "Starfall";
+    case WeatherEffect::aurora:
+        return "Aurora";
+    }
+    return "Snow";
+}
+
 std::optional<WeatherEffect> weatherEffectFromRawValue(std::string_view text)
 {
     for (WeatherEffect effect : allWeatherEffects) {

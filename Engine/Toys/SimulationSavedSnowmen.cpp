@@ -99,8 +99,13 @@ int Simulation::restoreSnowmen(std::span<const SavedSnowman> saved)
     };
     int placed = 0;
     for (const SavedSnowman& s : saved) {
-        if (snowmen.size() >= mostStanding || !validShape(s))
+        if (!validShape(s))
             continue;
+        // No room while five stand: it waits with the others for a later start.
+        if (snowmen.size() >= mostStanding) {
+            unplacedSnowmen.push_back(s);
+            continue;
+        }
         const double rb = std::min(s.radii[0], SnowballRules::maxRadius);
         const double rm = std::min(s.radii[1], rb);
         const double rt = std::min(s.radii[2], rm);

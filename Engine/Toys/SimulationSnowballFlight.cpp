@@ -1,5 +1,7 @@
 #include "Engine/World/Simulation.hpp"
 
+#include "Engine/Christmas/TreeLayout.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -42,36 +44,6 @@ bool pathStrikes(const Snowball& ball, Vec2 previous, const Snowball& target)
     if (!(segmentDistanceSquared(previous, { ball.x, ball.y }, { target.x, target.y }) < reach * reach))
         return false;
     return ball.vx * (target.x - previous.x) + ball.vy * (target.y - previous.y) > 0;
-}
-
-// The outline numbers of a tree's size class.
-struct TreeRow {
-    double nominal, potStart, widest, potHalf, branchHalf, box;
-};
-
-TreeRow treeRow(double height)
-{
-    if (height < 135)
-        return { 90, 0.6485, 0.5594, 17.595369, 35.197911, 71.73 };
-    if (height < 225)
-        return { 180, 0.8286, 0.6975, 43.8672114, 65.034549, 130.986 };
-    if (height < 335)
-        return { 270, 0.8423, 0.7109, 53.3876805, 98.4353931, 198.099 };
-    return { 400, 0.8267, 0.7551, 94.878528, 143.99144, 288.56 };
-}
-
-double treeHalfWidth(const TreeRow& row, double height, double u)
-{
-    const double scale = height / row.nominal;
-    if (u > row.potStart)
-        return scale * row.potHalf;
-    if (u > 0 && u <= row.widest)
-        return std::max(6.0, scale * row.branchHalf * std::pow(u / row.widest, 0.9));
-    if (u > row.widest)
-        return std::max(6.0,
-            scale * row.branchHalf
-                * (1 - 0.35 * std::min((u - row.widest) / std::max(row.potStart - row.widest, 0.01), 1.0)));
-    return 6;
 }
 
 bool inRect(const WindowRect& w, Vec2 p)
@@ -254,13 +226,8 @@ bool Simulation::sweepTrees(Snowball& b, Vec2 previous)
             const ChristmasTree& tree = trees[n];
             if (tree.state != ChristmasTree::State::standing || tree.hidden || !(tree.height > 0))
                 continue;
-            const double f = (tree.y - s.y) / tree.height;
-            if (!(f >= 0 && f <= 1))
-                continue;
-            const TreeRow row = treeRow(tree.height);
-            if (!(std::fabs(s.x - tree.x) <= treeHalfWidth(row, tree.height, 1 - f) + 3))
-                continue;
-            if (treeCovered(tree, s, tree.height / row.nominal * row.box * 0.6))
+            // The tree's own outline, as the press finds it and the drawing shows it.
+            if (!tree.contains(s.x, s.y) || treeCovered(tree, s, 0.6 * tree.shape().width))
                 continue;
             if (b.passTreeID == tree.id)
                 break;

@@ -87,12 +87,12 @@ bool treeJson(const SavedTree& tree, Written& out)
 {
     out = Written::object();
     if (!putPlace(out, tree.place) || !putNumber(out, "x", tree.x) || !putNumber(out, "offset", tree.offset)
-        || !putNumber(out, "windowWidth", tree.windowWidth) || !putName(out, "size", treeSizeName(tree.size))
+        || !putNumber(out, "windowWidth", tree.windowWidth) || !putName(out, "size", toString(tree.size))
         || !putNumber(out, "height", tree.height))
         return false;
     if (tree.behindDock)
         out["behindDock"] = *tree.behindDock;
-    if (tree.topper && !putName(out, "topper", treeTopperName(*tree.topper)))
+    if (tree.topper && !putName(out, "topper", toString(*tree.topper)))
         return false;
     out["ornaments"] = tree.ornaments;
     out["seed"] = tree.seed;
@@ -264,7 +264,7 @@ std::optional<SavedTree> readTree(const Json& value)
         return std::nullopt;
     const Json* sizeValue = member(value, "size");
     const auto size = sizeValue && sizeValue->is_string()
-        ? treeSizeNamed(sizeValue->get_ref<const std::string&>())
+        ? treeSizeFromString(sizeValue->get_ref<const std::string&>())
         : std::nullopt;
     const auto ornaments = integer(
         member(value, "ornaments"), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -283,7 +283,7 @@ std::optional<SavedTree> readTree(const Json& value)
         tree.behindDock = behindDock->get<bool>();
     }
     if (!optionalNumber(member(value, "height"), tree.height)
-        || !optionalName(member(value, "topper"), treeTopperNamed, tree.topper))
+        || !optionalName(member(value, "topper"), treeTopperFromString, tree.topper))
         return std::nullopt;
     return tree;
 }

@@ -1,7 +1,5 @@
 #include "Engine/Weathers/Fireflies.hpp"
 
-#include "Engine/World/Simulation.hpp"
-
 #include <algorithm>
 #include <cmath>
 
@@ -60,7 +58,7 @@ void Fireflies::setOn(bool value)
     }
 }
 
-int Fireflies::targetCount() const
+int Fireflies::targetCount(double rateScale) const
 {
     if (!isOn_)
         return 0;
@@ -103,12 +101,15 @@ void Fireflies::clear()
     gatherPoint.reset();
 }
 
-void Fireflies::step(const Simulation& world, double dt)
+void Fireflies::step(const FirefliesInputs& in)
 {
+    const double dt = in.dt;
+    const WeatherScreen& screen = in.screen;
+    const WeatherPointer& pointer = in.pointer;
     time += dt;
-    const int target = targetCount();
+    const int target = targetCount(in.rateScale);
     while (static_cast<int>(flies.size()) < target)
-        flies.push_back(makeFly(world.width, world.height));
+        flies.push_back(makeFly(screen.width, screen.height));
     // Extra flies leave only while dark, never in mid-flash.
     for (std::size_t i = flies.size(); i-- > 0 && static_cast<int>(flies.size()) > target;) {
         if (flies[i].glow < 0.01) {
@@ -117,15 +118,14 @@ void Fireflies::step(const Simulation& world, double dt)
         }
     }
 
-    const double pointerSpeed
-        = std::sqrt(world.pointerVX * world.pointerVX + world.pointerVY * world.pointerVY);
-    if (world.hasPointer && pointerSpeed < 30)
+    const double pointerSpeed = pointer.speed();
+    if (pointer.present && pointerSpeed < 30)
         stillTime += dt;
     else
         stillTime = 0;
-    gathering = world.hasPointer && stillTime >= gatherDelay && stillTime < gatherDelay + gatherDuration;
+    gathering = pointer.present && stillTime >= gatherDelay && stillTime < gatherDelay + gatherDuration;
     if (gathering) {
-        gatherPoint = Vec2 { world.pointerX, world.pointerY };
+        gatherPoint = Vec2 { pointer.x, pointer.y };
         sharedClock = std::fmod(sharedClock + dt, sharedPeriod);
     } else {
         gatherPoint.reset();
@@ -158,8 +158,8 @@ void Fireflies::step(const Simulation& world, double dt)
         } else {
             const double a = time * 0.04 + fly.seed;
             const double b = time * 0.05 + fly.seed + 50;
-            targetX = world.width * (wander(a) + 0.1 * std::sin(5.3 * a + 2.9));
-            targetY = world.height * (0.38 + 0.5 * (wander(b) + 0.1 * std::sin(5.3 * b + 2.9)));
+            targetX = screen.width * (wander(a) + 0.1 * std::sin(5.3 * a + 2.9));
+            targetY = screen.height * (0.38 + 0.5 * (wander(b) + 0.1 * std::sin(5.3 * b + 2.9)));
         }
 
         const double u1 = rng.unit();
@@ -179,8 +179,8 @@ void Fireflies::step(const Simulation& world, double dt)
 
         fly.x += fly.vx * dt;
         fly.y += fly.vy * dt;
-        fly.x = std::max(std::min(fly.x, world.width + 20), -20.0);
-        fly.y = std::max(std::min(fly.y, world.height - 4), world.topInset + 10);
+        fly.x = std::max(std::min(fly.x, screen.width + 20), -20.0);
+        fly.y = std::max(std::min(fly.y, screen.height - 4), screen.topInset + 10);
         fly.glow = f;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/SplitMix64.hpp"
 #include "Engine/Core/Vec2.hpp"
+#include "Engine/Weathers/WeatherInputs.hpp"
 
 #include <optional>
 #include <utility>
@@ -9,7 +10,13 @@
 
 namespace kelvara {
 
-class Simulation;
+// What the fireflies read of the world for one step.
+struct FirefliesInputs {
+    double dt = 0;
+    WeatherScreen screen;
+    double rateScale = 1; // the world's spawn scale
+    WeatherPointer pointer; // held still, it gathers them
+};
 
 // One glowing fly. Points, y down; seconds.
 struct Firefly {
@@ -56,15 +63,14 @@ public:
     bool gathering = false;
     std::optional<Vec2> gatherPoint;
     double amount = 0.7; // 0.1...1
-    double rateScale = 1;
 
     bool isOn() const { return isOn_; }
     // Switching on reserves room for every fly once.
     void setOn(bool value);
 
-    int targetCount() const;
+    int targetCount(double rateScale) const;
     Firefly makeFly(double width, double height);
-    void step(const Simulation& world, double dt);
+    void step(const FirefliesInputs& in);
     void clear();
     bool isIdle() const { return !isOn_ && flies.empty(); }
     bool hasFlies() const { return !flies.empty(); }

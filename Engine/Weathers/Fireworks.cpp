@@ -152,10 +152,14 @@ std::array<double, 3> Fireworks::randomUnitVector()
 
 // ---- The step
 
-void Fireworks::step(double dt, double wind, double width, double height, double topInset)
+void Fireworks::step(const FireworksInputs& in)
 {
+    const double dt = in.dt;
+    const double wind = in.wind;
+    const double width = in.screen.width;
+    const double height = in.screen.height;
     time += dt;
-    stepLaunches(dt, width, height, topInset);
+    stepLaunches(in);
 
     // Sparks appended during the pass (burst stars, glitter) are visited in the same pass.
     std::size_t i = 0;

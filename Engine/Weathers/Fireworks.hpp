@@ -3,7 +3,7 @@
 #include "Engine/Core/Point2.hpp"
 #include "Engine/Core/SplitMix64.hpp"
 #include "Engine/Core/WeatherColor.hpp"
-#include "Engine/World/WindowMask.hpp"
+#include "Engine/Weathers/WeatherInputs.hpp"
 
 #include <array>
 #include <cstdint>
@@ -14,6 +14,17 @@
 namespace kelvara {
 
 class Fireworks;
+class WindowMask;
+
+// What the fireworks read of the world for one step.
+struct FireworksInputs {
+    double dt = 0;
+    double wind = 0; // pt/s, positive to the right
+    WeatherScreen screen;
+    double rateScale = 1; // the world's spawn scale
+    double densityScale = 1; // the world's width's density
+    const WindowMask* mask = nullptr; // keeps random bursts off windows
+};
 
 // The nine burst patterns, in their stored order.
 enum class FireworkShell : std::uint8_t {
@@ -165,15 +176,12 @@ public:
     SplitMix64 rng;
     double time = 0;
     double amount = 0.6; // the user's strength, 0.1...1
-    double rateScale = 1; // written by the world before each step
-    double densityScale = 1; // written by the world before each step
     bool reduceFlashing = false; // strobe shells become peonies
     double skyIntensity = 0; // 0...1.4
     double showRemaining = 0;
     double nextShell = 0.6;
     double finaleIn = 24;
     double showNextFinale = 0;
-    std::weak_ptr<const WindowMask> mask; // keeps random bursts off windows
 
     // The automatic show; switching it on prepares the storage and restarts its timers.
     bool autoShow() const { return autoShow_; }
@@ -181,8 +189,8 @@ public:
 
     // Reserves everything once: sparks, flashes, smoke, the queue and the trail ring.
     void prepareStorage();
-    // Advances by dt seconds; the world passes 1/60, its wind, size and top inset.
-    void step(double dt, double wind, double width, double height, double topInset);
+    // Advances by the inputs' dt; the world passes 1/60.
+    void step(const FireworksInputs& in);
     // Removes everything alive and queued, keeping the room; the timers and autoShow stay.
     void clear();
     bool isIdle() const;
@@ -191,13 +199,13 @@ public:
     // ---- Launches
     // One shell of a random pattern bursting at (x, y), climbing from baseY.
     void launch(double x, double y, double baseY);
-    // One shell of a random pattern at a random free spot.
-    void launchRandom(double width, double height, double topInset);
+    // One shell of a random pattern at a random spot, off the windows the mask shows (none: anywhere).
+    void launchRandom(double width, double height, double topInset, const WindowMask* mask = nullptr);
     // A timed show of the given length with salvos every 15 s and a finale 6 s before its end.
     void startShow(double seconds);
     void stopShow() { showRemaining = 0; }
     FireworkShell randomShell();
-    Point2 randomSpot(double width, double height, double topInset);
+    Point2 randomSpot(double width, double height, double topInset, const WindowMask* mask = nullptr);
     void launchShell(FireworkShell shell, double x, double y, double baseY);
 
     // ---- Bursts and particles
@@ -212,9 +220,9 @@ public:
 
 private:
     struct StarRecipe;
-    void stepLaunches(double dt, double width, double height, double topInset);
-    void salvo(int count, double gap, double width, double height, double topInset);
-    void singleLaunch(double width, double height, double topInset);
+    void stepLaunches(const FireworksInputs& in);
+    void salvo(int count, double gap, const WeatherScreen& screen);
+    void singleLaunch(const FireworksInputs& in);
     void sphereStars(int count, double speed, const StarRecipe& recipe, std::span<const Rgb> colors,
         bool cycleColors, double x, double y);
     void ringBurst(std::span<const Rgb> colors, double x, double y);

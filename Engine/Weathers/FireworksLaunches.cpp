@@ -1,5 +1,7 @@
 #include "Engine/Weathers/Fireworks.hpp"
 
+#include "Engine/World/WindowMask.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,9 +50,9 @@ void Fireworks::launch(double x, double y, double baseY)
     launchShell(shell, x, y, baseY);
 }
 
-void Fireworks::launchRandom(double width, double height, double topInset)
+void Fireworks::launchRandom(double width, double height, double topInset, const WindowMask* mask)
 {
-    const Point2 spot = randomSpot(width, height, topInset);
+    const Point2 spot = randomSpot(width, height, topInset, mask);
     const FireworkShell shell = randomShell();
     launchShell(shell, spot.x, spot.y, height);
 }
@@ -85,7 +87,7 @@ FireworkShell Fireworks::randomShell()
     return chosen;
 }
 
-Point2 Fireworks::randomSpot(double width, double height, double topInset)
+Point2 Fireworks::randomSpot(double width, double height, double topInset, const WindowMask* mask)
 {
     const double margin = std::min(0.12 * width, 160.0);
     const double yLo = std::max(topInset + 40, 0.14 * height);
@@ -93,7 +95,7 @@ Point2 Fireworks::randomSpot(double width, double height, double topInset)
     Point2 spot { margin + rng.unit() * (width - 2 * margin), 0 };
     spot.y = yLo + rng.unit() * (yHi - yLo);
 
-    const std::shared_ptr<const WindowMask> windows = mask.lock();
+    const WindowMask* windows = mask;
     if (!windows || !windows->isActive() || windows->isVisible(spot.x, spot.y))
         return spot;
 
@@ -142,16 +144,20 @@ void Fireworks::launchShell(FireworkShell shell, double x, double y, double base
     sparks.push_back(s);
 }
 
-void Fireworks::singleLaunch(double width, double height, double topInset)
+void Fireworks::singleLaunch(const FireworksInputs& in)
 {
-    const Point2 spot = randomSpot(width, height, topInset);
+    const WeatherScreen& screen = in.screen;
+    const Point2 spot = randomSpot(screen.width, screen.height, screen.topInset, in.mask);
     const FireworkShell shell = randomShell();
-    launchShell(shell, spot.x, spot.y, height);
+    launchShell(shell, spot.x, spot.y, screen.height);
     nextShell = 1.1 + 1.7 * rng.unit();
 }
 
-void Fireworks::salvo(int count, double gap, double width, double height, double topInset)
+void Fireworks::salvo(int count, double gap, const WeatherScreen& screen)
 {
+    const double width = screen.width;
+    const double height = screen.height;
+    const double topInset = screen.topInset;
     const double margin = std::min(0.14 * width, 200.0);
     const double yLo = std::max(topInset + 30, 0.12 * height);
     const double yHi = std::max(yLo + 1, 0.35 * height);
@@ -166,27 +172,30 @@ void Fireworks::salvo(int count, double gap, double width, double height, double
     }
 }
 
-void Fireworks::stepLaunches(double dt, double width, double height, double topInset)
+void Fireworks::stepLaunches(const FireworksInputs& in)
 {
+    const double dt = in.dt;
+    const double rateScale = in.rateScale;
+    const double densityScale = in.densityScale;
     if (showRemaining > 0) {
         const double previous = showRemaining;
         showRemaining = std::max(previous - dt, 0.0);
         nextShell -= 3 * dt * rateScale * densityScale;
         if (nextShell <= 0)
-            singleLaunch(width, height, topInset);
+            singleLaunch(in);
         if (showRemaining > 8 && showLength - showRemaining >= showNextFinale) {
-            salvo(6, 0.22, width, height, topInset);
+            salvo(6, 0.22, in.screen);
             showNextFinale += 15;
         }
         if (previous > 6 && showRemaining <= 6)
-            salvo(14, 0.18, width, height, topInset);
+            salvo(14, 0.18, in.screen);
     } else if (autoShow_) {
         nextShell -= (amount + 0.5) * dt * rateScale * densityScale;
         if (nextShell <= 0)
-            singleLaunch(width, height, topInset);
+            singleLaunch(in);
         finaleIn -= dt * rateScale;
         if (finaleIn <= 0) {
-            salvo(6, 0.22, width, height, topInset);
+            salvo(6, 0.22, in.screen);
             finaleIn = 24 + 10 * rng.unit();
         }
     }
@@ -201,7 +210,7 @@ void Fireworks::stepLaunches(double dt, double width, double height, double topI
         queue[i] = queue.back();
         queue.pop_back();
         const FireworkShell shell = randomShell();
-        launchShell(shell, entry.x, entry.y, height);
+        launchShell(shell, entry.x, entry.y, in.screen.height);
     }
 }
 

@@ -10,10 +10,9 @@ double restY(const Pile& pile, double x, double lift)
     return pile.edgeY - lift;
 }
 
-bool pointerCanPush(const Simulation& world, double speed)
+bool pointerCanPush(const WeatherPointer& pointer, double speed)
 {
-    return world.hasPointer
-        && std::sqrt(world.pointerVX * world.pointerVX + world.pointerVY * world.pointerVY) > speed;
+    return pointer.present && pointer.speed() > speed;
 }
 
 Landing land(const Pile& pile, const Touchdown& touch, SplitMix64& rng, double slideLimit, double rockBase,

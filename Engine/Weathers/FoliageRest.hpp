@@ -2,7 +2,8 @@
 
 #include "Engine/Core/SplitMix64.hpp"
 #include "Engine/Weathers/Foliage.hpp"
-#include "Engine/World/Simulation.hpp"
+#include "Engine/Weathers/FoliageInputs.hpp"
+#include "Engine/World/Particles.hpp"
 #include "Engine/World/Wind.hpp"
 
 #include <algorithm>
@@ -29,12 +30,13 @@ struct Rules {
     double removeBeyond = 360;
 };
 
-inline constexpr double airFactor[3] = { 0.55, 1.0, 1.5 };
+inline constexpr double airFactor[] = { 0.55, 1.0, 1.5 };
+static_assert(std::size(airFactor) == depthCount);
 
 // The y an item lies on at x: lift above the snow of the column under x, or above the edge outside them.
 double restY(const Pile& pile, double x, double lift);
 
-bool pointerCanPush(const Simulation& world, double speed);
+bool pointerCanPush(const WeatherPointer& pointer, double speed);
 
 // The touchdown attitude and motion of a landing item.
 struct Touchdown {
@@ -68,19 +70,20 @@ struct SteadyFall {
 };
 
 template <typename HasRoom, typename Make>
-void spawnSteady(const Simulation& world, const SteadyFall& fall, double amount, double rateScale, double dt,
-    double wind, double& carry, SplitMix64& rng, HasRoom&& hasRoom, Make&& make)
+void spawnSteady(const FoliageInputs& in, const SteadyFall& fall, double amount, double& carry,
+    SplitMix64& rng, HasRoom&& hasRoom, Make&& make)
 {
-    const double width = world.width;
-    const double height = world.height;
-    const double top = world.topInset - fall.spawnAbove;
+    const double width = in.screen.width;
+    const double height = in.screen.height;
+    const double top = in.screen.topInset - fall.spawnAbove;
+    const double wind = in.wind;
     const double drift = fall.airFactor * fall.windGain * wind;
     const double reach
         = std::min(std::fabs(drift) * (height - top) / std::max(1.0, fall.meanSpeed), 3 * width);
     const double left = drift > 0 ? -fall.margin - reach : -fall.margin;
     const double right = drift < 0 ? width + fall.margin + reach : width + fall.margin;
     const double span = right - left;
-    carry += fall.rate * amount * rateScale * (span / (width + 2 * fall.margin)) * dt;
+    carry += fall.rate * amount * in.rateScale * (span / (width + 2 * fall.margin)) * in.dt;
     while (carry >= 1) {
         carry -= 1;
         if (!hasRoom())
@@ -124,17 +127,19 @@ bool makeRoom(std::vector<Rest>& resting, std::uint32_t pileID, std::size_t pile
 // Air, kick easing, pointer push, motion, removal and landing of the falling items. land(item, pile) is
 // called for a middle-depth item that reaches a pile; the item then leaves the list.
 template <typename Item, typename Land>
-void stepFalling(std::vector<Item>& items, const Rules& rules, Simulation& world, double dt, double wind,
-    double time, Land&& land)
+void stepFalling(
+    std::vector<Item>& items, const Rules& rules, const FoliageInputs& in, double time, Land&& land)
 {
-    const bool canPush = pointerCanPush(world, rules.pushSpeed);
-    const double pointerSpeed
-        = std::sqrt(world.pointerVX * world.pointerVX + world.pointerVY * world.pointerVY);
+    const double dt = in.dt;
+    const double wind = in.wind;
+    const WeatherPointer& pointer = in.pointer;
+    const bool canPush = pointerCanPush(pointer, rules.pushSpeed);
+    const double pointerSpeed = pointer.speed();
     const double gustKeep = std::exp(-rules.gustDecay * dt);
     const double airBlend = std::min(2 * dt, 1.0);
     const double kickBlend = 1 - std::exp(-1.5 * dt);
-    const double bottom = world.height + rules.removeBelow;
-    const double right = world.width + rules.removeBeyond;
+    const double bottom = in.screen.height + rules.removeBelow;
+    const double right = in.screen.width + rules.removeBeyond;
     std::size_t j = 0;
     while (j < items.size()) {
         Item& item = items[j];
@@ -159,16 +164,16 @@ void stepFalling(std::vector<Item>& items, const Rules& rules, Simulation& world
             }
         }
         if (canPush) {
-            const double dx = item.x - world.pointerX;
-            const double dy = item.y - world.pointerY;
+            const double dx = item.x - pointer.x;
+            const double dy = item.y - pointer.y;
             const double distance = std::sqrt(dx * dx + dy * dy);
             if (distance <= rules.pushRadius) {
                 const double d = std::max(distance, 1.0);
-                const double sign = dy * world.pointerVX - dx * world.pointerVY >= 0 ? 1.0 : -1.0;
+                const double sign = dy * pointer.vx - dx * pointer.vy >= 0 ? 1.0 : -1.0;
                 const double f = 1 - d / rules.pushRadius;
                 const double k = pointerSpeed * sign * 0.05 * f;
-                item.vx += 0.08 * world.pointerVX - k * dy / d;
-                item.vy += 0.08 * world.pointerVY - 20 + k * dx / d;
+                item.vx += 0.08 * pointer.vx - k * dy / d;
+                item.vy += 0.08 * pointer.vy - 20 + k * dx / d;
                 item.plate.nudge(0.8 * sign * f);
                 item.kicked = true;
             }
@@ -184,7 +189,7 @@ void stepFalling(std::vector<Item>& items, const Rules& rules, Simulation& world
             continue;
         }
         if (item.depth == Depth::middle && item.vy > 0) {
-            if (const auto hit = world.pileAt(item.x, item.y, previousY)) {
+            if (const auto hit = in.piles.pileAt(item.x, item.y, previousY)) {
                 land(item, *hit->pile);
                 items[j] = items.back();
                 items.pop_back();
@@ -197,16 +202,18 @@ void stepFalling(std::vector<Item>& items, const Rules& rules, Simulation& world
 
 // Ages, animates, flicks and drops the resting items. ruffle(rest, pile) runs for each one that stays.
 template <typename Rest, typename Relaunch, typename Ruffle>
-void stepResting(std::vector<Rest>& resting, const Rules& rules, Simulation& world, double dt,
-    SplitMix64& rng, Relaunch&& relaunch, Ruffle&& ruffle)
+void stepResting(std::vector<Rest>& resting, const Rules& rules, const FoliageInputs& in, SplitMix64& rng,
+    Relaunch&& relaunch, Ruffle&& ruffle)
 {
-    const bool canPush = pointerCanPush(world, rules.pushSpeed);
+    const double dt = in.dt;
+    const WeatherPointer& pointer = in.pointer;
+    const bool canPush = pointerCanPush(pointer, rules.pushSpeed);
     std::size_t j = 0;
     while (j < resting.size()) {
         Rest& rest = resting[j];
         rest.life -= dt;
         rest.place.advance(dt);
-        Pile* pile = rest.life <= 0 ? nullptr : world.pile(rest.place.pileID);
+        Pile* pile = rest.life <= 0 ? nullptr : in.piles.pile(rest.place.pileID);
         if (!pile) {
             rest = resting.back();
             resting.pop_back();
@@ -216,15 +223,15 @@ void stepResting(std::vector<Rest>& resting, const Rules& rules, Simulation& wor
         if (rest.place.offset >= 0 && rest.place.offset <= pile->innerWidth) {
             if (canPush && pile->hasSpans()) {
                 const double y = restY(*pile, x, rules.restLift);
-                const double dx = x - world.pointerX;
-                const double dy = y - world.pointerY;
+                const double dx = x - pointer.x;
+                const double dy = y - pointer.y;
                 if (std::sqrt(dx * dx + dy * dy) <= rules.flickRadius) {
                     const double a = rng.uniform(0.4, 0.8);
                     const double b = rng.uniform(-60, 60);
                     const double c = rng.uniform(0, 140);
                     if (auto* item = relaunch(rest, x, y - rules.flickLift)) {
-                        item->vx = b + a * world.pointerVX;
-                        item->vy = 0.3 * world.pointerVY - 120 - c;
+                        item->vx = b + a * pointer.vx;
+                        item->vy = 0.3 * pointer.vy - 120 - c;
                         item->kicked = true;
                     }
                     rest = resting.back();
@@ -253,13 +260,13 @@ void stepResting(std::vector<Rest>& resting, const Rules& rules, Simulation& wor
 
 // After the window sync re-laid the piles: items follow a resized pile and fall off the ends it lost.
 template <typename Rest, typename Relaunch>
-void followPiles(
-    std::vector<Rest>& resting, const Rules& rules, Simulation& world, SplitMix64& rng, Relaunch&& relaunch)
+void followPiles(std::vector<Rest>& resting, const Rules& rules, const PileView& piles, SplitMix64& rng,
+    Relaunch&& relaunch)
 {
     std::size_t j = 0;
     while (j < resting.size()) {
         Rest& rest = resting[j];
-        Pile* pile = world.pile(rest.place.pileID);
+        Pile* pile = piles.pile(rest.place.pileID);
         if (!pile) {
             ++j; // the step removes it
             continue;

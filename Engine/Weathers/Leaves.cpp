@@ -1,8 +1,8 @@
 #include "Engine/Weathers/Leaves.hpp"
 
+#include "Engine/Core/EnumTable.hpp"
 #include "Engine/Core/FastTrig.hpp"
 #include "Engine/Weathers/FoliageRest.hpp"
-#include "Engine/World/Simulation.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ struct ShapeRow {
     double curlHigh;
 };
 
-constexpr std::array<ShapeRow, 7> shapeRows { {
+constexpr auto shapeRows = std::to_array<ShapeRow>({
     { 0.22, 0.08, 0.22, 0.94, 0.28, 0.14 },
     { 0.15, 0.2, 0.5, 0.63, 0.4, 0.22 },
     { 0.10, 0.15, 0.45, 0.68, 0.28, 0.14 },
@@ -30,7 +30,8 @@ constexpr std::array<ShapeRow, 7> shapeRows { {
     { 0.13, 0.08, 0.28, 0.95, 0.28, 0.14 },
     { 0.14, 0.2, 0.5, 0.61, 0.4, 0.22 },
     { 0.14, 0.08, 0.22, 0.95, 0.28, 0.14 },
-} };
+});
+static_assert(shapeRows.size() == enumCount<LeafShape::sweetgum>);
 
 struct DepthRow {
     double rate; // leaves/s per (width + 440) pt
@@ -39,11 +40,12 @@ struct DepthRow {
     double spawnAbove;
 };
 
-constexpr std::array<DepthRow, 3> depthRows { {
+constexpr auto depthRows = std::to_array<DepthRow>({
     { 5.2, 8, 12, 45, 66, 20 },
     { 6.7, 15, 26, 82, 124, 20 },
     { 0.31, 30, 40, 130, 170, 50 },
-} };
+});
+static_assert(depthRows.size() == depthCount);
 
 const ShapeRow& row(LeafShape shape)
 {
@@ -225,16 +227,17 @@ Leaf Leaves::makeLeaf(Depth depth, double x, double y)
     return leaf;
 }
 
-void Leaves::spawn(Simulation& world, double dt, double wind)
+void Leaves::spawn(const FoliageInputs& in)
 {
+    const double dt = in.dt;
+    const double wind = in.wind;
     for (const Depth depth : allDepths) {
         const auto index = static_cast<std::size_t>(depthIndex(depth));
         const DepthRow& layer = depthRows[index];
         const FoliageRest::SteadyFall fall { layer.rate, layer.spawnAbove,
             (layer.cruiseLow + layer.cruiseHigh) * 0.5 * 0.65, FoliageRest::airFactor[index], 1.4, 220 };
         FoliageRest::spawnSteady(
-            world, fall, amount, rateScale, dt, wind, carry[index], rng,
-            [this] { return leaves.size() < maxFalling; },
+            in, fall, amount, carry[index], rng, [this] { return leaves.size() < maxFalling; },
             [&](double x, double y, double drift) {
                 Leaf leaf = makeLeaf(depth, x, y);
                 leaf.air = drift;
@@ -266,7 +269,7 @@ void Leaves::startGust(std::optional<double> direction)
         leaf.gust = gustDirection * rng.uniform(90, 170);
 }
 
-void Leaves::stepGust(Simulation& world, double dt)
+void Leaves::stepGust(const PileView& piles, double dt)
 {
     gustLeft -= dt;
     const double lift = 0.25 * dt / gustSeconds;
@@ -275,7 +278,7 @@ void Leaves::stepGust(Simulation& world, double dt)
     while (j < resting.size()) {
         RestingLeaf& rest = resting[j];
         const std::uint32_t id = rest.place.pileID;
-        Pile* pile = id == dockWindowID || id == groundWindowID ? world.pile(id) : nullptr;
+        Pile* pile = id == dockWindowID || id == groundWindowID ? piles.pile(id) : nullptr;
         const double x = pile ? pile->originX + rest.place.offset : 0;
         if (!pile || !pile->isInSpans(x)) {
             ++j;
@@ -307,21 +310,23 @@ void Leaves::stepGust(Simulation& world, double dt)
     }
 }
 
-void Leaves::step(Simulation& world, double dt, double wind)
+void Leaves::step(const FoliageInputs& in)
 {
+    const double dt = in.dt;
+    const double wind = in.wind;
     time += dt;
     if (isFalling_)
-        spawn(world, dt, wind);
+        spawn(in);
     if (gustLeft > 0)
-        stepGust(world, dt);
+        stepGust(in.piles, dt);
 
-    FoliageRest::stepFalling(leaves, rules, world, dt, wind, time,
-        [this](const Leaf& leaf, const Pile& pile) { landLeaf(leaf, pile); });
+    FoliageRest::stepFalling(
+        leaves, rules, in, time, [this](const Leaf& leaf, const Pile& pile) { landLeaf(leaf, pile); });
 
     const double chance
         = reduceMotion_ ? 0 : std::min(std::max(std::fabs(1.4 * wind) - 70, 0.0) / 60 * 0.05, 0.06);
     FoliageRest::stepResting(
-        resting, rules, world, dt, rng,
+        resting, rules, in, rng,
         [this](const RestingLeaf& rest, double x, double y) { return relaunch(rest, x, y); },
         [&](RestingLeaf& rest, const Pile& pile) { ruffle(rest, pile, chance, wind, dt); });
 }
@@ -392,9 +397,9 @@ Leaf* Leaves::relaunch(const RestingLeaf& rest, double x, double y)
     return &leaves.back();
 }
 
-void Leaves::followPiles(Simulation& world)
+void Leaves::followPiles(const PileView& piles)
 {
-    FoliageRest::followPiles(resting, rules, world, rng,
+    FoliageRest::followPiles(resting, rules, piles, rng,
         [this](const RestingLeaf& rest, double x, double y) { return relaunch(rest, x, y); });
 }
 

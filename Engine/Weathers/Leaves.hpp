@@ -3,6 +3,7 @@
 #include "Engine/Core/SplitMix64.hpp"
 #include "Engine/Core/Vec2.hpp"
 #include "Engine/Weathers/Foliage.hpp"
+#include "Engine/Weathers/FoliageInputs.hpp"
 #include "Engine/World/Particles.hpp"
 
 #include <array>
@@ -13,7 +14,6 @@
 namespace kelvara {
 
 class Pile;
-class Simulation;
 
 enum class LeafShape : std::uint8_t { maple, oak, birch, ginkgo, japaneseMaple, beech, sweetgum };
 enum class LeafFall : std::uint8_t { flutter, tumble, spiral };
@@ -103,7 +103,6 @@ public:
     double gustLeft = 0;
     double gustDirection = 1;
     double amount = 0.7;
-    double rateScale = 1;
 
     bool isFalling() const { return isFalling_; }
     // Switching on reserves storage once and times the first gust; switching off ends a gust.
@@ -116,18 +115,18 @@ public:
     bool hasFalling() const { return !leaves.empty(); }
     bool hasResting() const { return !resting.empty(); }
 
-    void step(Simulation& world, double dt, double wind);
+    void step(const FoliageInputs& in);
     void clear();
 
     void startGust(std::optional<double> direction);
     LeafShape randomShape();
     Leaf makeLeaf(Depth depth, double x, double y);
-    void spawn(Simulation& world, double dt, double wind);
-    void stepGust(Simulation& world, double dt);
+    void spawn(const FoliageInputs& in);
+    void stepGust(const PileView& piles, double dt);
     void landLeaf(const Leaf& leaf, const Pile& pile);
 
     // Window hooks.
-    void followPiles(Simulation& world);
+    void followPiles(const PileView& piles);
     void flingResting(const Pile& pile, double share, double vx, double vy);
     void dropResting(const Pile& pile);
 

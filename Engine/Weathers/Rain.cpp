@@ -1,8 +1,6 @@
 #include "Engine/Weathers/Rain.hpp"
 #include "Engine/Core/SwapRemove.hpp"
 
-#include "Engine/World/Simulation.hpp"
-
 #include <algorithm>
 #include <cmath>
 
@@ -88,13 +86,15 @@ double Rain::boltGlow() const
     return 0.22 * std::exp(-6 * bolt->age) * (reduceMotion ? 0.3 : 1.0);
 }
 
-void Rain::step(Simulation& world, double dt, double wind)
+void Rain::step(const RainInputs& in)
 {
-    const double w = world.width;
-    const double h = world.height;
+    const double dt = in.dt;
+    const double wind = in.wind;
+    const double w = in.screen.width;
+    const double h = in.screen.height;
     if (raining_)
-        spawn(dt, w, h, world.topInset);
-    stepDrops(world, dt, wind);
+        spawn(dt, in.rateScale, in.screen);
+    stepDrops(in);
 
     for (std::size_t i = 0; i < droplets.size();) {
         RainDroplet& d = droplets[i];
@@ -125,7 +125,7 @@ void Rain::step(Simulation& world, double dt, double wind)
     if (raining_ && lightning) {
         nextBolt -= dt;
         if (nextBolt <= 0) {
-            strikeLightning(w, h, world.topInset);
+            strikeLightning(w, h, in.screen.topInset);
             nextBolt = 8 + 10 * rng.unit();
         }
     }
@@ -133,7 +133,7 @@ void Rain::step(Simulation& world, double dt, double wind)
     if (!raining_)
         return;
     const double loss = meltRate * dt;
-    for (const auto& visible : world.visiblePiles) {
+    for (const auto& visible : in.piles.visible) {
         for (double& height : visible->heights()) {
             if (height > 0)
                 height = std::max(height - loss, 0.0);
@@ -143,8 +143,11 @@ void Rain::step(Simulation& world, double dt, double wind)
     }
 }
 
-void Rain::spawn(double dt, double width, double height, double topInset)
+void Rain::spawn(double dt, double rateScale, const WeatherScreen& screen)
 {
+    const double width = screen.width;
+    const double height = screen.height;
+    const double topInset = screen.topInset;
     for (const Depth depth : allDepths) {
         double& carry = spawnCarry[slot(depth)];
         carry += spawnRates[slot(depth)] * amount * rateScale * dt;
@@ -173,9 +176,11 @@ void Rain::spawn(double dt, double width, double height, double topInset)
     }
 }
 
-void Rain::stepDrops(Simulation& world, double dt, double wind)
+void Rain::stepDrops(const RainInputs& in)
 {
-    const double rightLimit = world.width + 260;
+    const double dt = in.dt;
+    const double wind = in.wind;
+    const double rightLimit = in.screen.width + 260;
     for (std::size_t i = 0; i < drops.size();) {
         RainDrop& drop = drops[i];
         drop.vx = windScale(drop.depth) * 2.4 * wind;
@@ -190,7 +195,7 @@ void Rain::stepDrops(Simulation& world, double dt, double wind)
             ++i;
             continue;
         }
-        const auto hit = world.pileAt(drop.x, drop.y, drop.prevY);
+        const auto hit = in.piles.pileAt(drop.x, drop.y, drop.prevY);
         if (!hit) {
             ++i;
             continue;

@@ -2,7 +2,9 @@
 
 #include "Engine/Core/SplitMix64.hpp"
 #include "Engine/Core/Vec2.hpp"
+#include "Engine/Weathers/WeatherInputs.hpp"
 #include "Engine/World/Particles.hpp"
+#include "Engine/World/PileView.hpp"
 
 #include <array>
 #include <cstddef>
@@ -11,7 +13,14 @@
 
 namespace kelvara {
 
-class Simulation;
+// What the rain reads of the world for one step.
+struct RainInputs {
+    double dt = 0;
+    double wind = 0; // pt/s, positive to the right
+    WeatherScreen screen;
+    double rateScale = 1; // the world's spawn scale times its width's density
+    PileView piles; // middle drops splash on them; while it rains the visible ones melt
+};
 
 // Points with y down, points per second, seconds.
 struct RainDrop {
@@ -86,9 +95,9 @@ public:
     static constexpr double meltRate = 1.2; // points of pile snow per second
     static constexpr double dropletGravity = 1500;
     // Drops per second at amount 1 and rateScale 1, and fall speed ranges, by depth.
-    static constexpr std::array<double, 3> spawnRates { 230, 240, 22 };
-    static constexpr std::array<double, 3> fallSpeedLow { 560, 820, 1150 };
-    static constexpr std::array<double, 3> fallSpeedHigh { 700, 1000, 1350 };
+    static constexpr std::array<double, depthCount> spawnRates { 230, 240, 22 };
+    static constexpr std::array<double, depthCount> fallSpeedLow { 560, 820, 1150 };
+    static constexpr std::array<double, depthCount> fallSpeedHigh { 700, 1000, 1350 };
 
     explicit Rain(std::uint64_t rngSeed = seed);
 
@@ -103,7 +112,6 @@ public:
     std::array<double, 3> spawnCarry {}; // fractional drops carried between steps, by depth
     double nextBolt = 4; // seconds to the next strike
     double amount = 0.7; // 0.1 … 1
-    double rateScale = 1; // written by the world every step
     bool lightning = true;
     bool reduceMotion = false; // dims the lightning
 
@@ -113,7 +121,7 @@ public:
 
     void prepareStorage();
     bool isIdle() const;
-    void step(Simulation& world, double dt, double wind);
+    void step(const RainInputs& in);
     // A new bolt now, replacing any shown; works while the rain is off too.
     void strikeLightning(double width, double height, double topInset);
     // Empties drops, droplets and impacts, fades the mist out at once and ends the bolt.
@@ -125,8 +133,8 @@ public:
     double boltGlow() const;
 
 private:
-    void spawn(double dt, double width, double height, double topInset);
-    void stepDrops(Simulation& world, double dt, double wind);
+    void spawn(double dt, double rateScale, const WeatherScreen& screen);
+    void stepDrops(const RainInputs& in);
     void stepMist(double dt, double wind, double width, double height);
     void splash(double x, double surfaceY, double dropVX);
     void subdivideBolt(std::vector<Vec2>& points, int depth, Vec2 from, Vec2 to, double displacement);

@@ -2,7 +2,6 @@
 
 #include "Engine/Core/FastTrig.hpp"
 #include "Engine/Weathers/FoliageRest.hpp"
-#include "Engine/World/Simulation.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +19,12 @@ struct DepthRow {
     double spawnAbove;
 };
 
-constexpr std::array<DepthRow, 3> depthRows { {
+constexpr auto depthRows = std::to_array<DepthRow>({
     { 11.4, 4, 6.5, 24, 41, 10 },
     { 20.5, 10, 15, 43, 69, 10 },
     { 0.78, 20, 28, 78, 106, 30 },
-} };
+});
+static_assert(depthRows.size() == depthCount);
 
 FoliageRest::Rules makeRules()
 {
@@ -196,16 +196,17 @@ Petal Sakura::makePetal(Depth depth, std::optional<bool> blossom, double x, doub
     return petal;
 }
 
-void Sakura::spawn(Simulation& world, double dt, double wind)
+void Sakura::spawn(const FoliageInputs& in)
 {
+    const double dt = in.dt;
+    const double wind = in.wind;
     for (const Depth depth : allDepths) {
         const auto index = static_cast<std::size_t>(depthIndex(depth));
         const DepthRow& layer = depthRows[index];
         const FoliageRest::SteadyFall fall { layer.rate, layer.spawnAbove,
             (layer.fallLow + layer.fallHigh) * 0.5 * 0.67, FoliageRest::airFactor[index], 1.7, 260 };
         FoliageRest::spawnSteady(
-            world, fall, amount, rateScale, dt, wind, carry[index], rng,
-            [this] { return petals.size() < maxFalling; },
+            in, fall, amount, carry[index], rng, [this] { return petals.size() < maxFalling; },
             [&](double x, double y, double drift) {
                 Petal petal = makePetal(depth, std::nullopt, x, y);
                 petal.air = drift;
@@ -224,7 +225,7 @@ void Sakura::spawn(Simulation& world, double dt, double wind)
     // A shower comes from upwind once the wind is clear about its direction.
     if (std::fabs(wind) > 20)
         showerSide = wind > 0 ? -1 : 1;
-    showerCarry += dt * amount * 40 * rateScale;
+    showerCarry += dt * amount * 40 * in.rateScale;
     while (showerCarry >= 1) {
         showerCarry -= 1;
         if (petals.size() >= maxFalling)
@@ -234,9 +235,9 @@ void Sakura::spawn(Simulation& world, double dt, double wind)
             depth = Depth::far;
         else if (rng.unit() < 0.06)
             depth = Depth::close;
-        const double x
-            = showerSide < 0 ? rng.uniform(-80, -10) : rng.uniform(world.width + 10, world.width + 80);
-        const double y = world.topInset + rng.uniform(0, 0.45) * world.height;
+        const double x = showerSide < 0 ? rng.uniform(-80, -10)
+                                        : rng.uniform(in.screen.width + 10, in.screen.width + 80);
+        const double y = in.screen.topInset + rng.uniform(0, 0.45) * in.screen.height;
         Petal petal = makePetal(depth, std::nullopt, x, y);
         petal.vx = -showerSide * rng.uniform(140, 240);
         petal.air = FoliageRest::airFactor[static_cast<std::size_t>(depthIndex(depth))] * petal.vx;
@@ -245,15 +246,15 @@ void Sakura::spawn(Simulation& world, double dt, double wind)
     }
 }
 
-void Sakura::step(Simulation& world, double dt, double wind)
+void Sakura::step(const FoliageInputs& in)
 {
-    time += dt;
+    time += in.dt;
     if (isFalling_)
-        spawn(world, dt, wind);
-    FoliageRest::stepFalling(petals, rules, world, dt, wind, time,
-        [this](const Petal& petal, const Pile& pile) { landPetal(petal, pile); });
+        spawn(in);
+    FoliageRest::stepFalling(
+        petals, rules, in, time, [this](const Petal& petal, const Pile& pile) { landPetal(petal, pile); });
     FoliageRest::stepResting(
-        resting, rules, world, dt, rng,
+        resting, rules, in, rng,
         [this](const RestingPetal& rest, double x, double y) { return relaunch(rest, x, y); },
         [](RestingPetal&, const Pile&) {});
 }
@@ -300,9 +301,9 @@ Petal* Sakura::relaunch(const RestingPetal& rest, double x, double y)
     return &petals.back();
 }
 
-void Sakura::followPiles(Simulation& world)
+void Sakura::followPiles(const PileView& piles)
 {
-    FoliageRest::followPiles(resting, rules, world, rng,
+    FoliageRest::followPiles(resting, rules, piles, rng,
         [this](const RestingPetal& rest, double x, double y) { return relaunch(rest, x, y); });
 }
 

@@ -3,6 +3,7 @@
 #include "Engine/Core/SplitMix64.hpp"
 #include "Engine/Core/Vec2.hpp"
 #include "Engine/Weathers/Foliage.hpp"
+#include "Engine/Weathers/FoliageInputs.hpp"
 #include "Engine/World/Particles.hpp"
 
 #include <array>
@@ -13,7 +14,6 @@
 namespace kelvara {
 
 class Pile;
-class Simulation;
 
 // A falling sakura petal, or now and then a whole blossom, which rocks down like a pendulum instead of
 // riding its plate. Points, y down; seconds.
@@ -94,7 +94,6 @@ public:
     double showerSide = 1; // −1 from the left, +1 from the right
     double showerCarry = 0;
     double amount = 0.7;
-    double rateScale = 1;
 
     bool isFalling() const { return isFalling_; }
     // Switching on reserves storage once and times the first shower; switching off ends a shower.
@@ -107,17 +106,17 @@ public:
     bool hasFalling() const { return !petals.empty(); }
     bool hasResting() const { return !resting.empty(); }
 
-    void step(Simulation& world, double dt, double wind);
+    void step(const FoliageInputs& in);
     void clear();
 
     void startShower();
     // blossom: none lets the generator decide.
     Petal makePetal(Depth depth, std::optional<bool> blossom, double x, double y);
-    void spawn(Simulation& world, double dt, double wind);
+    void spawn(const FoliageInputs& in);
     void landPetal(const Petal& petal, const Pile& pile);
 
     // Window hooks.
-    void followPiles(Simulation& world);
+    void followPiles(const PileView& piles);
     void flingResting(const Pile& pile, double share, double vx, double vy);
     void dropResting(const Pile& pile);
 

@@ -22,11 +22,12 @@ struct FlakeLook {
     Range radius, alpha, fall, swingAmp, swingFreq;
 };
 
-constexpr std::array<FlakeLook, 3> looks { {
+constexpr auto looks = std::to_array<FlakeLook>({
     { { 0.5, 1.1 }, { 0.35, 0.6 }, { 24, 40 }, { 3, 8 }, { 0.15, 0.35 } },
     { { 1.1, 2.6 }, { 0.82, 1.0 }, { -6, 6 }, { 6, 22 }, { 0.2, 0.55 } },
     { { 6, 13 }, { 0.14, 0.28 }, { 120, 180 }, { 10, 30 }, { 0.15, 0.3 } },
-} };
+});
+static_assert(looks.size() == depthCount);
 
 } // namespace
 

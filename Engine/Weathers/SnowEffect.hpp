@@ -13,10 +13,10 @@ namespace kelvara {
 class SnowEffect final : public Effect {
 public:
     static constexpr std::uint64_t defaultSeed = 0x5EED5A0F;
-    static constexpr std::array<double, 3> baseRates { 34, 78, 2.2 };
-    static constexpr std::array<double, 3> heavyRates { 2.5, 2.5, 2.0 };
-    static constexpr std::array<double, 3> blizzardRates { 3.2, 3.2, 2.5 };
-    static constexpr std::array<double, 3> spawnAbove { 4, 6, 30 };
+    static constexpr std::array<double, depthCount> baseRates { 34, 78, 2.2 };
+    static constexpr std::array<double, depthCount> heavyRates { 2.5, 2.5, 2.0 };
+    static constexpr std::array<double, depthCount> blizzardRates { 3.2, 3.2, 2.5 };
+    static constexpr std::array<double, depthCount> spawnAbove { 4, 6, 30 };
     static constexpr double defaultLandingShare = 0.5;
     static constexpr double heavyLandingShare = 0.6;
     static constexpr double heavySizeFactor = 1.2;

@@ -2,7 +2,7 @@
 #include "Engine/Core/SwapRemove.hpp"
 
 #include "Engine/Weathers/Aurora.hpp"
-#include "Engine/World/Simulation.hpp"
+#include "Engine/World/WindowRect.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -158,13 +158,14 @@ void Starfall::clear()
 
 // ---- The step
 
-void Starfall::step(Simulation& world, double dt)
+void Starfall::step(const StarfallInputs& in)
 {
+    const double dt = in.dt;
     time += dt;
     if (isOn_) {
-        if (rng.unit() < sporadicRate * amount * rateScale * densityScale * dt)
-            launchQueued(world);
-        nextShower -= rateScale * dt * std::max(amount / 0.7, 0.2);
+        if (rng.unit() < sporadicRate * amount * in.rateScale * in.densityScale * dt)
+            launchQueued(in);
+        nextShower -= in.rateScale * dt * std::max(amount / 0.7, 0.2);
         if (nextShower <= 0) {
             startShower();
             nextShower = 18 + 14 * rng.unit();
@@ -181,11 +182,11 @@ void Starfall::step(Simulation& world, double dt)
         queue.pop_back();
         // Meteors queued while the effect is off are dropped.
         if (isOn_)
-            launchQueued(world);
+            launchQueued(in);
     }
 
-    stepMeteors(world, dt);
-    stepSparks(world.height, dt);
+    stepMeteors(in);
+    stepSparks(in.screen.height, dt);
 
     ageOut(flashes, dt);
 
@@ -200,16 +201,16 @@ void Starfall::step(Simulation& world, double dt)
         removeBySwap(trains, t);
     }
 
-    stepStars(world, dt);
+    stepStars(in);
 }
 
 // ---- Launches
 
-void Starfall::launchQueued(const Simulation& world)
+void Starfall::launchQueued(const StarfallInputs& in)
 {
-    const double w = world.width;
-    const double h = world.height;
-    const double top = world.topInset;
+    const double w = in.screen.width;
+    const double h = in.screen.height;
+    const double top = in.screen.topInset;
     const double originX = 0.15 * w;
     const double originY = top;
     const double sizeX = 1.05 * w - originX;
@@ -219,24 +220,24 @@ void Starfall::launchQueued(const Simulation& world)
     for (int attempt = 0; attempt < 6; ++attempt) {
         x = originX + rng.unit() * sizeX;
         y = originY + rng.unit() * sizeY;
-        if (!windowContaining(world.lastWindows, x, y))
+        if (!windowContaining(in.windows, x, y))
             break;
     }
-    addMeteor(world, FireballChoice::byChance, 0, 0, true, x, y, 0);
+    addMeteor(in, FireballChoice::byChance, 0, 0, true, x, y, 0);
 }
 
-void Starfall::launchMeteor(const Simulation& world, FireballChoice choice, double x, double y)
+void Starfall::launchMeteor(const StarfallInputs& in, FireballChoice choice, double x, double y)
 {
     prepareStorage();
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
-    const double dx = x - 1.18 * world.width;
-    const double dy = y + 0.4 * world.height;
+    const double dx = x - 1.18 * in.screen.width;
+    const double dy = y + 0.4 * in.screen.height;
     const double length = std::sqrt(dx * dx + dy * dy);
     const double nx = dx / std::max(length, 1.0);
     const double ny = dy / std::max(length, 1.0);
     const double path = length >= 1 ? std::min(0.8 * length, 520.0) : 0.8;
-    addMeteor(world, choice, nx, ny, false, x - nx * path, y - ny * path, path + 60);
+    addMeteor(in, choice, nx, ny, false, x - nx * path, y - ny * path, path + 60);
 }
 
 void Starfall::startShower()
@@ -260,7 +261,7 @@ Rgb Starfall::randomTint()
     return k <= 2 ? tints[0] : tints[std::min(k - 2, 3)];
 }
 
-void Starfall::addMeteor(const Simulation& world, FireballChoice choice, double dx, double dy,
+void Starfall::addMeteor(const StarfallInputs& in, FireballChoice choice, double dx, double dy,
     bool fromRadiant, double x, double y, double minimumPath)
 {
     if (meteors.size() >= maxMeteors)
@@ -269,8 +270,8 @@ void Starfall::addMeteor(const Simulation& world, FireballChoice choice, double 
     if (choice == FireballChoice::byChance)
         fireball = rng.unit() < fireballChance;
     if (fromRadiant) {
-        dx = x - 1.18 * world.width;
-        dy = y + 0.4 * world.height;
+        dx = x - 1.18 * in.screen.width;
+        dy = y + 0.4 * in.screen.height;
         const double length = std::max(std::sqrt(dx * dx + dy * dy), 1.0);
         dx /= length;
         dy /= length;
@@ -291,7 +292,7 @@ void Starfall::addMeteor(const Simulation& world, FireballChoice choice, double 
         m.magnitude = 0.6 + 0.7 * rng.unit();
         m.tint = randomTint();
     }
-    m.bornOverWindow = windowContaining(world.lastWindows, x, y) != nullptr;
+    m.bornOverWindow = windowContaining(in.windows, x, y) != nullptr;
     if (fireball && !freeTrainSlots.empty()) {
         m.trainSlot = freeTrainSlots.back();
         freeTrainSlots.pop_back();
@@ -307,8 +308,10 @@ void Starfall::addMeteor(const Simulation& world, FireballChoice choice, double 
 
 // ---- The star field
 
-void Starfall::stepStars(const Simulation& world, double dt)
+void Starfall::stepStars(const StarfallInputs& in)
 {
+    const double dt = in.dt;
+    const WeatherScreen& screen = in.screen;
     const double target = isOn_ && showStars ? 1.0 : 0.0;
     if (starLevel < target)
         starLevel = std::min(starLevel + dt / 1.5, target);
@@ -324,20 +327,20 @@ void Starfall::stepStars(const Simulation& world, double dt)
         return;
     }
     starsLit = true;
-    const double area = world.width * world.height / 12800;
+    const double area = screen.width * screen.height / 12800;
     const std::size_t active
         = static_cast<std::size_t>(std::clamp(std::isfinite(area) ? std::trunc(area) : 0.0, 60.0, 220.0));
     const std::size_t count = std::min(active, stars.size());
 
-    const StarLayoutKey key { world.width, world.height, world.topInset, world.pollIndex };
+    const StarLayoutKey key { screen.width, screen.height, screen.topInset, in.windowsVersion };
     if (!(key == starsFor)) {
         starsFor = key;
-        const double rise = std::max(world.height - world.topInset - 10, 1.0);
+        const double rise = std::max(screen.height - screen.topInset - 10, 1.0);
         for (std::size_t j = 0; j < count; ++j) {
             Star& s = stars[j];
-            s.x = 4 + s.u * (world.width - 8);
-            s.y = world.topInset + 6 + s.v * rise;
-            s.hidden = windowContaining(world.lastWindows, s.x, s.y) != nullptr;
+            s.x = 4 + s.u * (screen.width - 8);
+            s.y = screen.topInset + 6 + s.v * rise;
+            s.hidden = windowContaining(in.windows, s.x, s.y) != nullptr;
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/SplitMix64.hpp"
 #include "Engine/Core/WeatherColor.hpp"
+#include "Engine/Weathers/WeatherInputs.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -10,8 +11,19 @@
 
 namespace kelvara {
 
-class Simulation;
+class WindowMask;
 struct WindowRect;
+
+// What the starfall reads of the world for one step.
+struct StarfallInputs {
+    double dt = 0;
+    WeatherScreen screen;
+    double rateScale = 1; // the world's spawn scale
+    double densityScale = 1; // the world's width's density
+    std::span<const WindowRect> windows; // front to back; meteors strike them and they hide stars
+    const WindowMask* mask = nullptr; // while it hides anything, meteors pass behind windows
+    int windowsVersion = 0; // changes whenever the windows may have; the stars are laid out again
+};
 
 // A shooting star. Points (y down), points per second, seconds.
 struct Meteor {
@@ -139,8 +151,6 @@ public:
     StarLayoutKey starsFor;
     bool starsLit = false;
     double amount = 0.7; // 0.1...1
-    double rateScale = 1; // written by the world every step
-    double densityScale = 1; // written by the world every step
     bool showStars = true;
     bool reduceMotion = false; // stops the twinkling
     double starLevel = 0; // fade of the whole field, 0...1
@@ -152,9 +162,9 @@ public:
 
     void prepareStorage();
     bool isIdle() const;
-    void step(Simulation& world, double dt);
+    void step(const StarfallInputs& in);
     // A meteor from the radiant's direction that passes through (x, y) by at least 60 points.
-    void launchMeteor(const Simulation& world, FireballChoice choice, double x, double y);
+    void launchMeteor(const StarfallInputs& in, FireballChoice choice, double x, double y);
     // Queues a shower of three to five meteors beginning now.
     void startShower();
     // Empties everything flying and queued; the stars, clocks and switches stay.
@@ -167,17 +177,17 @@ public:
 private:
     void resetTrainSlots();
     void makeStars();
-    void launchQueued(const Simulation& world);
-    void addMeteor(const Simulation& world, FireballChoice choice, double dx, double dy, bool fromRadiant,
+    void launchQueued(const StarfallInputs& in);
+    void addMeteor(const StarfallInputs& in, FireballChoice choice, double dx, double dy, bool fromRadiant,
         double x, double y, double minimumPath);
     Rgb randomTint();
-    void stepMeteors(const Simulation& world, double dt);
+    void stepMeteors(const StarfallInputs& in);
     void shedFireballSpark(const Meteor& meteor, double damp);
     void recordTrainPoint(Meteor& meteor, double age);
     void burstMeteor(const Meteor& meteor, std::optional<std::uint32_t> windowID, double dt);
     void retireTrain(const Meteor& meteor);
     void stepSparks(double height, double dt);
-    void stepStars(const Simulation& world, double dt);
+    void stepStars(const StarfallInputs& in);
 
     bool isOn_ = false;
 };

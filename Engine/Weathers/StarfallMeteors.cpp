@@ -1,6 +1,7 @@
 #include "Engine/Weathers/Starfall.hpp"
 
-#include "Engine/World/Simulation.hpp"
+#include "Engine/World/WindowMask.hpp"
+#include "Engine/World/WindowRect.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,12 @@ enum class Strike { none, window, ground };
 
 } // namespace
 
-void Starfall::stepMeteors(const Simulation& world, double dt)
+void Starfall::stepMeteors(const StarfallInputs& in)
 {
-    const double h = world.height;
+    const double dt = in.dt;
+    const double h = in.screen.height;
     const double sparkDamp = std::exp(-3 * dt);
-    const WindowMask* mask = world.windowMask.get();
+    const WindowMask* mask = in.mask;
     // Meteors show in front of windows only where the mask hides nothing.
     const bool strikesWindows = !mask || !mask->isActive();
 
@@ -48,7 +50,7 @@ void Starfall::stepMeteors(const Simulation& world, double dt)
                 strike = Strike::ground;
                 break;
             }
-            const WindowRect* window = windowContaining(world.lastWindows, m.x, m.y);
+            const WindowRect* window = windowContaining(in.windows, m.x, m.y);
             if (!window) {
                 m.bornOverWindow = false;
                 continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/Core/EnumTable.hpp"
 #include "Engine/Core/Vec2.hpp"
 #include "Engine/World/FramePacing.hpp"
 
@@ -14,7 +15,9 @@ namespace kelvara {
 // The three depth layers of falling items, far to close. The raw value indexes every per-layer table.
 enum class Depth : int { far = 0, middle = 1, close = 2 };
 
-inline constexpr std::array<Depth, 3> allDepths { Depth::far, Depth::middle, Depth::close };
+inline constexpr std::array allDepths { Depth::far, Depth::middle, Depth::close };
+inline constexpr std::size_t depthCount = enumCount<Depth::close>;
+static_assert(allDepths.size() == depthCount && inEnumOrder(allDepths));
 
 inline constexpr int depthIndex(Depth depth)
 {
@@ -23,7 +26,8 @@ inline constexpr int depthIndex(Depth depth)
 std::optional<Depth> depthFromRaw(int raw);
 
 // How strongly each layer follows the wind and the eddies.
-inline constexpr std::array<double, 3> depthWindScale { 0.55, 1.0, 1.5 };
+inline constexpr std::array depthWindScale { 0.55, 1.0, 1.5 };
+static_assert(depthWindScale.size() == depthCount);
 inline double windScale(Depth depth)
 {
     return depthWindScale[static_cast<std::size_t>(depthIndex(depth))];
@@ -73,9 +77,10 @@ struct ParticleStore {
 
 // The three layers of one world and their common cap on live particles.
 struct ParticleLayers {
-    static constexpr std::array<double, 3> shares { 0.47, 0.49, 0.04 };
+    static constexpr std::array shares { 0.47, 0.49, 0.04 };
+    static_assert(shares.size() == depthCount);
 
-    std::array<ParticleStore, 3> stores;
+    std::array<ParticleStore, depthCount> stores;
     int cap = 0;
 
     ParticleLayers() = default;

@@ -1,6 +1,7 @@
 #include "Engine/World/Simulation.hpp"
 
 #include "Engine/Weathers/SnowEffect.hpp"
+#include "Engine/Weathers/WorldWeathers.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -17,10 +18,9 @@ Simulation::Simulation(int particleLimit_, int particleStorage, std::shared_ptr<
     , effect(effect_ ? std::move(effect_) : std::make_shared<SnowEffect>())
     , windowMask(std::make_shared<WindowMask>())
     , snowStore(std::move(snowStore_))
+    , weathers_(std::make_unique<WorldWeathers>())
     , handle_(std::make_shared<WorldHandle>(WorldHandle { this }))
 {
-    fireworks.mask = windowMask;
-
     ground = std::make_shared<Pile>(groundWindowID, std::make_shared<PileSnow>());
     ground->heightLimit = bottomDriftMaxHeight_;
     ground->dropsOffEnds = false;

@@ -17,16 +17,10 @@
 #include "Engine/Toys/SnowballFight.hpp"
 #include "Engine/Toys/Snowman.hpp"
 #include "Engine/Toys/Splat.hpp"
-#include "Engine/Weathers/Aurora.hpp"
-#include "Engine/Weathers/Fireflies.hpp"
-#include "Engine/Weathers/Fireworks.hpp"
-#include "Engine/Weathers/Leaves.hpp"
-#include "Engine/Weathers/Rain.hpp"
-#include "Engine/Weathers/Sakura.hpp"
-#include "Engine/Weathers/Starfall.hpp"
 #include "Engine/World/Effect.hpp"
 #include "Engine/World/Particles.hpp"
 #include "Engine/World/Pile.hpp"
+#include "Engine/World/PileView.hpp"
 #include "Engine/World/SnowStore.hpp"
 #include "Engine/World/SurfaceBuilder.hpp"
 #include "Engine/World/WindowMask.hpp"
@@ -44,11 +38,19 @@
 
 namespace kelvara {
 
-// A pile and one of its columns.
-struct PileHit {
-    Pile* pile = nullptr;
-    int column = 0;
-};
+class Aurora;
+class Fireflies;
+class Fireworks;
+class Leaves;
+class Rain;
+class Sakura;
+class Starfall;
+struct FireworksInputs;
+struct FirefliesInputs;
+struct FoliageInputs;
+struct RainInputs;
+struct StarfallInputs;
+struct WorldWeathers;
 
 // The pile under a ball and its snow surface there.
 struct PileSurface {
@@ -222,14 +224,31 @@ public:
     std::vector<std::uint32_t> windowIDs;
     std::vector<Span> cutNext;
 
-    // ---- Owned weathers, created with the world and never replaced
-    Fireworks fireworks;
-    Rain rain;
-    Sakura sakura;
-    Leaves leaves;
-    Fireflies fireflies;
-    Starfall starfall;
-    Aurora aurora;
+    // ---- Owned weathers, created with the world and never replaced; include a weather's header to use it
+    Fireworks& fireworks();
+    const Fireworks& fireworks() const;
+    Rain& rain();
+    const Rain& rain() const;
+    Sakura& sakura();
+    const Sakura& sakura() const;
+    Leaves& leaves();
+    const Leaves& leaves() const;
+    Fireflies& fireflies();
+    const Fireflies& fireflies() const;
+    Starfall& starfall();
+    const Starfall& starfall() const;
+    Aurora& aurora();
+    const Aurora& aurora() const;
+    // What each weather reads of this world for one fixed step, as the step builds it.
+    FireworksInputs fireworksInputs() const;
+    RainInputs rainInputs() const;
+    FoliageInputs foliageInputs() const; // the sakura's and the leaves'
+    FirefliesInputs firefliesInputs() const;
+    StarfallInputs starfallInputs() const;
+    // Window hooks: resting petals and leaves follow, fly off or drop with their piles.
+    void followPilesWithFoliage();
+    void flingFoliage(const Pile& pile, double share, double vx, double vy);
+    void dropFoliage(const Pile& pile);
 
     // ---- Snow toys
     std::vector<Snowball> balls;
@@ -350,6 +369,8 @@ public:
     void settleSharedPiles();
 
     // ---- Pile queries
+    // The piles as the falling snow and the weathers see them in this step.
+    PileView pileView() const;
     // The pile and column a particle moving from prevY to y at x reaches in this step: the highest crossed.
     std::optional<PileHit> pileAt(double x, double y, double prevY);
     // The grabbable snow (at least 3 points deep) under a point.
@@ -721,6 +742,7 @@ private:
     double supportHeight(const Pile& pile, double x, double halfWidth, double fallback) const;
     void ploughThrough(double x0, double y0, double x, double y);
     EffectContext makeContext(double surge) const;
+    void stepWeathers();
     void stepLayers(const EffectContext& context);
     void trimToCap(double dt);
     void meltWindowPiles(double dt);
@@ -738,6 +760,8 @@ private:
     bool piling_ = true;
     bool residentFox_ = false;
     SecondsRange santaDelaySeconds_ { 10800, 14400 };
+
+    std::unique_ptr<WorldWeathers> weathers_;
 
     // Lets piles' snow name this world as its settler without ever dangling.
     std::shared_ptr<WorldHandle> handle_;

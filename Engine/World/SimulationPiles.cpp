@@ -2,54 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace kelvara {
 
-std::optional<PileHit> Simulation::pileAt(double x, double y, double prevY)
+PileView Simulation::pileView() const
 {
+    PileView view;
+    view.hitBoxes = hitBoxes;
+    view.visible = visiblePiles;
+    view.byID = &piles;
+    view.ground = ground.get();
+    view.dock = dockBox ? &*dockBox : nullptr;
     double reach = 1.5 * maxPileHeight_;
     if (bottomDrift)
         reach = std::max(reach, 1.5 * bottomDriftMaxHeight_);
-    reach += 2;
-    if (hitBoxes.empty())
-        return std::nullopt;
+    view.reach = reach + 2;
+    view.cornerRadius = cornerRadius;
+    return view;
+}
 
-    std::optional<PileHit> best;
-    double bestTop = std::numeric_limits<double>::infinity();
-    for (const PileHitBox& box : hitBoxes) {
-        if (!(box.minX <= x && x < box.maxX && y >= box.edgeY - reach
-                && prevY <= box.edgeY + cornerRadius + 1))
-            continue;
-        if (box.index < 0 || static_cast<std::size_t>(box.index) >= visiblePiles.size())
-            continue;
-        Pile& candidate = *visiblePiles[static_cast<std::size_t>(box.index)];
-        auto c = candidate.column(x);
-        if (!c)
-            continue;
-        if (!candidate.isInSpans(x)) {
-            // A flake striking the ground where the Dock stands goes to the ground just beyond the Dock.
-            if (&candidate != ground.get() || !dockBox || !candidate.hasSpans())
-                continue;
-            const WindowRect& dock = *dockBox;
-            if (!(dock.x <= x && x < dock.x + dock.width))
-                continue;
-            const double aim = x < dock.x + dock.width / 2 ? dock.x - 4 : dock.x + dock.width + 4;
-            const auto span = std::find_if(candidate.spans.begin(), candidate.spans.end(),
-                [aim](const Span& s) { return s.contains(aim); });
-            if (span == candidate.spans.end())
-                continue;
-            c = candidate.column(aim);
-            if (!c)
-                continue;
-        }
-        const double top = candidate.columnTopY(*c);
-        if (prevY <= top + 1 && y >= top && top < bestTop) {
-            best = PileHit { &candidate, *c };
-            bestTop = top;
-        }
-    }
-    return best;
+std::optional<PileHit> Simulation::pileAt(double x, double y, double prevY)
+{
+    return pileView().pileAt(x, y, prevY);
 }
 
 std::optional<PileHit> Simulation::snowAt(double x, double y)
@@ -73,10 +47,7 @@ std::optional<PileHit> Simulation::snowAt(double x, double y)
 
 Pile* Simulation::pile(std::uint32_t id)
 {
-    if (id == groundWindowID)
-        return ground.get();
-    const auto found = piles.find(id);
-    return found == piles.end() ? nullptr : found->second.get();
+    return pileView().pile(id);
 }
 
 void Simulation::removePile(std::uint32_t id, bool keep)

@@ -79,35 +79,7 @@ void Simulation::step()
         stepPlough(dt);
     snowPlay(dt);
 
-    const double widthScale = densityScale();
-    if (!sakura.isIdle()) {
-        sakura.rateScale = widthScale * spawnScale;
-        sakura.step(*this, dt, wind);
-    }
-    if (!leaves.isIdle()) {
-        leaves.rateScale = widthScale * spawnScale;
-        leaves.step(*this, dt, wind);
-    }
-    if (!fireflies.isIdle()) {
-        fireflies.rateScale = spawnScale;
-        fireflies.step(*this, dt);
-    }
-    if (aurora.isOn || aurora.level > 0)
-        aurora.step(dt);
-    if (!starfall.isIdle()) {
-        starfall.rateScale = spawnScale;
-        starfall.densityScale = widthScale;
-        starfall.step(*this, dt);
-    }
-    if (!rain.isIdle()) {
-        rain.rateScale = widthScale * spawnScale;
-        rain.step(*this, dt, wind);
-    }
-    if (!fireworks.isIdle()) {
-        fireworks.rateScale = spawnScale;
-        fireworks.densityScale = widthScale;
-        fireworks.step(dt, wind, width, height, topInset);
-    }
+    stepWeathers();
     if (!splats.empty())
         stepSplats(dt);
     meltGround();

@@ -139,10 +139,7 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
     // The Dock went away: its snow waits, out of sight, for it to return.
     if (const auto dock = piles.find(dockWindowID);
         dock != piles.end() && dock->second->seenPoll == pollIndex - 1) {
-        if (sakura.hasResting())
-            sakura.dropResting(*dock->second);
-        if (leaves.hasResting())
-            leaves.dropResting(*dock->second);
+        dropFoliage(*dock->second);
         dock->second->spans.clear();
         dock->second->seenPoll = pollIndex - 2;
     }
@@ -187,10 +184,7 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
                 continue;
             }
             effect->releaseFromPile(p, true, layers, 1, 0, 0);
-            if (sakura.hasResting())
-                sakura.dropResting(p);
-            if (leaves.hasResting())
-                leaves.dropResting(p);
+            dropFoliage(p);
             // Balls resting on the closed window melt away rather than fall out of the sky.
             if (!balls.empty())
                 meltSnowballsOnWindow(id);
@@ -216,10 +210,7 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
 
     if (!balls.empty())
         snowballsFollowPiles();
-    if (sakura.hasResting())
-        sakura.followPiles(*this);
-    if (leaves.hasResting())
-        leaves.followPiles(*this);
+    followPilesWithFoliage();
 
     lastWindows.assign(windows.begin(), windows.end());
     if (!splats.empty())
@@ -242,10 +233,7 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
                 const double c = (s - flingSpeed) / flingRange;
                 const double share = c < 1 ? 1 - std::pow(1 - c, p->pollInterval / flingPeriod) : 1.0;
                 effect->releaseFromPile(*p, false, layers, share, p->vx, p->vy);
-                if (sakura.hasResting())
-                    sakura.flingResting(*p, share, p->vx, p->vy);
-                if (leaves.hasResting())
-                    leaves.flingResting(*p, share, p->vx, p->vy);
+                flingFoliage(*p, share, p->vx, p->vy);
             }
         }
     }

@@ -576,6 +576,40 @@ constexpr std::array<PipelineInfo, pipelineCount> pipelineTable { {
         { S::none, S::none } },
 } };
 
+// Rows in the enum's order, so that info() finds a pipeline by its value, and every row names shaders
+// that exist.
+constexpr bool rowsFollowTheEnum()
+{
+    for (std::size_t i = 0; i < pipelineTable.size(); ++i) {
+        if (static_cast<std::size_t>(pipelineTable[i].pipeline) != i)
+            return false;
+    }
+    return true;
+}
+
+template <std::size_t N>
+constexpr bool hasFunction(const std::array<Function, N>& functions, std::string_view name)
+{
+    for (const Function& function : functions) {
+        if (function.name == name)
+            return true;
+    }
+    return false;
+}
+
+constexpr bool everyShaderExists()
+{
+    for (const PipelineInfo& row : pipelineTable) {
+        if (!hasFunction(vertexFunctions, row.vertexFunction)
+            || !hasFunction(fragmentFunctions, row.fragmentFunction))
+            return false;
+    }
+    return true;
+}
+
+static_assert(rowsFollowTheEnum(), "the pipeline table's rows follow the Pipeline enum");
+static_assert(everyShaderExists(), "every pipeline names a vertex and a fragment function of the tables");
+
 constexpr int offsetOf(std::size_t offset)
 {
     return static_cast<int>(offset);
@@ -622,6 +656,8 @@ const std::array<RecordLayout, 8> layouts { {
             { 4, 4, offsetOf(offsetof(SpriteInstance, tint)) } } } },
     { 0, false, 0, {} },
 } };
+static_assert(std::tuple_size_v<decltype(layouts)> == static_cast<std::size_t>(RecordKind::none) + 1,
+    "one record layout per RecordKind");
 
 } // namespace
 

@@ -35,7 +35,7 @@ enum class Pipeline {
     sprite,
     erase,
 };
-inline constexpr int pipelineCount = 17;
+inline constexpr int pipelineCount = static_cast<int>(Pipeline::erase) + 1;
 
 struct PipelineInfo {
     Pipeline pipeline;

@@ -74,7 +74,7 @@ FogUniforms AuroraRenderer::fogUniforms(const Simulation& simulation, double wid
 
 void AuroraRenderer::drawFrame(const Simulation& simulation, double viewWidth, double viewHeight)
 {
-    const Aurora& aurora = simulation.aurora;
+    const Aurora& aurora = simulation.aurora();
     const bool drawAurora = aurora.isOn || aurora.level > 0; // still fading out
     const bool drawFog = simulation.fogLevel > 0;
     // One frame in flight: slot 0 is the only slot.

@@ -1,5 +1,6 @@
 #include "Kelvara/Overlay/OverlayController.hpp"
 
+#include "Engine/Weathers/Fireworks.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
 #include "Kelvara/Overlay/WindowSnapshot.hpp"
@@ -12,6 +13,7 @@
 #include "Platform/Defaults.hpp"
 #include "Platform/FrameClock.hpp"
 #include "Platform/ScreenSource.hpp"
+#include "Platform/UserNotices.hpp"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -24,13 +26,11 @@ namespace kelvara::app {
 
 namespace {
 
-// The live snowmen first, then those that found no place, at most five.
+// The live snowmen first, then every one that found no place: a snowman waiting for room is never dropped.
 std::vector<SavedSnowman> keptSnowmen(
     std::vector<SavedSnowman> live, const std::vector<SavedSnowman>& waiting)
 {
     live.insert(live.end(), waiting.begin(), waiting.end());
-    if (live.size() > OverlayController::maxSnowmenPerScreen)
-        live.resize(OverlayController::maxSnowmenPerScreen);
     return live;
 }
 
@@ -268,7 +268,14 @@ SnowmenFile::WriteResult OverlayController::saveSnowmen()
         if (!trees.empty())
             out.trees.insert_or_assign(overlay.screenKey, std::move(trees));
     }
-    return file_.write(out);
+    const SnowmenFile::WriteResult result = file_.write(out);
+    if (result == SnowmenFile::WriteResult::failed && services_.userNotices != nullptr)
+        services_.userNotices->tell("snowmen not saved", "Kelvara cannot save your snowmen",
+            QStringLiteral("%1 cannot be written, so the snowmen and trees of this run are lost when Kelvara "
+                           "ends. Is its folder read-only?")
+                .arg(file_.path().value_or(QString()))
+                .toStdString());
+    return result;
 }
 
 void OverlayController::parkDisplay(Overlay& overlay)
@@ -325,7 +332,7 @@ void OverlayController::applyVisibility()
                 view.world().pointerLeft();
                 // A view stopped during the New Year show does not resume a show that is over.
                 if (newYearShowEnds && services_.wallClock() >= *newYearShowEnds)
-                    view.world().fireworks.showRemaining = 0;
+                    view.world().fireworks().showRemaining = 0;
                 view.setRunning(true);
                 lastPoll = 0;
                 spacesReadDue = true;

@@ -41,6 +41,7 @@ class Pointer;
 class WindowServer;
 class ScreenSource;
 class SessionSource;
+class UserNotices;
 } // namespace kelvara::platform
 
 namespace kelvara::app {
@@ -88,6 +89,7 @@ struct OverlayServices {
     platform::Pointer* pointer = nullptr;
     platform::ClickMonitor* clicks = nullptr;
     platform::MotionPreference* motion = nullptr;
+    platform::UserNotices* userNotices = nullptr; // none: messages for the user go to the log alone
     // Whether the slingshot's pictures loaded; unset: they did not, and the slingshot is not offered.
     std::function<bool()> slingshotArt = nullptr;
     // The wall clock and the calendar for calendar matters: seconds since 1970-01-01 00:00 UTC, read in the
@@ -106,7 +108,6 @@ class OverlayController final : public QObject {
 public:
     static constexpr double saveInterval = 60;
     static constexpr double rebuildSettle = 0.3; // screen notices within this time rebuild once
-    static constexpr std::size_t maxSnowmenPerScreen = 5;
 
     OverlayController(DebugOptions& debug, Settings& settings, PowerMonitor& power, PlayState& playState,
         OverlayServices services, QObject* parent = nullptr);
@@ -237,7 +238,9 @@ public:
     void applyPlayTimers(Simulation& world);
     // The fox stays on the home screen while the weather is on and the user wants it.
     void applyResidentFox(Overlay& overlay);
+    // Santa's season plan fills this: his visits follow the settings, the season and the day's gift.
     void applySantaVisits(Overlay& /*overlay*/) { }
+    // The jingle bells' work fills this: the bells come and go with the settings and show their hint once.
     void applyBells(Overlay& /*overlay*/) { }
     // A switch-off waits 2 s before it takes the windows away; switching on within them cancels it.
     bool windingDown() const { return switchOffTimer_ != 0; }

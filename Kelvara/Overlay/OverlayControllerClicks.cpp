@@ -4,6 +4,8 @@
 
 #include "Engine/Christmas/ChristmasSeason.hpp"
 #include "Engine/Rules/WeatherEffect.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Starfall.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/MotionPreference.hpp"
@@ -56,9 +58,9 @@ void OverlayController::globalClick(platform::GlobalClick click)
         return;
 
     if (settings_.effect() == WeatherEffect::starfall)
-        world.starfall.launchMeteor(world, Starfall::FireballChoice::byChance, x, y);
+        world.starfall().launchMeteor(world.starfallInputs(), Starfall::FireballChoice::byChance, x, y);
     else
-        world.fireworks.launch(x, y, world.height);
+        world.fireworks().launch(x, y, world.height);
 }
 
 void OverlayController::startFlurry(double duration)
@@ -97,10 +99,11 @@ void OverlayController::checkNewYear()
 bool OverlayController::startNewYearShow()
 {
     bool started = false;
+    // Only a screen that shows it counts: without one the year's show is still owed.
     for (Overlay& overlay : overlays_) {
-        if (!overlay.view->isRunning())
+        if (!overlay.view->isRunning() || !overlay.view->drawsFireworks())
             continue;
-        overlay.view->world().fireworks.startShow(newYearShowSeconds);
+        overlay.view->world().fireworks().startShow(newYearShowSeconds);
         started = true;
     }
     if (!started)

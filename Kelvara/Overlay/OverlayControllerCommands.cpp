@@ -3,7 +3,10 @@
 // may point.
 #include "Kelvara/Overlay/OverlayController.hpp"
 
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Starfall.hpp"
 #include "Engine/World/Simulation.hpp"
+#include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/Defaults.hpp"
@@ -28,15 +31,6 @@ constexpr const char* slingshotXKey = "slingshot.x";
 bool hasStandingSlingshot(const Simulation& world)
 {
     return world.slingshot && world.slingshot->phase != Slingshot::Phase::sinking;
-}
-
-const platform::ScreenInfo* screenAt(const std::vector<platform::ScreenInfo>& screens, std::optional<Vec2> p)
-{
-    if (!p)
-        return nullptr;
-    const auto found = std::find_if(screens.begin(), screens.end(),
-        [&p](const platform::ScreenInfo& screen) { return screen.frame.contains(p->x, p->y); });
-    return found == screens.end() ? nullptr : &*found;
 }
 
 Overlay* firstRunning(std::vector<Overlay>& overlays, const std::function<bool(const Overlay&)>& also)
@@ -70,19 +64,6 @@ std::optional<double> storedFraction(const platform::Defaults& defaults)
     if (!std::isfinite(fraction))
         return std::nullopt;
     return fraction;
-}
-
-// The pointer in global points, none without a pointer to ask.
-std::optional<Vec2> pointerIn(platform::Pointer* pointer, unsigned* buttons = nullptr)
-{
-    if (pointer == nullptr)
-        return std::nullopt;
-    const platform::PointerState state = pointer->query();
-    if (!state.known)
-        return std::nullopt;
-    if (buttons != nullptr)
-        *buttons = state.buttons;
-    return Vec2 { state.x, state.y };
 }
 
 // The screen under the pointer, else the main screen; its running overlay, else the first running one.
@@ -183,10 +164,9 @@ void OverlayController::addTree()
     }
 }
 
-// Santa's visits, his gifts and their panels are routed with the gift work; until then the command does
-// nothing.
 void OverlayController::sendSanta()
 {
+    // Santa's season plan fills this, with his gift rules: until then the command does nothing.
 }
 
 void OverlayController::toggleSlingshot()
@@ -232,7 +212,7 @@ void OverlayController::launchFirework()
     if (overlay == nullptr)
         return;
     Simulation& world = overlay->view->world();
-    world.fireworks.launchRandom(world.width, world.height, world.topInset);
+    world.fireworks().launchRandom(world.width, world.height, world.topInset, world.windowMask.get());
 }
 
 void OverlayController::meteorShower()
@@ -242,7 +222,7 @@ void OverlayController::meteorShower()
     Overlay* overlay = pointerOverlay(overlays_, services_.screens.screens(), pointerIn(services_.pointer));
     if (overlay == nullptr)
         return;
-    overlay->view->world().starfall.startShower();
+    overlay->view->world().starfall().startShower();
 }
 
 // ---- The slingshot between runs

@@ -3,6 +3,7 @@
 #include "Kelvara/Overlay/OverlayController.hpp"
 
 #include "Engine/Christmas/ChristmasSeason.hpp"
+#include "Engine/Weathers/Rain.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/State/DebugOptions.hpp"
 
@@ -40,7 +41,7 @@ void OverlayController::applyDebugOptions()
             if (!overlay.view->isRunning())
                 continue;
             Simulation& world = overlay.view->world();
-            world.rain.strikeLightning(world.width, world.height, world.topInset);
+            world.rain().strikeLightning(world.width, world.height, world.topInset);
         }
     }
     // A show asked for by hand does not count as this year's.

@@ -8,6 +8,7 @@
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Overlay/DockGeometry.hpp"
 #include "Kelvara/Overlay/OverlayWindow.hpp"
+#include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/Overlay/WindowSnapshot.hpp"
 #include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/State/Settings.hpp"
@@ -32,22 +33,6 @@ namespace kelvara::app {
 namespace {
 
 Q_LOGGING_CATEGORY(logPolling, "kelvara.polling")
-
-bool anyButtonDown(platform::Pointer* pointer)
-{
-    if (pointer == nullptr)
-        return false;
-    const platform::PointerState state = pointer->query();
-    return state.known && state.buttons != 0;
-}
-
-const platform::ScreenInfo* screenOf(
-    const std::vector<platform::ScreenInfo>& screens, std::uint32_t displayID)
-{
-    const auto found = std::find_if(screens.begin(), screens.end(),
-        [displayID](const platform::ScreenInfo& screen) { return screen.displayNumber == displayID; });
-    return found == screens.end() ? nullptr : &*found;
-}
 
 Rect desktopRect(const kelvara::Rect& rect)
 {
@@ -269,8 +254,9 @@ void OverlayController::readDock(bool full)
     const platform::DockPreferences prefs = source->preferences();
     PointerPosition pointer;
     if (services_.pointer != nullptr && prefs.magnification) {
-        const platform::PointerState state = services_.pointer->query();
-        pointer = PointerPosition { state.x, state.y };
+        const platform::PointerState state = platform::askPointer(*services_.pointer);
+        if (state.known)
+            pointer = PointerPosition { state.x, state.y };
     }
     const double now = services_.clock.now();
 

@@ -2,6 +2,13 @@
 // weather switched on and off with a short wind-down, and the click monitor kept exactly while wanted.
 #include "Kelvara/Overlay/OverlayController.hpp"
 
+#include "Engine/Weathers/Aurora.hpp"
+#include "Engine/Weathers/Fireflies.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Leaves.hpp"
+#include "Engine/Weathers/Rain.hpp"
+#include "Engine/Weathers/Sakura.hpp"
+#include "Engine/Weathers/Starfall.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/State/Settings.hpp"
@@ -154,12 +161,12 @@ void OverlayController::applySettings(Overlay& overlay, bool reduceMotion)
     applySantaVisits(overlay);
     applyBells(overlay);
 
-    Fireworks& fireworks = world.fireworks;
+    Fireworks& fireworks = world.fireworks();
     fireworks.amount = settings_.fireworksAmount();
     fireworks.setAutoShow(switchOf(settings_, WeatherEffect::fireworks) && settings_.fireworksShow());
     fireworks.reduceFlashing = reduceMotion;
 
-    Rain& rain = world.rain;
+    Rain& rain = world.rain();
     rain.setRaining(switchOf(settings_, WeatherEffect::rain));
     rain.amount = settings_.rainAmount();
     rain.lightning = settings_.lightning();
@@ -168,24 +175,24 @@ void OverlayController::applySettings(Overlay& overlay, bool reduceMotion)
     world.reduceMotion = reduceMotion;
 
     // Reduced motion ends a running shower or gust at once.
-    world.sakura.setFalling(switchOf(settings_, WeatherEffect::sakura));
-    world.sakura.amount = settings_.sakuraAmount();
-    world.sakura.setReduceMotion(reduceMotion);
+    world.sakura().setFalling(switchOf(settings_, WeatherEffect::sakura));
+    world.sakura().amount = settings_.sakuraAmount();
+    world.sakura().setReduceMotion(reduceMotion);
 
-    world.leaves.setFalling(switchOf(settings_, WeatherEffect::leaves));
-    world.leaves.amount = settings_.leavesAmount();
-    world.leaves.setReduceMotion(reduceMotion);
+    world.leaves().setFalling(switchOf(settings_, WeatherEffect::leaves));
+    world.leaves().amount = settings_.leavesAmount();
+    world.leaves().setReduceMotion(reduceMotion);
 
-    world.fireflies.setOn(switchOf(settings_, WeatherEffect::fireflies));
-    world.fireflies.amount = settings_.firefliesAmount();
+    world.fireflies().setOn(switchOf(settings_, WeatherEffect::fireflies));
+    world.fireflies().amount = settings_.firefliesAmount();
 
-    Starfall& starfall = world.starfall;
+    Starfall& starfall = world.starfall();
     starfall.setIsOn(switchOf(settings_, WeatherEffect::starfall));
     starfall.amount = settings_.starfallAmount();
     starfall.showStars = settings_.starfallStars();
     starfall.reduceMotion = reduceMotion;
 
-    Aurora& aurora = world.aurora;
+    Aurora& aurora = world.aurora();
     aurora.isOn = switchOf(settings_, WeatherEffect::aurora);
     aurora.brightness = settings_.auroraBrightness();
     aurora.nightSky = settings_.auroraNightSky();
@@ -230,7 +237,7 @@ void OverlayController::switchOff()
     for (Overlay& overlay : overlays_) {
         Simulation& world = overlay.view->world();
         world.isSnowing = false;
-        world.fireworks.stopShow();
+        world.fireworks().stopShow();
     }
     if (!overlaysActive || switchOffTimer_ != 0)
         return;
@@ -248,13 +255,13 @@ void OverlayController::windDown()
         return; // the application already on its way switches on
     for (Overlay& overlay : overlays_) {
         Simulation& world = overlay.view->world();
-        world.fireworks.clear();
-        world.rain.clear();
-        world.sakura.clear();
-        world.leaves.clear();
-        world.fireflies.clear();
-        world.starfall.clear();
-        world.aurora.reset();
+        world.fireworks().clear();
+        world.rain().clear();
+        world.sakura().clear();
+        world.leaves().clear();
+        world.fireflies().clear();
+        world.starfall().clear();
+        world.aurora().reset();
     }
     overlaysActive = false;
     applyVisibility();

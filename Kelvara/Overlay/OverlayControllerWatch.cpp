@@ -2,6 +2,7 @@
 // brings windows left on another workspace back step by step and restarts frame links that stopped.
 #include "Kelvara/Overlay/OverlayController.hpp"
 
+#include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/FrameClock.hpp"
 #include "Platform/ScreenSource.hpp"
@@ -25,15 +26,6 @@ bool framesMatch(const kelvara::Rect& a, const kelvara::Rect& b)
     const double tolerance = OverlayController::framesTolerance;
     return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance
         && std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
-}
-
-const platform::ScreenInfo* screenOf(const std::vector<platform::ScreenInfo>& screens, std::uint32_t display)
-{
-    for (const platform::ScreenInfo& screen : screens) {
-        if (screen.displayNumber == display)
-            return &screen;
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Kelvara/Gpu/GpuContext.hpp"
 #include "Kelvara/View/PetCursor.hpp"
 #include "Kelvara/View/WeatherView.hpp"
+#include "Platform/UserNotices.hpp"
 #include "Platform/X11/X11OverlayWindows.hpp"
 
 #include <QLoggingCategory>
@@ -12,6 +13,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <utility>
 
 namespace kelvara::app {
 
@@ -150,18 +152,31 @@ QOpenGLContext& OverlayWindow::sharedContext()
     return *context;
 }
 
+namespace {
+
+platform::UserNotices* userNotices = nullptr;
+
+} // namespace
+
+void OverlayWindow::setUserNotices(platform::UserNotices* notices)
+{
+    userNotices = notices;
+}
+
 bool OverlayWindow::compositorPresent()
 {
     const bool present = platform::compositorRunning();
-    static bool told = false;
-    if (!present && !told) {
-        told = true;
-        qCWarning(logOverlay,
-            "No compositing manager is running, so the weather windows stay hidden: without one they "
-            "would cover the desktop in black. Start a compositor (such as picom or xcompmgr) to see "
-            "the weather.");
-    }
-    return present;
+    static bool logged = false;
+    if (present)
+        return true;
+    const char* const why = "No compositing manager is running, so the weather windows stay hidden: without "
+                            "one they would cover the desktop in black. Start a compositor (such as picom or "
+                            "xcompmgr) to see the weather.";
+    if (!std::exchange(logged, true))
+        qCWarning(logOverlay, "%s", why);
+    if (userNotices != nullptr)
+        userNotices->tell("no compositor", "Kelvara's weather is hidden", why);
+    return false;
 }
 
 void OverlayWindow::showOverlay()

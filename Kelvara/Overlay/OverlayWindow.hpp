@@ -13,6 +13,10 @@
 
 class QOpenGLContext;
 
+namespace kelvara::platform {
+class UserNotices;
+}
+
 namespace kelvara::app {
 
 class WeatherView;
@@ -77,6 +81,8 @@ public:
     static QOpenGLContext& sharedContext();
     // Whether overlay windows may be shown; tells the user once when they may not.
     static bool compositorPresent();
+    // Where that message goes besides the log; none: the log alone. For the whole process.
+    static void setUserNotices(platform::UserNotices* notices);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

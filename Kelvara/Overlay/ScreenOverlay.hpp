@@ -108,6 +108,9 @@ public:
     // Drops the view's frame link and makes a new one.
     virtual void restartFrameLink() = 0;
 
+    // Whether the screen can draw fireworks at all: a show it cannot draw would run unseen.
+    virtual bool drawsFireworks() const = 0;
+
     // ---- Play across screens
     virtual bool playWithSnow() const { return true; }
     // The pointer in the snow window's points, or none outside it.
@@ -138,7 +141,7 @@ public:
 };
 
 // The floating panels the overlay asks about or closes with a screen. Until those panels exist nothing is
-// ever open.
+// ever open: the panels' windows (tree panel, quote card, letter, wish slip, snow card) fill these bodies.
 class FloatingPanels {
 public:
     virtual ~FloatingPanels() = default;

@@ -2,10 +2,18 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace kelvara::app {
 
@@ -20,22 +28,81 @@ struct FileBytes {
     std::string data;
 };
 
-// A file that exists but cannot be read, or is larger than any file this program writes, is unreadable,
-// never absent: it must not be overwritten before it is copied aside.
+// An open descriptor that is closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+struct Opened {
+    enum class Kind : int { absent, failed, notRegular, open } kind = Kind::absent;
+    int fd = -1;
+    qint64 size = 0;
+};
+
+// Opens without waiting: a FIFO or a device at this name must never block the program before its event
+// loop runs. Only a regular file comes back open.
+Opened openRegular(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return { errno == ENOENT || errno == ENOTDIR ? Opened::Kind::absent : Opened::Kind::failed };
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0)
+        return { Opened::Kind::failed };
+    if (!S_ISREG(info.st_mode))
+        return { Opened::Kind::notRegular };
+    return { Opened::Kind::open, fd.release(), qint64(info.st_size) };
+}
+
+// A file that exists but cannot be read, is not a regular file, or is larger than any file this program
+// writes, is unreadable, never absent: it must not be overwritten before it is set aside.
 FileBytes readBytes(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    const Opened opened = openRegular(path);
+    if (opened.kind == Opened::Kind::absent)
         return {};
-    if (!info.isFile() || info.size() > qint64(SnowPlayFile::maxBytes))
+    if (opened.kind != Opened::Kind::open)
         return { Bytes::unreadable, {} };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const Descriptor fd(opened.fd);
+    if (opened.size > qint64(SnowPlayFile::maxBytes))
         return { Bytes::unreadable, {} };
-    const QByteArray data = file.read(qint64(SnowPlayFile::maxBytes) + 1);
-    if (file.error() != QFileDevice::NoError || data.size() > qsizetype(SnowPlayFile::maxBytes))
+    std::string data;
+    data.resize(std::size_t(opened.size) + 1);
+    std::size_t got = 0;
+    // One byte more than the file said: a file that grew past the cap while being read is caught too.
+    while (got < data.size()) {
+        const ssize_t count = ::read(fd.get(), data.data() + got, data.size() - got);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return { Bytes::unreadable, {} };
+        if (count == 0)
+            break;
+        got += std::size_t(count);
+        if (got == data.size() && data.size() <= SnowPlayFile::maxBytes)
+            data.resize(std::min(data.size() * 2, SnowPlayFile::maxBytes + 1));
+    }
+    if (got > SnowPlayFile::maxBytes)
         return { Bytes::unreadable, {} };
-    return { Bytes::read, std::string(data.constData(), std::size_t(data.size())) };
+    data.resize(got);
+    return { Bytes::read, std::move(data) };
 }
 
 } // namespace
@@ -95,16 +162,27 @@ SnowPlayFile::ReadResult SnowmenFile::read()
 }
 
 // Copies the file to a temporary name beside the copy and renames it into place, so a copy that fails half
-// way never replaces an older one.
+// way never replaces an older one. Something that is not a regular file has no bytes to copy: it is moved
+// aside whole, so that the next save can write a real file in its place.
 bool SnowmenFile::copyAside()
 {
     const std::optional<QString> from = path();
     const std::optional<QString> to = asidePath();
     if (!from || !to)
         return false;
-    QFile source(*from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        qCWarning(logSnowPlay) << "cannot read snowmen.json to copy it aside:" << source.errorString();
+    const Opened opened = openRegular(*from);
+    if (opened.kind == Opened::Kind::notRegular) {
+        if (std::rename(QFile::encodeName(*from).constData(), QFile::encodeName(*to).constData()) != 0) {
+            qCWarning(logSnowPlay) << "cannot move snowmen.json aside:" << strerror(errno);
+            return false;
+        }
+        asideOwed_ = false;
+        return true;
+    }
+    QFile source;
+    if (opened.kind != Opened::Kind::open
+        || !source.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        qCWarning(logSnowPlay) << "cannot read snowmen.json to copy it aside";
         return false;
     }
     QSaveFile copy(*to);

@@ -168,6 +168,11 @@ void WindowOverlay::restartFrameLink()
     view_->restartFrameLink();
 }
 
+bool WindowOverlay::drawsFireworks() const
+{
+    return view_->drawsFireworks();
+}
+
 // ---- Play across screens
 
 bool WindowOverlay::playWithSnow() const

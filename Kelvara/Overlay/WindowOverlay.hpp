@@ -53,6 +53,7 @@ public:
     double lastFrameTime() const override;
     void restartFrameLink() override;
 
+    bool drawsFireworks() const override;
     bool playWithSnow() const override;
     std::optional<Vec2> pointerInView() override;
     void setPlayHandlers(PlayHandlers handlers) override;

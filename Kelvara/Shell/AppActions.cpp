@@ -1,5 +1,6 @@
 #include "Kelvara/Shell/AppActions.hpp"
 
+#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/State/Settings.hpp"
@@ -36,7 +37,7 @@ void auroraSurge(OverlayController& controller, const Settings& settings)
         return;
     for (Overlay& overlay : controller.overlays()) {
         if (overlay.view->isRunning())
-            overlay.view->world().aurora.surgeNow();
+            overlay.view->world().aurora().surgeNow();
     }
 }
 

@@ -1,12 +1,13 @@
 #include "Kelvara/Shell/AppDelegate.hpp"
 
+#include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/Shell/SnowCardFolder.hpp"
 #include "Kelvara/Updates/MoveWindow.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 #include "Kelvara/Updates/Updater.hpp"
 #include "Platform/FrameClock.hpp"
-#include "Platform/Pointer.hpp"
 #include "Platform/SingleInstance.hpp"
+#include "Platform/UserNotices.hpp"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -41,6 +42,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , power_(services_.power)
     , loginItem_(services_.loginItems)
     , playState_(services_.overlay.scheduler)
+    , settingsNavigation_(services_.defaults)
     , shortcutStore_(services_.defaults)
     , shortcuts_(services_.shortcuts, shortcutStore_)
     , launchedAt_(services_.overlay.clock.now())
@@ -150,6 +152,20 @@ void AppDelegate::registerShortcuts()
                 self->toggleSnow();
         },
     });
+    tellShortcutFailures();
+}
+
+void AppDelegate::tellShortcutFailures()
+{
+    if (services_.userNotices == nullptr)
+        return;
+    for (const char* name : { AppShortcuts::toggleKelvara, AppShortcuts::launchFirework }) {
+        const QString failure = shortcuts_.failure(name);
+        if (failure.isEmpty())
+            continue;
+        services_.userNotices->tell(
+            std::string("shortcut ") + name, "A Kelvara shortcut does not work", failure.toStdString());
+    }
 }
 
 void AppDelegate::bringForward()
@@ -193,12 +209,7 @@ void AppDelegate::prepareToQuit()
 
 std::optional<Vec2> AppDelegate::pointerLocation()
 {
-    if (!services_.overlay.pointer)
-        return std::nullopt;
-    const platform::PointerState state = services_.overlay.pointer->query();
-    if (!state.known)
-        return std::nullopt;
-    return Vec2 { state.x, state.y };
+    return pointerIn(services_.overlay.pointer);
 }
 
 // The onboarding and the tips come later; until then their commands do nothing.

@@ -4,9 +4,10 @@
 // forward when it is launched again, runs the command set and saves at quit. Main thread only.
 //
 // Not here yet, and treated as done or absent until they exist: the onboarding (start-up goes straight
-// to the snow), the first-run tips, the wallpaper manager and the settings window.
+// to the snow), the first-run tips and the wallpaper manager.
 
 #include "Kelvara/Overlay/OverlayController.hpp"
+#include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
 #include "Kelvara/Shell/AppShortcuts.hpp"
 #include "Kelvara/Shell/LoginItem.hpp"
@@ -27,6 +28,7 @@ class LoginItemService;
 class MotionPreference;
 class PowerSource;
 class SingleInstance;
+class UserNotices;
 } // namespace kelvara::platform
 
 namespace kelvara::app {
@@ -45,6 +47,7 @@ struct AppServices {
     platform::GlobalShortcuts& shortcuts;
     OverlayServices overlay; // what the overlay controller is made with
     std::function<void()> clearSnowCardFolder; // none: the real temporary folder is removed
+    platform::UserNotices* userNotices = nullptr; // none: messages for the user go to the log alone
     // Moving into Applications and updating; without them the copy counts as well placed and has no
     // updater.
     platform::ProcessLauncher* launcher = nullptr;
@@ -93,13 +96,17 @@ public:
     PowerMonitor& power() { return power_; }
     LoginItem& loginItem() { return loginItem_; }
     PlayState& playState() { return playState_; }
+    // Tells the user, once, of every shortcut that could not be had (another program owns it).
+    void tellShortcutFailures();
     AppShortcuts& shortcuts() { return shortcuts_; }
+    SettingsNavigation& settingsNavigation() { return settingsNavigation_; }
+    platform::Scheduler& scheduler() { return services_.overlay.scheduler; }
     std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
     bool hasQuit() const { return quitPrepared_; }
     // None when the desktop gives no way to start processes.
     Updater* updater() { return updater_.get(); }
 
-    // Opens and fronts the settings window; none until that window exists.
+    // Opens and fronts the settings window; set by its host.
     std::function<void()> openSettings;
 
     // ---- Reached by the commands
@@ -125,6 +132,7 @@ private:
     PowerMonitor power_;
     LoginItem loginItem_;
     PlayState playState_;
+    SettingsNavigation settingsNavigation_;
     DefaultsShortcutStore shortcutStore_;
     AppShortcuts shortcuts_;
     std::unique_ptr<OverlayController> overlayController_;

@@ -1,10 +1,12 @@
 #include "Kelvara/Shell/AppTray.hpp"
 
+#include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -26,7 +28,8 @@ QString withKeys(const QString& text, const QString& keys)
 AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
     : QObject(parent)
     , delegate_(delegate)
-    , icons_(makeTrayIcons(picture))
+    , picture_(picture)
+    , icons_(makeTrayIcons(picture, trayMarkColour(QGuiApplication::palette())))
     , menu_(std::make_unique<QMenu>())
     , icon_(std::make_unique<QSystemTrayIcon>())
 {
@@ -52,7 +55,18 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
     connect(menu_.get(), &QMenu::aboutToShow, this, &AppTray::refresh);
     connect(&delegate_.settings(), &Settings::isOnChanged, this, &AppTray::refresh);
     connect(&delegate_.shortcuts(), &AppShortcuts::failuresChanged, this, &AppTray::refresh);
+    // A theme switched from light to dark repaints the face in the other colour.
+    QCoreApplication::instance()->installEventFilter(this);
     refresh();
+}
+
+bool AppTray::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+        icons_ = makeTrayIcons(picture_, trayMarkColour(QGuiApplication::palette()));
+        refresh();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 AppTray::~AppTray()
@@ -79,17 +93,13 @@ void AppTray::refresh()
     on_->setChecked(awake);
     on_->setText(
         withKeys(QStringLiteral("On"), delegate_.shortcuts().displayText(AppShortcuts::toggleKelvara)));
-    // Nothing to open until the settings window exists.
+    // Nothing to open until the settings window has its host.
     settings_->setEnabled(static_cast<bool>(delegate_.openSettings));
 }
 
 QImage AppTray::loadPicture()
 {
-    const QByteArray overridden = qgetenv("KELVARA_RESOURCES");
-    const QString folder = overridden.isEmpty()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvara")
-        : QString::fromLocal8Bit(overridden);
-    return QImage(folder + QStringLiteral("/KelvaraIcon.png"));
+    return KelvaraIcon::picture();
 }
 
 } // namespace kelvara::app

@@ -36,10 +36,14 @@ public:
     // it is missing or unreadable.
     static QImage loadPicture();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
 
     AppDelegate& delegate_;
+    QImage picture_;
     TrayIcons icons_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;

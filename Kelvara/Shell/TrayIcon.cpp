@@ -2,7 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QPalette>
 #include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kelvara::app {
 
@@ -11,6 +15,9 @@ namespace {
 constexpr int pointSize = 18;
 constexpr int pictureSide = 16; // one point of margin on every side
 constexpr double asleepOpacity = 0.55;
+constexpr int panelSides[] = { 16, 22, 24, 32 };
+const QColor lightMark(0xF4, 0xF6, 0xFA);
+const QColor darkMark(0x2E, 0x33, 0x40);
 
 QPainterPath buildFaceMark(TrayIconState state)
 {
@@ -68,15 +75,21 @@ QImage desaturated(const QImage& picture)
     return grey;
 }
 
-QIcon iconFor(TrayIconState state, const QImage& picture)
+QIcon iconFor(TrayIconState state, const QImage& picture, const QColor& mark)
 {
     QIcon icon;
     for (int scale = 1; scale <= 3; ++scale) {
-        QPixmap pixmap = QPixmap::fromImage(paintTrayIcon(state, scale, picture));
+        QPixmap pixmap = QPixmap::fromImage(paintTrayIcon(state, scale, picture, mark));
         if (pixmap.isNull())
             continue;
         pixmap.setDevicePixelRatio(scale);
         icon.addPixmap(pixmap);
+    }
+    // Drawn for the panel's own size rather than scaled from the nearest one.
+    for (const int side : panelSides) {
+        const QPixmap pixmap = QPixmap::fromImage(paintTrayIconSized(state, side, picture, mark));
+        if (!pixmap.isNull())
+            icon.addPixmap(pixmap);
     }
     icon.setIsMask(picture.isNull());
     return icon;
@@ -91,9 +104,13 @@ const QPainterPath& faceMark(TrayIconState state)
     return state == TrayIconState::awake ? awake : asleep;
 }
 
-QImage paintTrayIcon(TrayIconState state, int scale, const QImage& picture)
+QImage paintTrayIcon(TrayIconState state, int scale, const QImage& picture, const QColor& mark)
 {
-    const int side = pointSize * scale;
+    return paintTrayIconSized(state, pointSize * scale, picture, mark);
+}
+
+QImage paintTrayIconSized(TrayIconState state, int side, const QImage& picture, const QColor& mark)
+{
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
@@ -103,8 +120,9 @@ QImage paintTrayIcon(TrayIconState state, int scale, const QImage& picture)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     if (!picture.isNull()) {
-        const double inset = (side - pictureSide * scale) / 2.0;
-        const QRectF target(inset, inset, pictureSide * scale, pictureSide * scale);
+        const double pictureSidePixels = side * pictureSide / static_cast<double>(pointSize);
+        const double inset = (side - pictureSidePixels) / 2.0;
+        const QRectF target(inset, inset, pictureSidePixels, pictureSidePixels);
         const bool awake = state == TrayIconState::awake;
         painter.setOpacity(awake ? 1.0 : asleepOpacity);
         const QImage grey = awake ? QImage() : desaturated(picture);
@@ -113,13 +131,31 @@ QImage paintTrayIcon(TrayIconState state, int scale, const QImage& picture)
     }
     // The mask is drawn at full strength; only a picture fades when asleep.
     painter.scale(side, side);
-    painter.fillPath(faceMark(state), Qt::black);
+    painter.fillPath(faceMark(state), mark);
     return image;
 }
 
-TrayIcons makeTrayIcons(const QImage& picture)
+QColor trayMarkColour(const QPalette& panel)
 {
-    return { iconFor(TrayIconState::awake, picture), iconFor(TrayIconState::asleep, picture),
+    const QColor ground = panel.color(QPalette::Active, QPalette::Window);
+    return contrastRatio(lightMark, ground) > contrastRatio(darkMark, ground) ? lightMark : darkMark;
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto linear
+        = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto luminance = [&](const QColor& c) {
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TrayIcons makeTrayIcons(const QImage& picture, const QColor& mark)
+{
+    return { iconFor(TrayIconState::awake, picture, mark), iconFor(TrayIconState::asleep, picture, mark),
         picture.isNull() };
 }
 

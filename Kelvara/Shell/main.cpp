@@ -1,15 +1,19 @@
 // The kelvara program: one tray application per session that lets the weather fall over every screen.
 
+#include "Kelvara/Overlay/OverlayWindow.hpp"
 #include "Kelvara/Overlay/SnowmenFile.hpp"
 #include "Kelvara/Overlay/WindowOverlay.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
+#include "Kelvara/Shell/LostDisplay.hpp"
 #include "Kelvara/Shell/QuitSignals.hpp"
+#include "Kelvara/Shell/SettingsHost.hpp"
 #include "Kelvara/Updates/MoveToApplications.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
 #include "Platform/X11/FreedesktopPowerSource.hpp"
 #include "Platform/X11/FreedesktopSessionSource.hpp"
+#include "Platform/X11/FreedesktopUserNotices.hpp"
 #include "Platform/X11/GSettingsMotionPreference.hpp"
 #include "Platform/X11/QSettingsDefaults.hpp"
 #include "Platform/X11/QtFrameClock.hpp"
@@ -20,6 +24,7 @@
 #include "Platform/X11/X11ClickMonitor.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "Platform/X11/X11GlobalShortcuts.hpp"
+#include "Platform/X11/X11OverlayWindows.hpp"
 #include "Platform/X11/X11SessionNotices.hpp"
 #include "Platform/X11/XcbPointer.hpp"
 #include "Platform/X11/XdgAutostart.hpp"
@@ -28,8 +33,11 @@
 #include <QDBusConnection>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <malloc.h>
 
@@ -89,6 +97,7 @@ struct Desktop {
     FloatingPanels panels; // none of the floating panels exists yet
     platform::QtProcessLauncher launcher;
     platform::FreedesktopTrash trash;
+    platform::FreedesktopUserNotices userNotices { sessionBus };
 
     AppServices services()
     {
@@ -99,7 +108,9 @@ struct Desktop {
         overlay.pointer = &pointerSource;
         overlay.clicks = &clicks;
         overlay.motion = &motion;
-        AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, {} };
+        overlay.userNotices = &userNotices;
+        AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, {},
+            &userNotices };
         services.launcher = &launcher;
         services.trash = &trash;
         return services;
@@ -146,6 +157,7 @@ int main(int argc, char** argv)
 
     Desktop desktop;
     settleAfterMove(desktop);
+    OverlayWindow::setUserNotices(&desktop.userNotices);
     AppDelegate delegate(desktop.services());
     // Every way out (the menu, a signal, the end of the session) goes through the same quit.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::prepareToQuit);
@@ -154,8 +166,32 @@ int main(int argc, char** argv)
     if (!delegate.finishLaunching())
         return 0;
     finishUpdateOnceStarted();
+    // A lost X connection ends the process with exit(); the quit path's save still runs then. A write to
+    // the vanished server must reach that path rather than end the process by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    const SaveOnLostDisplay saveOnLostDisplay([&delegate] { delegate.prepareToQuit(); });
 
+    // The settings window opens on the workspace the user is on, wherever it was last shown.
+    SettingsHost settingsHost(delegate, [](QWidget& window, bool mapped) {
+        platform::joinCurrentWorkspace(static_cast<std::uintptr_t>(window.winId()), mapped);
+    });
     AppTray tray(delegate, AppTray::loadPicture());
-    tray.show();
-    return QApplication::exec();
+    // Without a notification service the tray icon's balloon carries the messages, where there is a tray.
+    desktop.userNotices.setFallback([&tray](const std::string& title, const std::string& body) {
+        if (!QSystemTrayIcon::isSystemTrayAvailable() || !tray.icon().isVisible())
+            return false;
+        tray.icon().showMessage(QString::fromStdString(title), QString::fromStdString(body));
+        return true;
+    });
+    if (!tray.show())
+        desktop.userNotices.tell("no tray", "Kelvara has no tray icon here",
+            QStringLiteral("This desktop shows no tray icons: switch Kelvara on or off with %1, and end the "
+                           "program to quit it.")
+                .arg(delegate.shortcuts().displayText(AppShortcuts::toggleKelvara))
+                .toStdString());
+    delegate.tellShortcutFailures(); // again, now that the tray can carry the message
+    const int status = QApplication::exec();
+    OverlayWindow::setUserNotices(nullptr);
+    desktop.userNotices.setFallback(nullptr);
+    return status;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/Core/EnumTable.hpp"
 #include "Engine/Rules/WeatherEffect.hpp"
 #include "Kelvara/State/SettingsPage.hpp"
 #include "Platform/Defaults.hpp"
@@ -64,7 +65,7 @@ enum class SettingKey {
     hasOnboarded,
 };
 
-inline constexpr std::size_t settingCount = 49;
+inline constexpr std::size_t settingCount = enumCount<SettingKey::hasOnboarded>;
 
 // How a setting is held and stored. Every value of a kind is held as one alternative of DefaultsValue:
 // flags as bool, numbers as double, integers (and snowOverWindows as 0, 1, 2) as int64, texts (and the

@@ -1,7 +1,8 @@
 #include "Kelvara/Updates/MoveWindow.hpp"
 
+#include "Kelvara/Kit/KelvaraIcon.hpp"
+#include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
-#include "Kelvara/Updates/WindowLook.hpp"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -28,7 +29,9 @@ QLabel* wrapped(const QString& text, QWidget* parent, Qt::Alignment alignment = 
     label->setAlignment(alignment);
     label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(13));
-    makeSecondary(*label);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryText(palette));
+    label->setPalette(palette);
     return label;
 }
 
@@ -41,10 +44,8 @@ QLabel* movePicture(int size, QWidget* parent)
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawPixmap(QRect(0, 0, size, size), kelvaraIcon(size * 2));
-    QColor arrow = parent->palette().color(QPalette::WindowText);
-    arrow.setAlphaF(0.55F);
-    painter.setPen(arrow);
+    painter.drawPixmap(QRect(0, 0, size, size), KelvaraIcon::pixmap(size));
+    painter.setPen(secondaryText(parent->palette()));
     painter.setFont(pixelFont(int(size * 0.34), QFont::DemiBold));
     painter.drawText(QRectF(size, 0, size * 0.7, size), Qt::AlignCenter, QStringLiteral("→"));
     const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));

@@ -1,14 +1,13 @@
 #include "Kelvara/Updates/UpdateWindow.hpp"
 
+#include "Kelvara/Kit/KelvaraIcon.hpp"
+#include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Updates/Updater.hpp"
-#include "Kelvara/Updates/WindowLook.hpp"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -17,12 +16,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
-
-// A static library's resources are registered by hand: nothing else refers to them.
-static void registerPictures()
-{
-    Q_INIT_RESOURCE(UpdatesPictures);
-}
 
 namespace kelvara::app {
 
@@ -34,13 +27,6 @@ QString sizeText(qint64 bytes)
 }
 
 } // namespace
-
-QPixmap kelvaraIcon(int size)
-{
-    static const bool registered = (registerPictures(), true);
-    Q_UNUSED(registered);
-    return QIcon(QStringLiteral(":/kelvara/kelvara.svg")).pixmap(size, size);
-}
 
 void presentCentred(QWidget& window)
 {
@@ -69,10 +55,7 @@ UpdateWindow::UpdateWindow(Updater& updater, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(kelvaraIcon(64));
-    icon->setFixedSize(64, 64);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(new KelvaraIcon(64, this), 0, Qt::AlignHCenter);
     title_->setFont(pixelFont(17, QFont::DemiBold));
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);
@@ -222,7 +205,7 @@ void UpdateWindows::noticeChanged()
     auto* box = new QMessageBox(QMessageBox::Information, notice->title, notice->title, QMessageBox::Ok);
     box->setInformativeText(notice->message);
     box->setTextFormat(Qt::PlainText);
-    box->setIconPixmap(kelvaraIcon(64));
+    box->setIconPixmap(KelvaraIcon::pixmap(64));
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, &updater_, [this, box] {

@@ -14,9 +14,6 @@ namespace kelvara::app {
 
 class Updater;
 
-// The program's picture at the given edge, from the folder's own icon.
-QPixmap kelvaraIcon(int size);
-
 class UpdateWindow final : public QWidget {
     Q_OBJECT
 public:

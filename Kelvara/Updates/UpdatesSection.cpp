@@ -1,62 +1,17 @@
 #include "Kelvara/Updates/UpdatesSection.hpp"
 
+#include "Kelvara/Kit/FormPage.hpp"
+#include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/SettingLabel.hpp"
+#include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Updates/Updater.hpp"
-#include "Kelvara/Updates/WindowLook.hpp"
 
-#include <QCheckBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace kelvara::app {
-
-namespace {
-
-// A 26 px rounded tile in a named colour with a white glyph.
-QLabel* iconTile(const QColor& colour, const QString& glyph, QWidget* parent)
-{
-    QPixmap picture(52, 52);
-    picture.setDevicePixelRatio(2);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(0, 0, 26, 26), 6, 6);
-    painter.setPen(Qt::white);
-    painter.setFont(pixelFont(15, QFont::Bold));
-    painter.drawText(QRectF(0, 0, 26, 26), Qt::AlignCenter, glyph);
-    painter.end();
-    auto* tile = new QLabel(parent);
-    tile->setPixmap(picture);
-    tile->setFixedSize(26, 26);
-    return tile;
-}
-
-// Title over a wrapped secondary subtitle.
-QLabel* addLabel(QHBoxLayout* row, QWidget* parent, QLabel*& subtitle, const QString& title = {})
-{
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    auto* heading = new QLabel(title, parent);
-    heading->setFont(pixelFont(13));
-    heading->setTextFormat(Qt::PlainText);
-    subtitle = new QLabel(parent);
-    subtitle->setFont(pixelFont(11));
-    subtitle->setWordWrap(true);
-    subtitle->setTextFormat(Qt::PlainText);
-    makeSecondary(*subtitle);
-    column->addWidget(heading);
-    column->addWidget(subtitle);
-    row->addLayout(column, 1);
-    return heading;
-}
-
-} // namespace
 
 QString relativeTime(const QDateTime& then, const QDateTime& now)
 {
@@ -112,40 +67,22 @@ UpdatesSection::UpdatesSection(Updater& updater, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* header = new QLabel(tr("Updates"), this);
-    header->setFont(pixelFont(11, QFont::DemiBold));
-    layout->addWidget(header);
+    auto* section = new FormSection(tr("Updates"), std::nullopt, this);
+    layout->addWidget(section);
 
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("updatesCard"));
-    card->setStyleSheet(QStringLiteral("#updatesCard { background: palette(base); border-radius: 8px; }"));
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(12, 8, 12, 8);
-    rows->setSpacing(8);
-    layout->addWidget(card);
+    switch_ = new SwitchButton;
+    auto* switchLabel = new SettingLabel(tr("Install updates automatically"), QString(),
+        QStringLiteral("arrow.down.circle.fill"), namedColour(NamedColour::blue));
+    switchSubtitle_ = switchLabel->subtitleLabel();
+    section->addRow(new SettingRow(switchLabel, switch_));
 
-    auto* first = new QHBoxLayout;
-    first->setSpacing(10);
-    first->addWidget(iconTile(QColor(0x00, 0x7A, 0xFF), QStringLiteral("↓"), card), 0, Qt::AlignTop);
-    addLabel(first, card, switchSubtitle_, tr("Install updates automatically"));
-    switch_ = new QCheckBox(card);
-    switch_->setAccessibleName(tr("Install updates automatically"));
-    first->addWidget(switch_, 0, Qt::AlignVCenter);
-    rows->addLayout(first);
-
-    auto* line = new QFrame(card);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    rows->addWidget(line);
-
-    auto* second = new QHBoxLayout;
-    second->setSpacing(10);
-    second->addWidget(iconTile(QColor(0x30, 0xB0, 0xC7), QStringLiteral("↻"), card), 0, Qt::AlignTop);
-    versionTitle_ = addLabel(second, card, versionSubtitle_);
-    button_ = new QPushButton(card);
-    second->addWidget(button_, 0, Qt::AlignVCenter);
-    rows->addLayout(second);
+    button_ = new QPushButton;
+    auto* versionLabel = new SettingLabel(tr("Kelvara %1").arg(updater_.versionText()), QString(),
+        QStringLiteral("arrow.triangle.2.circlepath"), namedColour(NamedColour::teal));
+    versionTitle_ = &versionLabel->titleLabel();
+    versionSubtitle_ = versionLabel->subtitleLabel();
+    section->addRow(new SettingRow(versionLabel, button_));
+    button_->setAccessibleName(QString()); // the button reads as what it does
 
     connect(
         switch_, &QAbstractButton::clicked, this, [this](bool on) { updater_.setInstallsAutomatically(on); });

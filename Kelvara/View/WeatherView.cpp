@@ -2,6 +2,7 @@
 // input in WeatherViewPointer.cpp.
 #include "Kelvara/View/WeatherView.hpp"
 
+#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/Weathers/SnowEffect.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
@@ -129,6 +130,11 @@ void WeatherView::applySettings(const ViewSettings& settings)
     steadyFairyLights = settings.steadyFairyLights;
 }
 
+bool WeatherView::drawsFireworks() const
+{
+    return renderer_ && renderer_->drawer(DrawerKind::fireworks) != nullptr;
+}
+
 void WeatherView::frame(double timestamp)
 {
     const double dt = lastTimestamp_ ? timestamp - *lastTimestamp_ : firstTick;
@@ -179,7 +185,7 @@ void WeatherView::frame(double timestamp)
 
 void WeatherView::stepAurora(AuroraPanel& panel)
 {
-    const Aurora& aurora = simulation_->aurora;
+    const Aurora& aurora = simulation_->aurora();
     if (!aurora.isOn && aurora.level <= 0 && !(simulation_->fogLevel > 0)) {
         if (panel.isVisible())
             panel.orderOut();

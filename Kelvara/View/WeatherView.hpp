@@ -121,6 +121,8 @@ public:
     Simulation& simulation() { return *simulation_; }
     const Simulation& simulation() const { return *simulation_; }
     SnowRenderer& renderer() { return *renderer_; }
+    // Whether the renderer has a fireworks drawer.
+    bool drawsFireworks() const;
     ViewWindow* window() const { return window_; }
     std::uint32_t displayID() const { return displayID_; }
     std::optional<double> renderScale() const { return renderScale_; }

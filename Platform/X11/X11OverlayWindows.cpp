@@ -1,6 +1,8 @@
 #include "Platform/X11/X11OverlayWindows.hpp"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -8,6 +10,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,34 +131,131 @@ void requestOverlayStates(std::uintptr_t window, OverlayLayer layer)
     xcb_flush(x.connection);
 }
 
-void setOverlayInputShape(std::uintptr_t window, bool takesClicks)
+void joinCurrentWorkspace(std::uintptr_t window, bool mapped)
 {
     const Connection x = qtConnection();
-    if (x.connection == nullptr)
+    if (x.connection == nullptr || x.root == 0)
         return;
-    static const bool fixesReady = [&x] {
+    const std::optional<std::uint32_t> current = cardinal(x.connection, x.root, "_NET_CURRENT_DESKTOP");
+    if (!current)
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_atom_t desktop = atom(x.connection, "_NET_WM_DESKTOP");
+    if (!mapped) {
+        xcb_change_property(
+            x.connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &*current);
+        xcb_flush(x.connection);
+        return;
+    }
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = desktop;
+    event.data.data32[0] = *current;
+    event.data.data32[1] = 1; // from a normal application
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&event));
+    xcb_flush(x.connection);
+}
+
+namespace {
+
+bool fixesReady(xcb_connection_t* connection)
+{
+    static const bool ready = [connection] {
         auto cookie
-            = xcb_xfixes_query_version(x.connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION);
-        xcb_xfixes_query_version_reply_t* reply
-            = xcb_xfixes_query_version_reply(x.connection, cookie, nullptr);
+            = xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION);
+        xcb_xfixes_query_version_reply_t* reply = xcb_xfixes_query_version_reply(connection, cookie, nullptr);
         const bool ok = reply != nullptr && reply->major_version >= 2;
         std::free(reply);
         return ok;
     }();
-    if (!fixesReady)
-        return;
-    const auto id = static_cast<xcb_window_t>(window);
+    return ready;
+}
+
+void applyInputShape(xcb_connection_t* connection, xcb_window_t id, bool takesClicks)
+{
     if (takesClicks) {
         // No region: the input shape goes back to the whole window.
-        xcb_xfixes_set_window_shape_region(
-            x.connection, id, XCB_SHAPE_SK_INPUT, 0, 0, XCB_XFIXES_REGION_NONE);
+        xcb_xfixes_set_window_shape_region(connection, id, XCB_SHAPE_SK_INPUT, 0, 0, XCB_XFIXES_REGION_NONE);
     } else {
-        const xcb_xfixes_region_t region = xcb_generate_id(x.connection);
-        xcb_xfixes_create_region(x.connection, region, 0, nullptr);
-        xcb_xfixes_set_window_shape_region(x.connection, id, XCB_SHAPE_SK_INPUT, 0, 0, region);
-        xcb_xfixes_destroy_region(x.connection, region);
+        const xcb_xfixes_region_t region = xcb_generate_id(connection);
+        xcb_xfixes_create_region(connection, region, 0, nullptr);
+        xcb_xfixes_set_window_shape_region(connection, id, XCB_SHAPE_SK_INPUT, 0, 0, region);
+        xcb_xfixes_destroy_region(connection, region);
     }
-    xcb_flush(x.connection);
+    xcb_flush(connection);
+}
+
+// A window manager copies a client's input shape onto its frame only when it hears of a change after
+// it took the window: at manage time openbox reads the bounding shape alone, so a window it manages
+// late (busy, or restarted) keeps a frame that swallows every click. Each time the window manager
+// reparents or maps an overlay window, its input shape is set once more.
+class InputShapeKeeper final : public QAbstractNativeEventFilter {
+public:
+    static InputShapeKeeper& onThisApplication()
+    {
+        static auto* keeper = new InputShapeKeeper; // lives as long as the process
+        if (keeper->application_ != qGuiApp) {
+            keeper->application_ = qGuiApp;
+            keeper->wishes_.clear();
+            qGuiApp->installNativeEventFilter(keeper);
+        }
+        return *keeper;
+    }
+
+    void remember(xcb_window_t window, bool takesClicks) { wishes_[window] = takesClicks; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t window = XCB_NONE;
+        bool gone = false;
+        switch (event->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY:
+            window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        case XCB_MAP_NOTIFY:
+            window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+            break;
+        case XCB_DESTROY_NOTIFY:
+            window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+            gone = true;
+            break;
+        default:
+            return false;
+        }
+        const auto wish = wishes_.find(window);
+        if (wish == wishes_.end())
+            return false;
+        if (gone) {
+            wishes_.erase(wish);
+            return false;
+        }
+        const Connection x = qtConnection();
+        if (x.connection != nullptr)
+            applyInputShape(x.connection, window, wish->second);
+        return false;
+    }
+
+private:
+    QPointer<QCoreApplication> application_;
+    std::map<xcb_window_t, bool> wishes_;
+};
+
+} // namespace
+
+void setOverlayInputShape(std::uintptr_t window, bool takesClicks)
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr || !fixesReady(x.connection))
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
+    InputShapeKeeper::onThisApplication().remember(id, takesClicks);
+    applyInputShape(x.connection, id, takesClicks);
 }
 
 std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window)

@@ -19,6 +19,9 @@ void setOverlayInputShape(std::uintptr_t window, bool takesClicks);
 // Whether the window manager has the window on one workspace that is not the current one; absent when
 // the window's or the current workspace cannot be read (a window without one is on every workspace).
 std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window);
+// Puts a normal window on the workspace the user is on: before mapping as its starting workspace, after
+// mapping by asking the window manager to move it. Nothing happens when the current workspace is unknown.
+void joinCurrentWorkspace(std::uintptr_t window, bool mapped);
 // Whether a compositing manager owns _NET_WM_CM_S<n> for the default screen; false off X11.
 bool compositorRunning();
 

@@ -2,40 +2,50 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
 namespace kelvara::app::testing {
 namespace {
 
-// Whether an X server accepts connections on the display's local socket.
-bool accepts(int display)
+constexpr auto startDeadline = std::chrono::seconds(30); // generous: the machine may be busy
+
+// Reads the display number the server writes to `fd` once it is ready; empty when it exits or
+// says nothing in time.
+std::string readDisplayNumber(int fd, pid_t server)
 {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof(address.sun_path), "/tmp/.X11-unix/X%d", display);
-    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return ok;
+    std::string text;
+    const auto until = std::chrono::steady_clock::now() + startDeadline;
+    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd ready { fd, POLLIN, 0 };
+        if (poll(&ready, 1, 200) <= 0) {
+            if (waitpid(server, nullptr, WNOHANG) != 0)
+                return {};
+            continue;
+        }
+        char buffer[32];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return {};
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    const auto end = text.find('\n');
+    return end == std::string::npos || end == 0 ? std::string {} : text.substr(0, end);
 }
 
 } // namespace
 
 XvfbServer::XvfbServer(std::string screen)
-    : command_ { "Xvfb", "-screen", "0", std::move(screen), "-nolisten", "tcp" }
+    // -noreset: a short-lived tool closing the last connection must not reset the server under the next
+    // client.
+    : command_ { "Xvfb", "-screen", "0", std::move(screen), "-nolisten", "tcp", "-noreset" }
 {
-    startOnFreeDisplay();
+    start();
 }
 
 XvfbServer::XvfbServer(const DummyOutputs& dummy)
@@ -59,34 +69,27 @@ XvfbServer::XvfbServer(const DummyOutputs& dummy)
         return;
     command_ = { "Xorg", "-config", config, "-logfile", dummy.folder + "/xorg.log", "-noreset", "-nolisten",
         "tcp" };
-    startOnFreeDisplay();
+    start();
 }
 
-void XvfbServer::startOnFreeDisplay()
+void XvfbServer::start()
 {
-    // Parallel tests start servers too: each takes its own display number from its process id,
-    // and the server's lock file settles any clash (the loser exits and the next number is tried).
-    const int first = 200 + static_cast<int>(getpid() % 500);
-    for (int display = first; display < first + 12 && pid_ <= 0; ++display)
-        start(display);
-    if (pid_ <= 0)
+    // The server picks a free display itself and writes its number once it accepts clients, so
+    // parallel tests never share one.
+    int fds[2];
+    if (pipe(fds) != 0)
         return;
-    setenv("DISPLAY", display_.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-}
-
-void XvfbServer::start(int display)
-{
-    const std::string name = ":" + std::to_string(display);
+    const std::string fd = std::to_string(fds[1]);
     std::vector<char*> argv;
-    argv.push_back(command_[0].data());
-    argv.push_back(const_cast<char*>(name.c_str()));
-    for (std::size_t i = 1; i < command_.size(); ++i)
-        argv.push_back(command_[i].data());
+    for (std::string& word : command_)
+        argv.push_back(word.data());
+    const char* const displayFd[] = { "-displayfd", fd.c_str() };
+    for (const char* word : displayFd)
+        argv.push_back(const_cast<char*>(word));
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        close(fds[0]);
         if (command_[0] == "Xorg") { // it writes its banner and log to the terminal as well
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDOUT_FILENO);
@@ -95,21 +98,23 @@ void XvfbServer::start(int display)
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    if (child < 0)
+    close(fds[1]);
+    if (child < 0) {
+        close(fds[0]);
         return;
-    // Up to ten seconds for our own server to take the display.
-    for (int wait = 0; wait < 200; ++wait) {
-        if (waitpid(child, nullptr, WNOHANG) != 0)
-            return; // exited: the number was taken
-        if (accepts(display) && waitpid(child, nullptr, WNOHANG) == 0) {
-            pid_ = child;
-            display_ = name;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    const std::string number = readDisplayNumber(fds[0], child);
+    close(fds[0]);
+    if (number.empty()) {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+        return;
+    }
+    pid_ = child;
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
 }
 
 XvfbServer::~XvfbServer()

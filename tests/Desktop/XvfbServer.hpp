@@ -1,5 +1,5 @@
 #pragma once
-// A private Xvfb display for pixel tests and GPU benchmarks: started on a free display number,
+// A private Xvfb display for pixel tests and GPU benchmarks: started on a display number it picks itself,
 // stopped with the object. Sets DISPLAY and the software OpenGL environment for this process.
 
 #include <string>
@@ -27,8 +27,7 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    void startOnFreeDisplay();
-    void start(int display);
+    void start();
 
     std::vector<std::string> command_; // the server and its options, before the display name is added
     pid_t pid_ = -1;

@@ -1,5 +1,7 @@
 #include "tests/Platform/DesktopSession.hpp"
 
+#include "tests/Desktop/Selections.hpp"
+
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -23,6 +25,8 @@ namespace kelvara::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::waitForNewOwner;
+constexpr double startSeconds = 30; // generous: the machine may be busy
 
 pid_t launch(const std::vector<std::string>& argv, const std::string& display, int keepFd = -1)
 {
@@ -94,13 +98,16 @@ std::unique_ptr<DesktopSession> DesktopSession::start(std::string& whyNot, int w
         return nullptr;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    session->server_ = launch({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                  "-nolisten", "tcp", "+extension", "RANDR", "+extension", "Composite" },
-        "", fds[1]);
+    // -noreset: a short-lived tool closing the last connection must not reset the server under the next
+    // client.
+    session->server_
+        = launch({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
+                     "-noreset", "+extension", "RANDR", "+extension", "Composite" },
+            "", fds[1]);
     ::close(fds[1]);
     std::string number;
     pollfd descriptor { fds[0], POLLIN, 0 };
-    const auto until = Clock::now() + std::chrono::seconds(10);
+    const auto until = Clock::now() + std::chrono::duration<double>(startSeconds);
     while (Clock::now() < until && number.find('\n') == std::string::npos) {
         if (::poll(&descriptor, 1, 200) <= 0)
             continue;
@@ -117,23 +124,7 @@ std::unique_ptr<DesktopSession> DesktopSession::start(std::string& whyNot, int w
     }
     session->display_ = ":" + number.substr(0, number.find('\n'));
 
-    // On a busy machine the window manager can miss its start; give it a second chance.
-    bool managed = false;
-    for (int attempt = 0; attempt < 2 && !managed; ++attempt) {
-        const pid_t manager = session->spawn({ "openbox", "--sm-disable" });
-        managed = session->waitFor("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'", 8)
-            && session->waitFor("xprop -root _NET_CLIENT_LIST_STACKING | grep -q 'window id'", 8);
-        if (!managed) {
-            session->stop(manager);
-            session->children_.pop_back();
-        }
-    }
-    if (!managed) {
-        whyNot = "openbox did not start on " + session->display_;
-        return nullptr;
-    }
-    session->spawn({ "xcompmgr" });
-
+    // One connection for every look at the server, open before the window manager starts.
     auto windows = std::make_unique<Windows>();
     windows->c = xcb_connect(session->display_.c_str(), nullptr);
     if (xcb_connection_has_error(windows->c)) {
@@ -141,7 +132,28 @@ std::unique_ptr<DesktopSession> DesktopSession::start(std::string& whyNot, int w
         return nullptr;
     }
     windows->root = xcb_setup_roots_iterator(xcb_get_setup(windows->c)).data->root;
+    xcb_connection_t* c = windows->c;
     session->windows_ = std::move(windows);
+
+    // Each helper is up once it owns its selection; a helper that died is not waited for.
+    const auto alive = [](pid_t pid) {
+        return [pid] {
+            siginfo_t info {};
+            return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+                && info.si_pid == 0;
+        };
+    };
+    const pid_t manager = session->spawn({ "openbox", "--sm-disable" });
+    if (manager == 0 || waitForNewOwner(c, "WM_S0", 0, startSeconds, alive(manager)) == 0
+        || !testing::waitForRootProperty(c, "_NET_CLIENT_LIST", startSeconds)) {
+        whyNot = "openbox did not start on " + session->display_;
+        return nullptr;
+    }
+    const pid_t compositor = session->spawn({ "xcompmgr" });
+    if (compositor == 0 || waitForNewOwner(c, "_NET_WM_CM_S0", 0, startSeconds, alive(compositor)) == 0) {
+        whyNot = "xcompmgr did not start on " + session->display_;
+        return nullptr;
+    }
     return session;
 }
 
@@ -261,13 +273,15 @@ std::uint32_t DesktopSession::openWindow(int x, int y, int width, int height)
 
 bool DesktopSession::mapAndWait(std::uint32_t id, const std::string& check)
 {
-    // A window mapped while the window manager is still settling can be missed: map it again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0)
+    // openbox now and then drops the map of a window that comes while it is still settling in: ask
+    // again every few seconds until it takes the window or the deadline passes.
+    const auto until = Clock::now() + std::chrono::duration<double>(startSeconds);
+    for (bool first = true; Clock::now() < until; first = false) {
+        if (!first)
             xcb_unmap_window(windows_->c, id);
         xcb_map_window(windows_->c, id);
         xcb_flush(windows_->c);
-        if (waitFor(check, 2))
+        if (waitFor(check, 5))
             return true;
     }
     return false;

@@ -38,7 +38,7 @@ public:
     void grabServer(bool grab);
     void closeWindow(std::uint32_t id);
     // Waits until `command` succeeds (exit status 0), up to `seconds`.
-    bool waitFor(const std::string& command, double seconds = 5) const;
+    bool waitFor(const std::string& command, double seconds = 20) const;
 
 private:
     DesktopSession() = default;

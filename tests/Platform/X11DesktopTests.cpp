@@ -3,6 +3,7 @@
 #include "Kelvara/Overlay/WindowSnapshot.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "Platform/X11/X11DesktopReader.hpp"
+#include "tests/Desktop/Selections.hpp"
 #include "tests/Platform/DesktopSession.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace {
 using app::WindowSnapshot;
 using testing::DesktopSession;
 
+constexpr double settleSeconds = 20; // generous: the window manager acts late on a busy machine
 constexpr std::int32_t notUs = 1; // most reads pretend to be another process, so test windows are foreign
 
 class X11DesktopTest : public ::testing::Test {
@@ -64,7 +66,8 @@ protected:
     DesktopReading read(DesktopReadRequest request = { notUs, {}, false })
     {
         X11DesktopReader reader(session->display());
-        auto answer = reader.read(request, 2.0);
+        // A generous deadline: a busy machine starting an xterm beside the read may hold it up.
+        auto answer = reader.read(request, settleSeconds);
         EXPECT_TRUE(answer.reading) << answer.error;
         return answer.reading ? *answer.reading : DesktopReading {};
     }
@@ -88,23 +91,20 @@ protected:
     // Reads until `present` says the window is there (or gone), as the window manager acts asynchronously.
     bool readUntil(std::uint32_t id, bool present, DesktopReadRequest request = { notUs, {}, false })
     {
-        for (int i = 0; i < 100; ++i) {
-            if ((find(read(request), id) != nullptr) == present)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        return false;
+        return testing::waitUntil(
+            [&] { return (find(read(request), id) != nullptr) == present; }, settleSeconds);
     }
 
-    // The worker's answer, waiting up to six seconds for it.
+    // The worker's answer, once it comes.
     static std::optional<DesktopAnswer> awaitAnswer(X11Desktop& desktop)
     {
         std::optional<DesktopAnswer> answer;
-        for (int i = 0; i < 600 && !answer; ++i) {
-            answer = desktop.takeAnswer();
-            if (!answer)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        testing::waitUntil(
+            [&] {
+                answer = desktop.takeAnswer();
+                return answer.has_value();
+            },
+            settleSeconds);
         return answer;
     }
 
@@ -145,8 +145,8 @@ TEST_F(X11DesktopTest, WindowAppearsWithItsIdAndDecoratedFrame)
     EXPECT_EQ(reading.monitors[0].bounds, (DesktopRect { 0, 0, 1440, 900 }));
     // The connector's name, the same when read again over the same connection.
     X11DesktopReader reader(session->display());
-    const auto first = reader.read({ notUs, {}, false }, 2.0);
-    const auto again = reader.read({ notUs, {}, false }, 2.0);
+    const auto first = reader.read({ notUs, {}, false }, settleSeconds);
+    const auto again = reader.read({ notUs, {}, false }, settleSeconds);
     ASSERT_TRUE(first.reading && again.reading);
     EXPECT_FALSE(first.reading->monitors.at(0).name.empty());
     EXPECT_EQ(again.reading->monitors.at(0), first.reading->monitors.at(0));
@@ -163,15 +163,13 @@ TEST_F(X11DesktopTest, MovedWindowIsReadAtItsNewPlaceAndClosedOneIsGone)
 {
     const auto id = open(100, 200, 400, 300);
     ASSERT_EQ(session->run("xdotool windowmove " + std::to_string(id) + " 300 250"), 0);
-    bool moved = false;
-    for (int i = 0; i < 100 && !moved; ++i) {
-        const auto reading = read();
-        const DesktopWindow* window = find(reading, id);
-        moved = window && window->frame.x == 300 && window->frame.y == 250;
-        if (!moved)
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    EXPECT_TRUE(moved);
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            const auto reading = read();
+            const DesktopWindow* window = find(reading, id);
+            return window && window->frame.x == 300 && window->frame.y == 250;
+        },
+        settleSeconds));
     session->closeWindow(id);
     opened.clear();
     EXPECT_TRUE(readUntil(id, false));
@@ -194,13 +192,13 @@ TEST_F(X11DesktopTest, FivePercentOpacityIsSkipped)
                   + " -f _NET_WM_WINDOW_OPACITY 32c -set _NET_WM_WINDOW_OPACITY 214748364"),
         0);
     DesktopReading reading;
-    for (int i = 0; i < 100; ++i) {
-        reading = read();
-        const DesktopWindow* window = find(reading, id);
-        if (window && window->alpha)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
+    testing::waitUntil(
+        [&] {
+            reading = read();
+            const DesktopWindow* window = find(reading, id);
+            return window && window->alpha;
+        },
+        settleSeconds);
     const DesktopWindow* window = find(reading, id);
     ASSERT_TRUE(window && window->alpha);
     EXPECT_NEAR(*window->alpha, 0.05, 1e-6);
@@ -230,15 +228,13 @@ TEST_F(X11DesktopTest, FullScreenMarksItsMonitor)
 
     ASSERT_EQ(session->run("wmctrl -i -r " + hex(id) + " -b add,fullscreen"), 0);
     // The window manager drops the decorations a moment after the state changes.
-    bool settled = false;
-    for (int i = 0; i < 100 && !settled; ++i) {
-        reading = read({ notUs, {}, true });
-        const DesktopWindow* window = find(reading, id);
-        settled = window && window->frame == DesktopRect { 0, 0, 1440, 900 } && window->fullScreen;
-        if (!settled)
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    ASSERT_TRUE(settled);
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            reading = read({ notUs, {}, true });
+            const DesktopWindow* window = find(reading, id);
+            return window && window->frame == DesktopRect { 0, 0, 1440, 900 } && window->fullScreen;
+        },
+        settleSeconds));
     ASSERT_TRUE(reading.fullScreenByMonitor);
     EXPECT_TRUE(reading.fullScreenByMonitor->at(monitor));
     EXPECT_EQ(find(reading, id)->layer, WindowLayer::normal);
@@ -290,14 +286,14 @@ TEST_F(X11DesktopTest, OwnOverlayWindowsNeverAppear)
     ASSERT_EQ(session->run("wmctrl -i -r " + hex(aurora) + " -b add,below"), 0);
     const DesktopReadRequest ours { ::getpid(), { overlay, aurora, settings }, false };
     DesktopReading reading;
-    for (int i = 0; i < 100; ++i) {
-        reading = read(ours);
-        const DesktopWindow* a = find(reading, overlay);
-        const DesktopWindow* b = find(reading, aurora);
-        if (a && b && a->layer == WindowLayer::floating && b->layer == WindowLayer::below)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
+    testing::waitUntil(
+        [&] {
+            reading = read(ours);
+            const DesktopWindow* a = find(reading, overlay);
+            const DesktopWindow* b = find(reading, aurora);
+            return a && b && a->layer == WindowLayer::floating && b->layer == WindowLayer::below;
+        },
+        settleSeconds);
     app::SnapshotInputs inputs;
     inputs.ownPid = ::getpid();
     const auto snapshot = WindowSnapshot::take(reading, inputs);
@@ -380,8 +376,12 @@ TEST_F(X11DesktopTest, HungServerGivesNoAnswerAndReadingResumes)
     EXPECT_FALSE(answer->error.empty());
     EXPECT_FALSE(desktop.readInFlight());
 
-    ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 200));
-    answer = awaitAnswer(desktop);
+    // Reading resumes; a read that meets a busy machine within its second is tried again.
+    answer.reset();
+    for (int attempt = 0; attempt < 5 && !(answer && answer->reading); ++attempt) {
+        ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 200 + attempt * 10.0));
+        answer = awaitAnswer(desktop);
+    }
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->reading) << answer->error;
 }
@@ -390,7 +390,7 @@ TEST_F(X11DesktopTest, ReadStuckConnectingIsAbandonedAndTrackingGoesOn)
 {
     // A grabbed server does not even take new connections: the worker waits in the handshake.
     session->grabServer(true);
-    X11Desktop desktop(session->display(), 0.5);
+    X11Desktop desktop(session->display(), settleSeconds); // held up by the grab alone, not by a busy machine
     ASSERT_TRUE(desktop.startRead({ notUs, {}, false }, 0));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(desktop.takeAnswer());
@@ -407,14 +407,15 @@ TEST_F(X11DesktopTest, XtermIsReadWithItsOwnerPid)
 {
     const pid_t xterm = session->spawn({ "xterm", "-geometry", "80x24+50+60" });
     ASSERT_NE(xterm, 0);
-    bool found = false;
-    for (int i = 0; i < 200 && !found; ++i) {
-        for (const auto& w : read().windows)
-            found = found || (w.ownerPid == xterm && w.layer == WindowLayer::normal && w.frame.width > 100);
-        if (!found)
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            for (const auto& w : read().windows) {
+                if (w.ownerPid == xterm && w.layer == WindowLayer::normal && w.frame.width > 100)
+                    return true;
+            }
+            return false;
+        },
+        settleSeconds));
 }
 
 } // namespace

@@ -22,8 +22,8 @@ public:
         saved.place = place;
         saved.x = x;
         saved.offset = offset;
-        saved.size = TreeSize::medium;
-        saved.topper = TreeTopper::star;
+        saved.size = ChristmasTree::Size::medium;
+        saved.topper = ChristmasTree::Topper::star;
         saved.ornaments = 3;
         saved.seed = 77;
         return saved;
@@ -78,8 +78,8 @@ TEST_F(SavedTrees, AHeldOrFallingTreeIsSavedOnTheGroundAndAFlyingStarStillCounts
     const std::vector<SavedTree> saved = world->savedTrees();
     EXPECT_EQ(saved[0].place, Place::ground());
     EXPECT_EQ(saved[0].x, 900);
-    EXPECT_EQ(saved[0].topper, TreeTopper::star);
-    EXPECT_EQ(saved[1].size, TreeSize::bonsai);
+    EXPECT_EQ(saved[0].topper, ChristmasTree::Topper::star);
+    EXPECT_EQ(saved[1].size, ChristmasTree::Size::bonsai);
     EXPECT_EQ(saved[1].height, 90);
     EXPECT_EQ(saved[1].topper, std::nullopt);
 }
@@ -128,10 +128,10 @@ TEST_F(SavedTrees, HeightsAreClampedAndAMissingHeightIsTheSizesOwn)
     SavedTree tall = record(Place::ground(), 300, 0);
     tall.height = 1000;
     SavedTree plain = record(Place::ground(), 900, 0);
-    plain.size = TreeSize::bonsai;
+    plain.size = ChristmasTree::Size::bonsai;
     SavedTree tiny = record(Place::ground(), 1200, 0);
     tiny.height = std::numeric_limits<double>::quiet_NaN();
-    tiny.size = TreeSize::small;
+    tiny.size = ChristmasTree::Size::small;
     const SavedTree list[] = { tall, plain, tiny };
     EXPECT_EQ(world->restoreTrees(list), 3);
     EXPECT_EQ(world->trees[0].height, 520);

@@ -384,6 +384,31 @@ TEST_F(TreePlay, AThrownBallFlyingIntoTheTreeSplashesOnIt)
     EXPECT_GT(tree(id).knockStrength, 0.45);
 }
 
+// A thrown ball strikes the tree at the edge of its drawn outline (with the ball's reach of 3 points), at the
+// tip, the widest branches and low down alike: never before it, and no further in than one half-step.
+TEST_F(TreePlay, AThrownBallStrikesWhereTheDrawnOutlineIs)
+{
+    const ChristmasTree& t = tree(id);
+    const TreeShape drawn = t.shape();
+    for (const double f : { 0.25, 0.5, drawn.widestAt, 0.8 * drawn.branchesEnd }) {
+        world->balls.clear();
+        world->treeSplashes.clear();
+        const double edge = std::max(6.0, drawn.halfWidth(f)) + 3;
+        Snowball ball = thrownBall(9, -600, 0);
+        ball.id = world->nextBallID++;
+        ball.thrown = true;
+        ball.x = t.x + edge + 20;
+        ball.y = t.y - (1 - f) * t.height;
+        world->balls.push_back(ball);
+        for (int i = 0; i < 10 && world->treeSplashes.empty(); ++i)
+            steps(1);
+        ASSERT_EQ(world->treeSplashes.size(), 1u) << f;
+        const double hitX = world->treeSplashes[0].x * t.scale();
+        EXPECT_LE(hitX, edge + 0.5) << f; // the ball sinks a point or so on its way in
+        EXPECT_GT(hitX, edge - 5.5) << f; // 600 pt/s is 5 points a half-step
+    }
+}
+
 TEST(TreeRandomTest, DrawsBelowABoundCoverTheRangeAndRepeatForASeed)
 {
     TreeRandom random = TreeRandom::seeded(9);

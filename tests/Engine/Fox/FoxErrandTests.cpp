@@ -227,7 +227,7 @@ TEST_F(FoxErrands, TheStarErrandEndsWithTheStarCarriedOffAndPutBackWhenTheFoxLea
     EXPECT_EQ(fox().art().name, FoxArt::PoseName::star);
     const auto saved = world->savedTrees();
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].topper, TreeTopper::star); // saved with the star it will get back
+    EXPECT_EQ(saved[0].topper, ChristmasTree::Topper::star); // saved with the star it will get back
     while (world->visitor && n < 6000) {
         world->step();
         ++n;

@@ -193,17 +193,18 @@ TEST_F(SavedSnowmen, WhileNothingMayStandEverySavedSnowmanIsKept)
     EXPECT_TRUE(world->balls.empty());
 }
 
-TEST_F(SavedSnowmen, AtMostFiveStandAndTheRestIsNotKept)
+TEST_F(SavedSnowmen, AtMostFiveStandAndTheRestWaits)
 {
     std::vector<SavedSnowman> seven;
     for (int i = 0; i < 7; ++i)
         seven.push_back(saved(Place::ground(), 100 + 150 * i, 0));
     EXPECT_EQ(world->restoreSnowmen(seven), 5);
     EXPECT_EQ(world->snowmen.size(), 5u);
-    EXPECT_TRUE(world->unplacedSnowmen.empty());
+    EXPECT_EQ(world->unplacedSnowmen, std::vector(seven.begin() + 5, seven.end()))
+        << "no room is no reason to lose them";
     EXPECT_EQ(world->restoreSnowmen(seven), 0);
     EXPECT_EQ(world->snowmen.size(), 5u);
-    EXPECT_TRUE(world->unplacedSnowmen.empty());
+    EXPECT_EQ(world->unplacedSnowmen, seven);
 }
 
 TEST_F(SavedSnowmen, NonsenseIsSkippedWithoutATrace)

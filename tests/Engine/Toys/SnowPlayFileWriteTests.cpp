@@ -27,7 +27,7 @@ SavedTree tree(Place place, double x)
     result.place = place;
     result.x = x;
     result.offset = 8;
-    result.size = TreeSize::medium;
+    result.size = ChristmasTree::Size::medium;
     result.ornaments = 5;
     result.seed = 123456789;
     return result;
@@ -54,10 +54,10 @@ TEST(SnowPlayFileWrite, AlwaysWritesDisplaysAndTreesOnlyWhenThereAreSome)
     SnowPlayFile file;
     SavedTree full = tree(Place::window(9), 210);
     full.windowWidth = 512;
-    full.size = TreeSize::bonsai;
+    full.size = ChristmasTree::Size::bonsai;
     full.height = 100.25;
     full.behindDock = true;
-    full.topper = TreeTopper::heart;
+    full.topper = ChristmasTree::Topper::heart;
     file.trees["s"] = { tree(Place::ground(), 50), full };
     EXPECT_EQ(file.encoded(),
         R"({"version":1,"displays":{},"trees":{"s":[)"
@@ -96,7 +96,7 @@ TEST(SnowPlayFileWrite, FailsOnValuesOutsideTheirNamesOrKeysThatAreNotUTF8)
 
     SnowPlayFile size;
     size.trees["d"] = { tree(Place::ground(), 10) };
-    size.trees["d"][0].size = static_cast<TreeSize>(-1);
+    size.trees["d"][0].size = static_cast<ChristmasTree::Size>(-1);
     EXPECT_EQ(size.encoded(), std::nullopt);
 
     SnowPlayFile place;
@@ -119,7 +119,7 @@ TEST(SnowPlayFileWrite, WhatIsWrittenReadsBackUnchanged)
     full.windowWidth = 300;
     full.height = 519.999;
     full.behindDock = false;
-    full.topper = TreeTopper::star;
+    full.topper = ChristmasTree::Topper::star;
     full.ornaments = -1;
     full.seed = 4294967295u;
     file.trees["display-1"] = { tree(Place::dock(), 20), full };
@@ -141,13 +141,14 @@ TEST(SnowPlayFileWrite, EveryHatAndTreeNameRoundTrips)
     for (const Snowman::Hat hat : { Snowman::Hat::noHat, Snowman::Hat::beanie, Snowman::Hat::topHat })
         EXPECT_EQ(hatNamed(hatName(hat)), hat);
     for (int size = 0; size < 4; ++size)
-        EXPECT_EQ(treeSizeNamed(treeSizeName(static_cast<TreeSize>(size))), static_cast<TreeSize>(size));
+        EXPECT_EQ(treeSizeFromString(toString(static_cast<ChristmasTree::Size>(size))),
+            static_cast<ChristmasTree::Size>(size));
     for (int topper = 0; topper < 6; ++topper)
-        EXPECT_EQ(treeTopperNamed(treeTopperName(static_cast<TreeTopper>(topper))),
-            static_cast<TreeTopper>(topper));
+        EXPECT_EQ(treeTopperFromString(toString(static_cast<ChristmasTree::Topper>(topper))),
+            static_cast<ChristmasTree::Topper>(topper));
     EXPECT_EQ(hatNamed(""), std::nullopt);
-    EXPECT_EQ(treeSizeNamed("Small"), std::nullopt);
-    EXPECT_EQ(treeTopperNamed("stars"), std::nullopt);
+    EXPECT_EQ(treeSizeFromString("Small"), std::nullopt);
+    EXPECT_EQ(treeTopperFromString("stars"), std::nullopt);
 }
 
 TEST(SnowPlayFileWrite, ResultFileIsEmptyUnlessRead)

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(FirefliesTest, CountFollowsTheStrength)
 {
-    EXPECT_EQ(fireflies.targetCount(), 0);
+    EXPECT_EQ(fireflies.targetCount(1), 0);
     fireflies.setOn(true);
     struct Case {
         double amount, scale;
@@ -42,8 +42,7 @@ TEST_F(FirefliesTest, CountFollowsTheStrength)
         = { { 0.7, 1, 46 }, { 1, 1, 60 }, { 0.1, 1, 17 }, { 1, 0.2, 30 }, { 1, 3, 60 }, { 0.7, 0.75, 34 } };
     for (const Case& c : cases) {
         fireflies.amount = c.amount;
-        fireflies.rateScale = c.scale;
-        EXPECT_EQ(fireflies.targetCount(), c.count) << c.amount << " " << c.scale;
+        EXPECT_EQ(fireflies.targetCount(c.scale), c.count) << c.amount << " " << c.scale;
     }
 }
 
@@ -85,7 +84,7 @@ TEST_F(FirefliesTest, FirstStepMakesEveryFlyAtOnceDarkAndPastTheStartOfItsPeriod
         EXPECT_GE(fly.y, 0.38 * 956);
         EXPECT_LE(fly.y, 0.88 * 956);
     }
-    fireflies.step(*world, dt);
+    fireflies.step(world->firefliesInputs());
     EXPECT_EQ(static_cast<int>(fireflies.flies.size()), 46);
 }
 
@@ -94,10 +93,10 @@ TEST_F(FirefliesTest, PointerBelowThirtyPointsASecondCountsAsStill)
     fireflies.setOn(true);
     holdPointer(700, 600, 29);
     for (int i = 0; i < 30; ++i)
-        fireflies.step(*world, dt);
+        fireflies.step(world->firefliesInputs());
     EXPECT_NEAR(fireflies.stillTime, 0.5, 1e-9);
     world->pointerVX = 31;
-    fireflies.step(*world, dt);
+    fireflies.step(world->firefliesInputs());
     EXPECT_EQ(fireflies.stillTime, 0);
 }
 
@@ -108,7 +107,7 @@ TEST_F(FirefliesTest, GatheringLastsFromThreeQuartersOfASecondToFortyFiveAndThre
     int gatherStart = -1;
     int gatherEnd = -1;
     for (int i = 1; i <= 60 * 50; ++i) {
-        fireflies.step(*world, dt);
+        fireflies.step(world->firefliesInputs());
         if (fireflies.gathering && gatherStart < 0)
             gatherStart = i;
         if (!fireflies.gathering && gatherStart >= 0 && gatherEnd < 0)
@@ -132,13 +131,13 @@ TEST_F(FirefliesTest, GatheringLastsFromThreeQuartersOfASecondToFortyFiveAndThre
 
     // Losing the pointer ends it at once.
     world->pointerVX = 50;
-    fireflies.step(*world, dt);
+    fireflies.step(world->firefliesInputs());
     world->pointerVX = 0;
     for (int i = 0; i < 60; ++i)
-        fireflies.step(*world, dt);
+        fireflies.step(world->firefliesInputs());
     ASSERT_TRUE(fireflies.gathering);
     world->hasPointer = false;
-    fireflies.step(*world, dt);
+    fireflies.step(world->firefliesInputs());
     EXPECT_FALSE(fireflies.gathering);
 }
 
@@ -151,7 +150,7 @@ TEST_F(FirefliesTest, FliesStayInTheirBand)
             holdPointer(-500, -500, 0); // far off the band: the orbit pulls the flies against the bounds
         if (i == 3600)
             holdPointer(2500, 2500, 0);
-        fireflies.step(*world, dt);
+        fireflies.step(world->firefliesInputs());
         for (const Firefly& fly : fireflies.flies) {
             ASSERT_GE(fly.x, -20);
             ASSERT_LE(fly.x, world->width + 20);
@@ -166,13 +165,13 @@ TEST_F(FirefliesTest, FewerFliesLeaveOnlyAsTheyDarken)
     fireflies.setOn(true);
     fireflies.amount = 1;
     for (int i = 0; i < 600; ++i)
-        fireflies.step(*world, dt);
+        fireflies.step(world->firefliesInputs());
     ASSERT_EQ(fireflies.flies.size(), 60u);
     fireflies.amount = 0.1;
     std::size_t previous = 60;
     for (int i = 0; i < 60 * 10; ++i) {
         std::vector<Firefly> before = fireflies.flies;
-        fireflies.step(*world, dt);
+        fireflies.step(world->firefliesInputs());
         if (fireflies.flies.size() < previous) {
             // Every fly that was bright before the step is still there.
             for (const Firefly& fly : before) {
@@ -189,17 +188,17 @@ TEST_F(FirefliesTest, FewerFliesLeaveOnlyAsTheyDarken)
 
     fireflies.setOn(false);
     for (int i = 0; i < 60 * 10 && !fireflies.isIdle(); ++i)
-        fireflies.step(*world, dt);
+        fireflies.step(world->firefliesInputs());
     EXPECT_TRUE(fireflies.isIdle());
 }
 
 TEST_F(FirefliesTest, WorldStepsFirefliesWhileOn)
 {
-    world->fireflies.setOn(true);
+    world->fireflies().setOn(true);
     for (int i = 0; i < 10; ++i)
         world->advance(dt);
-    EXPECT_EQ(world->fireflies.flies.size(), 46u);
-    world->fireflies.clear();
-    EXPECT_TRUE(world->fireflies.flies.empty());
-    EXPECT_FALSE(world->fireflies.gathering);
+    EXPECT_EQ(world->fireflies().flies.size(), 46u);
+    world->fireflies().clear();
+    EXPECT_TRUE(world->fireflies().flies.empty());
+    EXPECT_FALSE(world->fireflies().gathering);
 }

@@ -16,6 +16,8 @@ constexpr double dt = 1.0 / 60;
 constexpr double width = 1470;
 constexpr double height = 956;
 constexpr double topInset = 25;
+constexpr FireworksInputs sky { .dt = dt,
+    .screen = { .width = width, .height = height, .topInset = topInset } };
 
 } // namespace
 
@@ -59,7 +61,7 @@ TEST(FireworksLaunch, ShellClimbsToItsBurstPoint)
         EXPECT_LE(std::fabs(shell.x - c.x), 40);
         int steps = 0;
         while (fw.flashes.empty() && steps < 600) {
-            fw.step(dt, 0, width, height, topInset);
+            fw.step(sky);
             ++steps;
         }
         ASSERT_EQ(fw.flashes.size(), 1u);
@@ -100,12 +102,11 @@ TEST(FireworksLaunch, RandomSpotsAvoidWindows)
 {
     auto mask = std::make_shared<WindowMask>();
     Fireworks fw;
-    fw.mask = mask;
     const WindowMask::Rect left = WindowMask::Rect::make(0, 0, 735, 500);
     const WindowMask::Rect windows[] = { left };
     mask->update(windows, width, height);
     for (int k = 0; k < 300; ++k) {
-        const Point2 p = fw.randomSpot(width, height, topInset);
+        const Point2 p = fw.randomSpot(width, height, topInset, mask.get());
         EXPECT_TRUE(p.x >= 735 + 12 || p.y >= 500 + 12) << p.x << ", " << p.y;
     }
 
@@ -114,7 +115,7 @@ TEST(FireworksLaunch, RandomSpotsAvoidWindows)
     const WindowMask::Rect cover[] = { band };
     mask->update(cover, width, height);
     for (int k = 0; k < 50; ++k) {
-        const Point2 p = fw.randomSpot(width, height, topInset);
+        const Point2 p = fw.randomSpot(width, height, topInset, mask.get());
         EXPECT_GE(p.y, topInset + 30);
         EXPECT_LT(p.y, topInset + 90);
     }
@@ -122,11 +123,11 @@ TEST(FireworksLaunch, RandomSpotsAvoidWindows)
     // In full mode nothing is hidden, and a mask that is gone hides nothing either.
     mask->mode = SnowOverWindows::full;
     for (int k = 0; k < 50; ++k)
-        EXPECT_GE(fw.randomSpot(width, height, topInset).y, 0.14 * height);
+        EXPECT_GE(fw.randomSpot(width, height, topInset, mask.get()).y, 0.14 * height);
     mask->mode = SnowOverWindows::none;
     mask.reset();
     for (int k = 0; k < 50; ++k)
-        EXPECT_GE(fw.randomSpot(width, height, topInset).y, 0.14 * height);
+        EXPECT_GE(fw.randomSpot(width, height, topInset, mask.get()).y, 0.14 * height);
 }
 
 TEST(FireworksLaunch, NewYearShowHasThreeSalvosAndAFinale)
@@ -142,7 +143,7 @@ TEST(FireworksLaunch, NewYearShowHasThreeSalvosAndAFinale)
         const double before = fw.showNextFinale;
         const double remainingBefore = fw.showRemaining;
         const double nextBefore = fw.nextShell;
-        fw.step(dt, 0, width, height, topInset);
+        fw.step(sky);
         if (fw.showNextFinale != before)
             salvoTimes.push_back(fw.time);
         if (remainingBefore > 6 && fw.showRemaining <= 6) {
@@ -163,7 +164,7 @@ TEST(FireworksLaunch, NewYearShowHasThreeSalvosAndAFinale)
     EXPECT_LT(singles, 60 / 0.37 + 1);
     EXPECT_EQ(fw.showRemaining, 0);
     for (int k = 0; k < 20 * 60; ++k)
-        fw.step(dt, 0, width, height, topInset);
+        fw.step(sky);
     EXPECT_TRUE(fw.isIdle());
 }
 
@@ -177,7 +178,7 @@ TEST(FireworksLaunch, AFullQueueDropsTheRestOfASalvo)
     fw.showNextFinale = 0; // the next step brings a salvo
     fw.nextShell = 10;
     const SplitMix64 before = fw.rng;
-    fw.step(dt, 0, width, height, topInset);
+    fw.step(sky);
     // Two entries fitted; the one due now left at once.
     EXPECT_EQ(fw.queue.size(), 31u);
     SplitMix64 replay = before;
@@ -214,7 +215,7 @@ TEST(FireworksLaunch, AutoShowLaunchesShellsAndSalvos)
     int shells = 0;
     for (int k = 0; k < 60 * 60; ++k) {
         const double nextBefore = fw.nextShell;
-        fw.step(dt, 0, width, height, topInset);
+        fw.step(sky);
         if (fw.nextShell > nextBefore)
             ++shells;
     }
@@ -223,7 +224,7 @@ TEST(FireworksLaunch, AutoShowLaunchesShellsAndSalvos)
     EXPECT_LE(shells, 60 / 1.0 + 1);
     fw.setAutoShow(false);
     for (int k = 0; k < 20 * 60; ++k)
-        fw.step(dt, 0, width, height, topInset);
+        fw.step(sky);
     EXPECT_TRUE(fw.isIdle());
 }
 
@@ -232,19 +233,20 @@ TEST(FireworksLaunch, TheWorldStepsFireworksTheSameWayTwice)
     auto runWorld = [] {
         auto world = kelvara::testing::makeWorld();
         world->isSnowing = false;
-        world->fireworks.setAutoShow(true);
-        world->fireworks.launchRandom(world->width, world->height, world->topInset);
+        world->fireworks().setAutoShow(true);
+        world->fireworks().launchRandom(
+            world->width, world->height, world->topInset, world->windowMask.get());
         world->prewarm(20);
         return world;
     };
     const auto a = runWorld();
     const auto b = runWorld();
-    ASSERT_FALSE(a->fireworks.sparks.empty());
-    EXPECT_EQ(a->fireworks.rng.state, b->fireworks.rng.state);
-    ASSERT_EQ(a->fireworks.sparks.size(), b->fireworks.sparks.size());
-    for (std::size_t i = 0; i < a->fireworks.sparks.size(); ++i) {
-        EXPECT_EQ(a->fireworks.sparks[i].x, b->fireworks.sparks[i].x);
-        EXPECT_EQ(a->fireworks.sparks[i].y, b->fireworks.sparks[i].y);
+    ASSERT_FALSE(a->fireworks().sparks.empty());
+    EXPECT_EQ(a->fireworks().rng.state, b->fireworks().rng.state);
+    ASSERT_EQ(a->fireworks().sparks.size(), b->fireworks().sparks.size());
+    for (std::size_t i = 0; i < a->fireworks().sparks.size(); ++i) {
+        EXPECT_EQ(a->fireworks().sparks[i].x, b->fireworks().sparks[i].x);
+        EXPECT_EQ(a->fireworks().sparks[i].y, b->fireworks().sparks[i].y);
     }
-    EXPECT_EQ(a->fireworks.densityScale, 1);
+    EXPECT_EQ(a->fireworksInputs().densityScale, 1);
 }

@@ -10,6 +10,12 @@ namespace {
 
 constexpr double dt = 1.0 / 60;
 
+// One step's inputs on a 1470 × 956 screen with the given wind.
+constexpr FireworksInputs sky(double wind = 0)
+{
+    return { .dt = dt, .wind = wind, .screen = { .width = 1470, .height = 956, .topInset = 25 } };
+}
+
 // How many draws took `before` to `after`; -1 when more than a burst can take.
 int drawsBetween(SplitMix64 before, const SplitMix64& after)
 {
@@ -237,7 +243,7 @@ TEST(Fireworks, SecondaryParticlesStopShortOfTheCap)
     fw.launchShell(FireworkShell::peony, 700, 300, 956);
     ASSERT_EQ(fw.sparks.size(), Fireworks::maxSecondarySparks);
     const SplitMix64 before = fw.rng;
-    fw.step(dt, 0, 1470, 956, 25);
+    fw.step(sky());
     // The wobble and two sheds of five draws, although no spark fitted.
     EXPECT_EQ(drawsBetween(before, fw.rng), 11);
     EXPECT_EQ(fw.sparks.size(), Fireworks::maxSecondarySparks);
@@ -257,7 +263,7 @@ TEST(Fireworks, TrailKeepsTheNewestPositionsOldestFirst)
     s.trailMax = 4;
     fw.addSpark(s);
     for (int k = 0; k < 6; ++k)
-        fw.step(dt, 0, 1470, 956, 25);
+        fw.step(sky());
     const FireworkSpark& star = fw.sparks[0];
     ASSERT_EQ(star.trailCount, 4);
     EXPECT_EQ(star.trailHead, 2);
@@ -328,10 +334,10 @@ TEST(Fireworks, CrossetteSplitsIntoFourOnTheStepItsAgeIsReached)
     s.split = 0.04;
     s.trailMax = 10;
     fw.addSpark(s);
-    fw.step(dt, 0, 1470, 956, 25);
-    fw.step(dt, 0, 1470, 956, 25);
+    fw.step(sky());
+    fw.step(sky());
     ASSERT_EQ(fw.sparks.size(), 1u);
-    fw.step(dt, 0, 1470, 956, 25); // age 0.05
+    fw.step(sky()); // age 0.05
     int stars = 0;
     for (const FireworkSpark& child : fw.sparks) {
         if (child.kind != FireworkSpark::Kind::star)
@@ -352,7 +358,7 @@ TEST(Fireworks, CrackleEndsInAPopAndThreeSpecks)
     FireworkSpark s = starAt(500, 400, 0, 0);
     s.crack = 0.01;
     fw.addSpark(s);
-    fw.step(dt, 0, 1470, 956, 25);
+    fw.step(sky());
     int pops = 0;
     int specks = 0;
     for (const FireworkSpark& p : fw.sparks) {
@@ -370,11 +376,11 @@ TEST(Fireworks, SparksLeavePastTheSidesAndBottomButNotTheTop)
     fw.prepareStorage();
     fw.addSpark(starAt(1470 + 339.99, 300, 0, 0));
     fw.addSpark(starAt(700, -5000, 0, 0));
-    fw.step(dt, 300, 1470, 956, 25); // the wind carries the first past width + 340
+    fw.step(sky(300)); // the wind carries the first past width + 340
     ASSERT_EQ(fw.sparks.size(), 1u);
     EXPECT_LT(fw.sparks[0].y, -4000);
     fw.addSpark(starAt(700, 956 + 59.9, 0, 600));
-    fw.step(dt, 0, 1470, 956, 25);
+    fw.step(sky());
     EXPECT_EQ(fw.sparks.size(), 1u);
 }
 

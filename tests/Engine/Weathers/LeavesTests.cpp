@@ -2,6 +2,7 @@
 #include "Engine/Weathers/Sakura.hpp"
 
 #include "support/Scenario.hpp"
+#include "tests/Engine/Weathers/WeatherFixtures.hpp"
 #include "tests/Engine/World/WorldFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST_F(LeavesTest, MiddleLayerSpawnsAtTheSettingsRate)
     leaves.setFalling(true);
     leaves.nextGust = 1000;
     for (int i = 0; i < 600; ++i)
-        leaves.spawn(*world, dt, 0);
+        leaves.spawn(withWind(world->foliageInputs(), 0));
     // 6.7 × 0.7 leaves a second for ten seconds.
     EXPECT_NEAR(countDepth(leaves, Depth::middle), 46.9, 1);
     EXPECT_NEAR(countDepth(leaves, Depth::far), 36.4, 1);
@@ -84,7 +85,7 @@ TEST_F(LeavesTest, WindBringsLeavesInFromBeyondTheUpwindEdgeAlreadyPartWayDown)
     leaves.setFalling(true);
     leaves.nextGust = 1000;
     for (int i = 0; i < 600; ++i)
-        leaves.spawn(*world, dt, 100);
+        leaves.spawn(withWind(world->foliageInputs(), 100));
     const double top = world->topInset - 20;
     int lower = 0;
     for (const Leaf& leaf : leaves.leaves) {
@@ -110,12 +111,12 @@ TEST_F(LeavesTest, FarAndCloseLeavesPassThroughPiles)
         leaves.leaves.push_back(leaf);
     }
     for (int i = 0; i < 60; ++i)
-        leaves.step(*world, dt, 0);
+        leaves.step(withWind(world->foliageInputs(), 0));
     EXPECT_TRUE(leaves.resting.empty());
 
     leaves.leaves.push_back(leafAt(Depth::middle, 500, 295));
     for (int i = 0; i < 60 && leaves.resting.empty(); ++i)
-        leaves.step(*world, dt, 0);
+        leaves.step(withWind(world->foliageInputs(), 0));
     ASSERT_EQ(leaves.resting.size(), 1u);
     EXPECT_EQ(leaves.resting[0].place.pileID, 7u);
     EXPECT_GE(leaves.resting[0].life, 26);
@@ -135,9 +136,9 @@ TEST_F(LeavesTest, SlowPointerNeverPushesAndAFastOneSwirls)
 
     Leaves slow = still;
     world->pointerVX = 90;
-    slow.step(*world, dt, 0);
+    slow.step(withWind(world->foliageInputs(), 0));
     world->hasPointer = false;
-    still.step(*world, dt, 0);
+    still.step(withWind(world->foliageInputs(), 0));
     EXPECT_EQ(slow.leaves[0].vx, still.leaves[0].vx);
     EXPECT_EQ(slow.leaves[0].vy, still.leaves[0].vy);
 
@@ -145,7 +146,7 @@ TEST_F(LeavesTest, SlowPointerNeverPushesAndAFastOneSwirls)
     fast.leaves.push_back(leaf);
     world->hasPointer = true;
     world->pointerVX = 200;
-    fast.step(*world, dt, 0);
+    fast.step(withWind(world->foliageInputs(), 0));
     // 0.08 of the pointer's 200 pt/s, less 5 pt/s of swirl; lifted by 20 pt/s.
     EXPECT_NEAR(fast.leaves[0].vx - still.leaves[0].vx, 16 - 5, 1e-9);
     EXPECT_NEAR(fast.leaves[0].vy - still.leaves[0].vy, -20, 1e-9);
@@ -228,7 +229,7 @@ TEST_F(LeavesTest, ClearDuringAGustEmptiesEverythingAndKeepsCapacity)
 {
     leaves.setFalling(true);
     for (int i = 0; i < 120; ++i)
-        leaves.step(*world, dt, 0);
+        leaves.step(withWind(world->foliageInputs(), 0));
     landOn(*window, 500, 30);
     leaves.startGust(std::nullopt);
     ASSERT_GT(leaves.gustLeft, 0);
@@ -245,9 +246,9 @@ TEST_F(LeavesTest, GustBlowsEveryFallingLeafItsWay)
 {
     leaves.setFalling(true);
     for (int i = 0; i < 60; ++i)
-        leaves.spawn(*world, dt, 0);
+        leaves.spawn(withWind(world->foliageInputs(), 0));
     leaves.nextGust = 0;
-    leaves.spawn(*world, dt, -40);
+    leaves.spawn(withWind(world->foliageInputs(), -40));
     EXPECT_EQ(leaves.gustDirection, -1);
     EXPECT_EQ(leaves.gustLeft, Leaves::gustSeconds);
     EXPECT_GE(leaves.nextGust, 20);
@@ -273,7 +274,7 @@ TEST_F(LeavesTest, ReducedMotionStartsNoGustAndRufflesNothing)
         rest.place.age = 2;
     }
     for (int i = 0; i < 60 * 60; ++i) {
-        leaves.step(*world, dt, 200);
+        leaves.step(withWind(world->foliageInputs(), 200));
         ASSERT_EQ(leaves.gustLeft, 0);
     }
     // Leaves that landed meanwhile slide in; once all lie still, strong wind moves none.
@@ -286,7 +287,7 @@ TEST_F(LeavesTest, ReducedMotionStartsNoGustAndRufflesNothing)
         rest.place.settled = 1;
     }
     for (int i = 0; i < 60 * 10; ++i)
-        leaves.step(*world, dt, 200);
+        leaves.step(withWind(world->foliageInputs(), 200));
     for (const RestingLeaf& rest : leaves.resting)
         EXPECT_EQ(rest.place.slide, 0);
 
@@ -294,7 +295,7 @@ TEST_F(LeavesTest, ReducedMotionStartsNoGustAndRufflesNothing)
     leaves.setReduceMotion(false);
     bool skittered = false;
     for (int i = 0; i < 600 && !skittered; ++i) {
-        leaves.step(*world, dt, 200);
+        leaves.step(withWind(world->foliageInputs(), 200));
         for (const RestingLeaf& rest : leaves.resting)
             skittered = skittered || (rest.place.pileID == groundWindowID && rest.place.slide > 0);
     }
@@ -308,7 +309,7 @@ TEST_F(LeavesTest, FastPointerFlicksARestingLeafBackIntoTheAir)
     world->pointerX = 500;
     world->pointerY = 290;
     world->pointerVX = 200;
-    leaves.step(*world, dt, 0);
+    leaves.step(withWind(world->foliageInputs(), 0));
     EXPECT_TRUE(leaves.resting.empty());
     ASSERT_EQ(leaves.leaves.size(), 1u);
     const Leaf& leaf = leaves.leaves[0];
@@ -323,11 +324,11 @@ TEST_F(LeavesTest, WindowHooksMoveThrowAndDropRestingLeaves)
     landOn(*window, 600, 30);
     // The window grew on the left by 30: leaves keep their place on screen; then it shrank from the right.
     window->resizeShift = -30;
-    leaves.followPiles(*world);
+    leaves.followPiles(world->pileView());
     EXPECT_EQ(leaves.resting[0].place.offset, 42);
     window->resizeShift = 0;
     window->innerWidth = 100;
-    leaves.followPiles(*world);
+    leaves.followPiles(world->pileView());
     ASSERT_EQ(leaves.resting.size(), 1u);
     ASSERT_EQ(leaves.leaves.size(), 1u);
     EXPECT_GE(leaves.leaves[0].vx, 20);
@@ -355,20 +356,20 @@ TEST_F(LeavesTest, LeavesFallLandAndFadeInTheWorldDeterministically)
         auto w = makeWorld();
         showGround(*w);
         w->isSnowing = false;
-        w->leaves.setFalling(true);
+        w->leaves().setFalling(true);
         std::size_t mostResting = 0;
         for (int i = 0; i < 60 * 40; ++i) {
             w->advance(dt);
-            mostResting = std::max(mostResting, w->leaves.resting.size());
+            mostResting = std::max(mostResting, w->leaves().resting.size());
         }
         hash = 1469598103934665603ULL;
-        for (const Leaf& leaf : w->leaves.leaves)
+        for (const Leaf& leaf : w->leaves().leaves)
             hash = (hash ^ std::bit_cast<std::uint64_t>(leaf.x) ^ (std::bit_cast<std::uint64_t>(leaf.y) << 1))
                 * 1099511628211ULL;
-        w->leaves.setFalling(false);
-        for (int i = 0; i < 60 * 120 && !w->leaves.isIdle(); ++i)
+        w->leaves().setFalling(false);
+        for (int i = 0; i < 60 * 120 && !w->leaves().isIdle(); ++i)
             w->advance(dt);
-        EXPECT_TRUE(w->leaves.isIdle());
+        EXPECT_TRUE(w->leaves().isIdle());
         return mostResting;
     };
     std::uint64_t first = 0;
@@ -398,26 +399,26 @@ TEST(LeavesWindowSync, ClosedWindowsAndAVanishedDockLetTheirLeavesFall)
     scenario::Scenario run(def);
     Simulation& world = run.world();
     world.isSnowing = false;
-    world.leaves.setFalling(true);
-    world.sakura.setFalling(true);
+    world.leaves().setFalling(true);
+    world.sakura().setFalling(true);
     run.start(2);
     run.run(25);
     const auto restingOn = [&](std::uint32_t id) {
         int count = 0;
-        for (const RestingLeaf& rest : world.leaves.resting)
+        for (const RestingLeaf& rest : world.leaves().resting)
             count += rest.place.pileID == id ? 1 : 0;
-        for (const RestingPetal& rest : world.sakura.resting)
+        for (const RestingPetal& rest : world.sakura().resting)
             count += rest.place.pileID == id ? 1 : 0;
         return count;
     };
     ASSERT_GT(restingOn(102), 0);
     ASSERT_GT(restingOn(dockWindowID), 0);
-    const std::size_t fallingBefore = world.leaves.leaves.size() + world.sakura.petals.size();
+    const std::size_t fallingBefore = world.leaves().leaves.size() + world.sakura().petals.size();
 
     // Window 102 closes and the Dock hides.
     run.setWindows({ def.windows[1], def.windows[3], def.windows[4] });
     run.poll();
     EXPECT_EQ(restingOn(102), 0);
     EXPECT_EQ(restingOn(dockWindowID), 0);
-    EXPECT_GT(world.leaves.leaves.size() + world.sakura.petals.size(), fallingBefore);
+    EXPECT_GT(world.leaves().leaves.size() + world.sakura().petals.size(), fallingBefore);
 }

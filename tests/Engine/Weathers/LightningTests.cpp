@@ -1,3 +1,4 @@
+#include "tests/Engine/Weathers/WeatherFixtures.hpp"
 #include "tests/Engine/World/WorldFixtures.hpp"
 
 #include "Engine/Weathers/Rain.hpp"
@@ -19,7 +20,7 @@ constexpr std::size_t branchPoints = 33;
 class Lightning : public ::testing::Test {
 protected:
     std::unique_ptr<Simulation> world = makeWorld(std::make_shared<ScriptedEffect>());
-    Rain& rain = world->rain;
+    Rain& rain = world->rain();
 
     void SetUp() override { world->isSnowing = false; }
 
@@ -86,8 +87,8 @@ TEST_F(Lightning, OnANarrowScreenEveryBoltStartsInTheMiddle)
 {
     auto narrow = std::make_unique<Simulation>(1500, 3000, nullptr, nullptr, 300, 900, 25);
     for (int i = 0; i < 10; ++i) {
-        narrow->rain.strikeLightning(300, 900, 25);
-        EXPECT_DOUBLE_EQ(narrow->rain.bolt->x, 150);
+        narrow->rain().strikeLightning(300, 900, 25);
+        EXPECT_DOUBLE_EQ(narrow->rain().bolt->x, 150);
     }
 }
 
@@ -103,7 +104,7 @@ TEST_F(Lightning, StrikesReuseTheBoltArrays)
         EXPECT_EQ(rain.bolt->ranges.data(), ranges);
     }
     for (int i = 0; i < 60; ++i)
-        rain.step(*world, dt, 0);
+        rain.step(withWind(world->rainInputs(), 0));
     EXPECT_FALSE(rain.bolt);
     strike();
     EXPECT_EQ(rain.bolt->points.data(), points);
@@ -143,7 +144,7 @@ TEST_F(Lightning, FlashAndGlowFollowTheBoltAndDimForReducedMotion)
     EXPECT_DOUBLE_EQ(rain.boltGlow(), 0.22 * 0.3);
     rain.reduceMotion = false;
     for (int i = 0; i < 30; ++i)
-        rain.step(*world, dt, 0);
+        rain.step(withWind(world->rainInputs(), 0));
     EXPECT_DOUBLE_EQ(rain.flash(), LightningBolt::flash(rain.bolt->age));
     EXPECT_DOUBLE_EQ(rain.boltGlow(), 0.22 * std::exp(-6 * rain.bolt->age));
 }
@@ -170,7 +171,7 @@ TEST_F(Lightning, StrikesEveryEightToEighteenSecondsWhileItRains)
     const double first = rain.nextBolt;
     int steps = 0;
     while (!rain.bolt) {
-        rain.step(*world, dt, 0);
+        rain.step(withWind(world->rainInputs(), 0));
         ++steps;
     }
     EXPECT_NEAR(steps * dt, first, dt);
@@ -180,7 +181,7 @@ TEST_F(Lightning, StrikesEveryEightToEighteenSecondsWhileItRains)
     rain.lightning = false;
     const double waiting = rain.nextBolt;
     for (int i = 0; i < 60 * 20; ++i)
-        rain.step(*world, dt, 0);
+        rain.step(withWind(world->rainInputs(), 0));
     EXPECT_EQ(rain.nextBolt, waiting);
     EXPECT_FALSE(rain.bolt);
 }

@@ -1,3 +1,4 @@
+#include "tests/Engine/Weathers/WeatherFixtures.hpp"
 #include "tests/Engine/World/WorldFixtures.hpp"
 
 #include "Engine/Weathers/Rain.hpp"
@@ -20,14 +21,18 @@ class RainTest : public ::testing::Test {
 protected:
     std::shared_ptr<ScriptedEffect> effect = std::make_shared<ScriptedEffect>();
     std::unique_ptr<Simulation> world = makeWorld(effect);
-    Rain& rain = world->rain;
+    Rain& rain = world->rain();
 
     void SetUp() override { world->isSnowing = false; }
 
+    double rateScale = 1; // the world's is 1 at this width
+
     void stepRain(int steps, double wind = 0)
     {
+        RainInputs in = withWind(world->rainInputs(), wind);
+        in.rateScale = rateScale;
         for (int i = 0; i < steps; ++i)
-            rain.step(*world, dt, wind);
+            rain.step(in);
     }
 
     std::array<int, 3> dropsByDepth() const
@@ -85,11 +90,11 @@ TEST_F(RainTest, ASecondOfRainSpawnsByDepth)
 {
     // A tall world, so that no drop leaves within the second.
     auto tall = std::make_unique<Simulation>(1500, 3000, effect, nullptr, 1470, 100000, 25);
-    Rain& r = tall->rain;
+    Rain& r = tall->rain();
     r.lightning = false;
     r.setRaining(true);
     for (int i = 0; i < 60; ++i)
-        r.step(*tall, dt, 0);
+        r.step(withWind(tall->rainInputs(), 0));
     std::array<int, 3> counts {};
     for (const RainDrop& d : r.drops) {
         ++counts[static_cast<std::size_t>(depthIndex(d.depth))];
@@ -131,7 +136,7 @@ TEST_F(RainTest, TheDropCapHoldsAndTheCarryIsUsedUp)
     rain.lightning = false;
     rain.setRaining(true);
     rain.amount = 1;
-    rain.rateScale = 60; // about 8 drops per depth and step
+    rateScale = 60; // about 8 drops per depth and step
     rain.drops.assign(Rain::maxDrops, dropAbove(100, Depth::far));
     for (int i = 0; i < 10; ++i) {
         rain.drops.resize(Rain::maxDrops, dropAbove(100, Depth::far));
@@ -145,10 +150,10 @@ TEST_F(RainTest, TheDropCapHoldsAndTheCarryIsUsedUp)
 TEST_F(RainTest, AnImpossibleRateMakesNoRainAndNoEndlessStep)
 {
     rain.setRaining(true);
-    rain.rateScale = std::numeric_limits<double>::infinity();
+    rateScale = std::numeric_limits<double>::infinity();
     stepRain(1);
     EXPECT_TRUE(rain.drops.empty());
-    rain.rateScale = 1e300;
+    rateScale = 1e300;
     stepRain(1);
     EXPECT_EQ(rain.drops.size(), Rain::maxDrops);
 }
@@ -266,12 +271,12 @@ TEST_F(RainTest, TheWorldScalesTheRateByItsWidth)
     rain.setRaining(true);
     world->spawnScale = 2;
     world->step();
-    EXPECT_DOUBLE_EQ(rain.rateScale, 2);
+    EXPECT_DOUBLE_EQ(world->rainInputs().rateScale, 2);
     auto narrow = std::make_unique<Simulation>(1500, 3000, effect, nullptr, 300, 900, 25);
     narrow->isSnowing = false;
-    narrow->rain.setRaining(true);
+    narrow->rain().setRaining(true);
     narrow->step();
-    EXPECT_DOUBLE_EQ(narrow->rain.rateScale, 0.5);
+    EXPECT_DOUBLE_EQ(narrow->rainInputs().rateScale, 0.5);
 }
 
 TEST_F(RainTest, MistFadesInAlongTheBottom)
@@ -356,20 +361,20 @@ TEST(RainRuns, TwoRunsAreIdentical)
         world->isSnowing = false;
         addVisiblePile(*world, WindowRect::make(7, 200, 300, 800, 500, true, true));
         showGround(*world);
-        world->rain.setRaining(true);
+        world->rain().setRaining(true);
         for (int i = 0; i < 60 * 8; ++i)
             world->step();
         return world;
     };
     const auto a = run();
     const auto b = run();
-    EXPECT_EQ(a->rain.rng.state, b->rain.rng.state);
-    ASSERT_EQ(a->rain.drops.size(), b->rain.drops.size());
-    for (std::size_t i = 0; i < a->rain.drops.size(); ++i) {
-        EXPECT_EQ(a->rain.drops[i].x, b->rain.drops[i].x);
-        EXPECT_EQ(a->rain.drops[i].y, b->rain.drops[i].y);
+    EXPECT_EQ(a->rain().rng.state, b->rain().rng.state);
+    ASSERT_EQ(a->rain().drops.size(), b->rain().drops.size());
+    for (std::size_t i = 0; i < a->rain().drops.size(); ++i) {
+        EXPECT_EQ(a->rain().drops[i].x, b->rain().drops[i].x);
+        EXPECT_EQ(a->rain().drops[i].y, b->rain().drops[i].y);
     }
-    EXPECT_EQ(a->rain.droplets.size(), b->rain.droplets.size());
-    EXPECT_EQ(a->rain.impacts.size(), b->rain.impacts.size());
-    EXPECT_FALSE(a->rain.impacts.empty() && a->rain.droplets.empty()) << "the drops splash on the piles";
+    EXPECT_EQ(a->rain().droplets.size(), b->rain().droplets.size());
+    EXPECT_EQ(a->rain().impacts.size(), b->rain().impacts.size());
+    EXPECT_FALSE(a->rain().impacts.empty() && a->rain().droplets.empty()) << "the drops splash on the piles";
 }

@@ -1,5 +1,6 @@
 #include "Engine/Weathers/Sakura.hpp"
 
+#include "tests/Engine/Weathers/WeatherFixtures.hpp"
 #include "tests/Engine/World/WorldFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ protected:
         std::vector<Petal> made;
         for (int i = 0; i < 200; ++i) {
             sakura.petals.clear();
-            sakura.spawn(*world, dt, wind);
+            sakura.spawn(withWind(world->foliageInputs(), wind));
             for (const Petal& petal : sakura.petals) {
                 if (petal.gust != 0)
                     made.push_back(petal);
@@ -79,7 +80,7 @@ TEST_F(SakuraTest, ShowersComeAfterTwelveToTwentySecondsAndThenEveryTwentyFiveTo
     std::vector<double> starts;
     for (int i = 0; i < 60 * 200; ++i) {
         const double before = sakura.showerLeft;
-        sakura.spawn(*world, dt, 0);
+        sakura.spawn(withWind(world->foliageInputs(), 0));
         sakura.petals.clear();
         if (sakura.showerLeft > before)
             starts.push_back(i * dt);
@@ -98,7 +99,7 @@ TEST_F(SakuraTest, SteadyFallRate)
     sakura.setFalling(true);
     sakura.nextShower = 1000;
     for (int i = 0; i < 600; ++i)
-        sakura.spawn(*world, dt, 0);
+        sakura.spawn(withWind(world->foliageInputs(), 0));
     int middle = 0;
     for (const Petal& petal : sakura.petals) {
         middle += petal.depth == Depth::middle ? 1 : 0;
@@ -126,7 +127,7 @@ TEST_F(SakuraTest, ReducedMotionStillsBlossomsAndWhirlsAndStopsShowers)
     EXPECT_GT(blossoms, 50);
     sakura.nextShower = 0;
     for (int i = 0; i < 600; ++i)
-        sakura.spawn(*world, dt, 0);
+        sakura.spawn(withWind(world->foliageInputs(), 0));
     EXPECT_EQ(sakura.showerLeft, 0);
 
     sakura.setReduceMotion(false);
@@ -193,7 +194,7 @@ TEST_F(SakuraTest, RestingPetalLivesAtMostFifteenSecondsAndFadesAtTheEnd)
     while (!sakura.resting.empty() && steps < 2000) {
         for (const RestingPetal& rest : sakura.resting)
             EXPECT_EQ(rest.opacity(), rest.life >= 1.5 ? 1 : rest.life / 1.5);
-        sakura.step(*world, dt, 0);
+        sakura.step(withWind(world->foliageInputs(), 0));
         ++steps;
     }
     EXPECT_TRUE(sakura.resting.empty());
@@ -227,13 +228,13 @@ TEST_F(SakuraTest, PointerAt110PointsASecondDisturbsNoPetal)
     world->pointerX = 300;
     world->pointerY = 190;
     world->pointerVX = 110;
-    pushed.step(*world, dt, 0);
+    pushed.step(withWind(world->foliageInputs(), 0));
     world->pointerX = 500;
     world->pointerY = 297;
-    pushed.step(*world, dt, 0);
+    pushed.step(withWind(world->foliageInputs(), 0));
     world->hasPointer = false;
-    still.step(*world, dt, 0);
-    still.step(*world, dt, 0);
+    still.step(withWind(world->foliageInputs(), 0));
+    still.step(withWind(world->foliageInputs(), 0));
     ASSERT_EQ(pushed.petals.size(), 1u);
     EXPECT_EQ(pushed.petals[0].vx, still.petals[0].vx);
     EXPECT_EQ(pushed.petals[0].vy, still.petals[0].vy);
@@ -242,7 +243,7 @@ TEST_F(SakuraTest, PointerAt110PointsASecondDisturbsNoPetal)
     world->hasPointer = true;
     world->pointerY = 297;
     world->pointerVX = 130;
-    pushed.step(*world, dt, 0);
+    pushed.step(withWind(world->foliageInputs(), 0));
     EXPECT_TRUE(pushed.resting.empty()) << "a faster pointer flicks it";
 }
 
@@ -250,16 +251,16 @@ TEST_F(SakuraTest, RunsInTheWorldUntilIdle)
 {
     showGround(*world);
     world->isSnowing = false;
-    world->sakura.setFalling(true);
+    world->sakura().setFalling(true);
     std::size_t mostResting = 0;
     for (int i = 0; i < 60 * 30; ++i) {
         world->advance(dt);
-        mostResting = std::max(mostResting, world->sakura.resting.size());
-        ASSERT_LE(world->sakura.petals.size(), Sakura::maxFalling);
+        mostResting = std::max(mostResting, world->sakura().resting.size());
+        ASSERT_LE(world->sakura().petals.size(), Sakura::maxFalling);
     }
     EXPECT_GT(mostResting, 30u);
-    world->sakura.setFalling(false);
-    for (int i = 0; i < 60 * 180 && !world->sakura.isIdle(); ++i)
+    world->sakura().setFalling(false);
+    for (int i = 0; i < 60 * 180 && !world->sakura().isIdle(); ++i)
         world->advance(dt);
-    EXPECT_TRUE(world->sakura.isIdle());
+    EXPECT_TRUE(world->sakura().isIdle());
 }

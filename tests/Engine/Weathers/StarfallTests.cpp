@@ -17,7 +17,7 @@ constexpr double dt = 1.0 / 60;
 class StarfallWorld : public ::testing::Test {
 protected:
     std::unique_ptr<Simulation> world = kelvara::testing::makeWorld();
-    Starfall& sky = world->starfall;
+    Starfall& sky = world->starfall();
 
     void SetUp() override { world->isSnowing = false; }
 
@@ -48,10 +48,12 @@ protected:
         sky.meteors.push_back(m);
     }
 
-    void steps(int count)
+    void steps(int count, double rateScale = 1)
     {
+        StarfallInputs in = world->starfallInputs();
+        in.rateScale = rateScale;
         for (int k = 0; k < count; ++k)
-            sky.step(*world, dt);
+            sky.step(in);
     }
 };
 
@@ -132,7 +134,7 @@ TEST_F(StarfallWorld, AimedMeteorComesFromTheRadiantAndPassesThePoint)
 {
     const double x = 600;
     const double y = 400;
-    sky.launchMeteor(*world, Starfall::FireballChoice::no, x, y);
+    sky.launchMeteor(world->starfallInputs(), Starfall::FireballChoice::no, x, y);
     ASSERT_EQ(sky.meteors.size(), 1u);
     const Meteor& m = sky.meteors[0];
     const double dx = x - 1.18 * 1470;
@@ -146,7 +148,7 @@ TEST_F(StarfallWorld, AimedMeteorComesFromTheRadiantAndPassesThePoint)
     EXPECT_FALSE(m.isFireball);
     EXPECT_EQ(sky.launched, 1);
 
-    sky.launchMeteor(*world, Starfall::FireballChoice::yes, NAN, 10);
+    sky.launchMeteor(world->starfallInputs(), Starfall::FireballChoice::yes, NAN, 10);
     EXPECT_EQ(sky.meteors.size(), 1u);
 }
 
@@ -186,7 +188,7 @@ TEST_F(StarfallWorld, SporadicMeteorsComeAtTheirRate)
     const double seconds = 2000;
     for (int k = 0; k < seconds * 60; ++k) {
         sky.nextShower = 1e9;
-        sky.step(*world, dt);
+        sky.step(world->starfallInputs());
     }
     // 0.45 × 0.7 per second.
     EXPECT_NEAR(sky.launched / seconds, 0.315, 0.04);
@@ -201,9 +203,8 @@ TEST_F(StarfallWorld, ShowerCountdownFollowsAmountAndRate)
     for (const Case& c : cases) {
         sky.setIsOn(true);
         sky.amount = c.amount;
-        sky.rateScale = c.rateScale;
         sky.nextShower = 500;
-        steps(60);
+        steps(60, c.rateScale);
         EXPECT_NEAR(500 - sky.nextShower, c.perSecond, 1e-9) << c.amount;
     }
 }
@@ -239,7 +240,7 @@ TEST_F(StarfallWorld, FireballRecordsATrainAboutEveryOtherStep)
 
 TEST_F(StarfallWorld, AShortTrailLeavesNoTrainAndBusySlotsLeaveNone)
 {
-    sky.launchMeteor(*world, Starfall::FireballChoice::yes, 700, 300);
+    sky.launchMeteor(world->starfallInputs(), Starfall::FireballChoice::yes, 700, 300);
     ASSERT_EQ(sky.meteors.size(), 1u);
     EXPECT_GE(sky.meteors[0].trainSlot, 0);
     sky.meteors[0].life = 4 * dt;
@@ -248,7 +249,7 @@ TEST_F(StarfallWorld, AShortTrailLeavesNoTrainAndBusySlotsLeaveNone)
     EXPECT_EQ(sky.trainsInUse(), 0);
 
     sky.freeTrainSlots.clear();
-    sky.launchMeteor(*world, Starfall::FireballChoice::yes, 700, 300);
+    sky.launchMeteor(world->starfallInputs(), Starfall::FireballChoice::yes, 700, 300);
     EXPECT_EQ(sky.meteors.back().trainSlot, -1);
     EXPECT_EQ(sky.meteors.back().trainCount, 0);
 }
@@ -342,20 +343,20 @@ TEST_F(StarfallWorld, TheWorldStepsTheSkyTheSameWayTwice)
         auto w = kelvara::testing::makeWorld();
         w->isSnowing = false;
         w->lastWindows = { WindowRect::make(9, 300, 400, 600, 300, true, true) };
-        w->starfall.setIsOn(true);
-        w->starfall.startShower();
+        w->starfall().setIsOn(true);
+        w->starfall().startShower();
         w->prewarm(60);
         return w;
     };
     const auto a = runWorld();
     const auto b = runWorld();
-    EXPECT_GT(a->starfall.launched, 10);
-    EXPECT_EQ(a->starfall.launched, b->starfall.launched);
-    EXPECT_EQ(a->starfall.rng.state, b->starfall.rng.state);
-    EXPECT_EQ(a->starfall.sparks.size(), b->starfall.sparks.size());
+    EXPECT_GT(a->starfall().launched, 10);
+    EXPECT_EQ(a->starfall().launched, b->starfall().launched);
+    EXPECT_EQ(a->starfall().rng.state, b->starfall().rng.state);
+    EXPECT_EQ(a->starfall().sparks.size(), b->starfall().sparks.size());
 
     // Switched off, everything finishes and the world stops stepping it.
-    a->starfall.setIsOn(false);
+    a->starfall().setIsOn(false);
     a->prewarm(10);
-    EXPECT_TRUE(a->starfall.isIdle());
+    EXPECT_TRUE(a->starfall().isIdle());
 }

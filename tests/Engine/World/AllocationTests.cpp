@@ -1,3 +1,4 @@
+#include "Engine/Weathers/WorldWeathers.hpp"
 #include "support/Scenario.hpp"
 
 #include <gtest/gtest.h>
@@ -83,13 +84,13 @@ TEST(Allocation, WarmFoliageAndFirefliesStepWithoutAllocating)
     def.dock = scenario::sampleDock();
     scenario::Scenario run(def);
     run.world().isSnowing = false;
-    run.world().leaves.setFalling(true);
-    run.world().sakura.setFalling(true);
-    run.world().fireflies.setOn(true);
+    run.world().leaves().setFalling(true);
+    run.world().sakura().setFalling(true);
+    run.world().fireflies().setOn(true);
     run.start(2);
     run.run(30);
-    ASSERT_TRUE(run.world().leaves.hasResting());
-    ASSERT_TRUE(run.world().sakura.hasResting());
+    ASSERT_TRUE(run.world().leaves().hasResting());
+    ASSERT_TRUE(run.world().sakura().hasResting());
     EXPECT_EQ(allocationsDuring(run, 5), 0);
 }
 
@@ -214,17 +215,17 @@ TEST(Allocation, RainAtItsCapsStepsWithoutAllocating)
     scenario::Scenario run(def);
     Simulation& world = run.world();
     world.spawnScale = 5;
-    world.rain.amount = 1;
-    world.rain.setRaining(true);
+    world.rain().amount = 1;
+    world.rain().setRaining(true);
     run.start(2);
     run.run(2);
     // Held at the cap: each step fills it, then the drops that fell out or splashed are gone.
-    ASSERT_GT(world.rain.drops.size(), Rain::maxDrops - 100);
-    ASSERT_FALSE(world.rain.droplets.empty());
-    world.rain.nextBolt = 1; // a strike inside the counted run
+    ASSERT_GT(world.rain().drops.size(), Rain::maxDrops - 100);
+    ASSERT_FALSE(world.rain().droplets.empty());
+    world.rain().nextBolt = 1; // a strike inside the counted run
     EXPECT_EQ(allocationsDuring(run, 5), 0);
-    EXPECT_LT(world.rain.nextBolt, 18);
-    EXPECT_GE(world.rain.nextBolt, 3);
+    EXPECT_LT(world.rain().nextBolt, 18);
+    EXPECT_GE(world.rain().nextBolt, 3);
 }
 
 TEST(Allocation, TheCounterSeesAnAllocation)
@@ -246,17 +247,17 @@ TEST(Allocation, WarmWeathersStepWithoutAllocating)
     run.start(1);
     Simulation& world = run.world();
     world.isSnowing = false;
-    world.fireworks.setAutoShow(true);
-    world.fireworks.startShow(60);
-    world.starfall.setIsOn(true);
-    world.starfall.startShower();
-    world.aurora.isOn = true;
+    world.fireworks().setAutoShow(true);
+    world.fireworks().startShow(60);
+    world.starfall().setIsOn(true);
+    world.starfall().startShower();
+    world.aurora().isOn = true;
     run.run(50); // past the first salvos, with the finale still to come
-    world.starfall.startShower();
-    world.starfall.launchMeteor(world, Starfall::FireballChoice::yes, 700, 400);
-    world.fireworks.launchRandom(world.width, world.height, world.topInset);
+    world.starfall().startShower();
+    world.starfall().launchMeteor(world.starfallInputs(), Starfall::FireballChoice::yes, 700, 400);
+    world.fireworks().launchRandom(world.width, world.height, world.topInset, world.windowMask.get());
     EXPECT_EQ(allocationsDuring(run, 8), 0);
-    EXPECT_GT(world.fireworks.sparks.size(), 0u);
+    EXPECT_GT(world.fireworks().sparks.size(), 0u);
 }
 
 TEST(Allocation, ABellVictoryWithSantasVisitStepsWithoutAllocating)

@@ -1,3 +1,5 @@
+#include "Engine/Weathers/Aurora.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
 #include "tests/Engine/World/WorldFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -60,8 +62,8 @@ TEST(SimulationClock, NewWorldHasItsDefaults)
     EXPECT_EQ(world->nextGiftKind, GiftKind::letter);
     EXPECT_EQ(world->santaDelaySeconds(), (SecondsRange { 10800, 14400 }));
     EXPECT_EQ(world->windowMask->mode, SnowOverWindows::light);
-    EXPECT_EQ(world->aurora.nextSurge, 18);
-    EXPECT_EQ(world->fireworks.mask.lock(), world->windowMask);
+    EXPECT_EQ(world->aurora().nextSurge, 18);
+    EXPECT_EQ(world->fireworksInputs().mask, world->windowMask.get());
     EXPECT_EQ(Simulation::particleStorageFor(2940, 1912), 12000);
     EXPECT_EQ(Simulation::particleStorageFor(1470, 956), 3000);
 }

@@ -65,7 +65,7 @@ protected:
 
 TEST_F(AuroraPass, AuroraThenFogInOnePass)
 {
-    world.aurora.isOn = true;
+    world.aurora().isOn = true;
     world.fogLevel = 0.4;
     world.fogDrift = 7;
     world.blizzardSurge = 0.2;
@@ -88,7 +88,7 @@ TEST_F(AuroraPass, FogAloneAndFadingAurora)
         (std::vector<std::string> { "acquire", "begin", "pipeline fog", "full 32", "end", "commit 0" }));
     gpu.calls.clear();
     world.fogLevel = 0;
-    world.aurora.level = 0.2; // switched off, still fading
+    world.aurora().level = 0.2; // switched off, still fading
     renderer.drawFrame(world, 800, 600);
     EXPECT_EQ(gpu.calls,
         (std::vector<std::string> { "acquire", "begin", "pipeline aurora", "full 128", "end", "commit 0" }));
@@ -100,7 +100,7 @@ TEST_F(AuroraPass, NothingLitStillClearsBusyGpuSkips)
     EXPECT_EQ(gpu.calls, (std::vector<std::string> { "acquire", "begin", "end", "commit 0" }));
     gpu.calls.clear();
     gpu.busySlots.insert(0);
-    world.aurora.isOn = true;
+    world.aurora().isOn = true;
     renderer.drawFrame(world, 800, 600);
     EXPECT_TRUE(gpu.calls.empty());
     gpu.busySlots.clear();

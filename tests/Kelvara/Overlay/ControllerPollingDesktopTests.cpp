@@ -67,9 +67,10 @@ protected:
         if (!overlaySkipReason.empty())
             GTEST_SKIP() << overlaySkipReason;
         ControllerDesktopTest::SetUp();
+        if (const QString missing = OverlayDesktop::missingTool(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
         const QString why = desktop.start();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
 
     // The controller reading the real desktop.

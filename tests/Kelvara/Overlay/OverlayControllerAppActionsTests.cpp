@@ -1,5 +1,6 @@
 // The command set on the real overlay controller with fake screens: which screens each command reaches.
 
+#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/World/Pile.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
@@ -141,11 +142,11 @@ TEST_F(AppActionsTest, AuroraSurgeFlaresEveryRunningScreenOnlyWhileTheAuroraShow
         settings.setEffect(c.effect);
         startWithSnow();
         fake(overlayOf("B")).setRunning(false);
-        world("A").aurora.surge = 0;
-        world("B").aurora.surge = 0;
+        world("A").aurora().surge = 0;
+        world("B").aurora().surge = 0;
         actions.auroraSurge();
-        EXPECT_EQ(world("A").aurora.surge, c.surges ? 1.0 : 0.0);
-        EXPECT_EQ(world("B").aurora.surge, 0.0) << "a paused screen does not flare";
+        EXPECT_EQ(world("A").aurora().surge, c.surges ? 1.0 : 0.0);
+        EXPECT_EQ(world("B").aurora().surge, 0.0) << "a paused screen does not flare";
     }
 }
 

@@ -1,4 +1,5 @@
 // Clicks on the desktop that launch fireworks or meteors, the welcome flurry and the New Year show.
+#include "Engine/Weathers/Fireworks.hpp"
 #include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
@@ -50,7 +51,7 @@ struct Burst {
 std::vector<Burst> shellBursts(const Simulation& world)
 {
     std::vector<Burst> bursts;
-    for (const FireworkSpark& spark : world.fireworks.sparks) {
+    for (const FireworkSpark& spark : world.fireworks().sparks) {
         if (spark.kind != FireworkSpark::Kind::shell)
             continue;
         const double rise = -spark.vy / spark.gravity;
@@ -233,7 +234,7 @@ protected:
     {
         int running = 0;
         for (Overlay& overlay : controller->overlays())
-            running += overlay.view->world().fireworks.showRemaining > 0 ? 1 : 0;
+            running += overlay.view->world().fireworks().showRemaining > 0 ? 1 : 0;
         return running;
     }
 };
@@ -244,7 +245,7 @@ TEST_F(NewYearTest, TwoSecondsIntoTheYearEveryRunningScreenStartsA60SecondShowOn
     startWithClock();
     controller->checkNewYear();
     for (Overlay& overlay : controller->overlays())
-        EXPECT_DOUBLE_EQ(overlay.view->world().fireworks.showRemaining, 60);
+        EXPECT_DOUBLE_EQ(overlay.view->world().fireworks().showRemaining, 60);
     EXPECT_EQ(settings.newYearShownYear(), 2027);
     ASSERT_TRUE(controller->newYearShowEnds.has_value());
     EXPECT_DOUBLE_EQ(*controller->newYearShowEnds, wallTime + 60);
@@ -255,6 +256,24 @@ TEST_F(NewYearTest, TwoSecondsIntoTheYearEveryRunningScreenStartsA60SecondShowOn
     controller->checkNewYear();
     EXPECT_EQ(showsRunning(), 0);
     EXPECT_FALSE(controller->newYearShowEnds.has_value());
+}
+
+TEST_F(NewYearTest, OnlyAScreenThatDrawsFireworksGetsTheShowAndMarksTheYear)
+{
+    setWallTime(2027, 1, 1, 0, 0, 2);
+    startWithClock();
+    for (FakeOverlay* overlay : { &fake(overlayOf("A")), &fake(overlayOf("B")) })
+        overlay->fireworksDrawer = false;
+    controller->checkNewYear();
+    EXPECT_EQ(showsRunning(), 0) << "no show runs unseen";
+    EXPECT_EQ(settings.newYearShownYear(), 2026) << "the year's show is still owed";
+    EXPECT_FALSE(controller->newYearShowEnds.has_value());
+
+    fake(overlayOf("B")).fireworksDrawer = true;
+    controller->checkNewYear();
+    EXPECT_EQ(fake(overlayOf("A")).world().fireworks().showRemaining, 0);
+    EXPECT_DOUBLE_EQ(fake(overlayOf("B")).world().fireworks().showRemaining, 60);
+    EXPECT_EQ(settings.newYearShownYear(), 2027);
 }
 
 TEST_F(NewYearTest, AfterTheFirstMinuteOrBeforeMidnightNoShowStarts)
@@ -317,9 +336,9 @@ TEST_F(NewYearTest, AScreenResumedAfterTheShowsEndDoesNotPlayTheRest)
         ASSERT_TRUE(overlayOf("B").view->isRunning());
     };
     pauseAndResume(30);
-    EXPECT_DOUBLE_EQ(worldOf("B").fireworks.showRemaining, 60) << "resumed during the show: the rest plays";
+    EXPECT_DOUBLE_EQ(worldOf("B").fireworks().showRemaining, 60) << "resumed during the show: the rest plays";
     pauseAndResume(30);
-    EXPECT_DOUBLE_EQ(worldOf("B").fireworks.showRemaining, 0);
+    EXPECT_DOUBLE_EQ(worldOf("B").fireworks().showRemaining, 0);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Starfall.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include <ostream>
@@ -146,8 +148,8 @@ TEST_F(CommandsTest, NoRunningScreenMeansNoCommandDoesAnything)
         EXPECT_FALSE(world.plough.has_value()) << key;
         EXPECT_TRUE(world.trees.empty()) << key;
         EXPECT_FALSE(world.slingshot.has_value()) << key;
-        EXPECT_TRUE(world.fireworks.isIdle()) << key;
-        EXPECT_TRUE(world.starfall.queue.empty()) << key;
+        EXPECT_TRUE(world.fireworks().isIdle()) << key;
+        EXPECT_TRUE(world.starfall().queue.empty()) << key;
     }
     EXPECT_FALSE(playState.ploughDriving());
     EXPECT_EQ(playState.treeMessage(), std::nullopt);
@@ -162,14 +164,14 @@ TEST_F(CommandsTest, AFireworkLaunchesOnThePointersScreenWithAnyEffectButNotWith
     OverlayController& overlay = startPlaying();
     pointer.moveTo(1500, 400);
     overlay.launchFirework();
-    EXPECT_FALSE(worldOf("B").fireworks.isIdle());
-    EXPECT_TRUE(worldOf("A").fireworks.isIdle());
+    EXPECT_FALSE(worldOf("B").fireworks().isIdle());
+    EXPECT_TRUE(worldOf("A").fireworks().isIdle());
 
-    worldOf("B").fireworks.clear();
+    worldOf("B").fireworks().clear();
     settings.setIsOn(false);
     overlay.launchFirework();
-    EXPECT_TRUE(worldOf("A").fireworks.isIdle());
-    EXPECT_TRUE(worldOf("B").fireworks.isIdle());
+    EXPECT_TRUE(worldOf("A").fireworks().isIdle());
+    EXPECT_TRUE(worldOf("B").fireworks().isIdle());
 }
 
 TEST_F(CommandsTest, APointerOffEveryScreenLaunchesOnTheMainScreen)
@@ -177,8 +179,8 @@ TEST_F(CommandsTest, APointerOffEveryScreenLaunchesOnTheMainScreen)
     OverlayController& overlay = startPlaying();
     pointer.moveTo(-500, -500);
     overlay.launchFirework();
-    EXPECT_FALSE(worldOf("A").fireworks.isIdle());
-    EXPECT_TRUE(worldOf("B").fireworks.isIdle());
+    EXPECT_FALSE(worldOf("A").fireworks().isIdle());
+    EXPECT_TRUE(worldOf("B").fireworks().isIdle());
 }
 
 // Stars never fall through the settings (a stored starfall reads as snow), so the shower never comes.
@@ -190,8 +192,8 @@ TEST_F(CommandsTest, NoMeteorShowerUnderSnowOrAStoredStarfall)
     defaults.setObject("effect", std::string("starfall"));
     ASSERT_EQ(settings.effect(), WeatherEffect::snow);
     overlay.meteorShower();
-    EXPECT_TRUE(worldOf("A").starfall.queue.empty());
-    EXPECT_TRUE(worldOf("B").starfall.queue.empty());
+    EXPECT_TRUE(worldOf("A").starfall().queue.empty());
+    EXPECT_TRUE(worldOf("B").starfall().queue.empty());
 }
 
 // ---- The slingshot

@@ -1,4 +1,6 @@
 // The debug options applied to every overlay: views and hats as levels, requests served once.
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Rain.hpp"
 #include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
@@ -69,18 +71,18 @@ TEST_F(DebugOptionsTest, ALightningRequestStrikesOnEveryRunningScreenWithTheRain
     controller->rebuildOverlays();
     fake(overlayOf("C")).running = false;
     for (Overlay& overlay : controller->overlays())
-        ASSERT_FALSE(overlay.view->world().rain.isRaining());
+        ASSERT_FALSE(overlay.view->world().rain().isRaining());
 
     debug.setLightningRequests(1);
     settle();
-    EXPECT_TRUE(overlayOf("A").view->world().rain.bolt.has_value());
-    EXPECT_TRUE(overlayOf("B").view->world().rain.bolt.has_value());
-    EXPECT_FALSE(overlayOf("C").view->world().rain.bolt.has_value()) << "a stopped screen gets no bolt";
+    EXPECT_TRUE(overlayOf("A").view->world().rain().bolt.has_value());
+    EXPECT_TRUE(overlayOf("B").view->world().rain().bolt.has_value());
+    EXPECT_FALSE(overlayOf("C").view->world().rain().bolt.has_value()) << "a stopped screen gets no bolt";
 
     // A screen that arrives later does not repeat the old request.
     screens.list.push_back(fakeScreen("D", 14, 3840));
     controller->rebuildOverlays();
-    EXPECT_FALSE(overlayOf("D").view->world().rain.bolt.has_value());
+    EXPECT_FALSE(overlayOf("D").view->world().rain().bolt.has_value());
 }
 
 TEST_F(DebugOptionsTest, ANewYearRequestPlaysTheShowOnRunningScreensAndLeavesTheYearUnmarked)
@@ -89,8 +91,8 @@ TEST_F(DebugOptionsTest, ANewYearRequestPlaysTheShowOnRunningScreensAndLeavesThe
     fake(overlayOf("B")).running = false;
     debug.setNewYearShowRequests(1);
     settle();
-    EXPECT_DOUBLE_EQ(overlayOf("A").view->world().fireworks.showRemaining, 60);
-    EXPECT_DOUBLE_EQ(overlayOf("B").view->world().fireworks.showRemaining, 0);
+    EXPECT_DOUBLE_EQ(overlayOf("A").view->world().fireworks().showRemaining, 60);
+    EXPECT_DOUBLE_EQ(overlayOf("B").view->world().fireworks().showRemaining, 0);
     EXPECT_EQ(settings.newYearShownYear(), 2020);
     ASSERT_TRUE(controller->newYearShowEnds.has_value());
     EXPECT_DOUBLE_EQ(*controller->newYearShowEnds, wallTime + 60);

@@ -50,6 +50,7 @@ public:
     Simulation& world() override { return scenario_.world(); }
     kelvara::Rect frame() const override { return frame_; }
     bool isRunning() const override { return running; }
+    bool drawsFireworks() const override { return fireworksDrawer; }
     void setRunning(bool value) override
     {
         if (onSetRunning)
@@ -182,6 +183,7 @@ public:
     int counted = 0;
 
     bool running = false;
+    bool fireworksDrawer = true;
     bool powerSaving = false;
     bool closed = false;
     int refits = 0;

@@ -1,5 +1,6 @@
 // The controller's pauses on fakes: each system notice, the full-screen pause per display, the re-asking
 // when a notice that ends a pause never comes, and the save before a sleep.
+#include "Engine/Weathers/Fireworks.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include "tests/Kelvara/Overlay/RecoveryLog.hpp"
@@ -318,9 +319,9 @@ TEST_F(PausingTest, AScreenResumedAfterTheNewYearShowDoesNotTakeItUpAgain)
         SCOPED_TRACE(over ? "the show is over" : "the show goes on");
         overlay.newYearShowEnds = over ? now - 1 : now + 1000;
         notices.post(SessionNotice::screenIsLocked);
-        screen(0).world().fireworks.showRemaining = 20;
+        screen(0).world().fireworks().showRemaining = 20;
         notices.post(SessionNotice::screenIsUnlocked);
-        EXPECT_EQ(screen(0).world().fireworks.showRemaining, over ? 0 : 20);
+        EXPECT_EQ(screen(0).world().fireworks().showRemaining, over ? 0 : 20);
     }
 }
 

@@ -1,5 +1,6 @@
 // The controller's window polling on a scripted window server, dock and mouse: the pace of the polls,
 // one read at a time with the abandon rule, the no-poll option, and each answer reaching the worlds.
+#include "Engine/Weathers/Fireworks.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include "Platform/Fakes/FakeDockSource.hpp"
@@ -452,7 +453,7 @@ TEST_F(PollingTest, TheHousekeepingPollStartsTheNewYearShowInTheYearsFirstMinute
     });
     pollAt(100);
     EXPECT_EQ(settings.newYearShownYear(), 2027);
-    EXPECT_DOUBLE_EQ(overlayA().world().fireworks.showRemaining, 60);
+    EXPECT_DOUBLE_EQ(overlayA().world().fireworks().showRemaining, 60);
 }
 
 // ---- The Dock

@@ -1,3 +1,10 @@
+#include "Engine/Weathers/Aurora.hpp"
+#include "Engine/Weathers/Fireflies.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Leaves.hpp"
+#include "Engine/Weathers/Rain.hpp"
+#include "Engine/Weathers/Sakura.hpp"
+#include "Engine/Weathers/Starfall.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include "Platform/Fakes/FakeClickMonitor.hpp"
@@ -100,16 +107,16 @@ TEST_F(SettingsApplicationTest, EverySettingReachesEveryWorldInOneApplication)
         EXPECT_FALSE(w.slingshotAllowed) << "no slingshot without snow play";
         EXPECT_FALSE(view(key).viewSettings.playWithSnow);
         EXPECT_TRUE(view(key).viewSettings.fairyLights);
-        EXPECT_DOUBLE_EQ(w.fireworks.amount, 0.3);
-        EXPECT_DOUBLE_EQ(w.rain.amount, 0.2);
-        EXPECT_FALSE(w.rain.lightning);
-        EXPECT_DOUBLE_EQ(w.sakura.amount, 0.35);
-        EXPECT_DOUBLE_EQ(w.leaves.amount, 0.45);
-        EXPECT_DOUBLE_EQ(w.fireflies.amount, 0.55);
-        EXPECT_DOUBLE_EQ(w.starfall.amount, 0.65);
-        EXPECT_FALSE(w.starfall.showStars);
-        EXPECT_DOUBLE_EQ(w.aurora.brightness, 0.5);
-        EXPECT_FALSE(w.aurora.nightSky);
+        EXPECT_DOUBLE_EQ(w.fireworks().amount, 0.3);
+        EXPECT_DOUBLE_EQ(w.rain().amount, 0.2);
+        EXPECT_FALSE(w.rain().lightning);
+        EXPECT_DOUBLE_EQ(w.sakura().amount, 0.35);
+        EXPECT_DOUBLE_EQ(w.leaves().amount, 0.45);
+        EXPECT_DOUBLE_EQ(w.fireflies().amount, 0.55);
+        EXPECT_DOUBLE_EQ(w.starfall().amount, 0.65);
+        EXPECT_FALSE(w.starfall().showStars);
+        EXPECT_DOUBLE_EQ(w.aurora().brightness, 0.5);
+        EXPECT_FALSE(w.aurora().nightSky);
     }
     EXPECT_EQ(panels.treePanelRefreshedFor.size(), 2u) << "an open tree panel shows the new settings";
 }
@@ -162,13 +169,13 @@ TEST_P(EffectDerivedTest, EffectDecidesSnowfallMeltingAndTheSlingshot)
         EXPECT_DOUBLE_EQ(w.amount, c.amount);
         EXPECT_EQ(w.heavySnow, c.heavy);
         EXPECT_EQ(w.blizzard, c.blizzard);
-        EXPECT_EQ(w.fireworks.autoShow(), c.effect == WeatherEffect::fireworks);
-        EXPECT_EQ(w.rain.isRaining(), c.effect == WeatherEffect::rain);
-        EXPECT_EQ(w.sakura.isFalling(), c.effect == WeatherEffect::sakura);
-        EXPECT_EQ(w.leaves.isFalling(), c.effect == WeatherEffect::leaves);
-        EXPECT_EQ(w.fireflies.isOn(), c.effect == WeatherEffect::fireflies);
-        EXPECT_EQ(w.starfall.isOn(), c.effect == WeatherEffect::starfall);
-        EXPECT_EQ(w.aurora.isOn, c.effect == WeatherEffect::aurora);
+        EXPECT_EQ(w.fireworks().autoShow(), c.effect == WeatherEffect::fireworks);
+        EXPECT_EQ(w.rain().isRaining(), c.effect == WeatherEffect::rain);
+        EXPECT_EQ(w.sakura().isFalling(), c.effect == WeatherEffect::sakura);
+        EXPECT_EQ(w.leaves().isFalling(), c.effect == WeatherEffect::leaves);
+        EXPECT_EQ(w.fireflies().isOn(), c.effect == WeatherEffect::fireflies);
+        EXPECT_EQ(w.starfall().isOn(), c.effect == WeatherEffect::starfall);
+        EXPECT_EQ(w.aurora().isOn, c.effect == WeatherEffect::aurora);
     }
 }
 
@@ -283,18 +290,18 @@ TEST_F(SettingsApplicationTest, ChangingTheEffectLetsTheOldOneFinishWithoutClear
     settings.setEffect(WeatherEffect::rain);
     startWithServices();
     run(world("A"), 2);
-    const std::size_t drops = world("A").rain.drops.size();
+    const std::size_t drops = world("A").rain().drops.size();
     ASSERT_GT(drops, 0u);
     settings.setEffect(WeatherEffect::leaves);
     settle();
     const Simulation& w = world("A");
-    EXPECT_FALSE(w.rain.isRaining());
-    EXPECT_EQ(w.rain.drops.size(), drops) << "the drops in the air finish on their own";
-    EXPECT_TRUE(w.leaves.isFalling());
+    EXPECT_FALSE(w.rain().isRaining());
+    EXPECT_EQ(w.rain().drops.size(), drops) << "the drops in the air finish on their own";
+    EXPECT_TRUE(w.leaves().isFalling());
     EXPECT_FALSE(w.isSnowing);
     EXPECT_TRUE(view("A").running);
     run(world("A"), 3);
-    EXPECT_GT(world("A").leaves.leaves.size(), 0u);
+    EXPECT_GT(world("A").leaves().leaves.size(), 0u);
 }
 
 TEST_F(SettingsApplicationTest, SwitchingOffAndOnWithinTwoSecondsKeepsEverything)
@@ -303,13 +310,13 @@ TEST_F(SettingsApplicationTest, SwitchingOffAndOnWithinTwoSecondsKeepsEverything
     startWithServices();
     run(world("A"), 3);
     fillGround(world("A"), 6);
-    const std::size_t petals = world("A").sakura.petals.size();
+    const std::size_t petals = world("A").sakura().petals.size();
     ASSERT_GT(petals, 0u);
     const double snow = groundSnow(world("A"));
 
     settings.setIsOn(false);
     settle();
-    EXPECT_FALSE(world("A").sakura.isFalling()) << "the weather stops at once";
+    EXPECT_FALSE(world("A").sakura().isFalling()) << "the weather stops at once";
     EXPECT_TRUE(controller->windingDown());
     scheduler.advance(1.5);
     EXPECT_TRUE(view("A").running) << "the windows stay until the wind-down ends";
@@ -320,9 +327,9 @@ TEST_F(SettingsApplicationTest, SwitchingOffAndOnWithinTwoSecondsKeepsEverything
     for (const std::string key : { "A", "B" })
         EXPECT_TRUE(view(key).running) << key;
     EXPECT_TRUE(controller->overlaysActive);
-    EXPECT_EQ(world("A").sakura.petals.size(), petals) << "no effect was cleared";
+    EXPECT_EQ(world("A").sakura().petals.size(), petals) << "no effect was cleared";
     EXPECT_DOUBLE_EQ(groundSnow(world("A")), snow);
-    EXPECT_TRUE(world("A").sakura.isFalling());
+    EXPECT_TRUE(world("A").sakura().isFalling());
 }
 
 TEST_F(SettingsApplicationTest, SwitchingOffWindsDownThenTakesTheWindowsAwayAndKeepsThePiles)
@@ -330,7 +337,7 @@ TEST_F(SettingsApplicationTest, SwitchingOffWindsDownThenTakesTheWindowsAwayAndK
     settings.setEffect(WeatherEffect::fireworks);
     startWithServices();
     Simulation& a = world("A");
-    a.fireworks.showRemaining = 10;
+    a.fireworks().showRemaining = 10;
     run(a, 4);
     run(world("B"), 4);
     fillGround(a, 6);
@@ -339,7 +346,7 @@ TEST_F(SettingsApplicationTest, SwitchingOffWindsDownThenTakesTheWindowsAwayAndK
 
     settings.setIsOn(false);
     settle();
-    EXPECT_DOUBLE_EQ(a.fireworks.showRemaining, 0) << "a running show ends at once";
+    EXPECT_DOUBLE_EQ(a.fireworks().showRemaining, 0) << "a running show ends at once";
     EXPECT_TRUE(view("A").running);
     scheduler.advance(1.9);
     EXPECT_TRUE(view("A").running);
@@ -350,9 +357,9 @@ TEST_F(SettingsApplicationTest, SwitchingOffWindsDownThenTakesTheWindowsAwayAndK
         SCOPED_TRACE(key);
         EXPECT_FALSE(view(key).running);
         const Simulation& w = world(key);
-        EXPECT_TRUE(w.fireworks.sparks.empty());
-        EXPECT_TRUE(w.fireworks.queue.empty());
-        EXPECT_DOUBLE_EQ(w.aurora.level, 0);
+        EXPECT_TRUE(w.fireworks().sparks.empty());
+        EXPECT_TRUE(w.fireworks().queue.empty());
+        EXPECT_DOUBLE_EQ(w.aurora().level, 0);
     }
     EXPECT_DOUBLE_EQ(groundSnow(a), snow);
 
@@ -463,8 +470,8 @@ TEST_F(SettingsApplicationTest, ReduceMotionEndsShowersAndSteadiesTheLights)
     settings.setEffect(WeatherEffect::sakura);
     settings.setFairyLights(true);
     startWithServices();
-    world("A").sakura.showerLeft = 5;
-    world("B").fireworks.showRemaining = 0;
+    world("A").sakura().showerLeft = 5;
+    world("B").fireworks().showRemaining = 0;
     EXPECT_FALSE(view("A").viewSettings.steadyFairyLights);
 
     motion.reduce = true;
@@ -472,13 +479,13 @@ TEST_F(SettingsApplicationTest, ReduceMotionEndsShowersAndSteadiesTheLights)
     for (const std::string key : { "A", "B" }) {
         SCOPED_TRACE(key);
         const Simulation& w = world(key);
-        EXPECT_DOUBLE_EQ(w.sakura.showerLeft, 0);
-        EXPECT_TRUE(w.sakura.reduceMotion());
-        EXPECT_TRUE(w.leaves.reduceMotion());
-        EXPECT_TRUE(w.rain.reduceMotion);
-        EXPECT_TRUE(w.fireworks.reduceFlashing);
-        EXPECT_TRUE(w.starfall.reduceMotion);
-        EXPECT_TRUE(w.aurora.reduceMotion);
+        EXPECT_DOUBLE_EQ(w.sakura().showerLeft, 0);
+        EXPECT_TRUE(w.sakura().reduceMotion());
+        EXPECT_TRUE(w.leaves().reduceMotion());
+        EXPECT_TRUE(w.rain().reduceMotion);
+        EXPECT_TRUE(w.fireworks().reduceFlashing);
+        EXPECT_TRUE(w.starfall().reduceMotion);
+        EXPECT_TRUE(w.aurora().reduceMotion);
         EXPECT_TRUE(w.reduceMotion);
         EXPECT_TRUE(view(key).viewSettings.steadyFairyLights);
     }

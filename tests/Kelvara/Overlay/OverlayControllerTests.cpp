@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 namespace kelvara::app::testing {
 
@@ -174,6 +175,36 @@ TEST_F(OverlayControllerTest, WithoutADataFolderNothingIsReadOrSaved)
     EXPECT_EQ(controller->overlays().size(), 2u);
 }
 
+// Something other than a regular file at the file's name: reading must neither wait on it (a FIFO with no
+// writer blocks a plain open for good) nor lose it; it is moved aside and a real file written in its place.
+struct OddFileCase {
+    const char* name;
+    bool (*make)(const QString& path);
+};
+
+class OddFileTest : public OverlayControllerTest, public ::testing::WithParamInterface<OddFileCase> { };
+
+TEST_P(OddFileTest, IsMovedAsideWithoutWaitingAndARealFileWrittenInItsPlace)
+{
+    QDir().mkpath(folder());
+    ASSERT_TRUE(GetParam().make(filePath()));
+    start();
+    EXPECT_TRUE(controller->pendingSnowmen.empty());
+    EXPECT_FALSE(controller->file().asideOwed());
+    const QFileInfo aside(asidePath());
+    EXPECT_TRUE(aside.exists() && !aside.isFile()) << "the odd file itself is set aside";
+
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
+    EXPECT_TRUE(QFileInfo(filePath()).isFile());
+    EXPECT_EQ(readAll(filePath()), QByteArray(R"({"version":1,"displays":{}})"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, OddFileTest,
+    ::testing::Values(OddFileCase { "fifo",
+                          [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
+        OddFileCase { "folder", [](const QString& path) { return QDir().mkdir(path); } }),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
 TEST_F(OverlayControllerTest, SavedPlayReachesAScreenOnlyAfterItsFirstWindowSync)
 {
     SnowPlayFile saved;
@@ -219,7 +250,7 @@ TEST_F(OverlayControllerTest, AScreenThatDoesNotPileKeepsItsSavedPlayInTheFile)
     EXPECT_EQ(controller->saveSnowmen(), WriteResult::unchanged);
 }
 
-TEST_F(OverlayControllerTest, AtMostFiveSnowmenPerScreenAreWritten)
+TEST_F(OverlayControllerTest, WaitingSnowmenBeyondFiveStayInTheFile)
 {
     SnowPlayFile saved;
     for (int i = 0; i < 7; ++i)
@@ -229,12 +260,12 @@ TEST_F(OverlayControllerTest, AtMostFiveSnowmenPerScreenAreWritten)
     syncAndRestore("A");
     EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
     const std::vector<SavedSnowman> written = savedFile().displays["A"];
-    ASSERT_EQ(written.size(), 5u);
+    ASSERT_EQ(written.size(), 7u);
     // Live snowmen come first, then the waiting ones in their saved order.
     std::vector<SavedSnowman> expected = fake(overlayOf("A")).world().savedSnowmen();
+    ASSERT_LE(expected.size(), 5u);
     for (const SavedSnowman& snowman : controller->waitingSnowmen["A"])
         expected.push_back(snowman);
-    expected.resize(5);
     EXPECT_EQ(written, expected);
 }
 

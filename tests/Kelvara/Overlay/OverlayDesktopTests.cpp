@@ -1,7 +1,9 @@
 // One weather view over a real X11 desktop (Xvfb, openbox, xcompmgr, two xterms): snow shows over
 // the desktop and settles on a scripted window list, clicks fall through to the xterm below, snow
-// can be grabbed, and the windows carry their window-manager states.
+// can be grabbed, and the windows carry their window-manager states. Clicks fall through the overlay
+// windows too when the window manager takes them late or restarts.
 
+#include "Engine/Weathers/Aurora.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
 #include "Kelvara/Overlay/AuroraWindow.hpp"
@@ -21,8 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace kelvara::app::testing {
 
@@ -57,6 +64,48 @@ Rect clientFrame(unsigned long window)
             frame.height = pair[1].toDouble();
     }
     return frame;
+}
+
+// Generous: the whole suite may be running beside this on a software renderer.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+{
+    return OverlayDesktop::processEventsUntil(condition, milliseconds);
+}
+
+unsigned long activeWindow()
+{
+    return OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") })
+        .trimmed()
+        .toULong();
+}
+
+// With `other` active, a click in the middle of `target` makes `target` the active window: it
+// went through whatever covers it. `hovering` runs with the pointer over the target, before the click.
+bool clickReaches(unsigned long target, unsigned long other, const std::function<void()>& hovering = {})
+{
+    OverlayDesktop::run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other) });
+    if (!waitFor([other] { return activeWindow() == other; }))
+        return false;
+    const Rect frame = clientFrame(target);
+    OverlayDesktop::run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"),
+            QString::number(static_cast<int>(frame.x + frame.width / 2)),
+            QString::number(static_cast<int>(frame.y + frame.height / 2)) });
+    if (hovering) {
+        pump(300); // long enough for a view that would wrongly catch the pointer to have done so
+        hovering();
+    }
+    OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
+    return waitFor([target] { return activeWindow() == target; });
+}
+
+// A round trip on Qt's own connection: every request this process made so far has reached the server.
+void syncWithServer()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 int brightness(QRgb pixel)
@@ -106,9 +155,10 @@ TEST(OverlayDesktop, WithoutACompositorNothingIsMappedAndTheUserIsToldOnce)
     if (!overlaySkipReason.empty())
         GTEST_SKIP() << overlaySkipReason;
     OverlayDesktop desktop;
+    if (const QString missing = OverlayDesktop::missingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const QString why = desktop.start(false);
-    if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     OverlayWarnings warnings;
     const QRect box = QGuiApplication::primaryScreen()->geometry();
     const platform::DesktopRect screen { 0, 0, static_cast<double>(box.width()),
@@ -129,16 +179,16 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     if (!overlaySkipReason.empty())
         GTEST_SKIP() << overlaySkipReason;
     OverlayDesktop desktop;
+    if (const QString missing = OverlayDesktop::missingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const QString why = desktop.start();
-    if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     const unsigned long first
         = desktop.openXterm(QStringLiteral("30x6+20+60"), QStringLiteral("kelvara-first"));
     const unsigned long second
         = desktop.openXterm(QStringLiteral("30x6+340+60"), QStringLiteral("kelvara-second"));
     ASSERT_NE(first, 0u);
     ASSERT_NE(second, 0u);
-    pump(500);
     ASSERT_TRUE(OverlayWindow::compositorPresent());
 
     const QRect screenBox = QGuiApplication::primaryScreen()->geometry();
@@ -155,7 +205,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     WeatherViewServices services { clock, pointer, snowWindow.gpu(), ViewDefaults {}, nullptr, nullptr };
     WeatherView view(1, std::nullopt, std::make_shared<SnowStore>(), screen, 0, services);
     view.auroraPanel = &auroraWindow;
-    view.simulation().aurora.isOn = true; // brings the aurora window in
+    view.simulation().aurora().isOn = true; // brings the aurora window in
     snowWindow.setView(&view);
     snowWindow.showOverlay();
     view.moveToWindow(&snowWindow);
@@ -212,24 +262,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     EXPECT_TRUE(auroraStates.contains(QStringLiteral("_NET_WM_STATE_BELOW"))) << auroraStates.toStdString();
 
     // A click over the first xterm falls through the overlay and focuses it.
-    OverlayDesktop::run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(second) });
-    const Rect target = windows[1].frame;
-    OverlayDesktop::run(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QString::number(static_cast<int>(target.x + target.width / 2)),
-            QString::number(static_cast<int>(target.y + target.height / 2)) });
-    pump(300);
-    EXPECT_FALSE(view.catching());
-    OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
-    // The window manager may take a while to move the focus on a loaded machine.
-    unsigned long active = 0;
-    for (int i = 0; i < 100 && active != first; ++i) {
-        pump(100);
-        active = OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") })
-                     .trimmed()
-                     .toULong();
-    }
-    EXPECT_EQ(active, first);
+    EXPECT_TRUE(clickReaches(first, second, [&view] { EXPECT_FALSE(view.catching()); }));
 
     // Over the snow along the bottom the overlay takes the press and scoops a ball.
     Simulation& world = view.simulation();
@@ -237,20 +270,90 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     OverlayDesktop::run(QStringLiteral("xdotool"),
         { QStringLiteral("mousemove"), QStringLiteral("300"),
             QString::number(static_cast<int>(world.height - 13)) });
-    pump(300);
-    EXPECT_TRUE(view.catching());
+    EXPECT_TRUE(waitFor([&view] { return view.catching(); }));
     EXPECT_FALSE(snowWindow.ignoresMouseEvents());
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mousedown"), QStringLiteral("1") });
-    pump(300);
-    EXPECT_TRUE(view.grabbing());
+    EXPECT_TRUE(waitFor([&view] { return view.grabbing(); }));
     EXPECT_TRUE(world.heldBallID);
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") });
-    pump(300);
-    EXPECT_FALSE(view.grabbing());
+    EXPECT_TRUE(waitFor([&view] { return !view.grabbing(); }));
 
     view.auroraPanel = nullptr;
     view.moveToWindow(nullptr);
     snowWindow.setView(nullptr);
+}
+
+} // namespace
+} // namespace kelvara::app::testing
+
+namespace kelvara::app::testing {
+namespace {
+
+// Shows both overlay windows over two xterms while the window manager is held up, so that it takes
+// them only afterwards, as on a busy machine or during a login with many programs starting.
+class LateWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!overlaySkipReason.empty())
+            GTEST_SKIP() << overlaySkipReason;
+        if (const QString missing = OverlayDesktop::missingTool(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        const QString why = desktop.start();
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        first = desktop.openXterm(QStringLiteral("30x6+20+60"), QStringLiteral("kelvara-late-first"));
+        second = desktop.openXterm(QStringLiteral("30x6+340+60"), QStringLiteral("kelvara-late-second"));
+        ASSERT_NE(first, 0u);
+        ASSERT_NE(second, 0u);
+        const QRect box = QGuiApplication::primaryScreen()->geometry();
+        const platform::DesktopRect screen { 0, 0, static_cast<double>(box.width()),
+            static_cast<double>(box.height()) };
+        snowWindow = std::make_unique<OverlayWindow>(screen, OverlayWindow::Layer::above);
+        auroraWindow = std::make_unique<AuroraWindow>(screen);
+
+        desktop.holdWindowManager(true);
+        snowWindow->showOverlay();
+        auroraWindow->orderFront();
+        syncWithServer(); // the map requests wait at the stopped window manager
+        EXPECT_FALSE(desktop.isFramed(snowWindow->winId()));
+        desktop.holdWindowManager(false);
+        ASSERT_TRUE(waitFor([this] { return framed(); })) << "openbox took the overlay windows";
+    }
+
+    bool framed() const
+    {
+        return desktop.isFramed(snowWindow->winId()) && desktop.isFramed(auroraWindow->winId());
+    }
+    bool framesLetClicksThrough() const
+    {
+        return !desktop.frameTakesClicks(snowWindow->winId())
+            && !desktop.frameTakesClicks(auroraWindow->winId());
+    }
+
+    OverlayDesktop desktop;
+    unsigned long first = 0;
+    unsigned long second = 0;
+    std::unique_ptr<OverlayWindow> snowWindow;
+    std::unique_ptr<AuroraWindow> auroraWindow;
+};
+
+TEST_F(LateWindowManager, ClicksStillFallThroughTheOverlayWindows)
+{
+    EXPECT_TRUE(waitFor([this] { return framesLetClicksThrough(); }))
+        << "the window manager's frames keep a full input shape";
+    EXPECT_TRUE(clickReaches(first, second)) << "the click reached the xterm under the snow";
+}
+
+TEST_F(LateWindowManager, ClicksStillFallThroughAfterTheWindowManagerRestarts)
+{
+    EXPECT_TRUE(waitFor([this] { return framesLetClicksThrough(); }));
+    const QString why = desktop.restartWindowManager();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    // The old openbox gave the windows back to the root before it went; the new one frames them.
+    ASSERT_TRUE(waitFor([this] { return framed(); })) << "the new openbox took the overlay windows";
+    EXPECT_TRUE(waitFor([this] { return framesLetClicksThrough(); }))
+        << "the new window manager's frames keep a full input shape";
+    EXPECT_TRUE(clickReaches(first, second)) << "the click reached the xterm under the snow";
 }
 
 } // namespace

@@ -56,8 +56,9 @@ protected:
     {
         if (!overlaySkipReason.empty())
             GTEST_SKIP() << overlaySkipReason;
-        if (!whyNot.isEmpty())
-            GTEST_SKIP() << whyNot.toStdString();
+        if (const QString missing = OverlayDesktop::missingTool(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(whyNot.isEmpty()) << whyNot.toStdString();
         ASSERT_TRUE(OverlayWindow::compositorPresent());
     }
 
@@ -86,10 +87,12 @@ TEST_F(OverlayRepair, AWindowLeftOnAnotherWorkspaceIsStrandedUntilItRejoinsThemA
     ASSERT_TRUE(waitFor([&] { return desktopOf(id) == QLatin1String("1"); }));
     EXPECT_TRUE(window.isStranded());
 
+    // openbox takes the window anew before it reads the request and says workspace 0 meanwhile:
+    // only every workspace is the answer.
     window.rejoinAllWorkspaces();
-    EXPECT_TRUE(waitFor([&window] { return !window.isStranded(); }));
+    EXPECT_TRUE(waitFor([&] { return desktopOf(id) == QLatin1String("-1"); })) << "on every workspace again";
+    EXPECT_FALSE(window.isStranded());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(desktopOf(id), QStringLiteral("-1")) << "on every workspace again";
 
     // A replacement is a new native window, hidden until shown, again on every workspace.
     OverlayDesktop::run(QStringLiteral("xdotool"),
@@ -100,8 +103,8 @@ TEST_F(OverlayRepair, AWindowLeftOnAnotherWorkspaceIsStrandedUntilItRejoinsThemA
     EXPECT_NE(window.winId(), id);
     window.showOverlay();
     EXPECT_TRUE(waitFor([&window] { return window.isExposed(); }));
+    EXPECT_TRUE(waitFor([&window] { return desktopOf(window.winId()) == QLatin1String("-1"); }));
     EXPECT_FALSE(window.isStranded());
-    EXPECT_EQ(desktopOf(window.winId()), QStringLiteral("-1"));
 
     // A window whose workspace cannot be read is not stranded.
     OverlayDesktop::run(QStringLiteral("xdotool"),

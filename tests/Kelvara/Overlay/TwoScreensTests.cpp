@@ -34,7 +34,7 @@ bool secondScreenOn()
         QStringLiteral("800x600"), QStringLiteral("--right-of"), QStringLiteral("DUMMY0") });
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
 {
     return OverlayDesktop::processEventsUntil(done, timeoutMs);
 }

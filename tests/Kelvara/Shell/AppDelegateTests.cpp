@@ -7,6 +7,7 @@
 #include "Platform/Fakes/FakePointer.hpp"
 #include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "Platform/Fakes/FakeSingleInstance.hpp"
+#include "Platform/Fakes/FakeUserNotices.hpp"
 #include "Platform/Trash.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
@@ -71,15 +72,14 @@ protected:
         OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory, panels,
             folder() };
         overlay.pointer = &pointer;
-        delegate = std::make_unique<AppDelegate>(AppServices { defaults, motion, powerSource, loginItems,
-            instance, shortcuts, overlay, [this] { ++snowCardFolderCleared; } });
+        overlay.userNotices = &userNotices;
+        AppServices services { defaults, motion, powerSource, loginItems, instance, shortcuts, overlay,
+            [this] { ++snowCardFolderCleared; }, &userNotices };
         if (withProcesses) {
-            AppServices services { defaults, motion, powerSource, loginItems, instance, shortcuts, overlay,
-                [this] { ++snowCardFolderCleared; } };
             services.launcher = &launcher;
             services.trash = &trash;
-            delegate = std::make_unique<AppDelegate>(services);
         }
+        delegate = std::make_unique<AppDelegate>(services);
         return *delegate;
     }
 
@@ -98,6 +98,7 @@ protected:
     platform::FakePointer pointer;
     platform::FakeProcessLauncher launcher;
     NoTrash trash;
+    platform::FakeUserNotices userNotices;
     int snowCardFolderCleared = 0;
     std::unique_ptr<AppDelegate> delegate;
 };
@@ -250,6 +251,40 @@ TEST_F(AppDelegateTest, CommandsReachTheOverlayOnceItRunsAndUseThePointer)
     actions.sendSnowmen();
     EXPECT_FALSE(b.view->world().arrivals.empty());
     EXPECT_TRUE(appOverlay("A").view->world().arrivals.empty());
+}
+
+TEST_F(AppDelegateTest, AShortcutAnotherProgramOwnsIsToldOnceWhereTheUserSeesIt)
+{
+    shortcuts.takenChords = { toggleChord };
+    userNotices.showable = false; // no notification service and no tray yet
+    AppDelegate& app = makeDelegate();
+    ASSERT_TRUE(app.finishLaunching());
+    EXPECT_TRUE(userNotices.shown.empty());
+
+    userNotices.showable = true;
+    app.tellShortcutFailures();
+    ASSERT_EQ(userNotices.shown.size(), 1u) << "the message still owed is shown once it can be";
+    EXPECT_NE(userNotices.shown.front().body.find("Ctrl+Alt+Super+S"), std::string::npos)
+        << userNotices.shown.front().body;
+    EXPECT_NE(userNotices.shown.front().body.find("another program"), std::string::npos);
+    app.tellShortcutFailures();
+    EXPECT_EQ(userNotices.shown.size(), 1u) << "once a run";
+}
+
+TEST_F(AppDelegateTest, SnowmenThatCannotBeSavedAreToldOnce)
+{
+    // A file where the data folder should be: nothing can be written there, not even by root.
+    {
+        QFile blocker(folder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    AppDelegate& app = makeDelegate();
+    ASSERT_TRUE(app.finishLaunching());
+    EXPECT_TRUE(userNotices.shown.empty()) << "nothing is told before a save fails";
+    EXPECT_EQ(app.overlayController()->saveSnowmen(), SnowmenFile::WriteResult::failed);
+    EXPECT_EQ(app.overlayController()->saveSnowmen(), SnowmenFile::WriteResult::failed);
+    ASSERT_EQ(userNotices.shown.size(), 1u);
+    EXPECT_NE(userNotices.shown.front().body.find("cannot be written"), std::string::npos);
 }
 
 } // namespace kelvara::app::testing

@@ -1,7 +1,10 @@
-// The tray icon and its menu over an application on fakes: the switch, the icon and the texts.
+// The tray icon and its menu over an application on fakes: the switch, the icon, the texts and the
+// settings window they open.
 
+#include "Kelvara/SettingsWindow/SettingsWindow.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
+#include "Kelvara/Shell/SettingsHost.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeFrameClock.hpp"
@@ -12,6 +15,7 @@
 #include "Platform/Fakes/FakeSingleInstance.hpp"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
@@ -64,7 +68,7 @@ TEST_F(AppTrayTest, TheSwitchAndTheIconFollowTheSettingBothWays)
 {
     ASSERT_TRUE(delegate->finishLaunching());
     AppTray tray(*delegate, QImage());
-    const TrayIcons icons = makeTrayIcons(QImage());
+    const TrayIcons icons = makeTrayIcons(QImage(), trayMarkColour(QGuiApplication::palette()));
     ASSERT_NE(pixels(icons.awake), pixels(icons.asleep));
 
     EXPECT_TRUE(tray.onAction().isChecked());
@@ -80,6 +84,22 @@ TEST_F(AppTrayTest, TheSwitchAndTheIconFollowTheSettingBothWays)
     delegate->toggleSnow(); // the shortcut, elsewhere
     EXPECT_TRUE(tray.onAction().isChecked());
     EXPECT_EQ(pixels(tray.icon().icon()), pixels(icons.awake));
+}
+
+TEST_F(AppTrayTest, TheDrawnFaceTakesTheOtherColourWhenTheThemeTurnsDark)
+{
+    ASSERT_TRUE(delegate->finishLaunching());
+    const QPalette light = QGuiApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x22, 0x26));
+    ASSERT_NE(trayMarkColour(light), trayMarkColour(dark));
+
+    AppTray tray(*delegate, QImage());
+    EXPECT_EQ(pixels(tray.icon().icon()), pixels(makeTrayIcons(QImage(), trayMarkColour(light)).awake));
+    QGuiApplication::setPalette(dark);
+    EXPECT_EQ(pixels(tray.icon().icon()), pixels(makeTrayIcons(QImage(), trayMarkColour(dark)).awake));
+    QGuiApplication::setPalette(light);
+    EXPECT_EQ(pixels(tray.icon().icon()), pixels(makeTrayIcons(QImage(), trayMarkColour(light)).awake));
 }
 
 TEST_F(AppTrayTest, TheMenuNamesThisDesktopsKeysAndOffersOnlyWhatExists)
@@ -98,6 +118,53 @@ TEST_F(AppTrayTest, TheMenuNamesThisDesktopsKeysAndOffersOnlyWhatExists)
     ASSERT_TRUE(tray.settingsAction().isEnabled());
     tray.settingsAction().trigger();
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(AppTrayTest, SettingsFromTheTrayAndFromASecondLaunchOpenTheOneWindow)
+{
+    ASSERT_TRUE(delegate->finishLaunching());
+    std::vector<bool> joins; // whether the window was on screen when it was brought to this workspace
+    SettingsHost host(*delegate, [&](QWidget& window, bool mapped) {
+        EXPECT_EQ(window.objectName(), "settings");
+        joins.push_back(mapped);
+    });
+    AppTray tray(*delegate, QImage());
+    emit tray.menu().aboutToShow();
+    ASSERT_TRUE(tray.settingsAction().isEnabled());
+    EXPECT_EQ(host.window(), nullptr) << "made on first use";
+
+    tray.settingsAction().trigger();
+    SettingsWindow* window = host.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+
+    // A second launch soon after start opens nothing new; later it fronts the same window.
+    window->close();
+    instance.askToShow();
+    EXPECT_FALSE(window->isVisible()) << "too soon after launch";
+    clock.time += AppDelegate::bringForwardAfter + 1;
+    instance.askToShow();
+    EXPECT_EQ(host.window(), window);
+    EXPECT_TRUE(window->isVisible());
+    tray.settingsAction().trigger();
+    EXPECT_EQ(host.window(), window) << "never a second window";
+    EXPECT_EQ(joins, (std::vector<bool> { false, false, true }));
+}
+
+TEST_F(AppTrayTest, TheSettingsWindowsCommandsReachTheApplication)
+{
+    ASSERT_TRUE(delegate->finishLaunching());
+    SettingsHost host(*delegate);
+    delegate->openSettings();
+    ASSERT_NE(host.window(), nullptr);
+    const AppActions& actions = host.window()->view().models().actions;
+    for (const auto* command :
+        { &actions.clearSnow, &actions.sendPlough, &actions.sendSnowmen, &actions.sendFox, &actions.addTree,
+            &actions.sendSanta, &actions.toggleSlingshot, &actions.launchFirework, &actions.meteorShower,
+            &actions.auroraSurge, &actions.showWelcome, &actions.showTipsAgain, &actions.checkForUpdates }) {
+        ASSERT_TRUE(static_cast<bool>(*command));
+        (*command)(); // no overlay on this desktop: each does nothing, safely
+    }
 }
 
 } // namespace kelvara::app

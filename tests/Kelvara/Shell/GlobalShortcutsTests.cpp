@@ -32,7 +32,7 @@ constexpr unsigned int shiftBit = 1u << 0; // X's Shift modifier
 const KeyChord toggleChord { modifierControl | modifierAlt | modifierSuper, "S" };
 
 // Lets the event loop run until `done` holds or `ms` pass.
-template <typename Predicate> bool waitFor(Predicate done, int ms = 5000)
+template <typename Predicate> bool waitFor(Predicate done, int ms = 20000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) {

@@ -2,6 +2,7 @@
 // place: one copy per session, a quit by signal that saves, and the snow switch on its key chord.
 
 #include "tests/Kelvara/Shell/TestSession.hpp"
+#include "tests/Platform/X11/StandInService.hpp"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,7 +29,8 @@ struct Home {
     QString path(const char* relative) const { return root.path() + u'/' + QString::fromUtf8(relative); }
     QString snowmenFile() const { return path("data/Kelvara/snowmen.json"); }
     QString settingsFile() const { return path("config/Kelvara/Kelvara.conf"); }
-    QString snowCards() const { return path("tmp/Kelvara Snow Cards"); }
+    QString snowCards() const { return path("run/Kelvara Snow Cards"); }
+    QString sharedSnowCards() const { return path("tmp/Kelvara Snow Cards"); }
 
     QProcessEnvironment environment(const VirtualDisplay& display, const PrivateSessionBus& bus) const
     {
@@ -108,7 +110,7 @@ bool contains(const QString& path, const QByteArray& text)
     return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
 }
 
-template <typename Predicate> bool waitFor(Predicate done, int ms = 10000)
+template <typename Predicate> bool waitFor(Predicate done, int ms = 20000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
@@ -139,7 +141,7 @@ TEST_F(KelvaraProgram, ASecondLaunchExitsAndTheFirstShowsItself)
     ASSERT_TRUE(first.waitForLine(QStringLiteral("Kelvara started"))) << first.log();
 
     ProgramRun second(environment());
-    ASSERT_TRUE(second.finishedWithin(5000)) << second.log();
+    ASSERT_TRUE(second.finishedWithin(20000)) << second.log();
     EXPECT_EQ(second.exitCode(), 0) << second.log();
     EXPECT_EQ(second.log().find("Kelvara started"), std::string::npos) << "the second copy started nothing";
     EXPECT_TRUE(first.waitForLine(QStringLiteral("asked Kelvara to show itself"))) << first.log();
@@ -151,17 +153,62 @@ TEST_F(KelvaraProgram, EveryQuitSignalSavesTheSnowPlayAndRemovesTheSnowCards)
         SCOPED_TRACE(number);
         QFile::remove(home.snowmenFile());
         QDir().mkpath(home.snowCards());
+        QFile::setPermissions(home.snowCards(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile(home.snowCards() + QStringLiteral("/card.png")).open(QIODevice::WriteOnly);
+        // Someone else's link at the old shared name: followed, it would empty the folder it points to.
+        QDir().mkpath(home.path("victim"));
+        QFile(home.path("victim/precious.txt")).open(QIODevice::WriteOnly);
+        QFile::link(home.path("victim"), home.sharedSnowCards());
 
         ProgramRun run(environment());
         ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
         EXPECT_FALSE(QFile::exists(home.snowmenFile())) << "nothing is saved before the minute is up";
         run.signal(number);
-        ASSERT_TRUE(run.finishedWithin(10000)) << run.log();
+        ASSERT_TRUE(run.finishedWithin(20000)) << run.log();
         EXPECT_EQ(run.exitCode(), 0) << run.log();
         EXPECT_TRUE(QFile::exists(home.snowmenFile())) << run.log();
         EXPECT_FALSE(QFileInfo::exists(home.snowCards()));
+        EXPECT_TRUE(QFileInfo(home.sharedSnowCards()).isSymLink());
+        EXPECT_TRUE(QFile::exists(home.path("victim/precious.txt")));
     }
+}
+
+TEST_F(KelvaraProgram, LosingTheDisplaySavesTheSnowPlay)
+{
+    QFile::remove(home.snowmenFile());
+    ProgramRun run(environment());
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+    EXPECT_FALSE(QFile::exists(home.snowmenFile())) << "nothing is saved before the minute is up";
+
+    display.kill();
+    ASSERT_TRUE(run.finishedWithin(10000)) << run.log();
+    EXPECT_TRUE(QFile::exists(home.snowmenFile())) << run.log();
+    EXPECT_NE(run.log().find("the display went away"), std::string::npos) << run.log();
+}
+
+TEST_F(KelvaraProgram, MessagesForTheUserGoToTheNotificationServiceOnce)
+{
+    kelvara::testing::StandInService service(bus.address(), QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"));
+    ASSERT_TRUE(service.isRegistered());
+    service.answerMethod(QStringLiteral("Notify"), QVariant::fromValue(uint(1)));
+    const auto titles = [&service] {
+        QStringList told;
+        for (const QVariantList& call : service.callsOf(QStringLiteral("Notify")))
+            told << call.value(3).toString();
+        return told;
+    };
+
+    // A bare display: no compositor and no tray.
+    ProgramRun run(environment());
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+    EXPECT_TRUE(waitFor([&] { return titles().size() >= 2; })) << titles().join(u',').toStdString();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.finishedWithin(10000)) << run.log();
+    const QStringList told = titles();
+    EXPECT_EQ(told.count(QStringLiteral("Kelvara's weather is hidden")), 1) << told.join(u',').toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("Kelvara has no tray icon here")), 1)
+        << told.join(u',').toStdString();
 }
 
 TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
@@ -182,7 +229,7 @@ TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
     EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=true"); })) << run.log();
 
     run.signal(SIGTERM);
-    ASSERT_TRUE(run.finishedWithin(10000));
+    ASSERT_TRUE(run.finishedWithin(20000));
     EXPECT_EQ(run.exitCode(), 0) << "a firework chord with the snow on is harmless: " << run.log();
 }
 

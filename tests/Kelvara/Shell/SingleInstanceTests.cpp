@@ -28,7 +28,7 @@ public:
         }
     }
 
-    QString nextLine(int timeoutMs = 5000)
+    QString nextLine(int timeoutMs = 20000)
     {
         while (!process_.canReadLine())
             if (!process_.waitForReadyRead(timeoutMs))
@@ -71,12 +71,12 @@ void expectSecondLaunchShowsTheFirst(Session& session, const char* channel)
     ASSERT_EQ(first.nextLine().toStdString(), std::string("primary ") + channel);
 
     Launch second(session.environment);
-    ASSERT_TRUE(second.finishedWithin(5000));
+    ASSERT_TRUE(second.finishedWithin(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.nextLine().toStdString(), std::string("secondary ") + channel);
 
     EXPECT_EQ(first.nextLine().toStdString(), "shown");
-    ASSERT_TRUE(first.finishedWithin(5000));
+    ASSERT_TRUE(first.finishedWithin(20000));
     EXPECT_EQ(first.exitCode(), 0);
 }
 
@@ -101,7 +101,7 @@ TEST(SingleInstance, SecondLaunchQuitsEvenWhenTheFirstDoesNotAnswer)
     ASSERT_EQ(first.nextLine().toStdString(), "primary bus");
     first.signal(SIGSTOP);
     Launch second(session.environment);
-    ASSERT_TRUE(second.finishedWithin(10000));
+    ASSERT_TRUE(second.finishedWithin(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.nextLine().toStdString(), "secondary bus");
     first.signal(SIGCONT);

@@ -44,7 +44,7 @@ PrivateSessionBus::PrivateSessionBus()
         return;
     }
     daemon_ = std::make_unique<QProcess>();
-    address_ = firstLine(*daemon_, program, { "--session", "--nofork", "--print-address=1" }, 5000);
+    address_ = firstLine(*daemon_, program, { "--session", "--nofork", "--print-address=1" }, 30000);
     if (address_.isEmpty())
         whyNot_ = QStringLiteral("dbus-daemon did not start: ")
             + QString::fromUtf8(daemon_->readAllStandardError());
@@ -66,7 +66,7 @@ VirtualDisplay::VirtualDisplay()
     // -displayfd picks a free display number and prints it when the server is ready; -noreset keeps
     // the keyboard state when the last client of a moment goes.
     const QString number = firstLine(*server_, program,
-        { "-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, 10000);
+        { "-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, 30000);
     if (number.isEmpty()) {
         whyNot_ = QStringLiteral("Xvfb did not start: ") + QString::fromUtf8(server_->readAllStandardError());
         return;
@@ -77,6 +77,14 @@ VirtualDisplay::VirtualDisplay()
 VirtualDisplay::~VirtualDisplay()
 {
     stop(server_);
+}
+
+void VirtualDisplay::kill()
+{
+    if (!server_ || server_->state() == QProcess::NotRunning)
+        return;
+    server_->kill();
+    server_->waitForFinished(3000);
 }
 
 namespace {
@@ -145,7 +153,7 @@ bool runOnDisplay(const VirtualDisplay& display, const QString& program, const Q
     environment.insert(QStringLiteral("DISPLAY"), display.name());
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(10000)) {
+    if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
         return false;

@@ -31,6 +31,8 @@ public:
     const QString& whyNot() const { return whyNot_; }
     // ":N", for DISPLAY or XOpenDisplay.
     const QString& name() const { return name_; }
+    // Kills the server at once, as a crash would.
+    void kill();
 
 private:
     std::unique_ptr<QProcess> server_;
@@ -46,7 +48,7 @@ unsigned int lockModifierBits(const VirtualDisplay& display);
 unsigned int numLockModifierBits(const VirtualDisplay& display);
 unsigned int chordModifierBits(const VirtualDisplay& display); // Ctrl+Alt+Super
 
-// Runs a program to its end with DISPLAY set; false when it failed or took longer than 10 s.
+// Runs a program to its end with DISPLAY set; false when it failed or took longer than 30 s.
 bool runOnDisplay(const VirtualDisplay& display, const QString& program, const QStringList& arguments);
 
 } // namespace kelvara::testing

@@ -1,10 +1,17 @@
 #include "Kelvara/Shell/TrayIcon.hpp"
 
 #include <QImage>
+#include <QPalette>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+using kelvara::app::contrastRatio;
 using kelvara::app::paintTrayIcon;
+using kelvara::app::paintTrayIconSized;
 using kelvara::app::TrayIconState;
+using kelvara::app::trayMarkColour;
 
 namespace {
 
@@ -80,5 +87,37 @@ TEST(TrayIconPicture, AsleepIsGreyAtFiftyFivePercent)
     EXPECT_NEAR(qRed(centre), 54, 3); // the luminance of pure red
     EXPECT_EQ(qAlpha(icon.pixel(0, 9)), 0);
 }
+
+class DrawnFaceOnAPanel : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(DrawnFaceOnAPanel, StandsOutAndShowsWhetherItIsAwakeAtEveryPanelSize)
+{
+    const QColor panel(QString::fromLatin1(GetParam()));
+    QPalette palette;
+    palette.setColor(QPalette::Window, panel);
+    const QColor mark = trayMarkColour(palette);
+    EXPECT_GE(contrastRatio(mark, panel), 4.5) << mark.name().toStdString() << " on " << GetParam();
+
+    for (const int side : { 16, 22, 24, 32 }) {
+        const QImage awake = paintTrayIconSized(TrayIconState::awake, side, QImage(), mark)
+                                 .convertToFormat(QImage::Format_ARGB32);
+        const QImage asleep = paintTrayIconSized(TrayIconState::asleep, side, QImage(), mark)
+                                  .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(awake.size(), QSize(side, side));
+        // The solid base of the dome is the mark's own colour, whatever the size.
+        const QRgb base = awake.pixel(side / 2, side * 84 / 100);
+        EXPECT_EQ(qAlpha(base), 255) << side;
+        EXPECT_EQ(QColor(base).rgb(), mark.rgb()) << side;
+        // Open eyes against closed ones: a clearly different handful of pixels, not a smudge.
+        int differing = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                differing += std::abs(qAlpha(awake.pixel(x, y)) - qAlpha(asleep.pixel(x, y))) > 96 ? 1 : 0;
+        EXPECT_GE(differing, 2 + side / 8) << side;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, DrawnFaceOnAPanel,
+    ::testing::Values("#1e1e1e", "#303030", "#3c3f41", "#f0f0f0", "#ffffff", "#d6d6d6"));
 
 } // namespace

@@ -1,7 +1,9 @@
 // The weather view's frame loop on fakes: budgets, frame rates, the first tick, running and the
 // aurora step.
+#include "Engine/Weathers/Aurora.hpp"
 #include "tests/Kelvara/View/WeatherViewFixture.hpp"
 
+#include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 
 #include <cmath>
@@ -83,6 +85,18 @@ INSTANTIATE_TEST_SUITE_P(WeatherView, FrameRates,
         RateCase { "debug45At120Hz", 120, 45, false, { 30, 45, 45 }, 40 },
         RateCase { "debugWinsOverPowerSaving", 60, 60, true, { 30, 60, 60 }, 60 }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(WeatherViewTest, DrawsFireworksOnlyWithAFireworksDrawer)
+{
+    auto view = makeView();
+    EXPECT_FALSE(view->drawsFireworks());
+    view->renderer().setDrawer(
+        DrawerKind::rain, std::make_unique<RecordingDrawer>("rain", gpu, DrawerCounts {}));
+    EXPECT_FALSE(view->drawsFireworks());
+    view->renderer().setDrawer(
+        DrawerKind::fireworks, std::make_unique<RecordingDrawer>("fireworks", gpu, DrawerCounts {}));
+    EXPECT_TRUE(view->drawsFireworks());
+}
 
 TEST_F(WeatherViewTest, NoLinkUntilTheViewIsInAWindow)
 {
@@ -262,7 +276,7 @@ TEST_F(AuroraSteps, IdleAuroraAndNoFogKeepThePanelOut)
 
 TEST_F(AuroraSteps, EverySecondTickAbove30FramesAlwaysWhenBroughtIn)
 {
-    view->simulation().aurora.isOn = true;
+    view->simulation().aurora().isOn = true;
     for (int i = 0; i < 6; ++i)
         tick(*view);
     EXPECT_EQ(panel.fronts, 1);
@@ -272,12 +286,12 @@ TEST_F(AuroraSteps, EverySecondTickAbove30FramesAlwaysWhenBroughtIn)
 
 TEST_F(AuroraSteps, FadingAuroraAndFogAloneStillDraw)
 {
-    view->simulation().aurora.isOn = false;
-    view->simulation().aurora.level = 0.4;
+    view->simulation().aurora().isOn = false;
+    view->simulation().aurora().level = 0.4;
     view->auroraPanel = nullptr;
     view->stepAurora(panel);
     EXPECT_EQ(panel.draws, 1);
-    view->simulation().aurora.level = 0;
+    view->simulation().aurora().level = 0;
     view->simulation().fogLevel = 0.3;
     view->stepAurora(panel);
     EXPECT_EQ(panel.outs, 0);
@@ -293,7 +307,7 @@ TEST_F(WeatherViewTest, AuroraEveryTickAt30FramesOrInPowerSaving)
         auto view = makeShownView(800, 600, defaults);
         view->powerSaving = saving;
         FakeAuroraPanel panel;
-        view->simulation().aurora.isOn = true;
+        view->simulation().aurora().isOn = true;
         for (int i = 0; i < 5; ++i)
             view->stepAurora(panel);
         EXPECT_EQ(panel.draws, 5) << "fps " << fps;

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace kelvara::app::testing {
 namespace {
@@ -119,6 +121,25 @@ TEST_F(PointerTest, OverSnowItTakesClicksWithTheOpenHand)
     EXPECT_FALSE(view->catching());
     EXPECT_TRUE(window.ignores);
     EXPECT_EQ(window.cursor(), CursorShape::arrow);
+}
+
+TEST_F(PointerTest, APositionThatIsNotANumberNeverReachesTheWorld)
+{
+    hover(700, ground);
+    ASSERT_TRUE(view->catching());
+    pointer.state.x = std::numeric_limits<double>::quiet_NaN();
+    tick(*view);
+    const Simulation& world = view->simulation();
+    EXPECT_FALSE(world.hasPointer);
+    EXPECT_TRUE(std::isfinite(world.pointerX) && std::isfinite(world.pointerY));
+    EXPECT_FALSE(view->catching()) << "the window lets clicks through again";
+    EXPECT_TRUE(window.ignores);
+
+    pointer.state.x = 700;
+    pointer.state.y = std::numeric_limits<double>::infinity();
+    clock.time += 1.0 / 60.0;
+    view->mouseDown();
+    EXPECT_FALSE(view->grabbing());
 }
 
 TEST_F(PointerTest, ScoopingFromTheBottomLogsTheGrab)

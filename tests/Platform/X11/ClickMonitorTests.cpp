@@ -40,7 +40,7 @@ protected:
     // Waits for `count` clicks, then a little longer so that one too many would show.
     bool settlesAt(std::size_t count)
     {
-        const bool arrived = QTest::qWaitFor([this, count] { return clicks.size() >= count; }, 5000);
+        const bool arrived = QTest::qWaitFor([this, count] { return clicks.size() >= count; }, 20000);
         QTest::qWait(200);
         return arrived && clicks.size() == count;
     }

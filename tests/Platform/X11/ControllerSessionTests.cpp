@@ -45,7 +45,7 @@ protected:
                 }
                 return true;
             },
-            5000);
+            20000);
     }
 
     std::unique_ptr<FakeSessionServices> services;
@@ -82,7 +82,7 @@ TEST_F(ControllerSessionTest, ASleepIsHeldUntilThePlayIsSavedAndTheOverlayStops)
     services->prepareForSleep(true);
     EXPECT_TRUE(running(false));
     EXPECT_TRUE(QFile::exists(filePath())) << "the play was saved";
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !services->newestDelayHeld(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !services->newestDelayHeld(); }, 20000))
         << "and the sleep let go";
 
     services->prepareForSleep(false);

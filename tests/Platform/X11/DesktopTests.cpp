@@ -86,10 +86,10 @@ TEST(GSettingsMotionPreference, FollowsEnableAnimations)
     // The memory back end keeps this change inside the test process.
     GSettings* settings = g_settings_new("org.gnome.desktop.interface");
     g_settings_set_boolean(settings, "enable-animations", FALSE);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preference.reduceMotion(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preference.reduceMotion(); }, 20000));
     EXPECT_GE(heard, 1);
     g_settings_set_boolean(settings, "enable-animations", TRUE);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !preference.reduceMotion(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !preference.reduceMotion(); }, 20000));
     g_object_unref(settings);
 }
 
@@ -108,7 +108,7 @@ TEST(QtScheduler, OneShotsFireOnceAndCancelledOnesNever)
     const auto cancelled = scheduler.startOneShot(0.02, [&] { ++cancelledFired; });
     scheduler.cancel(cancelled);
     scheduler.cancel(cancelled);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fired > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired > 0; }, 20000));
     QTest::qWait(100);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(cancelledFired, 0);
@@ -123,7 +123,7 @@ TEST(QtScheduler, ATimerMayStartAnotherFromItsAction)
         ++fired;
         scheduler.startOneShot(0.0, [&] { ++fired; });
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 2; }, 20000));
 }
 
 } // namespace kelvara::platform

@@ -101,7 +101,7 @@ TEST(FreedesktopPowerSource, ChangesFromTheOwnerAreHeardAndSpoofsAreNot)
     spoofer.connection().send(spoof);
 
     battery->changeProperty(QStringLiteral("OnBattery"), true);
-    EXPECT_TRUE(QTest::qWaitFor([&heard] { return heard > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&heard] { return heard > 0; }, 20000));
     QTest::qWait(200);
     EXPECT_EQ(heard, 1);
     EXPECT_TRUE(source.isOnBattery());

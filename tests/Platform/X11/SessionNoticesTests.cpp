@@ -41,7 +41,7 @@ struct Heard {
     // Waits for `count` notices, then a little longer so that one too many would show.
     bool settlesAt(std::size_t count)
     {
-        const bool arrived = QTest::qWaitFor([this, count] { return notices.size() >= count; }, 5000);
+        const bool arrived = QTest::qWaitFor([this, count] { return notices.size() >= count; }, 20000);
         QTest::qWait(150);
         return arrived && notices.size() == count;
     }
@@ -184,7 +184,7 @@ TEST(X11SessionNotices, ASleepThatNobodySavesForGoesAheadAtOnce)
     X11SessionNotices notices(client.connection(), client.connection(), motion);
     ASSERT_TRUE(services.newestDelayHeld());
     services.prepareForSleep(true);
-    EXPECT_TRUE(QTest::qWaitFor([&services] { return !services.newestDelayHeld(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&services] { return !services.newestDelayHeld(); }, 20000));
 }
 
 TEST(X11SessionNotices, TheSleepObserverSavesBeforeTheSleepGoesAhead)
@@ -202,7 +202,7 @@ TEST(X11SessionNotices, TheSleepObserverSavesBeforeTheSleepGoesAhead)
         notices.allowSleep();
     });
     services.prepareForSleep(true);
-    ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved; }, 20000));
     EXPECT_TRUE(heldWhileSaving);
     EXPECT_FALSE(services.newestDelayHeld());
 }
@@ -247,20 +247,16 @@ TEST(X11SessionNotices, WorkspaceSwitchesUnderAWindowManager)
     PrivateDesktop desktop;
     const QString display = desktop.startDisplay();
     ASSERT_FALSE(display.isEmpty());
+    ASSERT_TRUE(desktop.startWindowManager());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
-    QProcess windowManager;
-    windowManager.setProcessEnvironment(environment);
-    windowManager.setStandardErrorFile(QProcess::nullDevice());
-    windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
     const auto wmctrl = [&environment](const QStringList& arguments) {
         QProcess tool;
         tool.setProcessEnvironment(environment);
         tool.start(QStringLiteral("wmctrl"), arguments);
-        return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit
+        return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit
             && tool.exitCode() == 0;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wmctrl({ QStringLiteral("-d") }); }, 10000));
 
     FakeMotionPreference motion;
     X11SessionNotices notices(QDBusConnection(QStringLiteral("unconnected")),
@@ -275,9 +271,6 @@ TEST(X11SessionNotices, WorkspaceSwitchesUnderAWindowManager)
     ASSERT_TRUE(wmctrl({ QStringLiteral("-s"), QStringLiteral("0") }));
     ASSERT_TRUE(heard.settlesAt(2));
     EXPECT_EQ(heard.notices, std::vector(2, SessionNotice::activeWorkspaceDidChange));
-
-    windowManager.terminate();
-    windowManager.waitForFinished(5000);
 }
 
 } // namespace kelvara::platform

@@ -24,10 +24,30 @@ public:
         properties_.insert(name, value);
     }
 
+    void answerMethod(const QString& member, const QVariant& reply)
+    {
+        const QMutexLocker lock(&mutex_);
+        answers_.insert(member, reply);
+    }
+
+    QList<QVariantList> callsOf(const QString& member)
+    {
+        const QMutexLocker lock(&mutex_);
+        return calls_.value(member);
+    }
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
+        {
+            const QMutexLocker lock(&mutex_);
+            if (message.interface() == interface_ && answers_.contains(message.member())) {
+                calls_[message.member()].append(message.arguments());
+                connection.send(message.createReply(answers_.value(message.member())));
+                return true;
+            }
+        }
         const bool isGet = message.interface() == QStringLiteral("org.freedesktop.DBus.Properties")
             && message.member() == QStringLiteral("Get") && message.arguments().size() == 2;
         if (!isGet) {
@@ -51,6 +71,8 @@ private:
     QString interface_;
     QMutex mutex_;
     QMap<QString, QVariant> properties_;
+    QMap<QString, QVariant> answers_;
+    QMap<QString, QList<QVariantList>> calls_;
 };
 
 StandInService::StandInService(
@@ -80,6 +102,16 @@ StandInService::~StandInService()
 void StandInService::setProperty(const QString& name, const QVariant& value)
 {
     responder_->setProperty(name, value);
+}
+
+void StandInService::answerMethod(const QString& member, const QVariant& reply)
+{
+    responder_->answerMethod(member, reply);
+}
+
+QList<QVariantList> StandInService::callsOf(const QString& member) const
+{
+    return responder_->callsOf(member);
 }
 
 void StandInService::changeProperty(const QString& name, const QVariant& value)

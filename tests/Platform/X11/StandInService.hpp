@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QList>
 #include <QThread>
 #include <QVariant>
 
@@ -21,6 +22,9 @@ public:
 
     bool isRegistered() const { return registered_; }
     void setProperty(const QString& name, const QVariant& value);
+    // Answers calls of a method of the interface with `reply`, and keeps their arguments.
+    void answerMethod(const QString& member, const QVariant& reply);
+    QList<QVariantList> callsOf(const QString& member) const;
     // Changes a property and announces it to the bus.
     void changeProperty(const QString& name, const QVariant& value);
 

@@ -1,0 +1,58 @@
+#pragma once
+// The 190 px banner at the top of a settings page: the effect's picture, darkened towards the bottom,
+// the page's title and one-line description in white at the bottom left and a page-chosen widget (a
+// pill, a switch or nothing) at the bottom right. Until the live preview exists its slot shows the
+// effect's tint as a quiet sky. Texts are drawn as given, never as markup.
+
+#include "Engine/Rules/WeatherEffect.hpp"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace kelvara::app {
+
+class EffectBanner final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int bannerHeight = 190;
+
+    // Draws the preview into the banner's rectangle; the banner clips it to its rounded shape.
+    using PreviewPainter = std::function<void(QPainter&, const QRectF&)>;
+
+    // Takes `trailing` (may be null).
+    EffectBanner(WeatherEffect effect, const QString& title, const QString& subtitle, QWidget* trailing,
+        QWidget* parent = nullptr);
+
+    WeatherEffect effect() const { return effect_; }
+    void setEffect(WeatherEffect effect);
+    const QString& title() const { return title_; }
+    const QString& subtitle() const { return subtitle_; }
+    void setSubtitle(const QString& subtitle);
+    QWidget* trailing() const { return trailing_; }
+    // The live preview's slot; none draws the tint.
+    void setPreviewPainter(PreviewPainter painter);
+    // The preview rests while the banner's window is not the active one.
+    bool previewPaused() const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void previewPausedChanged(bool paused);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void placeTrailing();
+
+    WeatherEffect effect_;
+    QString title_;
+    QString subtitle_;
+    QWidget* trailing_;
+    PreviewPainter preview_;
+};
+
+} // namespace kelvara::app

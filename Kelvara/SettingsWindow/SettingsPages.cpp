@@ -1,0 +1,131 @@
+#include "Kelvara/SettingsWindow/SettingsPages.hpp"
+
+#include "Engine/Rules/PaintedWallpaper.hpp"
+#include "Kelvara/Kit/FormPage.hpp"
+#include "Kelvara/Kit/SettingsBinding.hpp"
+#include "Kelvara/Kit/ShowEffectPill.hpp"
+#include "Kelvara/Kit/SwitchButton.hpp"
+#include "Kelvara/Kit/ValueText.hpp"
+#include "Kelvara/SettingsWindow/EffectBanner.hpp"
+#include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
+#include "Kelvara/SettingsWindow/SettingsView.hpp"
+#include "Kelvara/State/Settings.hpp"
+#include "Kelvara/Updates/UpdatesSection.hpp"
+
+namespace kelvara::app {
+
+namespace {
+
+QString effectPhrase(WeatherEffect effect)
+{
+    switch (effect) {
+    case WeatherEffect::snow:
+        return QStringLiteral("Snowing");
+    case WeatherEffect::fireworks:
+        return QStringLiteral("Fireworks");
+    case WeatherEffect::rain:
+        return QStringLiteral("Raining");
+    case WeatherEffect::sakura:
+        return QStringLiteral("Sakura");
+    case WeatherEffect::leaves:
+        return QStringLiteral("Autumn leaves");
+    case WeatherEffect::fireflies:
+        return QStringLiteral("Fireflies");
+    case WeatherEffect::starfall:
+        return QStringLiteral("Starfall");
+    case WeatherEffect::aurora:
+        return QStringLiteral("Northern lights");
+    }
+    return QStringLiteral("Snowing");
+}
+
+EffectBanner* generalBanner(SettingsView& view)
+{
+    Settings& settings = view.models().settings;
+    auto* onSwitch = new SwitchButton(ControlSize::large);
+    onSwitch->setAccessibleName(QStringLiteral("On"));
+    bindSwitch(*onSwitch, settings, SettingKey::isOn);
+    auto* banner = new EffectBanner(
+        settings.effect(), QStringLiteral("Kelvara"), generalBannerSubtitle(settings), onSwitch);
+    auto follow = [banner, &settings] {
+        banner->setEffect(settings.effect());
+        banner->setSubtitle(generalBannerSubtitle(settings));
+    };
+    QObject::connect(&settings, &Settings::isOnChanged, banner, follow);
+    QObject::connect(&settings, &Settings::effectChanged, banner, follow);
+    return banner;
+}
+
+EffectBanner* wallpaperBanner(SettingsView& view)
+{
+    const Settings& settings = view.models().settings;
+    const WeatherEffect effect = settings.effect();
+    return new EffectBanner(
+        effect, QStringLiteral("Wallpaper"), wallpaperBannerSubtitle(settings, effect), nullptr);
+}
+
+EffectBanner* effectBanner(WeatherEffect effect, SettingsView& view)
+{
+    return new EffectBanner(
+        effect, effectTitle(effect), effectBannerSubtitle(effect), view.effectPill(effect, false));
+}
+
+} // namespace
+
+QString effectBannerSubtitle(WeatherEffect effect)
+{
+    switch (effect) {
+    case WeatherEffect::snow:
+        return QStringLiteral("Falls at three depths and piles up on your windows and the dock.");
+    case WeatherEffect::fireworks:
+        return QStringLiteral("Shells rise, burst into stars and fade to embers.");
+    case WeatherEffect::rain:
+        return QStringLiteral("Streaks down and splashes on window tops and the dock.");
+    case WeatherEffect::sakura:
+        return QStringLiteral("Cherry blossom petals flutter down and rest on your windows.");
+    case WeatherEffect::leaves:
+        return QStringLiteral("Autumn leaves flutter and tumble, and gather on the dock.");
+    case WeatherEffect::fireflies:
+        return QStringLiteral("Drift low over the screen, flashing now and then.");
+    case WeatherEffect::starfall:
+        return QStringLiteral("Meteors streak across the sky and burst on your windows.");
+    case WeatherEffect::aurora:
+        return QStringLiteral("Curtains of light ripple behind your windows.");
+    }
+    return {};
+}
+
+QString generalBannerSubtitle(const Settings& settings)
+{
+    if (!settings.isOn())
+        return QStringLiteral("Off");
+    return effectPhrase(settings.effect()) + QStringLiteral(" on your desktop");
+}
+
+QString wallpaperBannerSubtitle(const Settings& settings, WeatherEffect effect)
+{
+    if (PaintedWallpapers::forEffect(rawValue(effect)).empty())
+        return QStringLiteral("A picture drawn to match ") + effectTitle(effect).toLower();
+    const std::optional<QString> chosen = settings.wallpaper(effect);
+    const PaintedWallpaper* painting = chosen ? PaintedWallpapers::wallpaper(chosen->toStdString()) : nullptr;
+    return painting ? QString::fromStdString(painting->name) : QString();
+}
+
+QWidget* buildSettingsPage(SettingsPage page, SettingsView& view)
+{
+    auto* form = new FormPage;
+    form->setObjectName(QStringLiteral("page-") + modelText(rawValue(page)));
+    if (page == SettingsPage::general) {
+        form->addWidget(generalBanner(view));
+        if (Updater* updater = view.models().updater)
+            form->addWidget(new UpdatesSection(*updater));
+    } else if (page == SettingsPage::wallpaper)
+        form->addWidget(wallpaperBanner(view));
+    else if (const std::optional<WeatherEffect> effect = pageEffect(page))
+        form->addWidget(effectBanner(*effect, view));
+    if (page != SettingsPage::wallpaper)
+        view.addRestoreSection(*form, page);
+    return form;
+}
+
+} // namespace kelvara::app

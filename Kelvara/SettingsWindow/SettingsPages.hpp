@@ -1,0 +1,27 @@
+#pragma once
+// The form of each settings page. Each page opens with its banner (Snow Play has its stage instead)
+// and, but for Wallpaper, ends with "Restore Defaults"; the rows between come with each page's own work
+// (General already holds the updates section when there is an updater).
+
+#include "Engine/Rules/WeatherEffect.hpp"
+#include "Kelvara/State/SettingsPage.hpp"
+
+#include <QString>
+
+class QWidget;
+
+namespace kelvara::app {
+
+class Settings;
+class SettingsView;
+
+QWidget* buildSettingsPage(SettingsPage page, SettingsView& view);
+
+// The one-line description under an effect page's banner title.
+QString effectBannerSubtitle(WeatherEffect effect);
+// The General banner's line: what falls now, or "Off".
+QString generalBannerSubtitle(const Settings& settings);
+// The Wallpaper banner's line for the effect shown there.
+QString wallpaperBannerSubtitle(const Settings& settings, WeatherEffect effect);
+
+} // namespace kelvara::app

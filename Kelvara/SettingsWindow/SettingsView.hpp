@@ -1,0 +1,73 @@
+#pragma once
+// The whole content of the settings window: the sidebar beside the current page's form. The page is
+// rebuilt from nothing on every page change, so a page's own view state starts fresh each time.
+
+#include "Engine/Rules/WeatherEffect.hpp"
+#include "Kelvara/Shell/AppActions.hpp"
+#include "Kelvara/State/SettingsPage.hpp"
+
+#include <QSplitter>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+
+namespace kelvara::platform {
+class Scheduler;
+}
+
+namespace kelvara::app {
+
+class FormPage;
+class PlayState;
+class Settings;
+class SettingsNavigation;
+class SettingsSidebar;
+class Updater;
+class ShowEffectPill;
+
+// The shared models the pages work on; all outlive the view.
+struct SettingsModels {
+    Settings& settings;
+    PlayState& playState;
+    SettingsNavigation& navigation;
+    platform::Scheduler& scheduler; // the effect actions' short wait
+    AppActions actions;
+    Updater* updater = nullptr; // none: the General page has no updates section
+};
+
+class SettingsView final : public QSplitter {
+    Q_OBJECT
+public:
+    static constexpr double effectActionDelay = 0.5;
+
+    explicit SettingsView(SettingsModels models, QWidget* parent = nullptr);
+
+    SettingsSidebar& sidebar() { return *sidebar_; }
+    // The form of the page shown now.
+    QWidget* pageWidget() const;
+    QScrollArea& detail() { return *detail_; }
+    SettingsModels& models() { return models_; }
+
+    // The last section of every page but Wallpaper: "Restore Defaults" for that page's settings.
+    void addRestoreSection(FormPage& form, SettingsPage page);
+    // The banner's pill of an effect page; none when hidden.
+    ShowEffectPill* effectPill(WeatherEffect effect, bool hidden);
+    // Switches the weather on, and to `effect` when one is given; when either had to change, `action`
+    // runs half a second later, so the overlay is up for it; otherwise at once.
+    void runEffectAction(std::optional<WeatherEffect> effect, std::function<void()> action);
+
+signals:
+    // The page shown changed; its title names the window.
+    void pageShown(kelvara::app::SettingsPage page);
+
+private:
+    void showPage(SettingsPage page);
+
+    SettingsModels models_;
+    SettingsSidebar* sidebar_ = nullptr;
+    QScrollArea* detail_ = nullptr;
+};
+
+} // namespace kelvara::app

@@ -1,0 +1,166 @@
+// The kit's painted and composed widgets on the offscreen platform: texts, sizes and states.
+
+#include "Kelvara/Kit/BusySpinner.hpp"
+#include "Kelvara/Kit/DoubleSlider.hpp"
+#include "Kelvara/Kit/FormPage.hpp"
+#include "Kelvara/Kit/SettingLabel.hpp"
+#include "Kelvara/Kit/ShowEffectPill.hpp"
+#include "Kelvara/Kit/SliderRows.hpp"
+#include "Kelvara/Kit/TipCard.hpp"
+#include "Kelvara/Kit/ValueText.hpp"
+#include "tests/Kelvara/State/SettingsFixture.hpp"
+
+#include <QLabel>
+
+namespace kelvara::app::testing {
+
+TEST(ValueText, PercentAndWindRoundHalvesAwayFromZero)
+{
+    struct Case {
+        double value;
+        const char* percent;
+        const char* wind;
+    };
+    const Case cases[] = {
+        { 0, "0%", "Calm" },
+        { 0.1, "10%", "→ 10%" },
+        { 0.125, "13%", "→ 13%" },
+        { 0.35, "35%", "→ 35%" },
+        { 1, "100%", "→ 100%" },
+        { 0.049, "5%", "Calm" },
+        { -0.049, "-5%", "Calm" },
+        { 0.05, "5%", "→ 5%" },
+        { -0.05, "-5%", "← 5%" },
+        { -0.8, "-80%", "← 80%" },
+        { -0.125, "-13%", "← 13%" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(percentText(c.value), QString::fromUtf8(c.percent));
+        EXPECT_EQ(windText(c.value), QString::fromUtf8(c.wind));
+    }
+    EXPECT_EQ(windText(std::nan("")), "Calm") << "never a garbage number";
+}
+
+TEST(ValueText, StrengthSlidersSpanTheirSettingsClamps)
+{
+    for (WeatherEffect effect : allWeatherEffects) {
+        SCOPED_TRACE(std::string(rawValue(effect)));
+        const StrengthSetting strength = strengthSetting(effect);
+        const std::optional<SettingsKeys::Range> clamp = SettingsKeys::range(strength.key);
+        ASSERT_TRUE(clamp.has_value());
+        EXPECT_DOUBLE_EQ(strength.low, clamp->low);
+        EXPECT_DOUBLE_EQ(strength.high, clamp->high);
+        EXPECT_DOUBLE_EQ(strength.low, effect == WeatherEffect::aurora ? 0.3 : 0.1);
+    }
+}
+
+TEST(SettingLabelWidget, ShowsTextsAsPlainTextAndWrapsALongSubtitle)
+{
+    SettingLabel bare(QStringLiteral("<b>Santa</b>"), std::nullopt, QStringLiteral("gift.fill"), Qt::red);
+    EXPECT_EQ(bare.titleLabel().textFormat(), Qt::PlainText);
+    EXPECT_EQ(bare.subtitleLabel(), nullptr);
+
+    const QString longText = QStringLiteral("A subtitle long enough to need several lines in a narrow row, "
+                                            "so the row grows rather than cutting it off");
+    SettingLabel label(QStringLiteral("Title"), longText, QStringLiteral("snowflake"), Qt::blue);
+    ASSERT_NE(label.subtitleLabel(), nullptr);
+    EXPECT_EQ(label.subtitleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label.subtitleLabel()->wordWrap());
+    EXPECT_GT(label.heightForWidth(220), label.heightForWidth(2000)) << "a narrow row grows taller";
+}
+
+TEST(SliderRowWidgets, SymbolSizesFollowGrowingAndTheValueColumnIsFixed)
+{
+    for (bool growing : { true, false }) {
+        SCOPED_TRACE(growing);
+        SettingsSlider row(
+            new SettingLabel(QStringLiteral("Amount"), std::nullopt, QStringLiteral("snowflake"), Qt::blue),
+            0.1, 1, { QStringLiteral("cloud.snow"), QStringLiteral("cloud.snow.fill"), growing },
+            percentText);
+        EXPECT_EQ(row.lowSymbol().width(), growing ? 9 : 11);
+        EXPECT_EQ(row.highSymbol().width(), growing ? 15 : 11);
+        EXPECT_EQ(row.valueLabel().width(), 52);
+        EXPECT_GE(row.slider().minimumWidth(), 150);
+        row.slider().setDoubleValue(0.55);
+        EXPECT_EQ(row.valueLabel().text(), "55%") << "the text follows the value";
+    }
+    SliderRow compact(QStringLiteral("wind"), QStringLiteral("Wind"), -1, 1, windText);
+    compact.slider().setDoubleValue(-0.8);
+    EXPECT_EQ(compact.valueLabel().text(), QStringLiteral("← 80%"));
+}
+
+TEST(TipCardWidget, KeepsItsMinimumHeightInANarrowColumn)
+{
+    TipCard card(
+        QStringLiteral("lightbulb.fill"), Qt::yellow, QStringLiteral("Tip"), QStringLiteral("Short."));
+    card.resize(160, 10);
+    card.show();
+    EXPECT_GE(card.height(), 128);
+    EXPECT_EQ(card.textLabel().textFormat(), Qt::PlainText);
+}
+
+TEST(BusySpinnerWidget, TurnsOnlyWhileShown)
+{
+    BusySpinner spinner;
+    EXPECT_EQ(spinner.size(), QSize(16, 16));
+    EXPECT_EQ(BusySpinner(BusySpinner::Size::mini).size(), QSize(10, 10));
+    EXPECT_FALSE(spinner.isTurning());
+    spinner.show();
+    EXPECT_TRUE(spinner.isTurning());
+    spinner.hide();
+    EXPECT_FALSE(spinner.isTurning());
+}
+
+TEST(FormWidgets, ASectionShowsItsCardOnlyOnceItHasRows)
+{
+    FormPage page;
+    FormSection* section = page.addSection(QStringLiteral("Header"), QStringLiteral("Footer text"));
+    ASSERT_NE(section->headerLabel(), nullptr);
+    EXPECT_EQ(section->footerLabel()->text(), "Footer text");
+    EXPECT_EQ(section->rowCount(), 0);
+    section->addRow(new SettingRow(QStringLiteral("Row"), std::nullopt, QStringLiteral("gearshape"), Qt::gray,
+        new QLabel(QStringLiteral("control"))));
+    EXPECT_EQ(section->rowCount(), 1);
+    EXPECT_EQ(page.sections().size(), 1);
+}
+
+class ShowEffectPillTest : public SettingsFixture { };
+
+TEST_F(ShowEffectPillTest, OffersTheEffectUntilItShowsAndThenSaysSo)
+{
+    Settings& store = start();
+    store.setEffect(WeatherEffect::leaves);
+    store.setIsOn(false);
+    ShowEffectPill pill(WeatherEffect::leaves, store);
+    EXPECT_FALSE(pill.isShowingNow()) << "the effect is chosen but the weather is off";
+    EXPECT_EQ(pill.text(), "Show Autumn");
+    EXPECT_EQ(pill.toolTip(), "Switch to autumn now");
+    EXPECT_TRUE(pill.isEnabled());
+
+    const auto effectChanges = spyOn(store, SettingKey::effect);
+    pill.click();
+    EXPECT_TRUE(store.isOn());
+    EXPECT_EQ(store.effect(), WeatherEffect::leaves);
+    EXPECT_EQ(effectChanges->count(), 0) << "the effect stays as it was";
+    EXPECT_TRUE(pill.isShowingNow());
+    EXPECT_EQ(pill.text(), "Showing now");
+    EXPECT_FALSE(pill.isEnabled()) << "a label, not a button";
+
+    store.setEffect(WeatherEffect::rain); // another page's pill, or the tray
+    EXPECT_EQ(pill.text(), "Show Autumn");
+}
+
+TEST_F(ShowEffectPillTest, PressingItSetsTheEffectBeforeSwitchingOn)
+{
+    Settings& store = start();
+    store.setIsOn(false);
+    ShowEffectPill pill(WeatherEffect::rain, store);
+    std::vector<std::string> order;
+    QObject::connect(&store, &Settings::effectChanged, [&] { order.push_back("effect"); });
+    QObject::connect(&store, &Settings::isOnChanged, [&] { order.push_back("isOn"); });
+    pill.click();
+    EXPECT_EQ(order, (std::vector<std::string> { "effect", "isOn" }));
+}
+
+} // namespace kelvara::app::testing
