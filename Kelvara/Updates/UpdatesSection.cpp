@@ -46,8 +46,9 @@ QString switchSubtitle(const Updater& updater)
     }
     if (!updater.installsAutomatically())
         return UpdatesSection::tr("Off: use Check for Updates… to look for a new version");
+    // An update goes in only at a quiet moment, never at a restart: this copy swaps no folder on quit.
     if (!updater.waitingVersion())
-        return UpdatesSection::tr("Quietly, while your computer is locked or restarting. Nothing to click");
+        return UpdatesSection::tr("Quietly, while your computer is locked or asleep. Nothing to click");
     return UpdatesSection::tr("Version %1 is ready and goes in the next time your computer is locked")
         .arg(*updater.waitingVersion());
 }

@@ -87,7 +87,7 @@ TEST(UpdatesSection, FollowsTheSwitchAndTheChecks)
     EXPECT_TRUE(section.autoSwitch()->isEnabled());
     EXPECT_TRUE(section.autoSwitch()->isChecked());
     EXPECT_EQ(section.switchSubtitleLabel()->text(),
-        QStringLiteral("Quietly, while your computer is locked or restarting. Nothing to click"));
+        QStringLiteral("Quietly, while your computer is locked or asleep. Nothing to click"));
     EXPECT_EQ(section.versionSubtitleLabel()->text(), QStringLiteral("Not checked yet"));
 
     section.autoSwitch()->click();
