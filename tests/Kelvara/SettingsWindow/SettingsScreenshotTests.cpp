@@ -74,8 +74,8 @@ TEST_F(SettingsWindowTest, TheUpdatesSectionOnTheGeneralPage)
     config.feedUrl = QUrl(QStringLiteral("https://updates.invalid/feed.json"));
     config.publicKey = QByteArray(32, 'k');
     Updater updater(config,
-        RunningCopy { folder.path() + QStringLiteral("/Kelvara"), true, QStringLiteral("1.4.0"),
-            QStringLiteral("27") },
+        RunningCopy {
+            folder.path() + QStringLiteral("/Kelvara"), true, QStringLiteral("1.4.0"), QStringLiteral("27") },
         {}, UpdaterServices { scheduler, notices, session, launcher, defaults });
     updater.start();
     ASSERT_EQ(updater.status(), UpdateStatus::running);
