@@ -153,11 +153,11 @@ void stepBells(Simulation& sim, double dt)
         force += 12 * std::sin(0.9 * sim.time);
 
     double push = 0;
-    if (sim.hasPointer && sim.bellState.bellsAnchor && std::hypot(sim.pointerVX, sim.pointerVY) > 300
-        && std::fabs(sim.pointerX - sim.bellState.bellsAnchor->x) < 90
-        && sim.pointerY > sim.bellState.bellsAnchor->y - 10
-        && sim.pointerY < sim.bellState.bellsAnchor->y + 120)
-        push = std::clamp(sim.pointerVX / 1500, -1.0, 1.0) * 9;
+    if (sim.pointer.present && sim.bellState.bellsAnchor && std::hypot(sim.pointer.vx, sim.pointer.vy) > 300
+        && std::fabs(sim.pointer.x - sim.bellState.bellsAnchor->x) < 90
+        && sim.pointer.y > sim.bellState.bellsAnchor->y - 10
+        && sim.pointer.y < sim.bellState.bellsAnchor->y + 120)
+        push = std::clamp(sim.pointer.vx / 1500, -1.0, 1.0) * 9;
     if (sim.santaState.santa && sim.bellState.bellsAnchor
         && std::fabs(sim.santaState.santa->x - sim.bellState.bellsAnchor->x) < 160
         && std::fabs(sim.santaState.santa->y - sim.bellState.bellsAnchor->y) < 160)

@@ -10,7 +10,10 @@ namespace kelvara {
 
 namespace {
 
-constexpr double half = Simulation::giftHalfWidth;
+constexpr double half = 35; // a gift's half width
+constexpr double openingSeconds = 2.6;
+constexpr double openSeconds = 60;
+constexpr double fadeSeconds = 0.6;
 constexpr double gravity = 900;
 constexpr double fastestFall = 1400;
 constexpr double hardLanding = 200; // pt/s: faster than this, a first landing bounces
@@ -111,20 +114,20 @@ void stepGift(Simulation& sim, double dt)
         restGift(sim, dt);
         return;
     case SantaGift::State::opening:
-        if (g.stateTime >= Simulation::giftOpeningSeconds) {
+        if (g.stateTime >= openingSeconds) {
             g.state = SantaGift::State::open;
             g.stateTime = 0;
             sim.santaState.giftsOpened += 1;
         }
         return;
     case SantaGift::State::open:
-        if (g.stateTime >= Simulation::giftOpenSeconds) {
+        if (g.stateTime >= openSeconds) {
             g.state = SantaGift::State::fading;
             g.stateTime = 0;
         }
         return;
     case SantaGift::State::fading:
-        if (g.stateTime >= Simulation::giftFadeSeconds)
+        if (g.stateTime >= fadeSeconds)
             sim.santaState.gift.reset();
         return;
     }

@@ -63,11 +63,11 @@ void stepWishStar(Simulation& sim, double dt)
 
 bool pointerOnCornerStar(const Simulation& sim)
 {
-    if (!sim.santaState.wishCornerStar || !sim.bellState.bellsAnchor || !sim.hasPointer)
+    if (!sim.santaState.wishCornerStar || !sim.bellState.bellsAnchor || !sim.pointer.present)
         return false;
     const Vec2 center = cornerStarCenter(*sim.bellState.bellsAnchor);
-    return std::fabs(sim.pointerX - center.x) < cornerStarReach
-        && std::fabs(sim.pointerY - center.y) < cornerStarReach;
+    return std::fabs(sim.pointer.x - center.x) < cornerStarReach
+        && std::fabs(sim.pointer.y - center.y) < cornerStarReach;
 }
 
 Vec2 cornerStarCenter(Vec2 anchor)

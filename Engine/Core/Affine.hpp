@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Core/Point2.hpp"
+#include "Engine/Core/Vec2.hpp"
 
 namespace kelvara {
 
@@ -21,7 +21,7 @@ struct Affine {
 
     // This transform first, then `other`.
     Affine concatenating(const Affine& other) const;
-    Point2 apply(double x, double y) const { return { a * x + c * y + tx, b * x + d * y + ty }; }
+    Vec2 apply(double x, double y) const { return { a * x + c * y + tx, b * x + d * y + ty }; }
     // The identity when the transform is (nearly) singular.
     Affine inverted() const;
 

@@ -28,7 +28,7 @@ public:
     // this order.
     const std::vector<RigDefinition::Part>& parts() const { return parts_; }
     const std::vector<int>& parentIndex() const { return parentIndex_; }
-    const std::vector<Point2>& localAt() const { return localAt_; }
+    const std::vector<Vec2>& localAt() const { return localAt_; }
     const std::vector<double>& localScale() const { return localScale_; }
     // Parents before their children; parts caught in a cycle of parents come last, in index order.
     const std::vector<int>& order() const { return order_; }
@@ -41,7 +41,7 @@ private:
     RigDefinition definition_;
     std::vector<RigDefinition::Part> parts_;
     std::vector<int> parentIndex_;
-    std::vector<Point2> localAt_;
+    std::vector<Vec2> localAt_;
     std::vector<double> localScale_;
     std::vector<int> order_;
     std::vector<Affine> transforms_;

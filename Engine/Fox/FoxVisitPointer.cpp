@@ -164,17 +164,17 @@ void visitorWatchPointer(Simulation& sim, Visitor& fox, double dt)
 {
     const bool watching
         = fox.phase == Phase::wandering || fox.phase == Phase::sitting || fox.phase == Phase::napping;
-    if (!watching || !sim.hasPointer) {
+    if (!watching || !sim.pointer.present) {
         fox.alert = false;
         return;
     }
-    const double dx = sim.pointerX - fox.x;
-    const double dy = sim.pointerY - (fox.y - 42);
+    const double dx = sim.pointer.x - fox.x;
+    const double dy = sim.pointer.y - (fox.y - 42);
     const double dist = std::hypot(dx, dy);
-    const double pointerSpeed = std::hypot(sim.pointerVX, sim.pointerVY);
+    const double pointerSpeed = std::hypot(sim.pointer.vx, sim.pointer.vy);
 
     const bool running = fox.phase == Phase::wandering && fox.walkSpeed > 90;
-    const bool atHead = -(sim.pointerVX * dx + sim.pointerVY * dy) > 0.6 * dist * pointerSpeed;
+    const bool atHead = -(sim.pointer.vx * dx + sim.pointer.vy * dy) > 0.6 * dist * pointerSpeed;
     if (!running && pointerSpeed > 600 && dist < 90 && atHead) {
         const double side = dx > 0 ? -1 : 1;
         const double lo = 31.25;

@@ -140,7 +140,7 @@ SnowCardRect SnowCardFit::aspectFill(
     return { (targetWidth - w * scale) / 2, y, w * scale, h * scale };
 }
 
-Point2 SnowCardFit::point(
+Vec2 SnowCardFit::point(
     SnowCardAlign align, double u, double v, double w, double h, double targetWidth, double targetHeight)
 {
     if (!(w > 0 && h > 0))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Core/Point2.hpp"
+#include "Engine/Core/Vec2.hpp"
 
 #include <optional>
 #include <vector>
@@ -91,7 +91,7 @@ SnowCardRect aspectFill(
     SnowCardAlign align, double contentWidth, double contentHeight, double targetWidth, double targetHeight);
 
 // Where the content point at fractions (u, v) lands when placed by `aspectFill`.
-Point2 point(SnowCardAlign align, double u, double v, double contentWidth, double contentHeight,
+Vec2 point(SnowCardAlign align, double u, double v, double contentWidth, double contentHeight,
     double targetWidth, double targetHeight);
 
 } // namespace SnowCardFit

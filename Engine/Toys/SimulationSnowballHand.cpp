@@ -61,21 +61,21 @@ Snowman* findSnowman(Simulation& sim, std::uint32_t id)
 
 void recordPointer(Simulation& sim, double x, double y)
 {
-    sim.pointerHistory[static_cast<std::size_t>(sim.pointerHistoryNext)] = { sim.pointerClock, x, y };
-    sim.pointerHistoryNext = (sim.pointerHistoryNext + 1) % static_cast<int>(historySlots);
-    sim.pointerHistoryCount = std::min(static_cast<int>(historySlots), sim.pointerHistoryCount + 1);
+    sim.pointer.history[static_cast<std::size_t>(sim.pointer.historyNext)] = { sim.pointer.clock, x, y };
+    sim.pointer.historyNext = (sim.pointer.historyNext + 1) % static_cast<int>(historySlots);
+    sim.pointer.historyCount = std::min(static_cast<int>(historySlots), sim.pointer.historyCount + 1);
 }
 
 Vec2 throwVelocity(const Simulation& sim)
 {
-    if (sim.pointerHistoryCount < 2)
+    if (sim.pointer.historyCount < 2)
         return {};
     const auto slot = [&sim](int back) {
-        return sim.pointerHistory[static_cast<std::size_t>((sim.pointerHistoryNext - back + 16) % 16)];
+        return sim.pointer.history[static_cast<std::size_t>((sim.pointer.historyNext - back + 16) % 16)];
     };
     const PointerSample newest = slot(1);
     PointerSample reference = newest;
-    for (int k = 2; k <= sim.pointerHistoryCount; ++k) {
+    for (int k = 2; k <= sim.pointer.historyCount; ++k) {
         const PointerSample older = slot(k);
         if (newest.time - older.time > SnowballRules::velocityWindow)
             break;
@@ -501,7 +501,7 @@ std::optional<HandedBall> handOffHeldSnowball(Simulation& sim)
         return std::nullopt;
     const HandedBall handed { sim.toys.balls[*index].radius, sim.toys.balls[*index].spin };
     sim.toys.heldBallID.reset();
-    sim.pointerHistoryCount = 0;
+    sim.pointer.historyCount = 0;
     sim.toys.balls.erase(sim.toys.balls.begin() + static_cast<std::ptrdiff_t>(*index));
     return handed;
 }
@@ -515,7 +515,7 @@ bool receiveHeldSnowball(Simulation& sim, double radius, double spin, double x, 
     if (sim.toys.balls.size() >= Simulation::maxBalls)
         return false;
     holdNewBall(sim, x, y, radius, spin);
-    sim.pointerHistoryCount = 0;
+    sim.pointer.historyCount = 0;
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Engine/Core/Point2.hpp"
 #include "Engine/Core/SplitMix64.hpp"
+#include "Engine/Core/Vec2.hpp"
 #include "Engine/Core/WeatherColor.hpp"
-#include "Engine/Weathers/WeatherInputs.hpp"
+#include "Engine/Weathers/FireworksInputs.hpp"
 
 #include <array>
 #include <cstdint>
@@ -14,17 +14,6 @@
 namespace kelvara {
 
 class Fireworks;
-class WindowMask;
-
-// What the fireworks read of the world for one step.
-struct FireworksInputs {
-    double dt = 0;
-    double wind = 0; // pt/s, positive to the right
-    WeatherScreen screen;
-    double rateScale = 1; // the world's spawn scale
-    double densityScale = 1; // the world's width's density
-    const WindowMask* mask = nullptr; // keeps random bursts off windows
-};
 
 // The nine burst patterns, in their stored order.
 enum class FireworkShell : std::uint8_t {
@@ -205,7 +194,7 @@ public:
     void startShow(double seconds);
     void stopShow() { showRemaining = 0; }
     FireworkShell randomShell();
-    Point2 randomSpot(double width, double height, double topInset, const WindowMask* mask = nullptr);
+    Vec2 randomSpot(double width, double height, double topInset, const WindowMask* mask = nullptr);
     void launchShell(FireworkShell shell, double x, double y, double baseY);
 
     // ---- Bursts and particles

@@ -52,7 +52,7 @@ void Fireworks::launch(double x, double y, double baseY)
 
 void Fireworks::launchRandom(double width, double height, double topInset, const WindowMask* mask)
 {
-    const Point2 spot = randomSpot(width, height, topInset, mask);
+    const Vec2 spot = randomSpot(width, height, topInset, mask);
     const FireworkShell shell = randomShell();
     launchShell(shell, spot.x, spot.y, height);
 }
@@ -87,12 +87,12 @@ FireworkShell Fireworks::randomShell()
     return chosen;
 }
 
-Point2 Fireworks::randomSpot(double width, double height, double topInset, const WindowMask* mask)
+Vec2 Fireworks::randomSpot(double width, double height, double topInset, const WindowMask* mask)
 {
     const double margin = std::min(0.12 * width, 160.0);
     const double yLo = std::max(topInset + 40, 0.14 * height);
     const double yHi = std::max(yLo + 1, 0.4 * height);
-    Point2 spot { margin + rng.unit() * (width - 2 * margin), 0 };
+    Vec2 spot { margin + rng.unit() * (width - 2 * margin), 0 };
     spot.y = yLo + rng.unit() * (yHi - yLo);
 
     const WindowMask* windows = mask;
@@ -147,7 +147,7 @@ void Fireworks::launchShell(FireworkShell shell, double x, double y, double base
 void Fireworks::singleLaunch(const FireworksInputs& in)
 {
     const WeatherScreen& screen = in.screen;
-    const Point2 spot = randomSpot(screen.width, screen.height, screen.topInset, in.mask);
+    const Vec2 spot = randomSpot(screen.width, screen.height, screen.topInset, in.mask);
     const FireworkShell shell = randomShell();
     launchShell(shell, spot.x, spot.y, screen.height);
     nextShell = 1.1 + 1.7 * rng.unit();

@@ -29,9 +29,9 @@ Simulation::Simulation(int particleLimit_, int particleStorage, std::shared_ptr<
 
     visiblePiles.reserve(64);
     hitBoxes.reserve(64);
-    lastWindowIDs.reserve(128);
-    windowIDs.reserve(128);
-    cutNext.reserve(64);
+    poll.lastWindowIDs.reserve(128);
+    poll.windowIDs.reserve(128);
+    poll.cutNext.reserve(64);
     toys.balls.reserve(maxBalls);
     toys.snowmen.reserve(6);
     toys.arrivals.reserve(3);

@@ -8,16 +8,18 @@
 #include "Engine/Core/Vec2.hpp"
 #include "Engine/Fox/FoxState.hpp"
 #include "Engine/Toys/SnowToys.hpp"
+#include "Engine/Weathers/WeathersForward.hpp"
 #include "Engine/World/Effect.hpp"
 #include "Engine/World/Particles.hpp"
 #include "Engine/World/Pile.hpp"
 #include "Engine/World/PileView.hpp"
+#include "Engine/World/PointerTrack.hpp"
 #include "Engine/World/SnowStore.hpp"
 #include "Engine/World/SurfaceBuilder.hpp"
 #include "Engine/World/WindowMask.hpp"
+#include "Engine/World/WindowPoll.hpp"
 #include "Engine/World/WindowRect.hpp"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,26 +30,6 @@
 #include <vector>
 
 namespace kelvara {
-
-class Aurora;
-class Fireflies;
-class Fireworks;
-class Leaves;
-class Rain;
-class Sakura;
-class Starfall;
-struct FireworksInputs;
-struct FirefliesInputs;
-struct FoliageInputs;
-struct RainInputs;
-struct StarfallInputs;
-struct WorldWeathers;
-
-struct PointerSample {
-    double time = 0;
-    double x = 0;
-    double y = 0;
-};
 
 // The whole platform-free world of one screen, stepped in fixed 1/60-s steps.
 // Points with the origin at the top-left and y down, seconds, points per second. Ids are uint32.
@@ -132,16 +114,7 @@ public:
     double fogDrift = 0;
 
     // ---- Pointer
-    double pointerX = 0;
-    double pointerY = 0;
-    bool hasPointer = false;
-    double pointerVX = 0;
-    double pointerVY = 0;
-    std::array<PointerSample, 16> pointerHistory {};
-    int pointerHistoryNext = 0;
-    int pointerHistoryCount = 0;
-    double pointerClock = 0;
-    double trackDistance = 0;
+    PointerTrack pointer;
 
     // ---- Windows and piles
     std::map<std::uint32_t, std::shared_ptr<Pile>> piles; // window piles and the Dock's, by ascending id
@@ -152,12 +125,7 @@ public:
     std::vector<WindowRect> lastWindows;
     std::optional<WindowRect> dockBox;
     std::vector<LightEdge> lightEdges;
-    double lastForget = 0;
-    int pollIndex = 0;
-    int lastSeenCount = 0;
-    std::vector<std::uint32_t> lastWindowIDs; // kept sorted: a set without per-poll allocation
-    std::vector<std::uint32_t> windowIDs;
-    std::vector<Span> cutNext;
+    WindowPoll poll;
 
     // ---- Owned weathers, created with the world and never replaced; include a weather's header to use it
     Fireworks& fireworks();
@@ -251,12 +219,6 @@ public:
     void pushSnow(int direction, double x, double y, double dt);
     // Empties every pile and the ground, then resets the snow play resting on them.
     void clearPiles();
-
-    // ---- Santa's gifts
-    static constexpr double giftOpeningSeconds = 2.6;
-    static constexpr double giftOpenSeconds = 60;
-    static constexpr double giftFadeSeconds = 0.6;
-    static constexpr double giftHalfWidth = 35;
 
     void ploughThrough(double x0, double y0, double x, double y);
     EffectContext makeContext(double surge) const;

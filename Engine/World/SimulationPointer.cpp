@@ -25,63 +25,64 @@ int columnOf(const Pile& p, double x)
 void Simulation::updatePointer(double x, double y, bool gone, double dt)
 {
     if (gone) {
-        hasPointer = false;
-        pointerHistoryCount = 0;
+        pointer.present = false;
+        pointer.historyCount = 0;
         if (toys.heldBallID)
             releaseSnowball(*this);
         if (treeState.heldTreeID)
             dropHeldTree(*this);
         return;
     }
-    pointerClock += clampFinite(dt, 0.0, longestFrame);
+    pointer.clock += clampFinite(dt, 0.0, longestFrame);
     recordPointer(*this, x, y);
     if (treeState.heldTreeID || toys.heldBallID) {
         if (treeState.heldTreeID)
             dragHeldTree(*this, x, y);
         else
             dragHeld(*this, x, y, dt);
-        pointerX = x;
-        pointerY = y;
-        hasPointer = true;
+        pointer.x = x;
+        pointer.y = y;
+        pointer.present = true;
         return;
     }
 
-    const double dx = x - pointerX;
-    const double dy = y - pointerY;
-    if (!(hasPointer && dt > 0.0005 && dt <= longestFrame && std::max(std::fabs(dx), std::fabs(dy)) <= 250)) {
-        pointerHistoryCount = 0;
+    const double dx = x - pointer.x;
+    const double dy = y - pointer.y;
+    if (!(pointer.present && dt > 0.0005 && dt <= longestFrame
+            && std::max(std::fabs(dx), std::fabs(dy)) <= 250)) {
+        pointer.historyCount = 0;
         recordPointer(*this, x, y);
-        pointerX = x;
-        pointerY = y;
-        pointerVX = 0;
-        pointerVY = 0;
-        hasPointer = true;
+        pointer.x = x;
+        pointer.y = y;
+        pointer.vx = 0;
+        pointer.vy = 0;
+        pointer.present = true;
         return;
     }
-    pointerX = x;
-    pointerY = y;
-    pointerVX = 0.5 * pointerVX + 0.5 * dx / dt;
-    pointerVY = 0.5 * pointerVY + 0.5 * dy / dt;
-    const double pace = std::sqrt(pointerVX * pointerVX + pointerVY * pointerVY);
+    pointer.x = x;
+    pointer.y = y;
+    pointer.vx = 0.5 * pointer.vx + 0.5 * dx / dt;
+    pointer.vy = 0.5 * pointer.vy + 0.5 * dy / dt;
+    const double pace = std::sqrt(pointer.vx * pointer.vx + pointer.vy * pointer.vy);
 
     if (ground->hasSpans() && ground->isInSpans(x)) {
         if (const auto c = ground->column(x)) {
             const double h = ground->heights()[static_cast<std::size_t>(*c)];
             if (h > 0.5 && height - h < y && y <= height + 1 && pace < 120) {
-                trackDistance += std::sqrt(dx * dx + dy * dy);
-                while (trackDistance >= 18) {
-                    trackDistance -= 18;
+                pointer.trackDistance += std::sqrt(dx * dx + dy * dy);
+                while (pointer.trackDistance >= 18) {
+                    pointer.trackDistance -= 18;
                     stampTrack(*this, x, 1.5);
                 }
                 return;
             }
-            trackDistance = 0;
+            pointer.trackDistance = 0;
         }
     }
 
     if (pace <= ploughSpeed) {
-        if (pace >= pushMinSpeed && std::fabs(pointerVX) >= std::fabs(pointerVY))
-            pushSnow(pointerVX > 0 ? 1 : -1, x, y, dt);
+        if (pace >= pushMinSpeed && std::fabs(pointer.vx) >= std::fabs(pointer.vy))
+            pushSnow(pointer.vx > 0 ? 1 : -1, x, y, dt);
         return;
     }
     ploughThrough(x - dx, y - dy, x, y);
@@ -89,9 +90,9 @@ void Simulation::updatePointer(double x, double y, bool gone, double dt)
 
 void Simulation::pointerLeft()
 {
-    hasPointer = false;
-    pointerHistoryCount = 0;
-    pollIndex += 1;
+    pointer.present = false;
+    pointer.historyCount = 0;
+    poll.index += 1;
     if (toys.heldBallID)
         releaseSnowball(*this);
 }
@@ -201,7 +202,7 @@ void Simulation::ploughThrough(double x0, double y0, double x, double y)
             const double removed = h - (base - cut);
             if (removed > 0.05) {
                 h = base - cut;
-                effect->spill(layers, removed, cx, cut, pointerVX, pointerVY);
+                effect->spill(layers, removed, cx, cut, pointer.vx, pointer.vy);
             }
         }
     }

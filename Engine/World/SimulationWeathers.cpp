@@ -13,7 +13,7 @@ WeatherScreen screenOf(const Simulation& world)
 
 WeatherPointer pointerOf(const Simulation& world)
 {
-    return { world.hasPointer, world.pointerX, world.pointerY, world.pointerVX, world.pointerVY };
+    return { world.pointer.present, world.pointer.x, world.pointer.y, world.pointer.vx, world.pointer.vy };
 }
 
 } // namespace
@@ -129,7 +129,7 @@ StarfallInputs Simulation::starfallInputs() const
     in.densityScale = densityScale();
     in.windows = lastWindows;
     in.mask = windowMask.get();
-    in.windowsVersion = pollIndex;
+    in.windowsVersion = poll.index;
     return in;
 }
 

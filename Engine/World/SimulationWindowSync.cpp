@@ -36,11 +36,11 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
     std::optional<double> pollTime, bool dragging, std::span<const std::uint32_t> fullScreenIDs)
 {
     const double t = pollTime.value_or(time);
-    pollIndex += 1;
+    poll.index += 1;
     lightEdges.assign(builder.lightEdges.begin(), builder.lightEdges.end());
     visiblePiles.clear();
     hitBoxes.clear();
-    windowIDs.clear();
+    poll.windowIDs.clear();
     int fast = 0;
     int throwing = 0;
     int known = 0;
@@ -52,8 +52,8 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
         const bool onScreen = isOnScreen(w, width, height);
         const bool isDock = w.id == dockWindowID;
         if (onScreen && !isDock && w.throwsSnow) {
-            insertID(windowIDs, w.id);
-            if (holdsID(lastWindowIDs, w.id))
+            insertID(poll.windowIDs, w.id);
+            if (holdsID(poll.lastWindowIDs, w.id))
                 known += 1;
         }
         const auto found = piles.find(w.id);
@@ -63,7 +63,7 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
         const bool resized = w.width != p.lastFrame.width || w.height != p.lastFrame.height;
         const double dt = t - p.lastPollTime;
         const bool shakes = w.shakesSnow && p.lastFrame.shakesSnow;
-        const bool consecutive = p.seenPoll == pollIndex - 1;
+        const bool consecutive = p.seenPoll == poll.index - 1;
         const Vec2 move { w.x - p.lastFrame.x, w.y - p.lastFrame.y };
         if (consecutive && dt > 0.001 && !resized && shakes) {
             p.vx = move.x * 0.5 / dt + p.vx * 0.5;
@@ -86,7 +86,7 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
         }
         p.lastFrame = w;
         p.lastPollTime = t;
-        p.seenPoll = pollIndex;
+        p.seenPoll = poll.index;
         p.lastSeen = time;
         p.relayout(w, consecutive, cornerInset, cornerRadius);
         for (const ReleasedColumn& c : p.released)
@@ -120,7 +120,7 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
             made->relayout(w, false, cornerInset, cornerRadius);
             made->lastFrame = w;
             made->lastPollTime = t;
-            made->seenPoll = pollIndex;
+            made->seenPoll = poll.index;
             made->lastSeen = time;
             found = piles.emplace(w.id, std::move(made)).first;
             if (!isDock && w.throwsSnow)
@@ -138,10 +138,10 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
 
     // The Dock went away: its snow waits, out of sight, for it to return.
     if (const auto dock = piles.find(dockWindowID);
-        dock != piles.end() && dock->second->seenPoll == pollIndex - 1) {
+        dock != piles.end() && dock->second->seenPoll == poll.index - 1) {
         dropFoliage(*dock->second);
         dock->second->spans.clear();
-        dock->second->seenPoll = pollIndex - 2;
+        dock->second->seenPoll = poll.index - 2;
     }
 
     // Vanished windows: those that were off screen leave with their snow parked.
@@ -149,7 +149,7 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
     int vanishedOther = 0;
     for (auto it = piles.begin(); it != piles.end();) {
         const Pile& p = *it->second;
-        if (p.seenPoll != pollIndex - 1) {
+        if (p.seenPoll != poll.index - 1) {
             ++it;
             continue;
         }
@@ -168,19 +168,19 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
         // Many windows vanishing at once, or the only one while none of the listed were known, is a Space
         // switch, not a close: their snow is kept out of sight.
         const int v = vanishedThrowing;
-        const int last = lastSeenCount;
+        const int last = poll.lastSeenCount;
         const bool spaceSwitch = v >= 2 ? 2 * v >= last : (v >= last && noneKnown);
         for (auto it = piles.begin(); it != piles.end();) {
             Pile& p = *it->second;
             const std::uint32_t id = it->first;
             ++it;
-            if (p.seenPoll != pollIndex - 1)
+            if (p.seenPoll != poll.index - 1)
                 continue;
             const bool fullScreen
                 = std::find(fullScreenIDs.begin(), fullScreenIDs.end(), id) != fullScreenIDs.end();
             if (spaceSwitch || !p.lastFrame.throwsSnow || fullScreen) {
                 p.spans.clear();
-                p.seenPoll = pollIndex - 2;
+                p.seenPoll = poll.index - 2;
                 continue;
             }
             effect->releaseFromPile(p, true, layers, 1, 0, 0);
@@ -193,12 +193,12 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
     }
 
     for (auto& [id, p] : piles) {
-        if (p->seenPoll < pollIndex - 1 && !p->spans.empty())
+        if (p->seenPoll < poll.index - 1 && !p->spans.empty())
             p->spans.clear();
     }
 
-    lastSeenCount = throwing;
-    lastWindowIDs.swap(windowIDs);
+    poll.lastSeenCount = throwing;
+    poll.lastWindowIDs.swap(poll.windowIDs);
 
     dockBox.reset();
     if (const auto dock = piles.find(dockWindowID); dock != piles.end() && dock->second->hasSpans()) {
@@ -239,8 +239,8 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
     }
 
     // Windows unseen for ten minutes are forgotten with their snow.
-    if (time - lastForget > 5) {
-        lastForget = time;
+    if (time - poll.lastForget > 5) {
+        poll.lastForget = time;
         for (auto it = piles.begin(); it != piles.end();) {
             if (!(it->second->lastSeen < time - 600)) {
                 ++it;
@@ -274,7 +274,7 @@ void Simulation::layoutGround(std::span<const WindowRect> windows)
         const bool offRight = w.x > width - 60 && w.x + w.width > width + 40;
         if (mostlyBelow || offLeft || offRight)
             continue;
-        SurfaceBuilder::cut(ground->spans, cutNext, w.x, w.x + w.width);
+        SurfaceBuilder::cut(ground->spans, poll.cutNext, w.x, w.x + w.width);
         std::erase_if(ground->spans, [](const Span& s) { return !(s.width() >= 12); });
     }
     if (ground->spans.empty())

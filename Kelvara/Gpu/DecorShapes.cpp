@@ -5,7 +5,7 @@
 #include <numbers>
 
 namespace kelvara::app {
-void DecorShapes::triangle(Point a, Float4 ca, Point b, Float4 cb, Point c, Float4 cc)
+void DecorShapes::triangle(Vec2 a, Float4 ca, Vec2 b, Float4 cb, Vec2 c, Float4 cc)
 {
     if (count_ + 3 > static_cast<int>(vertices_.size()))
         return;
@@ -14,36 +14,36 @@ void DecorShapes::triangle(Point a, Float4 ca, Point b, Float4 cb, Point c, Floa
             = { scaled(colour, shapeAlpha), { static_cast<float>(p.x), static_cast<float>(p.y) }, { 0, 0 } };
 }
 
-void DecorShapes::thickLine(Point p, Point q, double width, Float4 colour)
+void DecorShapes::thickLine(Vec2 p, Vec2 q, double width, Float4 colour)
 {
-    const Point d = q - p;
+    const Vec2 d = q - p;
     const double lengthSquared = d.x * d.x + d.y * d.y;
     if (!(lengthSquared > 0))
         return;
-    const Point n = Point { -d.y, d.x } * (width / 2 / std::sqrt(lengthSquared));
+    const Vec2 n = Vec2 { -d.y, d.x } * (width / 2 / std::sqrt(lengthSquared));
     triangle(p - n, p + n, q + n, colour);
     triangle(p - n, q + n, q - n, colour);
 }
 
-void DecorShapes::disc(Point centre, double radius, Float4 colour)
+void DecorShapes::disc(Vec2 centre, double radius, Float4 colour)
 {
     for (int k = 0; k < 14; ++k) {
         const double a0 = 2 * std::numbers::pi * k / 14;
         const double a1 = 2 * std::numbers::pi * (k + 1) / 14;
-        triangle(centre, centre + Point { std::cos(a0), std::sin(a0) } * radius,
-            centre + Point { std::cos(a1), std::sin(a1) } * radius, colour);
+        triangle(centre, centre + Vec2 { std::cos(a0), std::sin(a0) } * radius,
+            centre + Vec2 { std::cos(a1), std::sin(a1) } * radius, colour);
     }
 }
 
 void DecorShapes::ellipse(
-    Point centre, double radiusX, double radiusY, double angle, Float4 top, Float4 bottom)
+    Vec2 centre, double radiusX, double radiusY, double angle, Float4 top, Float4 bottom)
 {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     auto rim = [&](double theta) {
         const double ex = radiusX * std::cos(theta);
         const double ey = radiusY * std::sin(theta);
-        return centre + Point { ex * c - ey * s, ex * s + ey * c };
+        return centre + Vec2 { ex * c - ey * s, ex * s + ey * c };
     };
     auto colourAt = [&](double theta) { return mixed(top, bottom, (std::sin(theta) + 1) / 2); };
     const Float4 middle = mixed(top, bottom, 0.5);
@@ -54,12 +54,12 @@ void DecorShapes::ellipse(
     }
 }
 
-void DecorShapes::tail(Point p0, Point p1, Point p2, double thick, double thin, Float4 furTop,
-    Float4 furBottom, Float4 tipTop, Float4 tipBottom)
+void DecorShapes::tail(Vec2 p0, Vec2 p1, Vec2 p2, double thick, double thin, Float4 furTop, Float4 furBottom,
+    Float4 tipTop, Float4 tipBottom)
 {
     for (int i = 0; i <= 10; ++i) {
         const double u = i / 10.0;
-        const Point at = p0 * ((1 - u) * (1 - u)) + p1 * (2 * u * (1 - u)) + p2 * (u * u);
+        const Vec2 at = p0 * ((1 - u) * (1 - u)) + p1 * (2 * u * (1 - u)) + p2 * (u * u);
         const double w = thin + (thick - thin) * std::sin(std::min(1.15 * u, 1.0) * std::numbers::pi);
         const bool tip = u > 0.72;
         ellipse(at, 3 * w, 2.76 * w, 0, tip ? tipTop : furTop, tip ? tipBottom : furBottom);

@@ -28,8 +28,8 @@ public:
     {
     }
 
-    Point at(double u, double v) const { return { fox.x + u * d, groundY + v }; }
-    Point head(double p, double q) const { return { fox.x + 3 * p * d, groundY + 3 * q }; }
+    Vec2 at(double u, double v) const { return { fox.x + u * d, groundY + v }; }
+    Vec2 head(double p, double q) const { return { fox.x + 3 * p * d, groundY + 3 * q }; }
 
     void ellipse(double u, double v, double rx, double ry, double angle, Float4 top, Float4 bottom)
     {
@@ -51,21 +51,21 @@ public:
             Float4 { 0, 0, 0, float(k) });
     }
 
-    void leg(Point hip, Point paw, Float4 upper, Float4 lower)
+    void leg(Vec2 hip, Vec2 paw, Float4 upper, Float4 lower)
     {
-        const Point knee = hip + (paw - hip) * 0.45;
+        const Vec2 knee = hip + (paw - hip) * 0.45;
         shapes.thickLine(hip, hip + (paw - hip) * 0.53, 10.2, upper);
         shapes.thickLine(knee, paw, 8.1, lower);
-        shapes.ellipse(paw + Point { 2.7 * d, -2.1 }, 6.3, 3.6, 0, lower, lower);
+        shapes.ellipse(paw + Vec2 { 2.7 * d, -2.1 }, 6.3, 3.6, 0, lower, lower);
     }
 
-    void tail(Point p0, Point p1, Point p2, double thick, double thin)
+    void tail(Vec2 p0, Vec2 p1, Vec2 p2, double thick, double thin)
     {
         shapes.tail(at(p0.x, p0.y), at(p1.x, p1.y), at(p2.x, p2.y), thick, thin, furLight, furDark,
             creamLight, creamDark);
     }
 
-    void earTip(Point first, Point second, Point tip)
+    void earTip(Vec2 first, Vec2 second, Vec2 tip)
     {
         shapes.triangle(tip + (first - tip) * 0.36, tip + (second - tip) * 0.36, tip, nearStocking);
     }
@@ -73,18 +73,17 @@ public:
     void drawHead(double c, double q0, bool eyesClosed)
     {
         const double h = eyesClosed ? 4.5 : (fox.alert ? 13.5 : 11.5);
-        const Point farA = head(c - 5.2, q0 - 3.5), farB = head(c - 1, q0 - 4.8),
-                    farTip = head(c - 4, q0 - h);
+        const Vec2 farA = head(c - 5.2, q0 - 3.5), farB = head(c - 1, q0 - 4.8), farTip = head(c - 4, q0 - h);
         shapes.triangle(farA, farB, farTip, legBrown);
         earTip(farA, farB, farTip);
         shapes.ellipse(head(c, q0), 20.7, 18.9, 0, furLight, furDark);
-        const Point nearA = head(c - 1.2, q0 - 3.5), nearB = head(c + 3.4, q0 - 4.8),
-                    nearTip = head(c + 2, q0 - h);
+        const Vec2 nearA = head(c - 1.2, q0 - 3.5), nearB = head(c + 3.4, q0 - 4.8),
+                   nearTip = head(c + 2, q0 - h);
         shapes.triangle(nearA, nearB, nearTip, furDark);
         earTip(nearA, nearB, nearTip);
         if (!eyesClosed) {
-            const Point centroid = (nearA + nearB + nearTip) * (1.0 / 3);
-            const Point down { 0, 2.4 };
+            const Vec2 centroid = (nearA + nearB + nearTip) * (1.0 / 3);
+            const Vec2 down { 0, 2.4 };
             shapes.triangle(centroid + (nearA - centroid) * 0.5 + down,
                 centroid + (nearB - centroid) * 0.5 + down, centroid + (nearTip - centroid) * 0.45 + down,
                 creamDark);
@@ -160,7 +159,7 @@ void napping(FoxFrame& f)
         const double r = scaled - std::floor(scaled);
         f.shapes.shapeAlpha = (1 - r) * std::min(4 * r, 1.0) * 0.85;
         const double z = (1.6 + 1.4 * r) * 3;
-        const Point m = f.at((14 + 7 * r) * 3, (-21 - 16 * r) * 3);
+        const Vec2 m = f.at((14 + 7 * r) * 3, (-21 - 16 * r) * 3);
         f.shapes.thickLine({ m.x - z, m.y - z }, { m.x + z, m.y - z }, 1.95, creamLight);
         f.shapes.thickLine({ m.x + z, m.y - z }, { m.x - z, m.y + z }, 1.95, creamLight);
         f.shapes.thickLine({ m.x - z, m.y + z }, { m.x + z, m.y + z }, 1.95, creamLight);

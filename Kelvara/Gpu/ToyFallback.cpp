@@ -16,16 +16,16 @@ void snowmanExtras(DecorShapes& shapes, const SnowmanBalls& balls, double age, d
     using namespace colours;
     shapes.shapeAlpha = std::min(age / 0.4, 1.0);
     const double R = balls.middleRadius;
-    const Point M = balls.middle;
+    const Vec2 M = balls.middle;
     const double w = std::max(0.075 * R, 1.6);
     for (double s : { -1.0, 1.0 }) {
-        const Point shoulder { M.x + s * 0.86 * R, M.y - 0.18 * R };
-        const Point hand { shoulder.x + s * 0.9 * R, M.y - 0.73 * R };
+        const Vec2 shoulder { M.x + s * 0.86 * R, M.y - 0.18 * R };
+        const Vec2 hand { shoulder.x + s * 0.9 * R, M.y - 0.73 * R };
         shapes.thickLine(shoulder, hand, w, twigBrown);
-        const Point twig = shoulder + (hand - shoulder) * 0.62;
-        shapes.thickLine(twig, twig + Point { s * 0.28 * R, -0.3 * R }, 0.7 * w, twigBrown);
-        shapes.thickLine(hand, hand + Point { s * 0.2 * R, -0.1 * R }, 0.6 * w, twigBrown);
-        shapes.thickLine(hand, hand + Point { s * 0.08 * R, -0.22 * R }, 0.6 * w, twigBrown);
+        const Vec2 twig = shoulder + (hand - shoulder) * 0.62;
+        shapes.thickLine(twig, twig + Vec2 { s * 0.28 * R, -0.3 * R }, 0.7 * w, twigBrown);
+        shapes.thickLine(hand, hand + Vec2 { s * 0.2 * R, -0.1 * R }, 0.6 * w, twigBrown);
+        shapes.thickLine(hand, hand + Vec2 { s * 0.08 * R, -0.22 * R }, 0.6 * w, twigBrown);
     }
     const double r = balls.topRadius;
     const double x = balls.top.x;
@@ -37,13 +37,13 @@ void snowmanExtras(DecorShapes& shapes, const SnowmanBalls& balls, double age, d
         { x - 0.95 * r, band + 0.11 * r }, { x + 0.95 * r, band + 0.11 * r }, 0.1 * r, scarfShade);
     // The scarf's tail hangs on the side the snowman faces away from.
     shapes.thickLine({ x - 0.55 * f * r, band }, { x - 0.77 * f * r, band + 0.95 * r }, 0.3 * r, scarfRed);
-    const Point base { x + 0.15 * f * r, y + 0.08 * r };
-    const Point tip { x + 1.05 * f * r, y + 0.16 * r };
+    const Vec2 base { x + 0.15 * f * r, y + 0.08 * r };
+    const Vec2 tip { x + 1.05 * f * r, y + 0.16 * r };
     const double h = 0.13 * r;
     shapes.triangle({ base.x, base.y - h }, base, tip, carrotLight);
     shapes.triangle(base, { base.x, base.y + h }, tip, carrotDark);
     if (santaHats) {
-        const Point point { x - 0.55 * f * r, y - 1.85 * r };
+        const Vec2 point { x - 0.55 * f * r, y - 1.85 * r };
         shapes.triangle({ x - 0.85 * r, y - 0.55 * r }, { x + 0.85 * r, y - 0.55 * r }, point, hatRed);
         shapes.thickLine({ x - 0.93 * r, y - 0.55 * r }, { x + 0.93 * r, y - 0.55 * r }, 0.3 * r, hatWhite);
         shapes.disc(point, 0.2 * r, hatWhite);
@@ -65,13 +65,13 @@ void ploughHeap(DecorShapes& shapes, const PloughState& plough)
     auto profile = [&](int i) {
         const double u = i / 18.0;
         const double e = (u - 0.28) / 0.72;
-        return Point { x0 + u * d * length,
+        return Vec2 { x0 + u * d * length,
             plough.y - std::sqrt(std::max(1 - e * e, 0.0)) * load * (1 + 0.05 * std::sin(19 * u + phase)) };
     };
     const Float4 foot = mixed(snowWhite, snowDeep, std::min(load / 9, 1.0));
     for (int i = 1; i <= 18; ++i) {
-        const Point p = profile(i - 1);
-        const Point q = profile(i);
+        const Vec2 p = profile(i - 1);
+        const Vec2 q = profile(i);
         shapes.triangle(p, snowWhite, q, snowWhite, { q.x, plough.y }, foot);
         shapes.triangle(p, snowWhite, { q.x, plough.y }, foot, { p.x, plough.y }, foot);
         shapes.thickLine({ p.x, p.y - 0.5 }, { q.x, q.y - 0.5 }, 1, snowRim);
@@ -85,7 +85,7 @@ void ploughBody(DecorShapes& shapes, const PloughState& plough)
     const double d = plough.direction;
     // A 3 Hz shudder of up to a point, except in the air.
     const double s = plough.airborne ? 0.0 : std::sin(6 * std::numbers::pi * plough.age);
-    auto at = [&](double u, double v) { return Point { plough.x + u, plough.y + v }; };
+    auto at = [&](double u, double v) { return Vec2 { plough.x + u, plough.y + v }; };
     shapes.triangle(at(21 * d, -18 + s), at(28 * d, -20), at(30 * d, -1), bladeLight);
     shapes.triangle(at(21 * d, -18 + s), at(30 * d, -1), at(21 * d, -3), bladeDark);
     const double x = plough.x;

@@ -35,9 +35,9 @@ inline constexpr Float4 hub { 0.55f, 0.57f, 0.60f, 1 };
 } // namespace colours
 
 struct SnowmanBalls {
-    Point middle;
+    Vec2 middle;
     double middleRadius = 0;
-    Point top;
+    Vec2 top;
     double topRadius = 0;
 };
 

@@ -41,7 +41,7 @@ std::optional<Rect> acceptedDockRect(const std::optional<Rect>& rect)
 }
 
 DockReading measuredDockRect(const DockScreen& screen, const std::optional<Rect>& dockRect,
-    const platform::DockPreferences& prefs, PointerPosition pointer, double now, DockMagnifier& magnifier)
+    const platform::DockPreferences& prefs, Vec2 pointer, double now, DockMagnifier& magnifier)
 {
     using Kind = DockReading::Kind;
     const auto gap = bottomDockGap(screen, prefs);

@@ -4,6 +4,7 @@
 // gives no usable rectangle, one is estimated from the dock's settings.
 // Screens and the dock rectangle are in global points (origin top-left of the desktop, y down); the
 // rectangle handed to a world is in that screen's own points.
+#include "Engine/Core/Vec2.hpp"
 #include "Engine/World/WindowRect.hpp"
 #include "Platform/DockSource.hpp"
 
@@ -30,11 +31,6 @@ struct DockReading {
     bool operator==(const DockReading&) const = default;
 };
 
-struct PointerPosition {
-    double x = 0;
-    double y = 0;
-};
-
 // While the pointer is over a magnified dock, and for a moment after, the rectangle is not trusted.
 struct DockMagnifier {
     double lastMagnifiedAt = -std::numeric_limits<double>::infinity();
@@ -52,7 +48,7 @@ std::optional<double> bottomDockGap(const DockScreen& screen, const platform::Do
 // The dock rectangle when it is plausible: finite, over 20 points each way and under 20000 wide.
 std::optional<Rect> acceptedDockRect(const std::optional<Rect>& rect);
 DockReading measuredDockRect(const DockScreen& screen, const std::optional<Rect>& dockRect,
-    const platform::DockPreferences& prefs, PointerPosition pointer, double now, DockMagnifier& magnifier);
+    const platform::DockPreferences& prefs, Vec2 pointer, double now, DockMagnifier& magnifier);
 double estimatedDockLength(const platform::DockPreferences& prefs, const std::vector<std::string>& running);
 std::optional<WindowRect> estimatedDockRect(const DockScreen& screen, const platform::DockPreferences& prefs,
     const std::vector<std::string>& running);

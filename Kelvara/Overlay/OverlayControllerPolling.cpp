@@ -252,11 +252,11 @@ void OverlayController::readDock(bool full)
         dockScreens.push_back(
             DockGeometry::dockScreen(*source, screen.displayNumber, desktopRect(screen.frame), scale));
     const platform::DockPreferences prefs = source->preferences();
-    PointerPosition pointer;
+    Vec2 pointer;
     if (services_.pointer != nullptr && prefs.magnification) {
         const platform::PointerState state = platform::askPointer(*services_.pointer);
         if (state.known)
-            pointer = PointerPosition { state.x, state.y };
+            pointer = Vec2 { state.x, state.y };
     }
     const double now = services_.clock.now();
 

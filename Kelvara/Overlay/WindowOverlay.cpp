@@ -35,7 +35,7 @@ WindowOverlay::WindowOverlay(const OverlaySpec& spec, const Services& services)
         platform::DesktopRect { 0, 0, frame.width, frame.height }, spec.topInset,
         WeatherViewServices {
             services.clock, services.pointer, panel_->gpu(), services.defaults, services.frameLog, nullptr });
-    view_->displayOrigin = Point2 { frame.x, frame.y };
+    view_->displayOrigin = Vec2 { frame.x, frame.y };
     panel_->setView(view_.get());
     view_->moveToWindow(panel_.get());
     aurora_ = std::make_unique<AuroraWindow>(desktopRect(frame));
@@ -96,7 +96,7 @@ void WindowOverlay::refit(const platform::ScreenInfo& screen, double topInset)
         panel_->setGeometry(target);
     if (aurora_->geometry() != target)
         aurora_->setGeometry(target);
-    view_->displayOrigin = Point2 { screen.frame.x, screen.frame.y };
+    view_->displayOrigin = Vec2 { screen.frame.x, screen.frame.y };
     if (view_->boundsWidth() != screen.frame.width || view_->boundsHeight() != screen.frame.height)
         view_->setFrameSize(screen.frame.width, screen.frame.height);
     view_->setTopInset(topInset);
@@ -182,7 +182,7 @@ bool WindowOverlay::playWithSnow() const
 
 std::optional<Vec2> WindowOverlay::pointerInView()
 {
-    const std::optional<Point2> p = view_->pointerInView();
+    const std::optional<Vec2> p = view_->pointerInView();
     if (!p)
         return std::nullopt;
     return Vec2 { p->x, p->y };

@@ -37,10 +37,10 @@ void fillRect(DecorShapes& shapes, double x, double y, double width, double heig
 {
     if (!(width > 0 && height > 0))
         return;
-    const Point a { x, y };
-    const Point b { x + width, y };
-    const Point c { x + width, y + height };
-    const Point d { x, y + height };
+    const Vec2 a { x, y };
+    const Vec2 b { x + width, y };
+    const Vec2 c { x + width, y + height };
+    const Vec2 d { x, y + height };
     shapes.triangle(a, b, c, colour);
     shapes.triangle(a, c, d, colour);
 }
@@ -206,7 +206,7 @@ void DebugLayerDrawing::drawOver(GpuCommands& gpu, int slot, TargetSize, double 
     const Run zoneRun = close(zones);
 
     if (stats_.isShown() && prepareText(gpu, statsText_, stats_.text(), DebugTextKind::stats, textScale)) {
-        const Point2 origin = StatsLayer::origin(topInset);
+        const Vec2 origin = StatsLayer::origin(topInset);
         addSprite(statsText_, origin.x, origin.y);
     }
     const Run statsRun { labelRun.count, static_cast<int>(sprites_.size()) - labelRun.count };

@@ -2,7 +2,7 @@
 // The statistics box of a weather view: frame rate, flakes, step and draw times, poll figures and the last
 // grab, refreshed twice a second while shown. Only its text and place live here; DebugLayerDrawing draws it.
 
-#include "Engine/Core/Point2.hpp"
+#include "Engine/Core/Vec2.hpp"
 
 #include <string>
 
@@ -39,7 +39,7 @@ public:
     int textVersion() const { return textVersion_; }
 
     // The box's top-left corner in view points (y down): below the top panel, at the left edge.
-    static Point2 origin(double topInset) { return Point2 { margin, topInset + margin }; }
+    static Vec2 origin(double topInset) { return Vec2 { margin, topInset + margin }; }
 
     // The measuring window.
     int frames = 0;

@@ -143,7 +143,7 @@ void WeatherView::frame(double timestamp)
     if (onFrame)
         onFrame(timestamp);
 
-    const std::optional<Point2> pointer = pointerInView();
+    const std::optional<Vec2> pointer = pointerInView();
     if (simulation_->toys.heldBallID) {
         const bool leftDown = leftButtonDown();
         if (!pointer && leftDown) {

@@ -3,7 +3,7 @@
 // link in fixed steps, paces the frame rate, feeds the pointer, takes clicks only over something it
 // can grab, and drives the screen's aurora window. Main thread only.
 
-#include "Engine/Core/Point2.hpp"
+#include "Engine/Core/Vec2.hpp"
 #include "Engine/World/FramePacing.hpp"
 #include "Engine/World/SurfaceBuilder.hpp"
 #include "Engine/World/WindowMask.hpp"
@@ -106,9 +106,9 @@ public:
 
     // ---- Pointer input and cursors
     // The mouse in view points, or none outside the window (and without one).
-    std::optional<Point2> pointerInView();
-    bool catchableAt(Point2 p);
-    void updateHover(std::optional<Point2> pointer);
+    std::optional<Vec2> pointerInView();
+    bool catchableAt(Vec2 p);
+    void updateHover(std::optional<Vec2> pointer);
     void mouseDown();
     void mouseDragged();
     void mouseUp();
@@ -183,7 +183,7 @@ public:
 
     AuroraPanel* auroraPanel = nullptr; // this screen's aurora window; not owned
     std::optional<WindowRect> dockRect; // the Dock's box on this screen, in view points
-    Point2 displayOrigin; // the screen's top-left in global points
+    Vec2 displayOrigin; // the screen's top-left in global points
     int snowmenCounted = 0;
     int giftsDroppedCounted = 0;
     int giftsOpenedCounted = 0;
@@ -198,7 +198,7 @@ public:
     bool steadyFairyLights = false;
 
 private:
-    void applyHover(bool catching, bool overFox, std::optional<Point2> p);
+    void applyHover(bool catching, bool overFox, std::optional<Vec2> p);
     void finishPress();
     void showCursor(CursorShape shape);
     bool leftButtonDown();

@@ -21,7 +21,7 @@ void WeatherView::update(std::span<const TrackedWindow> windows, bool mouseDown,
     std::span<const std::uint32_t> filledWindowIDs, std::span<const platform::DesktopRect> contentRects,
     double pollDuration, double pollTime)
 {
-    const Point2 origin = displayOrigin;
+    const Vec2 origin = displayOrigin;
     windowRects_.clear();
     std::optional<WindowRect> dock = dockHere ? dockRect : std::nullopt;
     for (const TrackedWindow& window : windows) {

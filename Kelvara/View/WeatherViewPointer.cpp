@@ -29,7 +29,7 @@ std::string pileName(std::uint32_t windowID)
 
 } // namespace
 
-std::optional<Point2> WeatherView::pointerInView()
+std::optional<Vec2> WeatherView::pointerInView()
 {
     if (window_ == nullptr)
         return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<Point2> WeatherView::pointerInView()
     if (!(frame.minX() <= state.x && state.x < frame.maxX() && frame.minY() <= state.y
             && state.y < frame.maxY()))
         return std::nullopt;
-    return Point2 { state.x - frame.minX(), state.y - frame.minY() };
+    return Vec2 { state.x - frame.minX(), state.y - frame.minY() };
 }
 
 bool WeatherView::leftButtonDown()
@@ -53,7 +53,7 @@ WorldPresses& WeatherView::presses()
     return services_.presses != nullptr ? *services_.presses : ownPresses_;
 }
 
-bool WeatherView::catchableAt(Point2 p)
+bool WeatherView::catchableAt(Vec2 p)
 {
     const Simulation& world = *simulation_;
     WorldPresses& toys = presses();
@@ -70,7 +70,7 @@ bool WeatherView::catchableAt(Point2 p)
     return simulation_->snowAt(p.x, p.y).has_value() || snowballAt(world, p.x, p.y).has_value();
 }
 
-void WeatherView::updateHover(std::optional<Point2> pointer)
+void WeatherView::updateHover(std::optional<Vec2> pointer)
 {
     const bool pressActive = slingPress_ || giftPress_ || petting_ || treePress_ || grabbing_;
     if (pressActive || simulation_->toys.heldBallID || simulation_->treeState.heldTreeID)
@@ -92,7 +92,7 @@ void WeatherView::updateHover(std::optional<Point2> pointer)
     applyHover(catchable, false, pointer);
 }
 
-void WeatherView::applyHover(bool catching, bool overFox, std::optional<Point2> p)
+void WeatherView::applyHover(bool catching, bool overFox, std::optional<Vec2> p)
 {
     catching_ = catching;
     overFoxShown_ = overFox;
@@ -120,10 +120,10 @@ void WeatherView::mouseDown()
     if (!catching_)
         return;
     services_.pointer.refresh(services_.clock.now());
-    const std::optional<Point2> at = pointerInView();
+    const std::optional<Vec2> at = pointerInView();
     if (!at)
         return;
-    const Point2 p = *at;
+    const Vec2 p = *at;
     Simulation& world = *simulation_;
     WorldPresses& toys = presses();
 
@@ -191,11 +191,11 @@ void WeatherView::noteGrab()
 void WeatherView::mouseDragged()
 {
     services_.pointer.refresh(services_.clock.now());
-    const std::optional<Point2> at = pointerInView();
+    const std::optional<Vec2> at = pointerInView();
     Simulation& world = *simulation_;
     WorldPresses& toys = presses();
     if (petting_ && at) {
-        const Point2 p = *at;
+        const Vec2 p = *at;
         const bool nearFox = world.foxState.visitor && std::abs(world.foxState.visitor->x - p.x) < petReachX
             && p.y > world.foxState.visitor->y - petReachUp;
         if (toys.foxHit(world, p) || nearFox) {

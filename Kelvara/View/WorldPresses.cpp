@@ -4,7 +4,7 @@
 
 namespace kelvara::app {
 
-std::optional<SlingshotPart> WorldPresses::slingshotPart(const Simulation& simulation, Point2 p) const
+std::optional<SlingshotPart> WorldPresses::slingshotPart(const Simulation& simulation, Vec2 p) const
 {
     const auto part = kelvara::slingshotPart(simulation, p.x, p.y);
     if (!part)
@@ -19,15 +19,15 @@ void WorldPresses::grabSlingshotPouch(Simulation& simulation)
 {
     kelvara::grabSlingshotPouch(simulation);
 }
-void WorldPresses::grabSlingshot(Simulation& simulation, Point2 p)
+void WorldPresses::grabSlingshot(Simulation& simulation, Vec2 p)
 {
     kelvara::grabSlingshot(simulation, p.x, p.y);
 }
-void WorldPresses::carrySlingshot(Simulation& simulation, Point2 p)
+void WorldPresses::carrySlingshot(Simulation& simulation, Vec2 p)
 {
     kelvara::carrySlingshot(simulation, p.x, p.y);
 }
-void WorldPresses::pullSlingshot(Simulation& simulation, Point2 p)
+void WorldPresses::pullSlingshot(Simulation& simulation, Vec2 p)
 {
     kelvara::pullSlingshot(simulation, p.x, p.y);
 }
@@ -44,15 +44,15 @@ void WorldPresses::cancelSlingshotPull(Simulation& simulation)
     kelvara::cancelSlingshotPull(simulation);
 }
 
-bool WorldPresses::bellsHit(const Simulation& simulation, Point2 p) const
+bool WorldPresses::bellsHit(const Simulation& simulation, Vec2 p) const
 {
     return kelvara::bellsHit(simulation, Vec2 { p.x, p.y });
 }
-void WorldPresses::ringBells(Simulation& simulation, Point2 p)
+void WorldPresses::ringBells(Simulation& simulation, Vec2 p)
 {
     kelvara::ringBells(simulation, p.x, p.y);
 }
-bool WorldPresses::giftHit(const Simulation& simulation, Point2 p) const
+bool WorldPresses::giftHit(const Simulation& simulation, Vec2 p) const
 {
     return kelvara::giftHit(simulation, p.x, p.y);
 }
@@ -61,11 +61,11 @@ void WorldPresses::openGift(Simulation& simulation)
     kelvara::openGift(simulation);
 }
 
-bool WorldPresses::foxHit(const Simulation& simulation, Point2 p) const
+bool WorldPresses::foxHit(const Simulation& simulation, Vec2 p) const
 {
     return kelvara::foxHit(simulation, p.x, p.y);
 }
-void WorldPresses::petFox(Simulation& simulation, Point2 p)
+void WorldPresses::petFox(Simulation& simulation, Vec2 p)
 {
     kelvara::petFox(simulation, p.x, p.y);
 }

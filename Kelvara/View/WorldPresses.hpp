@@ -4,7 +4,7 @@
 // as soon as the world offers it; until then a question answers "nothing here" and an action does
 // nothing. Tests stand in for the toys here.
 
-#include "Engine/Core/Point2.hpp"
+#include "Engine/Core/Vec2.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -22,25 +22,25 @@ public:
     virtual ~WorldPresses() = default;
 
     // The slingshot
-    virtual std::optional<SlingshotPart> slingshotPart(const Simulation& simulation, Point2 p) const;
+    virtual std::optional<SlingshotPart> slingshotPart(const Simulation& simulation, Vec2 p) const;
     virtual bool slingshotLoaded(const Simulation& simulation) const;
     virtual void grabSlingshotPouch(Simulation& simulation);
-    virtual void grabSlingshot(Simulation& simulation, Point2 p);
-    virtual void carrySlingshot(Simulation& simulation, Point2 p);
-    virtual void pullSlingshot(Simulation& simulation, Point2 p);
+    virtual void grabSlingshot(Simulation& simulation, Vec2 p);
+    virtual void carrySlingshot(Simulation& simulation, Vec2 p);
+    virtual void pullSlingshot(Simulation& simulation, Vec2 p);
     virtual void releaseSlingshot(Simulation& simulation);
     virtual void dropSlingshot(Simulation& simulation);
     virtual void cancelSlingshotPull(Simulation& simulation);
 
     // The bells and the gift
-    virtual bool bellsHit(const Simulation& simulation, Point2 p) const;
-    virtual void ringBells(Simulation& simulation, Point2 p);
-    virtual bool giftHit(const Simulation& simulation, Point2 p) const;
+    virtual bool bellsHit(const Simulation& simulation, Vec2 p) const;
+    virtual void ringBells(Simulation& simulation, Vec2 p);
+    virtual bool giftHit(const Simulation& simulation, Vec2 p) const;
     virtual void openGift(Simulation& simulation);
 
     // The fox
-    virtual bool foxHit(const Simulation& simulation, Point2 p) const;
-    virtual void petFox(Simulation& simulation, Point2 p);
+    virtual bool foxHit(const Simulation& simulation, Vec2 p) const;
+    virtual void petFox(Simulation& simulation, Vec2 p);
     virtual void endFoxPet(Simulation& simulation);
 
     // Trees: whether the world let the pressed tree be taken.

@@ -91,13 +91,13 @@ TEST_F(WishStarTest, ReduceMotionStopsTheSwayAndThinsTheBursts)
 TEST_F(WishStarTest, TheCornerStarAnswersThePointerOnlyWhenShown)
 {
     world->bellState.bellsAnchor = Vec2 { 700, 40 };
-    world->hasPointer = true;
-    world->pointerX = 776 + 15;
-    world->pointerY = 70 - 15;
+    world->pointer.present = true;
+    world->pointer.x = 776 + 15;
+    world->pointer.y = 70 - 15;
     EXPECT_FALSE(pointerOnCornerStar(*world));
     world->santaState.wishCornerStar = true;
     EXPECT_TRUE(pointerOnCornerStar(*world));
-    world->pointerX = 776 + 16;
+    world->pointer.x = 776 + 16;
     EXPECT_FALSE(pointerOnCornerStar(*world));
     EXPECT_EQ(cornerStarCenter({ 700, 40 }), (Vec2 { 776, 70 }));
 }

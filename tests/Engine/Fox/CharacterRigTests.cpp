@@ -23,7 +23,7 @@ void expectNear(const Affine& actual, const Affine& expected)
     EXPECT_NEAR(actual.ty, expected.ty, tolerance);
 }
 
-void expectNear(Point2 actual, Point2 expected)
+void expectNear(Vec2 actual, Vec2 expected)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -142,8 +142,8 @@ TEST(CharacterRig, ChildHangsAtItsPlaceAndTurnsWithItsParent)
     rig.solve(values);
     expectNear(rig.transforms()[1].apply(5, 5), { 60, 80 });
     // The head keeps its own scale: one picture pixel still spans half a point.
-    const Point2 origin = rig.transforms()[1].apply(5, 5);
-    const Point2 step = rig.transforms()[1].apply(6, 5);
+    const Vec2 origin = rig.transforms()[1].apply(5, 5);
+    const Vec2 step = rig.transforms()[1].apply(6, 5);
     EXPECT_NEAR(std::hypot(step.x - origin.x, step.y - origin.y), 0.5, tolerance);
 }
 

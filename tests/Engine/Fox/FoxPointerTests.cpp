@@ -243,11 +243,11 @@ TEST_F(FoxAndPointer, APointerDartingAtTheHeadStartlesTheFoxAway)
 {
     placeFox(Phase::sitting, true);
     world->setResidentFox(true);
-    world->hasPointer = true;
-    world->pointerX = 560;
-    world->pointerY = world->height - 42;
-    world->pointerVX = -800;
-    world->pointerVY = 0;
+    world->pointer.present = true;
+    world->pointer.x = 560;
+    world->pointer.y = world->height - 42;
+    world->pointer.vx = -800;
+    world->pointer.vy = 0;
     world->step();
     EXPECT_EQ(fox().phase, Phase::wandering);
     EXPECT_DOUBLE_EQ(fox().walkSpeed, 190);
@@ -259,19 +259,19 @@ TEST_F(FoxAndPointer, ASittingFoxWatchesASlowPointerAndANappingOneWakesNearIt)
 {
     placeFox(Phase::napping, true);
     world->setResidentFox(true);
-    world->hasPointer = true;
-    world->pointerX = 600;
-    world->pointerY = world->height - 42;
+    world->pointer.present = true;
+    world->pointer.x = 600;
+    world->pointer.y = world->height - 42;
     world->step();
     EXPECT_EQ(fox().phase, Phase::napping); // 100 pt away
-    world->pointerX = 430;
+    world->pointer.x = 430;
     world->step();
     EXPECT_EQ(fox().phase, Phase::sitting);
     EXPECT_TRUE(fox().alert);
     EXPECT_EQ(fox().direction, -1); // it looks at the pointer
     EXPECT_GE(fox().timer, 1.5);
     EXPECT_EQ(fox().art().name, FoxArt::PoseName::startled);
-    world->pointerX = 700;
+    world->pointer.x = 700;
     world->step();
     EXPECT_FALSE(fox().alert);
 }

@@ -69,11 +69,11 @@ FoxRun runTenMinutes()
                     petting = false;
                 }
             } else if (second % 53 == 20) {
-                world.hasPointer = true;
-                world.pointerX = fox.x + 60;
-                world.pointerY = fox.y - 42;
-                world.pointerVX = -900;
-                world.pointerVY = 0;
+                world.pointer.present = true;
+                world.pointer.x = fox.x + 60;
+                world.pointer.y = fox.y - 42;
+                world.pointer.vx = -900;
+                world.pointer.vy = 0;
             } else if (second % 71 == 30 && world.toys.balls.size() < 20) {
                 Snowball ball;
                 ball.id = world.toys.nextBallID++;
@@ -87,8 +87,8 @@ FoxRun runTenMinutes()
                 ball.born = world.time;
                 world.toys.balls.push_back(ball);
             } else {
-                world.hasPointer = false;
-                world.pointerVX = 0;
+                world.pointer.present = false;
+                world.pointer.vx = 0;
             }
         }
         scenario.run(1);

@@ -169,11 +169,9 @@ TEST(SnowCardFit, PointFollowsThePicture)
 {
     for (auto [w, h] :
         { std::pair { 1000.0, 500.0 }, std::pair { 300.0, 900.0 }, std::pair { 1080.0, 1080.0 } })
-        EXPECT_EQ(
-            SnowCardFit::point(SnowCardAlign::center, 0.5, 0.5, w, h, 1080, 1920), (Point2 { 540, 960 }));
-    EXPECT_EQ(
-        SnowCardFit::point(SnowCardAlign::top, 0.25, 0.5, 500, 1000, 1080, 1080), (Point2 { 270, 1080 }));
-    EXPECT_EQ(SnowCardFit::point(SnowCardAlign::center, 0.25, 0.5, 0, 0, 1080, 1080), (Point2 { 270, 540 }));
+        EXPECT_EQ(SnowCardFit::point(SnowCardAlign::center, 0.5, 0.5, w, h, 1080, 1920), (Vec2 { 540, 960 }));
+    EXPECT_EQ(SnowCardFit::point(SnowCardAlign::top, 0.25, 0.5, 500, 1000, 1080, 1080), (Vec2 { 270, 1080 }));
+    EXPECT_EQ(SnowCardFit::point(SnowCardAlign::center, 0.25, 0.5, 0, 0, 1080, 1080), (Vec2 { 270, 540 }));
 }
 
 } // namespace

@@ -165,16 +165,16 @@ TEST_F(HandBalls, ThrowSpeedIsCappedAtExactly2400)
 
 TEST_F(HandBalls, ASinglePointerSampleOrATooShortSpanGivesNoVelocity)
 {
-    world->pointerClock = 1;
+    world->pointer.clock = 1;
     recordPointer(*world, 100, 100);
     EXPECT_EQ(throwVelocity(*world), (Vec2 {}));
-    world->pointerClock = 1.005;
+    world->pointer.clock = 1.005;
     recordPointer(*world, 200, 100); // 5 ms: too short to measure
     EXPECT_EQ(throwVelocity(*world), (Vec2 {}));
     // Samples older than 0.08 s before the newest are not used.
-    world->pointerClock = 1.2;
+    world->pointer.clock = 1.2;
     recordPointer(*world, 300, 100);
-    world->pointerClock = 1.25;
+    world->pointer.clock = 1.25;
     recordPointer(*world, 305, 100);
     EXPECT_NEAR(throwVelocity(*world).x, 100, 1e-9);
 }

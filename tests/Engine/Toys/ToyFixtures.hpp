@@ -75,10 +75,10 @@ protected:
     // Two pointer samples 1/16 s apart: the release velocity is exactly (vx, vy).
     void stroke(double x, double y, double vx, double vy)
     {
-        world->pointerHistoryCount = 0;
-        world->pointerClock = 1;
+        world->pointer.historyCount = 0;
+        world->pointer.clock = 1;
         recordPointer(*world, x - vx / 16, y - vy / 16);
-        world->pointerClock = 1.0625;
+        world->pointer.clock = 1.0625;
         recordPointer(*world, x, y);
     }
 

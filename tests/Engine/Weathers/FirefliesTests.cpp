@@ -20,11 +20,11 @@ protected:
 
     void holdPointer(double x, double y, double vx)
     {
-        world->hasPointer = true;
-        world->pointerX = x;
-        world->pointerY = y;
-        world->pointerVX = vx;
-        world->pointerVY = 0;
+        world->pointer.present = true;
+        world->pointer.x = x;
+        world->pointer.y = y;
+        world->pointer.vx = vx;
+        world->pointer.vy = 0;
     }
 };
 
@@ -95,7 +95,7 @@ TEST_F(FirefliesTest, PointerBelowThirtyPointsASecondCountsAsStill)
     for (int i = 0; i < 30; ++i)
         fireflies.step(world->firefliesInputs());
     EXPECT_NEAR(fireflies.stillTime, 0.5, 1e-9);
-    world->pointerVX = 31;
+    world->pointer.vx = 31;
     fireflies.step(world->firefliesInputs());
     EXPECT_EQ(fireflies.stillTime, 0);
 }
@@ -130,13 +130,13 @@ TEST_F(FirefliesTest, GatheringLastsFromThreeQuartersOfASecondToFortyFiveAndThre
     EXPECT_NEAR(gatherEnd, 45 * 60 + 45, 1);
 
     // Losing the pointer ends it at once.
-    world->pointerVX = 50;
+    world->pointer.vx = 50;
     fireflies.step(world->firefliesInputs());
-    world->pointerVX = 0;
+    world->pointer.vx = 0;
     for (int i = 0; i < 60; ++i)
         fireflies.step(world->firefliesInputs());
     ASSERT_TRUE(fireflies.gathering);
-    world->hasPointer = false;
+    world->pointer.present = false;
     fireflies.step(world->firefliesInputs());
     EXPECT_FALSE(fireflies.gathering);
 }

@@ -90,7 +90,7 @@ TEST(FireworksLaunch, RandomSpotsStayInTheBandWithoutWindows)
 {
     Fireworks fw;
     for (int k = 0; k < 500; ++k) {
-        const Point2 p = fw.randomSpot(width, height, topInset);
+        const Vec2 p = fw.randomSpot(width, height, topInset);
         EXPECT_GE(p.x, 160);
         EXPECT_LT(p.x, width - 160);
         EXPECT_GE(p.y, 0.14 * height);
@@ -106,7 +106,7 @@ TEST(FireworksLaunch, RandomSpotsAvoidWindows)
     const WindowMask::Rect windows[] = { left };
     mask->update(windows, width, height);
     for (int k = 0; k < 300; ++k) {
-        const Point2 p = fw.randomSpot(width, height, topInset, mask.get());
+        const Vec2 p = fw.randomSpot(width, height, topInset, mask.get());
         EXPECT_TRUE(p.x >= 735 + 12 || p.y >= 500 + 12) << p.x << ", " << p.y;
     }
 
@@ -115,7 +115,7 @@ TEST(FireworksLaunch, RandomSpotsAvoidWindows)
     const WindowMask::Rect cover[] = { band };
     mask->update(cover, width, height);
     for (int k = 0; k < 50; ++k) {
-        const Point2 p = fw.randomSpot(width, height, topInset, mask.get());
+        const Vec2 p = fw.randomSpot(width, height, topInset, mask.get());
         EXPECT_GE(p.y, topInset + 30);
         EXPECT_LT(p.y, topInset + 90);
     }

@@ -130,22 +130,22 @@ TEST_F(LeavesTest, SlowPointerNeverPushesAndAFastOneSwirls)
     Leaves still = leaves;
     still.leaves.push_back(leaf);
 
-    world->hasPointer = true;
-    world->pointerX = 300;
-    world->pointerY = 200 - 27.5;
+    world->pointer.present = true;
+    world->pointer.x = 300;
+    world->pointer.y = 200 - 27.5;
 
     Leaves slow = still;
-    world->pointerVX = 90;
+    world->pointer.vx = 90;
     slow.step(withWind(world->foliageInputs(), 0));
-    world->hasPointer = false;
+    world->pointer.present = false;
     still.step(withWind(world->foliageInputs(), 0));
     EXPECT_EQ(slow.leaves[0].vx, still.leaves[0].vx);
     EXPECT_EQ(slow.leaves[0].vy, still.leaves[0].vy);
 
     Leaves fast = leaves;
     fast.leaves.push_back(leaf);
-    world->hasPointer = true;
-    world->pointerVX = 200;
+    world->pointer.present = true;
+    world->pointer.vx = 200;
     fast.step(withWind(world->foliageInputs(), 0));
     // 0.08 of the pointer's 200 pt/s, less 5 pt/s of swirl; lifted by 20 pt/s.
     EXPECT_NEAR(fast.leaves[0].vx - still.leaves[0].vx, 16 - 5, 1e-9);
@@ -305,10 +305,10 @@ TEST_F(LeavesTest, ReducedMotionStartsNoGustAndRufflesNothing)
 TEST_F(LeavesTest, FastPointerFlicksARestingLeafBackIntoTheAir)
 {
     landOn(*window, 500, 30);
-    world->hasPointer = true;
-    world->pointerX = 500;
-    world->pointerY = 290;
-    world->pointerVX = 200;
+    world->pointer.present = true;
+    world->pointer.x = 500;
+    world->pointer.y = 290;
+    world->pointer.vx = 200;
     leaves.step(withWind(world->foliageInputs(), 0));
     EXPECT_TRUE(leaves.resting.empty());
     ASSERT_EQ(leaves.leaves.size(), 1u);

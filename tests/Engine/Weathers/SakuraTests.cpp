@@ -224,15 +224,15 @@ TEST_F(SakuraTest, PointerAt110PointsASecondDisturbsNoPetal)
     still.landPetal(resting, *window);
     pushed.landPetal(resting, *window);
 
-    world->hasPointer = true;
-    world->pointerX = 300;
-    world->pointerY = 190;
-    world->pointerVX = 110;
+    world->pointer.present = true;
+    world->pointer.x = 300;
+    world->pointer.y = 190;
+    world->pointer.vx = 110;
     pushed.step(withWind(world->foliageInputs(), 0));
-    world->pointerX = 500;
-    world->pointerY = 297;
+    world->pointer.x = 500;
+    world->pointer.y = 297;
     pushed.step(withWind(world->foliageInputs(), 0));
-    world->hasPointer = false;
+    world->pointer.present = false;
     still.step(withWind(world->foliageInputs(), 0));
     still.step(withWind(world->foliageInputs(), 0));
     ASSERT_EQ(pushed.petals.size(), 1u);
@@ -240,9 +240,9 @@ TEST_F(SakuraTest, PointerAt110PointsASecondDisturbsNoPetal)
     EXPECT_EQ(pushed.petals[0].vy, still.petals[0].vy);
     EXPECT_EQ(pushed.resting.size(), 1u);
 
-    world->hasPointer = true;
-    world->pointerY = 297;
-    world->pointerVX = 130;
+    world->pointer.present = true;
+    world->pointer.y = 297;
+    world->pointer.vx = 130;
     pushed.step(withWind(world->foliageInputs(), 0));
     EXPECT_TRUE(pushed.resting.empty()) << "a faster pointer flicks it";
 }

@@ -29,7 +29,7 @@ protected:
             rects.push_back(WindowMask::Rect::make(w.x, w.y, w.width, w.height));
         world->windowMask->update(
             masked ? rects : std::vector<WindowMask::Rect> {}, world->width, world->height);
-        world->pollIndex += 1;
+        world->poll.index += 1;
     }
 
     // A meteor flying straight at the given velocity from (x, y).

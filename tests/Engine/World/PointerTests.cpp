@@ -89,19 +89,19 @@ TEST_F(Pointer, AGapOfAFifthOfASecondStartsAfresh)
 {
     world->updatePointer(100, 100, false, frame);
     world->updatePointer(110, 100, false, frame);
-    EXPECT_DOUBLE_EQ(world->pointerVX, 300);
+    EXPECT_DOUBLE_EQ(world->pointer.vx, 300);
     world->updatePointer(120, 100, false, 0.2);
-    EXPECT_EQ(world->pointerVX, 0);
-    EXPECT_EQ(world->pointerHistoryCount, 1);
+    EXPECT_EQ(world->pointer.vx, 0);
+    EXPECT_EQ(world->pointer.historyCount, 1);
     // So does a jump of more than 250 points.
     world->updatePointer(130, 100, false, frame);
     world->updatePointer(400, 100, false, frame);
-    EXPECT_EQ(world->pointerVX, 0);
+    EXPECT_EQ(world->pointer.vx, 0);
     // A frame time that is no number neither moves the pointer's clock nor gives a velocity.
-    const double clock = world->pointerClock;
+    const double clock = world->pointer.clock;
     world->updatePointer(410, 100, false, std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(world->pointerClock, clock);
-    EXPECT_EQ(world->pointerVX, 0);
+    EXPECT_EQ(world->pointer.clock, clock);
+    EXPECT_EQ(world->pointer.vx, 0);
 }
 
 TEST_F(Pointer, LeavingTheScreenDropsAHeldBall)
@@ -111,7 +111,7 @@ TEST_F(Pointer, LeavingTheScreenDropsAHeldBall)
     world->updatePointer(900, 880, false, frame);
     world->updatePointer(1000, 860, true, frame);
     EXPECT_FALSE(world->toys.heldBallID.has_value());
-    EXPECT_FALSE(world->hasPointer);
+    EXPECT_FALSE(world->pointer.present);
     EXPECT_EQ(world->toys.balls[0].state, Snowball::State::flying);
     EXPECT_EQ(world->toys.balls[0].vx, 0);
     EXPECT_FALSE(world->toys.balls[0].thrown);
@@ -144,7 +144,7 @@ TEST_F(Pointer, WalkingThroughTheGroundSnowPressesATrackEveryEighteenPoints)
     for (std::size_t c = 0; c < after.size(); ++c)
         pressed += before[c] - after[c];
     EXPECT_NEAR(pressed, 2 * 3.0, 1e-9); // two tracks of 1.5 + 2 × 0.75
-    EXPECT_NEAR(world->trackDistance, 4, 1e-9);
+    EXPECT_NEAR(world->pointer.trackDistance, 4, 1e-9);
     EXPECT_EQ(effect->spilled, 0);
 }
 

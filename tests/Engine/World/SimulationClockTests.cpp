@@ -1,5 +1,5 @@
 #include "Engine/Weathers/Aurora.hpp"
-#include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/FireworksInputs.hpp"
 #include "tests/Engine/World/WorldFixtures.hpp"
 
 #include <gtest/gtest.h>

@@ -238,7 +238,7 @@ TEST_F(WindowSync, ManyWindowsStillCatchSnow)
     poll(desk);
     EXPECT_EQ(world->piles.size(), 200u);
     EXPECT_EQ(world->lastWindows.size(), 200u);
-    EXPECT_EQ(world->lastWindowIDs.size(), 200u);
+    EXPECT_EQ(world->poll.lastWindowIDs.size(), 200u);
 }
 
 namespace {

@@ -13,7 +13,7 @@ using platform::DockPreferences;
 
 // A second screen away from the origin, so that local and global coordinates differ.
 const DockScreen screen { 2, { 1440, 120, 1920, 1080 }, 70 };
-const PointerPosition farAway { 0, 0 };
+const Vec2 farAway { 0, 0 };
 
 TEST(DockGeometry, BottomGapNeedsTwentyPointsAtTheBottomEdge)
 {
@@ -92,11 +92,11 @@ TEST(DockGeometry, MagnifiedDockIsKeptWhileThePointerIsNearAndShortlyAfter)
     const Rect dock { 2040, 1130, 700, 70 };
     DockMagnifier magnifier;
     // 80 pt beside the dock, within max(gap, largesize) + 30 = 120 pt of the bottom edge.
-    const PointerPosition near { 2040 - 80, 1200 - 120 };
+    const Vec2 near { 2040 - 80, 1200 - 120 };
     EXPECT_EQ(DockGeometry::measuredDockRect(screen, dock, prefs, near, 5.0, magnifier).kind, Kind::keep);
     EXPECT_EQ(DockGeometry::measuredDockRect(screen, dock, prefs, farAway, 5.59, magnifier).kind, Kind::keep);
     EXPECT_EQ(DockGeometry::measuredDockRect(screen, dock, prefs, farAway, 5.61, magnifier).kind, Kind::rect);
-    const PointerPosition tooHigh { 2100, 1200 - 121 };
+    const Vec2 tooHigh { 2100, 1200 - 121 };
     EXPECT_EQ(DockGeometry::measuredDockRect(screen, dock, prefs, tooHigh, 9, magnifier).kind, Kind::rect);
     prefs.magnification = false;
     EXPECT_EQ(DockGeometry::measuredDockRect(screen, dock, prefs, near, 20, magnifier).kind, Kind::rect);

@@ -160,7 +160,7 @@ TEST_F(WeatherViewTest, RunningPausesTheLinkAndResetsPacing)
     EXPECT_DOUBLE_EQ(view->governor().factor(), 1);
     EXPECT_EQ(view->smoothing().samples(), 0);
     EXPECT_DOUBLE_EQ(view->simulation().spawnScale, 0.5);
-    EXPECT_FALSE(view->simulation().hasPointer);
+    EXPECT_FALSE(view->simulation().pointer.present);
 }
 
 TEST_F(WeatherViewTest, LinkMadeWhileStoppedStartsPaused)

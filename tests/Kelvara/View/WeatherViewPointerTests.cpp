@@ -14,7 +14,7 @@
 namespace kelvara::app::testing {
 namespace {
 
-bool inside(Point2 p, Rect r)
+bool inside(Vec2 p, Rect r)
 {
     return r.minX() <= p.x && p.x < r.maxX() && r.minY() <= p.y && p.y < r.maxY();
 }
@@ -31,12 +31,12 @@ public:
     int pets = 0;
     int petsEnded = 0;
 
-    bool giftHit(const Simulation&, Point2 p) const override { return inside(p, gift); }
+    bool giftHit(const Simulation&, Vec2 p) const override { return inside(p, gift); }
     void openGift(Simulation&) override { ++giftsOpened; }
-    bool bellsHit(const Simulation&, Point2 p) const override { return inside(p, bells); }
-    void ringBells(Simulation&, Point2) override { ++bellsRung; }
-    bool foxHit(const Simulation&, Point2 p) const override { return foxIsHere && inside(p, fox); }
-    void petFox(Simulation&, Point2) override { ++pets; }
+    bool bellsHit(const Simulation&, Vec2 p) const override { return inside(p, bells); }
+    void ringBells(Simulation&, Vec2) override { ++bellsRung; }
+    bool foxHit(const Simulation&, Vec2 p) const override { return foxIsHere && inside(p, fox); }
+    void petFox(Simulation&, Vec2) override { ++pets; }
     void endFoxPet(Simulation&) override { ++petsEnded; }
 };
 
@@ -130,8 +130,8 @@ TEST_F(PointerTest, APositionThatIsNotANumberNeverReachesTheWorld)
     pointer.state.x = std::numeric_limits<double>::quiet_NaN();
     tick(*view);
     const Simulation& world = view->simulation();
-    EXPECT_FALSE(world.hasPointer);
-    EXPECT_TRUE(std::isfinite(world.pointerX) && std::isfinite(world.pointerY));
+    EXPECT_FALSE(world.pointer.present);
+    EXPECT_TRUE(std::isfinite(world.pointer.x) && std::isfinite(world.pointer.y));
     EXPECT_FALSE(view->catching()) << "the window lets clicks through again";
     EXPECT_TRUE(window.ignores);
 
@@ -279,7 +279,7 @@ TEST_F(PointerTest, OutsideTheWindowThereIsNoPointer)
     pointAt(1500, 20);
     const auto p = view->pointerInView();
     ASSERT_TRUE(p);
-    EXPECT_EQ(*p, (Point2 { 30, 20 }));
+    EXPECT_EQ(*p, (Vec2 { 30, 20 }));
     view->moveToWindow(nullptr);
     EXPECT_FALSE(view->pointerInView());
 }
