@@ -9,7 +9,8 @@
 #include "Kelvara/Drawers/FireworksDrawing.hpp"
 #include "Kelvara/Drawers/RainDrawing.hpp"
 #include "Kelvara/Drawers/StarfallDrawing.hpp"
-#include "bench/NullGpuCommands.hpp"
+
+#include "tests/Kelvara/Gpu/NullGpuCommands.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +74,7 @@ void BM_FireworksFinaleFrame(benchmark::State& state)
 {
     const Fireworks fireworks = finaleAtCaps();
     const WindowMask mask = coveringMask();
-    bench::NullGpuCommands gpu;
+    testing::NullGpuCommands gpu;
     FireworksDrawing drawing(gpu);
     int slot = 0;
     FireworksDrawing::Counts counts;
@@ -116,7 +117,7 @@ void BM_StormFrame(benchmark::State& state)
 {
     const Rain rain = stormWithLightning();
     const WindowMask mask = coveringMask();
-    bench::NullGpuCommands gpu;
+    testing::NullGpuCommands gpu;
     RainDrawing drawing(gpu);
     int slot = 0;
     DrawerCounts counts {};
@@ -180,7 +181,7 @@ void BM_StarfallTrainFrame(benchmark::State& state)
 {
     const Starfall starfall = fullStarfall();
     const WindowMask mask = coveringMask();
-    bench::NullGpuCommands gpu;
+    testing::NullGpuCommands gpu;
     StarfallDrawing drawing(gpu);
     int slot = 0;
     StarfallDrawing::Counts counts;

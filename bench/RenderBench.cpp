@@ -4,9 +4,9 @@
 
 #include "Kelvara/Gpu/GlCommands.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
-#include "bench/NullGpuCommands.hpp"
 #include "support/Scenario.hpp"
 #include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
+#include "tests/Kelvara/Gpu/NullGpuCommands.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +56,7 @@ std::unique_ptr<scenario::Scenario> blizzardAtCap()
 void BM_WriteAndEncodeBlizzardFrame(benchmark::State& state)
 {
     const auto scene = blizzardAtCap();
-    bench::NullGpuCommands gpu;
+    testing::NullGpuCommands gpu;
     SnowRenderer renderer(scene->world().layers.capacity(), gpu);
     renderer.flakeLead = 1.0 / 120;
     RenderCounts counts;

@@ -10,6 +10,7 @@
 #include "Kelvara/Drawers/ResourceLocator.hpp"
 #include "Kelvara/Drawers/SlotRecords.hpp"
 #include "Kelvara/Drawers/SpriteRecords.hpp"
+#include "tests/Kelvara/Gpu/NullGpuCommands.hpp"
 #include "tests/Kelvara/Gpu/RecordingGpuCommands.hpp"
 
 #include <QColorSpace>
@@ -211,31 +212,14 @@ TEST(SlotRecords, MakesThreeFixedBuffersOnceAndDropsWhatDoesNotFit)
 
 TEST(SlotRecords, BufferTheDeviceCannotMakeMeansNothingDrawn)
 {
-    class Refusing final : public GpuCommands {
-    public:
-        GpuBufferId makeBuffer(std::size_t) override { return 0; }
-        void upload(GpuBufferId, const void*, std::size_t) override { ADD_FAILURE() << "upload"; }
-        bool slotBusy(int) override { return false; }
-        std::optional<TargetSize> acquireTarget() override { return std::nullopt; }
-        void beginPass() override { }
-        void setScissor(const ScissorBox&) override { }
-        void setViewSize(float, float) override { }
-        void usePipeline(Pipeline) override { }
-        void bindSharedTexture(int, SharedTexture) override { }
-        void bindTexture(int, GpuTextureId) override { }
-        void bindBuffer(GpuBufferId, std::size_t) override { }
-        void drawQuads(int) override { ADD_FAILURE() << "draw"; }
-        void drawInstancedTriangles(int, int) override { }
-        void drawStrip(int) override { }
-        void drawTriangles(int) override { }
-        void drawFullView(const void*, std::size_t) override { }
-        void endPass() override { }
-        void commit(int) override { }
-    } refusing;
+    testing::NullGpuCommands refusing;
+    refusing.refuseBuffers = true;
     SlotRecords<GlowInstance> records(refusing, 5);
     EXPECT_FALSE(records.prepare());
     EXPECT_EQ(records.uploadedBuffer(0), 0u);
     draw_patterns::quads<GlowInstance>(refusing, Pipeline::glow, records.uploadedBuffer(0), 0, 3);
+    EXPECT_EQ(refusing.uploaded, 0u);
+    EXPECT_EQ(refusing.draws, 0);
 }
 
 void expectNear(Point2 got, double x, double y)
