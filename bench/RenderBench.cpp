@@ -6,6 +6,7 @@
 #include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "support/Scenario.hpp"
 #include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
+#include "tests/Kelvara/Gpu/NullGpuCommands.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -19,31 +20,6 @@ namespace {
 
 constexpr double screenWidth = 2940;
 constexpr double screenHeight = 1912;
-
-// Commands that go nowhere: what remains is the CPU's own work.
-class NullGpuCommands final : public GpuCommands {
-public:
-    GpuBufferId makeBuffer(std::size_t) override { return ++buffers; }
-    void upload(GpuBufferId, const void*, std::size_t bytes) override { uploaded += bytes; }
-    bool slotBusy(int) override { return false; }
-    std::optional<TargetSize> acquireTarget() override { return TargetSize { 5880, 3824 }; }
-    void beginPass() override { }
-    void setScissor(const ScissorBox&) override { }
-    void setViewSize(float, float) override { }
-    void usePipeline(Pipeline) override { }
-    void bindSharedTexture(int, SharedTexture) override { }
-    void bindTexture(int, GpuTextureId) override { }
-    void bindBuffer(GpuBufferId, std::size_t) override { }
-    void drawQuads(int) override { }
-    void drawInstancedTriangles(int, int) override { }
-    void drawStrip(int) override { }
-    void drawTriangles(int) override { }
-    void drawFullView(const void*, std::size_t) override { }
-    void endPass() override { }
-    void commit(int) override { }
-    GpuBufferId buffers = 0;
-    std::size_t uploaded = 0;
-};
 
 // Every layer filled to its storage, flakes driven fast by the wind, deep snow on every pile.
 std::unique_ptr<scenario::Scenario> blizzardAtCap()
@@ -80,7 +56,7 @@ std::unique_ptr<scenario::Scenario> blizzardAtCap()
 void BM_WriteAndEncodeBlizzardFrame(benchmark::State& state)
 {
     const auto scene = blizzardAtCap();
-    NullGpuCommands gpu;
+    testing::NullGpuCommands gpu;
     SnowRenderer renderer(scene->world().layers.capacity(), gpu);
     renderer.flakeLead = 1.0 / 120;
     RenderCounts counts;

@@ -4,7 +4,8 @@
 # On an X11 desktop (DISPLAY set) it starts kelvara there; it lives in the tray until you quit it.
 # Without a display it makes a small virtual desktop (Xvfb, openbox, xcompmgr and a few xterms), lets it
 # snow heavily there for a while (40 s, or the number of seconds given: `bash scripts/run.sh 90`), saves
-# a screenshot of the snow settling on those windows and prints the picture's path.
+# a screenshot of the snow settling on those windows and prints the picture's path. KELVARA_RUN_EFFECT
+# picks another weather the settings offer for the settings file (rain, fireworks, leaves, sakura, aurora).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,12 @@ seconds=${1:-40}
 case "$seconds" in
   ''|*[!0-9]*) echo "usage: bash scripts/run.sh [seconds on the virtual desktop]" >&2; exit 2 ;;
 esac
-shot="$PWD/build/kelvara-snow.png"
+effect=${KELVARA_RUN_EFFECT:-snow}
+case "$effect" in
+  snow|rain|fireworks|leaves|sakura|aurora) ;;
+  *) echo "KELVARA_RUN_EFFECT: unknown weather '$effect'" >&2; exit 2 ;;
+esac
+shot="$PWD/build/kelvara-$effect.png"
 scratch=$(mktemp -d)
 pids=()
 finish() {
@@ -67,7 +73,7 @@ sleep 1
 # Kelvara's settings and data in the scratch folder, so nothing of yours is touched: heavy snow.
 mkdir -p "$scratch/config/Kelvara" "$scratch/data" "$scratch/run"
 chmod 700 "$scratch/run"
-printf '[General]\nisOn=true\neffect=snow\namount=1\nheavySnow=true\n' >"$scratch/config/Kelvara/Kelvara.conf"
+printf '[General]\nisOn=true\neffect=%s\namount=1\nheavySnow=true\n' "$effect" >"$scratch/config/Kelvara/Kelvara.conf"
 # A session bus of its own, so the virtual desktop's copy is not taken for one already running.
 dbus-daemon --session --nofork --print-address=1 >"$scratch/bus" 2>/dev/null &
 pids+=($!)
@@ -76,7 +82,7 @@ DBUS_SESSION_BUS_ADDRESS="$bus" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME=
   XDG_RUNTIME_DIR="$scratch/run" "$program" >"$scratch/kelvara.log" 2>&1 &
 pids+=($!)
 
-echo "letting it snow for $seconds s..."
+echo "letting the $effect run for $seconds s..."
 sleep "$seconds"
 if ! kill -0 "${pids[-1]}" 2>/dev/null; then
   echo "kelvara stopped early:" >&2
@@ -84,4 +90,4 @@ if ! kill -0 "${pids[-1]}" 2>/dev/null; then
   exit 1
 fi
 import -window root "$shot"
-echo "screenshot of the snow: $shot"
+echo "screenshot of the $effect: $shot"

@@ -20,15 +20,18 @@ constexpr double branchDisplacement = 60;
 
 } // namespace
 
+double LightningBolt::strokeFlash(std::size_t stroke, double age)
+{
+    if (stroke >= strokeTimes.size() || age < strokeTimes[stroke])
+        return 0;
+    return strokeStrengths[stroke] * std::exp(-22 * (age - strokeTimes[stroke]));
+}
+
 double LightningBolt::flash(double age)
 {
-    static constexpr std::array<double, 4> times { 0, 0.09, 0.21, 0.36 };
-    static constexpr std::array<double, 4> strengths { 1.0, 0.85, 0.65, 0.45 };
     double result = 0;
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        if (age >= times[i])
-            result = std::max(result, strengths[i] * std::exp(-22 * (age - times[i])));
-    }
+    for (std::size_t i = 0; i < strokeTimes.size(); ++i)
+        result = std::max(result, strokeFlash(i, age));
     return result;
 }
 

@@ -75,6 +75,11 @@ struct LightningBolt {
     double x = 0; // where the trunk starts
     double age = 0;
 
+    // The four strokes of a bolt: when each starts (seconds into the bolt) and how bright it is.
+    static constexpr std::array<double, 4> strokeTimes { 0, 0.09, 0.21, 0.36 };
+    static constexpr std::array<double, 4> strokeStrengths { 1.0, 0.85, 0.65, 0.45 };
+    // One stroke's light at a bolt's age: 0 before it starts, then a fast decay.
+    static double strokeFlash(std::size_t stroke, double age);
     // The sky flash of four fading strokes at a bolt's age, 0 … 1.
     static double flash(double age);
 };

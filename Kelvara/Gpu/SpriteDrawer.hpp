@@ -49,6 +49,8 @@ public:
     // Whether the drawer's pictures (or the fox rig) loaded; without them the renderer draws its
     // own fallback shapes.
     virtual bool hasArt() const { return false; }
+    // Reduce motion: a drawer that twinkles (the fairy lights) holds its lights steady.
+    virtual void setSteady(bool /*steady*/) { }
 };
 
 } // namespace kelvara::app

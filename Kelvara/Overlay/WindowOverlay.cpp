@@ -33,8 +33,8 @@ WindowOverlay::WindowOverlay(const OverlaySpec& spec, const Services& services)
     panel_ = std::make_unique<OverlayWindow>(desktopRect(frame), OverlayWindow::Layer::above);
     view_ = std::make_unique<WeatherView>(spec.screen.displayNumber, spec.renderScale, spec.snowStore,
         platform::DesktopRect { 0, 0, frame.width, frame.height }, spec.topInset,
-        WeatherViewServices {
-            services.clock, services.pointer, panel_->gpu(), services.defaults, services.frameLog, nullptr });
+        WeatherViewServices { services.clock, services.pointer, panel_->gpu(), services.defaults,
+            services.frameLog, nullptr, services.installDrawers });
     view_->displayOrigin = Vec2 { frame.x, frame.y };
     panel_->setView(view_.get());
     view_->moveToWindow(panel_.get());

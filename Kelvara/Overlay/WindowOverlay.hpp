@@ -5,6 +5,7 @@
 #include "Kelvara/Overlay/ScreenOverlay.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
 
+#include <functional>
 #include <memory>
 
 namespace kelvara::platform {
@@ -17,6 +18,7 @@ namespace kelvara::app {
 class AuroraWindow;
 class FrameLog;
 class OverlayWindow;
+class SnowRenderer;
 class WeatherView;
 
 class WindowOverlay final : public ScreenOverlay {
@@ -26,6 +28,8 @@ public:
         platform::SharedPointer& pointer;
         ViewDefaults defaults;
         FrameLog* frameLog = nullptr;
+        // Fills each screen renderer's drawer slots; null: snow only.
+        std::function<void(SnowRenderer&)> installDrawers = nullptr;
     };
 
     WindowOverlay(const OverlaySpec& spec, const Services& services);

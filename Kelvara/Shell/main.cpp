@@ -1,5 +1,6 @@
 // The kelvara program: one tray application per session that lets the weather fall over every screen.
 
+#include "Kelvara/Drawers/WeatherDrawers.hpp"
 #include "Kelvara/Overlay/OverlayWindow.hpp"
 #include "Kelvara/Overlay/SnowmenFile.hpp"
 #include "Kelvara/Overlay/WindowOverlay.hpp"
@@ -93,7 +94,7 @@ struct Desktop {
     platform::SharedPointer pointer { pointerSource };
     platform::X11ClickMonitor clicks { scale };
     WindowOverlayFactory overlays { WindowOverlay::Services {
-        clock, pointer, ViewDefaults::shared(defaults), FrameLog::shared(defaults) } };
+        clock, pointer, ViewDefaults::shared(defaults), FrameLog::shared(defaults), installWeatherDrawers } };
     FloatingPanels panels; // none of the floating panels exists yet
     platform::QtProcessLauncher launcher;
     platform::FreedesktopTrash trash;

@@ -39,6 +39,8 @@ WeatherView::WeatherView(std::uint32_t displayID, std::optional<double> renderSc
     simulation_ = std::make_unique<Simulation>(baseParticleLimit, storage, std::move(effect),
         std::move(snowStore), frame.width, frame.height, topInset);
     renderer_ = std::make_unique<SnowRenderer>(simulation_->layers.capacity(), services_.gpu);
+    if (services_.installDrawers)
+        services_.installDrawers(*renderer_);
     debugDrawing_ = std::make_unique<DebugLayerDrawing>(statsLayer_, surfaceLayer_, grabZoneLayer_);
     renderer_->overlayLayers = debugDrawing_.get();
     windowRects_.reserve(windowCapacity);
@@ -126,8 +128,9 @@ void WeatherView::applySettings(const ViewSettings& settings)
     }
     fairyLights = settings.fairyLights;
     renderer_->showFairyLights = fairyLights;
-    // No lights drawer twinkles yet; the flag waits for it.
     steadyFairyLights = settings.steadyFairyLights;
+    if (SpriteDrawer* lights = renderer_->drawer(DrawerKind::lights))
+        lights->setSteady(steadyFairyLights);
 }
 
 bool WeatherView::drawsFireworks() const

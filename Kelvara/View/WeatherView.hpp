@@ -49,6 +49,8 @@ struct WeatherViewServices {
     ViewDefaults defaults; // the debugging defaults, read once per process
     FrameLog* frameLog = nullptr; // null: no frame log
     WorldPresses* presses = nullptr; // null: the world's own answers
+    // Fills the renderer's drawer slots once it is made; null: the renderer draws only its own snow.
+    std::function<void(SnowRenderer&)> installDrawers = nullptr;
 };
 
 class WeatherView {

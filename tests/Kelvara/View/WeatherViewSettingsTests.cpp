@@ -1,6 +1,8 @@
 // The settings a weather view takes from the overlay controller.
 #include "tests/Kelvara/View/WeatherViewFixture.hpp"
 
+#include "Kelvara/Drawers/FairyLightsDrawing.hpp"
+#include "Kelvara/Drawers/WeatherDrawers.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
 
 #include <algorithm>
@@ -63,6 +65,23 @@ TEST_F(WeatherViewTest, FairyLightsReachTheRenderer)
     view->applySettings(ViewSettings { true, false, false, false, false });
     EXPECT_FALSE(view->renderer().showFairyLights);
     EXPECT_FALSE(view->steadyFairyLights);
+}
+
+// The program fills each view's renderer with its drawers: then it can show fireworks (the New Year
+// show waits for that) and its lights hold still under reduce motion.
+TEST_F(WeatherViewTest, InstalledDrawersDrawFireworksAndHoldTheLightsSteady)
+{
+    EXPECT_FALSE(makeView()->drawsFireworks());
+    WeatherViewServices services { clock, sharedPointer, gpu, ViewDefaults {}, nullptr, nullptr,
+        installWeatherDrawers };
+    WeatherView view(7, std::nullopt, store, Rect { 0, 0, 1470, 956 }, 0, services);
+    EXPECT_TRUE(view.drawsFireworks());
+    auto* lights = dynamic_cast<FairyLightsDrawing*>(view.renderer().drawer(DrawerKind::lights));
+    ASSERT_NE(lights, nullptr);
+    view.applySettings(ViewSettings { true, false, false, true, true });
+    EXPECT_TRUE(lights->steady());
+    view.applySettings(ViewSettings { true, false, false, true, false });
+    EXPECT_FALSE(lights->steady());
 }
 
 } // namespace
