@@ -30,6 +30,7 @@ PreviewClock::PreviewClock(QWidget& host, Source source)
     timer_.setTimerType(Qt::CoarseTimer);
     connect(&timer_, &QTimer::timeout, this, &PreviewClock::tick);
     host.installEventFilter(this);
+    watchWindow();
     frameTime_ = source_();
     follow();
 }
@@ -53,6 +54,12 @@ void PreviewClock::setSource(Source source)
 bool PreviewClock::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ParentChange:
+        watchWindow();
+        follow();
+        break;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::ActivationChange:
@@ -63,6 +70,21 @@ bool PreviewClock::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// The activation reaches only the widgets visible at that moment, so the window itself is watched too.
+void PreviewClock::watchWindow()
+{
+    if (!host_)
+        return;
+    QWidget* window = host_->window();
+    if (window == window_)
+        return;
+    if (window_ && window_ != host_)
+        window_->removeEventFilter(this);
+    window_ = window;
+    if (window_ != host_)
+        window_->installEventFilter(this);
 }
 
 void PreviewClock::follow()

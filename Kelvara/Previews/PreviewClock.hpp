@@ -40,10 +40,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchWindow();
     void follow();
     void tick();
 
     QPointer<QWidget> host_;
+    QPointer<QWidget> window_;
     Source source_;
     QTimer timer_;
     double frameTime_ = 0;

@@ -2,6 +2,7 @@
 // and on the Snow Play page with its stage. The pictures are kept for a person to look at; the test
 // checks what pixels can tell: the banner moves while the window is active and the stage shows snow.
 
+#include "Kelvara/Previews/PreviewClock.hpp"
 #include "Kelvara/Previews/SnowPlayStage.hpp"
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
 #include "tests/Desktop/XvfbServer.hpp"
@@ -78,7 +79,10 @@ TEST_F(PreviewScreenshotTest, EachEffectBannerMoves)
         // A later frame differs: the weather is moving.
         const QImage later = shotWhen(shown, [&](const QImage& shot) { return shot.copy(banner) != first; });
         keep(later, QString::fromLatin1(c.file));
-        EXPECT_NE(later.copy(banner), first) << c.file;
+        auto* clock = shown.findChild<EffectBanner*>()->findChild<PreviewClock*>();
+        ASSERT_NE(clock, nullptr);
+        EXPECT_NE(later.copy(banner), first) << c.file << (clock->running() ? " running" : " stopped")
+                                             << (shown.isActiveWindow() ? " active" : " inactive");
         window.reset();
     }
 }
