@@ -41,7 +41,7 @@ void paintPreviewFrame(QPainter& painter, const QRectF& rect, WeatherEffect effe
     } else {
         const std::array evening { GradientStop { 0, rgb(0.1, 0.15, 0.3) },
             GradientStop { 1, rgb(0.3, 0.42, 0.6) } };
-        canvas.fillLinear(QRectF(0, 0, w, h), QPointF(0, 0), QPointF(0, h), evening);
+        canvas.fillLinear(QRectF(0, 0, w, h), QPointF(0, 0), QPointF(0, h), evening, 1);
     }
     drawSketch(canvas, effect, w, h, t, settings);
     painter.restore();

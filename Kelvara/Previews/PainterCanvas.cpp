@@ -13,6 +13,9 @@ namespace kelvara::app {
 
 namespace {
 
+// Gradient strips up to this tall are drawn from a pre-painted column.
+constexpr int columnHeight = 128;
+
 template <typename Gradient> void setStops(Gradient& gradient, GradientStops stops)
 {
     for (const GradientStop& stop : stops)
@@ -69,11 +72,32 @@ void PainterCanvas::fillRoundedRect(const QRectF& rect, double radius, const QCo
     painter_.drawRoundedRect(rect, radius, radius);
 }
 
-void PainterCanvas::fillLinear(const QRectF& rect, QPointF from, QPointF to, GradientStops stops)
+void PainterCanvas::fillLinear(
+    const QRectF& rect, QPointF from, QPointF to, GradientStops stops, double opacity)
 {
-    QLinearGradient gradient(from, to);
-    setStops(gradient, stops);
-    painter_.fillRect(rect, gradient);
+    const double before = painter_.opacity();
+    painter_.setOpacity(before * opacity);
+    const bool topToBottom = from.x() == to.x() && from.y() == rect.top() && to.y() == rect.bottom();
+    if (topToBottom && rect.height() <= columnHeight) {
+        if (!std::equal(stops.begin(), stops.end(), columnStops_.begin(), columnStops_.end(),
+                [](const GradientStop& a, const GradientStop& b) {
+                    return a.at == b.at && a.colour == b.colour;
+                })) {
+            columnStops_.assign(stops.begin(), stops.end());
+            column_ = QImage(1, columnHeight, QImage::Format_ARGB32_Premultiplied);
+            column_.fill(Qt::transparent);
+            QPainter columnPainter(&column_);
+            QLinearGradient gradient(0, 0, 0, columnHeight);
+            setStops(gradient, stops);
+            columnPainter.fillRect(column_.rect(), gradient);
+        }
+        painter_.drawImage(rect, column_);
+    } else {
+        QLinearGradient gradient(from, to);
+        setStops(gradient, stops);
+        painter_.fillRect(rect, gradient);
+    }
+    painter_.setOpacity(before);
 }
 
 void PainterCanvas::fillEllipse(const QRectF& rect, const QColor& colour)

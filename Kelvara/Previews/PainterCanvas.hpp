@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <vector>
+
 namespace kelvara::app {
 
 class PainterCanvas final : public PreviewCanvas {
@@ -17,7 +19,8 @@ public:
     void unplace() override;
     void fillRect(const QRectF& rect, const QColor& colour) override;
     void fillRoundedRect(const QRectF& rect, double radius, const QColor& colour) override;
-    void fillLinear(const QRectF& rect, QPointF from, QPointF to, GradientStops stops) override;
+    void fillLinear(
+        const QRectF& rect, QPointF from, QPointF to, GradientStops stops, double opacity) override;
     void fillEllipse(const QRectF& rect, const QColor& colour) override;
     void fillRadial(QPointF centre, double radius, GradientStops stops) override;
     void strokeLine(QPointF from, QPointF to, const QColor& colour, double width) override;
@@ -33,6 +36,9 @@ private:
     QPainter& painter_;
     QTransform base_;
     QPainterPath leaf_;
+    // The last top-to-bottom gradient as a column of pixels: strips of one gradient are plain blits.
+    std::vector<GradientStop> columnStops_;
+    QImage column_;
 };
 
 } // namespace kelvara::app

@@ -30,8 +30,10 @@ public:
 
     virtual void fillRect(const QRectF& rect, const QColor& colour) = 0;
     virtual void fillRoundedRect(const QRectF& rect, double radius, const QColor& colour) = 0;
-    // The rect filled with a linear gradient running from `from` to `to`.
-    virtual void fillLinear(const QRectF& rect, QPointF from, QPointF to, GradientStops stops) = 0;
+    // The rect filled with a linear gradient running from `from` to `to`, every stop's opacity
+    // multiplied by `opacity`.
+    virtual void fillLinear(const QRectF& rect, QPointF from, QPointF to, GradientStops stops, double opacity)
+        = 0;
     virtual void fillEllipse(const QRectF& rect, const QColor& colour) = 0;
     // A disc of `radius` filled with a radial gradient from its centre (stop 0) to its edge (stop 1).
     virtual void fillRadial(QPointF centre, double radius, GradientStops stops) = 0;

@@ -116,7 +116,7 @@ void drawAurora(PreviewCanvas& canvas, double w, double h, double t, const Sketc
 {
     if (settings.auroraNightSky) {
         const std::array night { GradientStop { 0, rgb(0.01, 0.03, 0.07, 0.55) }, GradientStop { 1, clear } };
-        canvas.fillLinear(QRectF(0, 0, w, h), QPointF(0, 0), QPointF(0, 0.7 * h), night);
+        canvas.fillLinear(QRectF(0, 0, w, h), QPointF(0, 0), QPointF(0, 0.7 * h), night, 1);
     }
     struct Ribbon {
         double centre;
@@ -126,6 +126,11 @@ void drawAurora(PreviewCanvas& canvas, double w, double h, double t, const Sketc
     };
     constexpr std::array<Ribbon, 3> ribbons { { { 0.55, 0.22, 0.012, 0.9 }, { 0.45, 0.18, 0.017, 0.5 },
         { 0.62, 0.14, 0.009, 0.35 } } };
+    // A curtain that fades out upwards, brightest just above its lower edge, with a violet fringe; each
+    // strip shows it at its own strength.
+    const std::array curtain { GradientStop { 0, rgb(0.8, 0.3, 0.6, 0) },
+        GradientStop { 0.5, rgb(0.4, 0.95, 0.6, 0.4) }, GradientStop { 0.92, rgb(0.6, 1, 0.75, 1) },
+        GradientStop { 1, rgb(0.75, 0.45, 1, 0.6) } };
     for (int k = 0; k < 3; ++k) {
         const Ribbon& ribbon = ribbons[static_cast<std::size_t>(k)];
         for (double x = 0; x < w; x += 3) {
@@ -134,12 +139,7 @@ void drawAurora(PreviewCanvas& canvas, double w, double h, double t, const Sketc
             const double s
                 = std::min(1.0, (0.7 * wave * wave + 0.3) * ribbon.strength * settings.auroraBrightness);
             const double th = (0.5 * std::abs(std::sin(0.02 * x + 0.1 * t + k)) + 0.7) * ribbon.thickness * h;
-            // A curtain that fades out upwards, brightest just above its lower edge, with a violet fringe.
-            const std::array curtain { GradientStop { 0, rgb(0.8, 0.3, 0.6, 0) },
-                GradientStop { 0.5, rgb(0.4, 0.95, 0.6, 0.4 * s) },
-                GradientStop { 0.92, rgb(0.6, 1, 0.75, s) },
-                GradientStop { 1, rgb(0.75, 0.45, 1, 0.6 * s) } };
-            canvas.fillLinear(QRectF(x, c - th, 3.2, th), QPointF(x, c - th), QPointF(x, c), curtain);
+            canvas.fillLinear(QRectF(x, c - th, 3.2, th), QPointF(x, c - th), QPointF(x, c), curtain, s);
         }
     }
     if (settings.auroraSnow) {

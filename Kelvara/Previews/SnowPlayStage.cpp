@@ -63,12 +63,22 @@ void paintPicture(QPainter& painter, const QImage& picture, const QRectF& frame)
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QImage shadow
         = CharacterArt::shadow(picture, static_cast<int>(std::lround(frame.height())), shadowBlur);
+    const QImage scaled = CharacterArt::atHeight(picture, frame.height(), ratio);
     const double opacity = painter.opacity();
+    // Standing still, both are plain blits at whole pixels; springing in, they follow the transform.
+    const bool still = painter.transform().type() <= QTransform::TxTranslate && ratio == 1;
+    const QRectF shadowFrame
+        = frame.adjusted(-shadowBlur, -shadowBlur, shadowBlur, shadowBlur).translated(0, 2);
     painter.setOpacity(opacity * 0.35);
-    painter.drawImage(
-        frame.adjusted(-shadowBlur, -shadowBlur, shadowBlur, shadowBlur).translated(0, 2), shadow);
+    if (still)
+        painter.drawImage(shadowFrame.topLeft().toPoint(), shadow);
+    else
+        painter.drawImage(shadowFrame, shadow);
     painter.setOpacity(opacity);
-    painter.drawImage(frame, CharacterArt::atHeight(picture, frame.height(), ratio));
+    if (still)
+        painter.drawImage(frame.topLeft().toPoint(), scaled);
+    else
+        painter.drawImage(frame, scaled);
 }
 
 } // namespace

@@ -40,10 +40,10 @@ QString effectPhrase(WeatherEffect effect)
     return QStringLiteral("Snowing");
 }
 
-// The banner's slot shows its effect live; the snow banner adds the sample window.
-EffectBanner* withPreview(EffectBanner* banner, Settings& settings)
+// The banner's slot shows its effect live; the Snow page's adds the sample window.
+EffectBanner* withPreview(EffectBanner* banner, Settings& settings, bool showsWindow = false)
 {
-    auto* live = new LivePreview(*banner, settings, banner->effect() == WeatherEffect::snow);
+    auto* live = new LivePreview(*banner, settings, showsWindow);
     banner->setPreviewPainter([banner, live](QPainter& painter, const QRectF& rect) {
         live->paint(painter, rect, banner->effect());
     });
@@ -80,7 +80,7 @@ EffectBanner* effectBanner(WeatherEffect effect, SettingsView& view)
 {
     return withPreview(new EffectBanner(effect, effectTitle(effect), effectBannerSubtitle(effect),
                            view.effectPill(effect, false)),
-        view.models().settings);
+        view.models().settings, effect == WeatherEffect::snow);
 }
 
 } // namespace

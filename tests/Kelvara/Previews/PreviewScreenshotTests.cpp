@@ -2,9 +2,11 @@
 // and on the Snow Play page with its stage. The pictures are kept for a person to look at; the test
 // checks what pixels can tell: the banner moves while the window is active and the stage shows snow.
 
+#include "Kelvara/Previews/PreviewBackgrounds.hpp"
 #include "Kelvara/Previews/PreviewClock.hpp"
 #include "Kelvara/Previews/SnowPlayStage.hpp"
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
+#include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "tests/Desktop/XvfbServer.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
@@ -64,7 +66,8 @@ TEST_F(PreviewScreenshotTest, EachEffectBannerMoves)
         SettingsPage page;
         const char* file;
     };
-    for (const Case& c : { Case { SettingsPage::snow, "preview-snow.png" },
+    for (const Case& c : { Case { SettingsPage::general, "preview-general.png" },
+             Case { SettingsPage::snow, "preview-snow.png" },
              Case { SettingsPage::fireworks, "preview-fireworks.png" },
              Case { SettingsPage::rain, "preview-rain.png" },
              Case { SettingsPage::sakura, "preview-sakura.png" },
@@ -75,6 +78,15 @@ TEST_F(PreviewScreenshotTest, EachEffectBannerMoves)
         startNavigation().setPage(c.page);
         SettingsWindow& shown = shownWindow();
         const QRect banner(212, 12, 636, 120); // above the banner's title
+        // The painted scene under the sketch has arrived (snow has none: it stands on the evening sky).
+        const WeatherEffect effect = pageEffect(c.page).value_or(WeatherEffect::snow);
+        const QString scene = QStringLiteral("drawn-") + QString::fromLatin1(rawValue(effect));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return effect == WeatherEffect::snow
+                    || PreviewBackgrounds::shared().cachedKeys().contains(scene);
+            },
+            10000));
         const QImage first = shotWhen(shown, [](const QImage&) { return true; }).copy(banner);
         // A later frame differs: the weather is moving.
         const QImage later = shotWhen(shown, [&](const QImage& shot) { return shot.copy(banner) != first; });

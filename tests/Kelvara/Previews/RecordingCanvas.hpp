@@ -33,6 +33,7 @@ struct Mark {
     QPointF to;
     QColor colour;
     double width = 0;
+    double opacity = 1;
     std::vector<QPointF> points;
     std::vector<GradientStop> stops;
     QString symbol;
@@ -72,9 +73,12 @@ public:
         mark.width = radius;
         add(mark);
     }
-    void fillLinear(const QRectF& rect, QPointF from, QPointF to, GradientStops stops) override
+    void fillLinear(
+        const QRectF& rect, QPointF from, QPointF to, GradientStops stops, double opacity) override
     {
-        add(shaded(MarkKind::linear, rect, from, to, stops));
+        Mark mark = shaded(MarkKind::linear, rect, from, to, stops);
+        mark.opacity = opacity;
+        add(mark);
     }
     void fillEllipse(const QRectF& rect, const QColor& colour) override
     {
@@ -160,7 +164,7 @@ inline bool sameMarks(const std::vector<Mark>& a, const std::vector<Mark>& b)
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].kind != b[i].kind || a[i].rect != b[i].rect || a[i].from != b[i].from || a[i].to != b[i].to
             || a[i].colour != b[i].colour || a[i].points != b[i].points || a[i].origin != b[i].origin
-            || a[i].angle != b[i].angle)
+            || a[i].angle != b[i].angle || a[i].opacity != b[i].opacity)
             return false;
     }
     return true;

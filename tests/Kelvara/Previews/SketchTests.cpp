@@ -287,10 +287,14 @@ TEST(AuroraSketch, RibbonsOverAnOptionalNightSkyWithSnowInFront)
     EXPECT_EQ(fills[0].rect, QRectF(0, 0, W, H));
     EXPECT_NEAR(fills[0].to.y(), 0.7 * H, 1e-9);
     EXPECT_EQ(only(marks, MarkKind::ellipse).size(), 40u);
-    // Each strip is brightest just above its lower edge.
+    // Each strip is brightest just above its lower edge, as strong as its ribbon and the brightness allow.
     EXPECT_EQ(fills[1].stops.size(), 4u);
     EXPECT_GT(fills[1].stops[2].colour.alphaF(), fills[1].stops[1].colour.alphaF());
     EXPECT_NEAR(fills[1].to.y(), fills[1].rect.bottom(), 1e-9);
+    for (std::size_t i = 1; i < fills.size(); ++i) {
+        ASSERT_GT(fills[i].opacity, 0.0);
+        ASSERT_LE(fills[i].opacity, 0.9 * 0.8 + 1e-9) << "the first ribbon's strength times the brightness";
+    }
 
     SketchSettings plain;
     plain.auroraNightSky = false;
