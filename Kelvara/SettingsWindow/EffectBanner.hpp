@@ -1,8 +1,8 @@
 #pragma once
 // The 190 px banner at the top of a settings page: the effect's picture, darkened towards the bottom,
 // the page's title and one-line description in white at the bottom left and a page-chosen widget (a
-// pill, a switch or nothing) at the bottom right. Until the live preview exists its slot shows the
-// effect's tint as a quiet sky. Texts are drawn as given, never as markup.
+// pill, a switch or nothing) at the bottom right. The pages put the live preview in its slot; without
+// one it shows the effect's tint as a quiet sky. Texts are drawn as given, never as markup.
 
 #include "Engine/Rules/WeatherEffect.hpp"
 

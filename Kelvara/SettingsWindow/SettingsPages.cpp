@@ -6,6 +6,8 @@
 #include "Kelvara/Kit/ShowEffectPill.hpp"
 #include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
+#include "Kelvara/Previews/EffectPreview.hpp"
+#include "Kelvara/Previews/SnowPlayStage.hpp"
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
@@ -39,6 +41,16 @@ QString effectPhrase(WeatherEffect effect)
     return QStringLiteral("Snowing");
 }
 
+// The banner's slot shows its effect live; the Snow page's adds the sample window.
+EffectBanner* withPreview(EffectBanner* banner, Settings& settings, bool showsWindow = false)
+{
+    auto* live = new LivePreview(*banner, settings, showsWindow);
+    banner->setPreviewPainter([banner, live](QPainter& painter, const QRectF& rect) {
+        live->paint(painter, rect, banner->effect());
+    });
+    return banner;
+}
+
 EffectBanner* generalBanner(SettingsView& view)
 {
     Settings& settings = view.models().settings;
@@ -53,21 +65,23 @@ EffectBanner* generalBanner(SettingsView& view)
     };
     QObject::connect(&settings, &Settings::isOnChanged, banner, follow);
     QObject::connect(&settings, &Settings::effectChanged, banner, follow);
-    return banner;
+    return withPreview(banner, settings);
 }
 
 EffectBanner* wallpaperBanner(SettingsView& view)
 {
-    const Settings& settings = view.models().settings;
+    Settings& settings = view.models().settings;
     const WeatherEffect effect = settings.effect();
-    return new EffectBanner(
-        effect, QStringLiteral("Wallpaper"), wallpaperBannerSubtitle(settings, effect), nullptr);
+    return withPreview(new EffectBanner(effect, QStringLiteral("Wallpaper"),
+                           wallpaperBannerSubtitle(settings, effect), nullptr),
+        settings);
 }
 
 EffectBanner* effectBanner(WeatherEffect effect, SettingsView& view)
 {
-    return new EffectBanner(
-        effect, effectTitle(effect), effectBannerSubtitle(effect), view.effectPill(effect, false));
+    return withPreview(new EffectBanner(effect, effectTitle(effect), effectBannerSubtitle(effect),
+                           view.effectPill(effect, false)),
+        view.models().settings, effect == WeatherEffect::snow);
 }
 
 } // namespace
@@ -121,6 +135,8 @@ QWidget* buildSettingsPage(SettingsPage page, SettingsView& view)
             form->addWidget(new UpdatesSection(*updater));
     } else if (page == SettingsPage::wallpaper)
         form->addWidget(wallpaperBanner(view));
+    else if (page == SettingsPage::snowPlay)
+        form->addWidget(new SnowPlayStage(view.models().settings));
     else if (const std::optional<WeatherEffect> effect = pageEffect(page))
         form->addWidget(effectBanner(*effect, view));
     if (page != SettingsPage::wallpaper)

@@ -1,0 +1,301 @@
+#include "Kelvara/Previews/SnowPlayStage.hpp"
+
+#include "Engine/Christmas/ChristmasSeason.hpp"
+#include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Previews/CharacterArt.hpp"
+#include "Kelvara/Previews/EffectPreview.hpp"
+#include "Kelvara/Previews/PainterCanvas.hpp"
+#include "Kelvara/Previews/SnowDrift.hpp"
+#include "Kelvara/State/Settings.hpp"
+
+#include <QDateTime>
+#include <QEasingCurve>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kelvara::app {
+
+namespace {
+
+constexpr double cornerRadius = 12;
+constexpr int shadowBlur = 4;
+
+// The stages' spring (response 0.5 s, damping 0.75) over its settle time ln(1000) / (ζω).
+constexpr double springDamping = 0.75;
+constexpr double springOmega = 2 * std::numbers::pi / 0.5;
+const double springSettle = std::log(1000.0) / (springDamping * springOmega);
+
+qreal stageSpring(qreal progress)
+{
+    if (progress >= 1)
+        return 1;
+    const double t = progress * springSettle;
+    const double damped = springOmega * std::sqrt(1 - springDamping * springDamping);
+    const double decay = springDamping * springOmega;
+    return 1 - std::exp(-decay * t) * (std::cos(damped * t) + decay / damped * std::sin(damped * t));
+}
+
+bool seasonToday()
+{
+    return ChristmasSeason::isSeason(static_cast<double>(QDateTime::currentSecsSinceEpoch()), Calendar {});
+}
+
+QSizeF artSize(const QString& name, bool stagePicture)
+{
+    const QImage picture = stagePicture ? CharacterArt::stage(name) : CharacterArt::image(name);
+    return picture.isNull() ? QSizeF() : QSizeF(picture.size());
+}
+
+QImage layerPicture(const QString& name, bool stagePicture)
+{
+    return stagePicture ? CharacterArt::stage(name) : CharacterArt::image(name);
+}
+
+// A picture with its soft shadow (black at 35 %, 4 px blur, 2 px down) in `frame`.
+void paintPicture(QPainter& painter, const QImage& picture, const QRectF& frame)
+{
+    if (picture.isNull() || frame.isEmpty())
+        return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QImage shadow
+        = CharacterArt::shadow(picture, static_cast<int>(std::lround(frame.height())), shadowBlur);
+    const QImage scaled = CharacterArt::atHeight(picture, frame.height(), ratio);
+    const double opacity = painter.opacity();
+    // Standing still, both are plain blits at whole pixels; springing in, they follow the transform.
+    const bool still = painter.transform().type() <= QTransform::TxTranslate && ratio == 1;
+    const QRectF shadowFrame
+        = frame.adjusted(-shadowBlur, -shadowBlur, shadowBlur, shadowBlur).translated(0, 2);
+    painter.setOpacity(opacity * 0.35);
+    if (still)
+        painter.drawImage(shadowFrame.topLeft().toPoint(), shadow);
+    else
+        painter.drawImage(shadowFrame, shadow);
+    painter.setOpacity(opacity);
+    if (still)
+        painter.drawImage(frame.topLeft().toPoint(), scaled);
+    else
+        painter.drawImage(frame, scaled);
+}
+
+} // namespace
+
+SnowPlayStage::SnowPlayStage(Settings& settings, QWidget* parent, PreviewBackgrounds* store)
+    : QWidget(parent)
+    , settings_(settings)
+    , preview_(new LivePreview(*this, settings, false, false, store))
+    , season_(seasonToday)
+{
+    setFixedHeight(static_cast<int>(stageHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    // The sleigh bobs 5 px up and down without end, and stands still with the snow.
+    bob_.setStartValue(0.0);
+    bob_.setKeyValueAt(0.5, 1.0);
+    bob_.setEndValue(0.0);
+    bob_.setDuration(3200);
+    bob_.setEasingCurve(QEasingCurve::InOutSine);
+    bob_.setLoopCount(-1);
+    connect(&bob_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&preview_->clock(), &PreviewClock::runningChanged, this, [this](bool running) {
+        if (running) {
+            bob_.start();
+        } else {
+            bob_.stop();
+            bob_.setCurrentTime(0);
+            update();
+        }
+    });
+
+    for (auto changed :
+        { &Settings::santaVisitsChanged, &Settings::santaAnyTimeChanged, &Settings::foxStaysChanged,
+            &Settings::visitorMinutesChanged, &Settings::snowmenBuiltChanged, &Settings::bellsShowChanged })
+        connect(&settings_, changed, this, [this] { refresh(true); });
+    refresh(false);
+}
+
+void SnowPlayStage::setSeasonSource(SeasonSource source)
+{
+    season_ = std::move(source);
+    refresh(true);
+}
+
+QSize SnowPlayStage::sizeHint() const
+{
+    return { 620, static_cast<int>(stageHeight) };
+}
+
+QSize SnowPlayStage::minimumSizeHint() const
+{
+    return { 320, static_cast<int>(stageHeight) };
+}
+
+std::vector<StageLayer> SnowPlayStage::layers() const
+{
+    std::vector<StageLayer> standing;
+    for (const auto& [part, slot] : slots_)
+        if (slot.wanted)
+            standing.push_back(slot.layer);
+    return standing;
+}
+
+void SnowPlayStage::settle()
+{
+    for (auto& [part, slot] : slots_) {
+        if (slot.spring)
+            slot.spring->stop();
+        slot.presence = slot.wanted ? 1 : 0;
+    }
+    update();
+}
+
+void SnowPlayStage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refresh(false);
+}
+
+void SnowPlayStage::refresh(bool animate)
+{
+    facts_ = stageFacts(settings_, season_ ? season_() : false);
+    setAccessibleName(stageAccessibleName(facts_));
+    const std::vector<StageLayer> wanted = stageLayers(facts_, QSizeF(width(), height()), artSize);
+
+    for (auto& [part, slot] : slots_)
+        slot.wanted = false;
+    for (const StageLayer& layer : wanted) {
+        Slot& slot = slots_[layer.part];
+        const bool arriving = slot.presence <= 0 && !slot.spring;
+        slot.layer = layer;
+        slot.wanted = true;
+        if (arriving && !animate)
+            slot.presence = 1;
+    }
+    for (auto& [part, slot] : slots_) {
+        const double target = slot.wanted ? 1.0 : 0.0;
+        const bool moving = slot.spring && slot.spring->state() == QAbstractAnimation::Running;
+        if (!animate || slot.layer.entrance == Entrance::none) {
+            if (slot.spring)
+                slot.spring->stop();
+            slot.presence = target;
+            continue;
+        }
+        if (std::abs(slot.presence - target) < 1e-9 && !moving)
+            continue;
+        if (!slot.spring) {
+            slot.spring = new QVariantAnimation(this);
+            QEasingCurve spring;
+            spring.setCustomType(stageSpring);
+            slot.spring->setEasingCurve(spring);
+            slot.spring->setDuration(static_cast<int>(springSettle * 1000));
+            const StagePart key = part;
+            connect(slot.spring, &QVariantAnimation::valueChanged, this, [this, key](const QVariant& value) {
+                slots_[key].presence = value.toDouble();
+                update();
+            });
+        }
+        slot.spring->stop();
+        slot.spring->setStartValue(slot.presence);
+        slot.spring->setEndValue(target);
+        slot.spring->start();
+    }
+    update();
+}
+
+void SnowPlayStage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF bounds = rect();
+    painter.fillRect(bounds, palette().window());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.setClipPath(shape);
+
+    preview_->paint(painter, bounds, WeatherEffect::snow);
+    QLinearGradient shade(bounds.topLeft(), bounds.bottomLeft());
+    shade.setColorAt(0, QColor(0, 0, 0, 64));
+    shade.setColorAt(0.5, QColor(0, 0, 0, 0));
+    shade.setColorAt(1, QColor(0, 0, 0, 38));
+    painter.fillRect(bounds, shade);
+
+    for (const auto& [part, slot] : slots_)
+        if (slot.presence > 0.001 || slot.wanted)
+            paintLayer(painter, slot);
+    paintCaption(painter);
+
+    painter.setClipping(false);
+    painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+}
+
+void SnowPlayStage::paintLayer(QPainter& painter, const Slot& slot) const
+{
+    const StageLayer& layer = slot.layer;
+    if (layer.part == StagePart::drift) {
+        PainterCanvas canvas(painter);
+        drawSnowDrift(canvas, layer.frame);
+        return;
+    }
+    const double p = slot.presence;
+    painter.save();
+    painter.setOpacity(layer.opacity * std::clamp(p, 0.0, 1.0));
+    switch (layer.entrance) {
+    case Entrance::fromTrailing:
+        painter.translate((1 - p) * (width() - layer.frame.left()), 0);
+        break;
+    case Entrance::fromTop:
+        painter.translate(0, -(1 - p) * layer.frame.bottom());
+        break;
+    case Entrance::grow: {
+        const double scale = layer.growFrom + (1 - layer.growFrom) * p;
+        const QPointF foot(layer.frame.center().x(), layer.frame.bottom());
+        painter.translate(foot);
+        painter.scale(scale, scale);
+        painter.translate(-foot);
+        break;
+    }
+    case Entrance::none:
+        break;
+    }
+    if (layer.bobs)
+        painter.translate(0, -5 * bob_.currentValue().toDouble());
+    if (layer.part == StagePart::santaGroup) {
+        const SantaGroupFrames frames = santaGroupFrames(layer.frame, artSize);
+        paintPicture(painter, CharacterArt::stage(QStringLiteral("reindeer")), frames.reindeer);
+        paintPicture(painter, CharacterArt::stage(QStringLiteral("santa")), frames.santa);
+    } else {
+        paintPicture(painter, layerPicture(layer.picture, layer.stagePicture), layer.frame);
+    }
+    painter.restore();
+}
+
+void SnowPlayStage::paintCaption(QPainter& painter) const
+{
+    constexpr double padding = 16;
+    const QFont title = pixelFont(24, QFont::Bold);
+    const QFont callout = textFont(TextStyle::callout);
+    const QFontMetricsF titleMetrics(title);
+    const QFontMetricsF calloutMetrics(callout);
+    const double width = std::max(40.0, this->width() - 2 * padding);
+    const QRectF titleRect(padding, padding, width, titleMetrics.height());
+    const QRectF summaryRect(padding, titleRect.bottom() + 3, width, calloutMetrics.height());
+    const QString summary = calloutMetrics.elidedText(stageSummary(facts_), Qt::ElideRight, width);
+    const auto shadowed = [&](const QFont& font, const QRectF& rect, const QString& text, double opacity) {
+        painter.setFont(font);
+        painter.setPen(QColor(0, 0, 0, 153));
+        painter.drawText(rect.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.setPen(QColor(255, 255, 255, static_cast<int>(255 * opacity)));
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    shadowed(title, titleRect, QStringLiteral("Snow Play"), 1);
+    shadowed(callout, summaryRect, summary, 0.92);
+}
+
+} // namespace kelvara::app

@@ -1,0 +1,66 @@
+#pragma once
+// The picture at the top of the Snow Play page: live snow over a drift, with the companions the
+// settings call for (Santa's sleigh team, the bells, one to three snowmen, the tree and the fox), a
+// caption and a one-line summary. A change of a switch springs the matching character in or out.
+// One accessibility element whose name reads the summary.
+
+#include "Kelvara/Previews/StageModel.hpp"
+
+#include <QImage>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+namespace kelvara::app {
+
+class LivePreview;
+class PreviewBackgrounds;
+class Settings;
+
+class SnowPlayStage final : public QWidget {
+    Q_OBJECT
+public:
+    // Whether today is in Santa's season; the default reads the clock and the user's calendar.
+    using SeasonSource = std::function<bool()>;
+
+    explicit SnowPlayStage(
+        Settings& settings, QWidget* parent = nullptr, PreviewBackgrounds* store = nullptr);
+
+    void setSeasonSource(SeasonSource source);
+    const StageFacts& facts() const { return facts_; }
+    // The layers standing now (leaving ones excluded), back to front.
+    std::vector<StageLayer> layers() const;
+    LivePreview& preview() { return *preview_; }
+    // Ends every running spring at once (tests, screenshots).
+    void settle();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Slot {
+        StageLayer layer;
+        double presence = 0; // 0 gone … 1 standing (a spring overshoots a little)
+        bool wanted = false;
+        QVariantAnimation* spring = nullptr;
+    };
+
+    void refresh(bool animate);
+    void paintLayer(QPainter& painter, const Slot& slot) const;
+    void paintCaption(QPainter& painter) const;
+
+    Settings& settings_;
+    LivePreview* preview_;
+    SeasonSource season_;
+    StageFacts facts_;
+    std::map<StagePart, Slot> slots_;
+    QVariantAnimation bob_;
+};
+
+} // namespace kelvara::app
