@@ -66,67 +66,22 @@ const Expected expectedPictures[] = {
     { "bell-small-2", 48, 48 },
     { "bells-bow", 168, 80 },
     { "bells-ribbon", 16, 20 },
-    { "slingshot-frame", 200, 284 },
-    { "slingshot-pouch", 88, 60 },
-    { "slingshot-pouch-pulled", 100, 68 },
-    { "slingshot-band", 16, 16 },
-    { "parachute-open", 295, 392 },
-    { "parachute-folded", 210, 128 },
-    { "gift-box-open", 147, 140 },
-    { "gift-lid", 157, 60 },
-    { "gift-lid-tilted", 157, 60 },
-    { "gift-bow", 80, 48 },
-    { "gift-ribbon-1", 30, 80 },
-    { "gift-ribbon-2", 30, 80 },
-    { "gift-tag", 168, 72 },
-    { "item-letter", 92, 64 },
-    { "item-wish", 92, 80 },
-    { "item-card", 92, 68 },
-    { "wish-scroll", 92, 92 },
-    { "wish-star", 128, 128 },
-    { "ball-1", 190, 190 },
-    { "ball-2", 190, 190 },
-    { "ball-3", 190, 190 },
-    { "ball-4", 190, 190 },
-    { "face-happy", 88, 68 },
-    { "face-surprised", 88, 68 },
-    { "face-scared", 88, 68 },
-    { "face-dizzy", 88, 68 },
-    { "carrot", 88, 32 },
-    { "scarf-wrap", 168, 52 },
-    { "scarf-tail", 68, 112 },
-    { "arm-left", 96, 64 },
-    { "arm-right", 104, 64 },
-    { "button", 24, 24 },
-    { "hat-santa", 160, 136 },
-    { "hat-top", 134, 124 },
-    { "hat-beanie", 144, 128 },
-    { "body", 164, 112 },
-    { "wheel", 41, 41 },
-    { "blade", 52, 64 },
-    { "beacon-off", 16, 19 },
-    { "beacon-on", 16, 19 },
-    { "arm-up", 30, 34 },
-    { "arm-down", 30, 34 },
-    { "spray", 60, 44 },
-    { "spray-big", 88, 64 },
-    { "puff", 75, 60 },
-    { "puff-big", 105, 85 },
-    { "icon-fox", 144, 144 },
-    { "icon-snowman", 144, 144 },
-    { "icon-santa", 144, 144 },
-    { "icon-tree", 144, 144 },
-    { "icon-slingshot", 144, 144 },
-    { "icon-plough", 144, 144 },
-    { "icon-bells", 144, 144 },
-    { "icon-reindeer", 144, 144 },
-    { "icon-gift", 144, 144 },
-    { "stage-reindeer", 104, 92 },
-    { "stage-santa", 88, 132 },
-    { "stage-bells", 112, 124 },
-    { "stage-snowman", 128, 192 },
-    { "stage-tree", 200, 264 },
-    { "pet-hand", 60, 66 },
+    // Santa's scene: sleigh units of 2.9 points at 5.8 pixels each
+    { "sleigh", 464, 232 },
+    { "sleigh-gifts", 174, 162 },
+    { "santa", 232, 267 },
+    { "santa-arm-reins", 441, 290 },
+    { "santa-arm-wave-1", 116, 139 },
+    { "santa-arm-wave-2", 128, 139 },
+    { "santa-arm-wave-3", 139, 128 },
+    { "lantern-on", 81, 139 },
+    { "reindeer-1", 255, 232 },
+    { "reindeer-2", 255, 232 },
+    { "reindeer-3", 255, 232 },
+    { "reindeer-4", 255, 232 },
+    { "gift", 140, 152 },
+    { "gift-opening", 157, 197 },
+    { "gift-open", 197, 152 },
 };
 
 TEST(ArtPictures, EveryNameIsThereAtItsSizeAndNoPictureIsUnnamed)
@@ -309,6 +264,144 @@ QJsonObject description(const char* name)
 double number(const QJsonObject& object, const char* picture, const char* key)
 {
     return object.value(QLatin1String(picture)).toObject().value(QLatin1String(key)).toDouble(-1);
+}
+
+// The last opaque row of a picture, or -1 when it is empty.
+int lastOpaqueRow(const QImage& image)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= opaque)
+                return y;
+    return -1;
+}
+
+// Santa's pictures are placed in sleigh units: the description gives every size, and the tool reads
+// the harness, pivot, hand and hanging marks out of the drawings.
+constexpr double sleighPixels = 5.8;
+
+TEST(SantaArt, DescribesEveryPictureTheDrawerNeedsAtItsPixelScale)
+{
+    const QJsonObject art = description("santa-art");
+    ASSERT_FALSE(art.isEmpty()) << "santa-art.json";
+    const char* names[] = { "sleigh", "sleigh-gifts", "lantern-on", "santa", "santa-arm-reins",
+        "santa-arm-wave-1", "santa-arm-wave-2", "santa-arm-wave-3", "reindeer-1", "reindeer-2", "reindeer-3",
+        "reindeer-4", "gift", "gift-opening", "gift-open" };
+    EXPECT_EQ(art.size(), static_cast<qsizetype>(std::size(names)));
+    for (const char* name : names) {
+        const QImage image = picture(name);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(image.width(), qRound(number(art, name, "width") * sleighPixels)) << name;
+        EXPECT_EQ(image.height(), qRound(number(art, name, "height") * sleighPixels)) << name;
+    }
+    // The closed gift is the one the plain-gift scale is taken from: 70 points by 76.
+    EXPECT_NEAR(number(art, "gift", "width"), 24.14, 0.001);
+    EXPECT_NEAR(number(art, "gift", "height"), 26.21, 0.001);
+}
+
+TEST(SantaArt, ReindeerHangOnTheirHarnessAndTheTeamKeepsItsSize)
+{
+    const QJsonObject art = description("santa-art");
+    // Team extent in sleigh units: the lead's nose to the sleigh's back, Santa's hat to the runners.
+    double left = 1e9;
+    double top = -19 - 0.72 * number(art, "santa", "height");
+    for (const char* name : { "reindeer-1", "reindeer-2", "reindeer-3", "reindeer-4" }) {
+        const QImage image = picture(name);
+        ASSERT_FALSE(image.isNull()) << name;
+        const double w = number(art, name, "width");
+        const double h = number(art, name, "height");
+        const double hx = number(art, name, "harnessX");
+        const double hy = number(art, name, "harnessY");
+        ASSERT_GT(hx, 0) << name;
+        ASSERT_GT(hy, 0) << name;
+        EXPECT_GE(alphaAt(image, hx / w, hy / h), opaque) << name << ": the harness lies on the collar";
+        // The lead stands at (-134, -29) by its harness.
+        left = std::min(left, -134 - hx);
+        top = std::min(top, -29 - hy);
+    }
+    const double right = number(art, "sleigh", "width") / 2;
+    const double bottom = 0.03 * number(art, "sleigh", "height");
+    EXPECT_NEAR(right - left, 175, 0.06 * 175);
+    EXPECT_NEAR(bottom - top, 62, 0.15 * 62);
+}
+
+struct SantaArm {
+    const char* name;
+    double pivotX, pivotY; // fractions of the picture
+};
+
+class SantaArmPivot : public ::testing::TestWithParam<SantaArm> { };
+
+TEST_P(SantaArmPivot, IsTheShoulderMarkedInTheDrawingAndLiesOnTheArm)
+{
+    const SantaArm arm = GetParam();
+    const QJsonObject art = description("santa-art");
+    const QImage image = picture(arm.name);
+    ASSERT_FALSE(image.isNull()) << arm.name;
+    const double w = number(art, arm.name, "width");
+    const double h = number(art, arm.name, "height");
+    EXPECT_NEAR(number(art, arm.name, "pivotX") / w, arm.pivotX, 0.002) << arm.name;
+    EXPECT_NEAR(number(art, arm.name, "pivotY") / h, arm.pivotY, 0.002) << arm.name;
+    EXPECT_GE(alphaAt(image, arm.pivotX, arm.pivotY), opaque) << arm.name;
+    const double hx = number(art, arm.name, "handX") / w;
+    const double hy = number(art, arm.name, "handY") / h;
+    ASSERT_GE(hx, 0) << arm.name;
+    // The mitten is within a unit of the hand point.
+    bool mitten = false;
+    for (const double dx : { -1.0, 0.0, 1.0 })
+        for (const double dy : { -1.0, 0.0, 1.0 })
+            mitten = mitten || alphaAt(image, hx + dx / w, hy + dy / h) >= opaque;
+    EXPECT_TRUE(mitten) << arm.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arms, SantaArmPivot,
+    ::testing::Values(SantaArm { "santa-arm-reins", 0.3, 0.9 }, SantaArm { "santa-arm-wave-1", 0.4, 0.88 },
+        SantaArm { "santa-arm-wave-2", 0.62, 0.82 }, SantaArm { "santa-arm-wave-3", 0.8, 0.78 }));
+
+TEST(SantaArt, TheReinsHandIsWhereTheReinStarts)
+{
+    // Santa's shoulder is at (-4.5, -31.5) in the sleigh frame; the rein leaves his hand at (-25, -27).
+    const QJsonObject art = description("santa-art");
+    const char* arm = "santa-arm-reins";
+    const double x = -4.5 + number(art, arm, "handX") - 0.3 * number(art, arm, "width");
+    const double y = -31.5 + number(art, arm, "handY") - 0.9 * number(art, arm, "height");
+    EXPECT_NEAR(x, -25, 0.5);
+    EXPECT_NEAR(y, -27, 0.5);
+    // The same shoulder in Santa's own picture, placed at (-3, -19) by (0.6, 0.72).
+    const QImage santa = picture("santa");
+    const double sw = number(art, "santa", "width");
+    const double sh = number(art, "santa", "height");
+    EXPECT_GE(alphaAt(santa, (0.6 * sw - 1.5) / sw, (0.72 * sh - 12.5) / sh), opaque) << "the shoulder";
+}
+
+TEST(SantaArt, TheLanternHangsFromItsTopAndThePostHoldsIt)
+{
+    const QJsonObject art = description("santa-art");
+    const QImage lantern = picture("lantern-on");
+    EXPECT_NEAR(number(art, "lantern-on", "hangX") / number(art, "lantern-on", "width"), 0.5, 0.005);
+    EXPECT_NEAR(number(art, "lantern-on", "hangY") / number(art, "lantern-on", "height"), 0.06, 0.005);
+    EXPECT_GE(alphaAt(lantern, 0.5, 0.06), opaque);
+    // The sleigh's post ends at (-36, -36): the sleigh is placed at (0, 0) by (0.5, 0.97).
+    const double w = number(art, "sleigh", "width");
+    const double h = number(art, "sleigh", "height");
+    EXPECT_NEAR(number(art, "sleigh", "lanternX") - 0.5 * w, -36, 0.01);
+    EXPECT_NEAR(number(art, "sleigh", "lanternY") - 0.97 * h, -36, 0.01);
+    EXPECT_GE(alphaAt(picture("sleigh"), (-36 + 0.5 * w) / w, (-36.6 + 0.97 * h) / h), opaque);
+}
+
+TEST(SantaArt, TheThreeGiftsShareOneBottomLineAndTheOpenBoxItsPlace)
+{
+    for (const char* name : { "gift", "gift-opening", "gift-open" }) {
+        const QImage image = picture(name);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_GE(lastOpaqueRow(image), image.height() - 2) << name;
+    }
+    // The open box stands at 0.4 across, as wide as the closed one (24.14 units, drawn 22.14 wide).
+    const QImage open = picture("gift-open");
+    const double w = 34;
+    EXPECT_GE(alphaAt(open, 0.4 - 10.5 / w, 0.8), opaque);
+    EXPECT_GE(alphaAt(open, 0.4 + 10.5 / w, 0.8), opaque);
+    EXPECT_LT(alphaAt(open, 0.4 - 11.6 / w, 0.8), opaque);
 }
 
 struct SnowmanPicture {
