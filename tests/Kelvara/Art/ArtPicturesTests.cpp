@@ -1,5 +1,6 @@
 // The pictures the build made from our drawings: every name the program loads is there at its
 // size, and the fixed points the drawers place them by fall where the drawing promises.
+#include "Engine/Christmas/TreeLayout.hpp"
 #include "Kelvara/Shell/TrayIcon.hpp"
 
 #include <QDir>
@@ -82,6 +83,27 @@ const Expected expectedPictures[] = {
     { "gift", 140, 152 },
     { "gift-opening", 157, 197 },
     { "gift-open", 197, 152 },
+    // trees at twice their tallest; toppers at the star's scale; ornaments 40 points tall
+    { "tree-bonsai", 215, 270 },
+    { "tree-small", 327, 450 },
+    { "tree-medium", 492, 670 },
+    { "tree-large", 750, 1040 },
+    { "topper-star", 168, 168 },
+    { "topper-snowflake", 168, 168 },
+    { "topper-bow", 144, 140 },
+    { "topper-bell", 120, 136 },
+    { "topper-heart", 136, 128 },
+    { "topper-spire", 88, 220 },
+    { "ornament-bauble-red", 68, 80 },
+    { "ornament-bauble-gold", 68, 80 },
+    { "ornament-bauble-silver", 68, 80 },
+    { "ornament-bulb-on", 44, 80 },
+    { "ornament-tinsel", 80, 80 },
+    { "ornament-candy-cane", 48, 80 },
+    { "ornament-bell", 64, 80 },
+    { "ornament-gingerbread", 64, 80 },
+    { "ornament-bow", 92, 80 },
+    { "ornament-star", 80, 80 },
 };
 
 TEST(ArtPictures, EveryNameIsThereAtItsSizeAndNoPictureIsUnnamed)
@@ -179,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Gifts, FixedPointIsOpaque,
 
 TEST(SlingshotBand, IsTheSameAlongItsLength)
 {
-    for (const char* name : { "slingshot-band", "bells-ribbon" }) {
+    for (const char* name : { "slingshot-band", "bells-ribbon", "ornament-tinsel" }) {
         const QImage band = picture(name);
         ASSERT_FALSE(band.isNull()) << name;
         for (int y = 0; y < band.height(); ++y)
@@ -402,6 +424,81 @@ TEST(SantaArt, TheThreeGiftsShareOneBottomLineAndTheOpenBoxItsPlace)
     EXPECT_GE(alphaAt(open, 0.4 - 10.5 / w, 0.8), opaque);
     EXPECT_GE(alphaAt(open, 0.4 + 10.5 / w, 0.8), opaque);
     EXPECT_LT(alphaAt(open, 0.4 - 11.6 / w, 0.8), opaque);
+}
+
+// A tree picture's opaque half width at a row, in nominal points.
+double opaqueHalfWidth(const QImage& image, int row, double pixelsPerPoint)
+{
+    int left = image.width();
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, row)) >= opaque) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    return right < left ? 0.0 : (right - left + 1) / 2.0 / pixelsPerPoint;
+}
+
+struct TreePicture {
+    const char* name;
+    kelvara::ChristmasTree::Size size;
+};
+
+class TreeSilhouette : public ::testing::TestWithParam<TreePicture> { };
+
+TEST_P(TreeSilhouette, FollowsTheShapeTheWorldHitsAndStandsOnItsFootprint)
+{
+    const TreePicture tree = GetParam();
+    const kelvara::TreeShape shape(tree.size);
+    const QImage image = picture(tree.name);
+    ASSERT_FALSE(image.isNull()) << tree.name;
+    const double scale = image.height() / shape.height; // pixels per nominal point
+    EXPECT_NEAR(image.width() / scale, shape.width, 1.0) << tree.name << ": the nominal box";
+    for (int i = 0; i < 10; ++i) {
+        const double fraction = 0.05 + (shape.branchesEnd - 0.08) * i / 9.0;
+        const int row = static_cast<int>(fraction * image.height());
+        EXPECT_NEAR(opaqueHalfWidth(image, row, scale), shape.halfWidth(fraction), 0.05 * shape.widestHalf)
+            << tree.name << " at " << fraction;
+    }
+    // The tip tops the picture; the footprint is the pot's width, resting on the bottom edge.
+    EXPECT_LE(firstOpaqueRow(image), 0.01 * image.height()) << tree.name;
+    EXPECT_GE(lastOpaqueRow(image), image.height() - 2) << tree.name;
+    double foot = 0;
+    for (int row = static_cast<int>((shape.branchesEnd + 0.04) * image.height()); row < image.height(); ++row)
+        foot = std::max(foot, opaqueHalfWidth(image, row, scale));
+    EXPECT_NEAR(foot, shape.potHalfWidth, 0.05 * shape.potHalfWidth) << tree.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TreeSilhouette,
+    ::testing::Values(TreePicture { "tree-bonsai", kelvara::ChristmasTree::Size::bonsai },
+        TreePicture { "tree-small", kelvara::ChristmasTree::Size::small },
+        TreePicture { "tree-medium", kelvara::ChristmasTree::Size::medium },
+        TreePicture { "tree-large", kelvara::ChristmasTree::Size::large }));
+
+TEST(TreeToppers, ShareTheStarsScaleAndCoverTheTip)
+{
+    const QImage star = picture("topper-star");
+    ASSERT_EQ(star.height(), 168) << "84 points tall";
+    // Every topper is placed so that 18 % of the star's height lies over the tree's tip.
+    const int overlap = static_cast<int>(0.18 * star.height());
+    for (const char* name :
+        { "topper-star", "topper-snowflake", "topper-bow", "topper-bell", "topper-heart", "topper-spire" }) {
+        const QImage topper = picture(name);
+        ASSERT_FALSE(topper.isNull()) << name;
+        EXPECT_GE(qAlpha(topper.pixel(topper.width() / 2, topper.height() - overlap / 2)), opaque) << name;
+        EXPECT_GE(lastOpaqueRow(topper), topper.height() - overlap) << name;
+    }
+}
+
+TEST(TreeOrnaments, HangingOnesHangFromTheirTopCentre)
+{
+    for (const char* name : { "ornament-bauble-red", "ornament-bauble-gold", "ornament-bauble-silver",
+             "ornament-candy-cane", "ornament-bell" }) {
+        const QImage image = picture(name);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_LE(firstOpaqueRow(image), 1) << name;
+        EXPECT_GE(alphaAt(image, 0.5, 0.015), opaque) << name << ": the hook";
+    }
 }
 
 struct SnowmanPicture {
