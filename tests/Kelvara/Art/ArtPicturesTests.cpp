@@ -1,12 +1,14 @@
 // The pictures the build made from our drawings: every name the program loads is there at its
 // size, and the fixed points the drawers place them by fall where the drawing promises.
 #include "Engine/Christmas/TreeLayout.hpp"
+#include "Engine/Weathers/Leaves.hpp"
 #include "Kelvara/Shell/TrayIcon.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -104,6 +106,69 @@ const Expected expectedPictures[] = {
     { "ornament-gingerbread", 64, 80 },
     { "ornament-bow", 92, 80 },
     { "ornament-star", 80, 80 },
+    // the leaves and petals live only in their atlas
+    { "foliage", 1024, 320 },
+    { "slingshot-frame", 200, 284 },
+    { "slingshot-pouch", 88, 60 },
+    { "slingshot-pouch-pulled", 100, 68 },
+    { "slingshot-band", 16, 16 },
+    { "parachute-open", 295, 392 },
+    { "parachute-folded", 210, 128 },
+    { "gift-box-open", 147, 140 },
+    { "gift-lid", 157, 60 },
+    { "gift-lid-tilted", 157, 60 },
+    { "gift-bow", 80, 48 },
+    { "gift-ribbon-1", 30, 80 },
+    { "gift-ribbon-2", 30, 80 },
+    { "gift-tag", 168, 72 },
+    { "item-letter", 92, 64 },
+    { "item-wish", 92, 80 },
+    { "item-card", 92, 68 },
+    { "wish-scroll", 92, 92 },
+    { "wish-star", 128, 128 },
+    { "ball-1", 190, 190 },
+    { "ball-2", 190, 190 },
+    { "ball-3", 190, 190 },
+    { "ball-4", 190, 190 },
+    { "face-happy", 88, 68 },
+    { "face-surprised", 88, 68 },
+    { "face-scared", 88, 68 },
+    { "face-dizzy", 88, 68 },
+    { "carrot", 88, 32 },
+    { "scarf-wrap", 168, 52 },
+    { "scarf-tail", 68, 112 },
+    { "arm-left", 96, 64 },
+    { "arm-right", 104, 64 },
+    { "button", 24, 24 },
+    { "hat-santa", 160, 136 },
+    { "hat-top", 134, 124 },
+    { "hat-beanie", 144, 128 },
+    { "body", 164, 112 },
+    { "wheel", 41, 41 },
+    { "blade", 52, 64 },
+    { "beacon-off", 16, 19 },
+    { "beacon-on", 16, 19 },
+    { "arm-up", 30, 34 },
+    { "arm-down", 30, 34 },
+    { "spray", 60, 44 },
+    { "spray-big", 88, 64 },
+    { "puff", 75, 60 },
+    { "puff-big", 105, 85 },
+    { "icon-fox", 144, 144 },
+    { "icon-snowman", 144, 144 },
+    { "icon-santa", 144, 144 },
+    { "icon-tree", 144, 144 },
+    { "icon-slingshot", 144, 144 },
+    { "icon-plough", 144, 144 },
+    { "icon-bells", 144, 144 },
+    { "icon-reindeer", 144, 144 },
+    { "icon-gift", 144, 144 },
+    { "stage-reindeer", 104, 92 },
+    { "stage-santa", 88, 132 },
+    { "stage-bells", 112, 124 },
+    { "stage-snowman", 128, 192 },
+    { "stage-tree", 200, 264 },
+    { "pet-hand", 60, 66 },
 };
 
 TEST(ArtPictures, EveryNameIsThereAtItsSizeAndNoPictureIsUnnamed)
@@ -296,6 +361,17 @@ int lastOpaqueRow(const QImage& image)
             if (qAlpha(image.pixel(x, y)) >= opaque)
                 return y;
     return -1;
+}
+
+// The box of a picture's opaque pixels.
+QRect opaqueBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= opaque)
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 // Santa's pictures are placed in sleigh units: the description gives every size, and the tool reads
@@ -498,6 +574,53 @@ TEST(TreeOrnaments, HangingOnesHangFromTheirTopCentre)
         ASSERT_FALSE(image.isNull()) << name;
         EXPECT_LE(firstOpaqueRow(image), 1) << name;
         EXPECT_GE(alphaAt(image, 0.5, 0.015), opaque) << name << ": the hook";
+    }
+}
+
+// The foliage atlas: every leaf, petal and blossom the drawers look up, each cell with the leaf's
+// own aspect, on gutters that keep the first mip levels apart.
+TEST(FoliageAtlas, HoldsEveryCellAtItsShapesAspect)
+{
+    const QJsonObject atlas = description("foliage");
+    const QImage image = picture("foliage");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(atlas.value(QLatin1String("width")).toInt(), image.width());
+    EXPECT_EQ(atlas.value(QLatin1String("height")).toInt(), image.height());
+    const QJsonObject items = atlas.value(QLatin1String("items")).toObject();
+    EXPECT_EQ(items.size(), 37);
+
+    std::vector<std::pair<std::string, double>> expected;
+    const char* kinds[] = { "maple", "oak", "birch", "ginkgo", "japanese-maple", "beech", "sweetgum" };
+    for (std::size_t k = 0; k < kelvara::allLeafShapes.size(); ++k)
+        for (int n = 1; n <= 4; ++n)
+            expected.emplace_back("leaf-" + std::string(kinds[k]) + "-" + std::to_string(n),
+                kelvara::aspect(kelvara::allLeafShapes[k]));
+    for (int n = 1; n <= 6; ++n)
+        expected.emplace_back("petal-" + std::to_string(n), 0.86);
+    for (int n = 1; n <= 3; ++n)
+        expected.emplace_back("blossom-" + std::to_string(n), 1.0);
+
+    std::vector<QRect> cells;
+    for (const auto& [name, aspect] : expected) {
+        const QJsonArray cell = items.value(QString::fromStdString(name)).toArray();
+        ASSERT_EQ(cell.size(), 4) << name;
+        const QRect rect(cell[0].toInt(), cell[1].toInt(), cell[2].toInt(), cell[3].toInt());
+        ASSERT_GT(rect.width(), 0) << name;
+        ASSERT_GT(rect.height(), 0) << name;
+        EXPECT_TRUE(image.rect().contains(rect)) << name;
+        EXPECT_NEAR(static_cast<double>(rect.width()) / rect.height(), aspect, 0.03) << name;
+        const int points = name.rfind("leaf", 0) == 0 ? 40 : name.rfind("petal", 0) == 0 ? 28 : 62;
+        EXPECT_EQ(rect.height(), 2 * points) << name;
+        EXPECT_EQ(rect.x() % 8, 0) << name;
+        EXPECT_EQ(rect.y() % 8, 0) << name;
+        // Each picture fills its cell.
+        const QImage own = image.copy(rect);
+        const QRect drawn = opaqueBox(own);
+        EXPECT_GE(drawn.height(), 0.9 * own.height()) << name;
+        EXPECT_GE(drawn.width(), 0.9 * own.width()) << name;
+        for (const QRect& other : cells)
+            EXPECT_FALSE(rect.adjusted(-8, -8, 8, 8).intersects(other)) << name << ": gutter";
+        cells.push_back(rect);
     }
 }
 
