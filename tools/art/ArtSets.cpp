@@ -41,9 +41,14 @@ struct PictureRow {
     double factor;
 };
 
-// Puffs are drawn at a quarter of their size; envelopes at 2× beside the letter sheet's 2.4×.
+// Puffs are drawn at a quarter of their size; envelopes at 2× beside the letter sheet's 2.4×. A tree
+// is drawn in its nominal box but grows up to 135, 225, 335 and 520 points tall.
 constexpr std::array pictureRows {
     PictureRow { "plough", "puff", 0.25 },
+    PictureRow { "trees", "tree-bonsai", 2.0 * 135.0 / 90.0 },
+    PictureRow { "trees", "tree-small", 2.0 * 225.0 / 180.0 },
+    PictureRow { "trees", "tree-medium", 2.0 * 335.0 / 270.0 },
+    PictureRow { "trees", "tree-large", 2.0 * 520.0 / 400.0 },
     PictureRow { "letters", "letter-envelope", 2.0 },
     PictureRow { "letters", "letter-seal", 2.0 },
     PictureRow { "cards", "card-envelope", 2.0 },

@@ -1,11 +1,14 @@
 // The pictures the build made from our drawings: every name the program loads is there at its
 // size, and the fixed points the drawers place them by fall where the drawing promises.
+#include "Engine/Christmas/TreeLayout.hpp"
+#include "Engine/Weathers/Leaves.hpp"
 #include "Kelvara/Shell/TrayIcon.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -66,6 +69,45 @@ const Expected expectedPictures[] = {
     { "bell-small-2", 48, 48 },
     { "bells-bow", 168, 80 },
     { "bells-ribbon", 16, 20 },
+    // Santa's scene: sleigh units of 2.9 points at 5.8 pixels each
+    { "sleigh", 464, 232 },
+    { "sleigh-gifts", 174, 162 },
+    { "santa", 232, 267 },
+    { "santa-arm-reins", 441, 290 },
+    { "santa-arm-wave-1", 116, 139 },
+    { "santa-arm-wave-2", 128, 139 },
+    { "santa-arm-wave-3", 139, 128 },
+    { "lantern-on", 81, 139 },
+    { "reindeer-1", 255, 232 },
+    { "reindeer-2", 255, 232 },
+    { "reindeer-3", 255, 232 },
+    { "reindeer-4", 255, 232 },
+    { "gift", 140, 152 },
+    { "gift-opening", 157, 197 },
+    { "gift-open", 197, 152 },
+    // trees at twice their tallest; toppers at the star's scale; ornaments 40 points tall
+    { "tree-bonsai", 215, 270 },
+    { "tree-small", 327, 450 },
+    { "tree-medium", 492, 670 },
+    { "tree-large", 750, 1040 },
+    { "topper-star", 168, 168 },
+    { "topper-snowflake", 168, 168 },
+    { "topper-bow", 144, 140 },
+    { "topper-bell", 120, 136 },
+    { "topper-heart", 136, 128 },
+    { "topper-spire", 88, 220 },
+    { "ornament-bauble-red", 68, 80 },
+    { "ornament-bauble-gold", 68, 80 },
+    { "ornament-bauble-silver", 68, 80 },
+    { "ornament-bulb-on", 44, 80 },
+    { "ornament-tinsel", 80, 80 },
+    { "ornament-candy-cane", 48, 80 },
+    { "ornament-bell", 64, 80 },
+    { "ornament-gingerbread", 64, 80 },
+    { "ornament-bow", 92, 80 },
+    { "ornament-star", 80, 80 },
+    // the leaves and petals live only in their atlas
+    { "foliage", 1024, 320 },
     { "slingshot-frame", 200, 284 },
     { "slingshot-pouch", 88, 60 },
     { "slingshot-pouch-pulled", 100, 68 },
@@ -224,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Gifts, FixedPointIsOpaque,
 
 TEST(SlingshotBand, IsTheSameAlongItsLength)
 {
-    for (const char* name : { "slingshot-band", "bells-ribbon" }) {
+    for (const char* name : { "slingshot-band", "bells-ribbon", "ornament-tinsel" }) {
         const QImage band = picture(name);
         ASSERT_FALSE(band.isNull()) << name;
         for (int y = 0; y < band.height(); ++y)
@@ -309,6 +351,277 @@ QJsonObject description(const char* name)
 double number(const QJsonObject& object, const char* picture, const char* key)
 {
     return object.value(QLatin1String(picture)).toObject().value(QLatin1String(key)).toDouble(-1);
+}
+
+// The last opaque row of a picture, or -1 when it is empty.
+int lastOpaqueRow(const QImage& image)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= opaque)
+                return y;
+    return -1;
+}
+
+// The box of a picture's opaque pixels.
+QRect opaqueBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= opaque)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Santa's pictures are placed in sleigh units: the description gives every size, and the tool reads
+// the harness, pivot, hand and hanging marks out of the drawings.
+constexpr double sleighPixels = 5.8;
+
+TEST(SantaArt, DescribesEveryPictureTheDrawerNeedsAtItsPixelScale)
+{
+    const QJsonObject art = description("santa-art");
+    ASSERT_FALSE(art.isEmpty()) << "santa-art.json";
+    const char* names[] = { "sleigh", "sleigh-gifts", "lantern-on", "santa", "santa-arm-reins",
+        "santa-arm-wave-1", "santa-arm-wave-2", "santa-arm-wave-3", "reindeer-1", "reindeer-2", "reindeer-3",
+        "reindeer-4", "gift", "gift-opening", "gift-open" };
+    EXPECT_EQ(art.size(), static_cast<qsizetype>(std::size(names)));
+    for (const char* name : names) {
+        const QImage image = picture(name);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(image.width(), qRound(number(art, name, "width") * sleighPixels)) << name;
+        EXPECT_EQ(image.height(), qRound(number(art, name, "height") * sleighPixels)) << name;
+    }
+    // The closed gift is the one the plain-gift scale is taken from: 70 points by 76.
+    EXPECT_NEAR(number(art, "gift", "width"), 24.14, 0.001);
+    EXPECT_NEAR(number(art, "gift", "height"), 26.21, 0.001);
+}
+
+TEST(SantaArt, ReindeerHangOnTheirHarnessAndTheTeamKeepsItsSize)
+{
+    const QJsonObject art = description("santa-art");
+    // Team extent in sleigh units: the lead's nose to the sleigh's back, Santa's hat to the runners.
+    double left = 1e9;
+    double top = -19 - 0.72 * number(art, "santa", "height");
+    for (const char* name : { "reindeer-1", "reindeer-2", "reindeer-3", "reindeer-4" }) {
+        const QImage image = picture(name);
+        ASSERT_FALSE(image.isNull()) << name;
+        const double w = number(art, name, "width");
+        const double h = number(art, name, "height");
+        const double hx = number(art, name, "harnessX");
+        const double hy = number(art, name, "harnessY");
+        ASSERT_GT(hx, 0) << name;
+        ASSERT_GT(hy, 0) << name;
+        EXPECT_GE(alphaAt(image, hx / w, hy / h), opaque) << name << ": the harness lies on the collar";
+        // The lead stands at (-134, -29) by its harness.
+        left = std::min(left, -134 - hx);
+        top = std::min(top, -29 - hy);
+    }
+    const double right = number(art, "sleigh", "width") / 2;
+    const double bottom = 0.03 * number(art, "sleigh", "height");
+    EXPECT_NEAR(right - left, 175, 0.06 * 175);
+    EXPECT_NEAR(bottom - top, 62, 0.15 * 62);
+}
+
+struct SantaArm {
+    const char* name;
+    double pivotX, pivotY; // fractions of the picture
+};
+
+class SantaArmPivot : public ::testing::TestWithParam<SantaArm> { };
+
+TEST_P(SantaArmPivot, IsTheShoulderMarkedInTheDrawingAndLiesOnTheArm)
+{
+    const SantaArm arm = GetParam();
+    const QJsonObject art = description("santa-art");
+    const QImage image = picture(arm.name);
+    ASSERT_FALSE(image.isNull()) << arm.name;
+    const double w = number(art, arm.name, "width");
+    const double h = number(art, arm.name, "height");
+    EXPECT_NEAR(number(art, arm.name, "pivotX") / w, arm.pivotX, 0.002) << arm.name;
+    EXPECT_NEAR(number(art, arm.name, "pivotY") / h, arm.pivotY, 0.002) << arm.name;
+    EXPECT_GE(alphaAt(image, arm.pivotX, arm.pivotY), opaque) << arm.name;
+    const double hx = number(art, arm.name, "handX") / w;
+    const double hy = number(art, arm.name, "handY") / h;
+    ASSERT_GE(hx, 0) << arm.name;
+    // The mitten is within a unit of the hand point.
+    bool mitten = false;
+    for (const double dx : { -1.0, 0.0, 1.0 })
+        for (const double dy : { -1.0, 0.0, 1.0 })
+            mitten = mitten || alphaAt(image, hx + dx / w, hy + dy / h) >= opaque;
+    EXPECT_TRUE(mitten) << arm.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arms, SantaArmPivot,
+    ::testing::Values(SantaArm { "santa-arm-reins", 0.3, 0.9 }, SantaArm { "santa-arm-wave-1", 0.4, 0.88 },
+        SantaArm { "santa-arm-wave-2", 0.62, 0.82 }, SantaArm { "santa-arm-wave-3", 0.8, 0.78 }));
+
+TEST(SantaArt, TheReinsHandIsWhereTheReinStarts)
+{
+    // Santa's shoulder is at (-4.5, -31.5) in the sleigh frame; the rein leaves his hand at (-25, -27).
+    const QJsonObject art = description("santa-art");
+    const char* arm = "santa-arm-reins";
+    const double x = -4.5 + number(art, arm, "handX") - 0.3 * number(art, arm, "width");
+    const double y = -31.5 + number(art, arm, "handY") - 0.9 * number(art, arm, "height");
+    EXPECT_NEAR(x, -25, 0.5);
+    EXPECT_NEAR(y, -27, 0.5);
+    // The same shoulder in Santa's own picture, placed at (-3, -19) by (0.6, 0.72).
+    const QImage santa = picture("santa");
+    const double sw = number(art, "santa", "width");
+    const double sh = number(art, "santa", "height");
+    EXPECT_GE(alphaAt(santa, (0.6 * sw - 1.5) / sw, (0.72 * sh - 12.5) / sh), opaque) << "the shoulder";
+}
+
+TEST(SantaArt, TheLanternHangsFromItsTopAndThePostHoldsIt)
+{
+    const QJsonObject art = description("santa-art");
+    const QImage lantern = picture("lantern-on");
+    EXPECT_NEAR(number(art, "lantern-on", "hangX") / number(art, "lantern-on", "width"), 0.5, 0.005);
+    EXPECT_NEAR(number(art, "lantern-on", "hangY") / number(art, "lantern-on", "height"), 0.06, 0.005);
+    EXPECT_GE(alphaAt(lantern, 0.5, 0.06), opaque);
+    // The sleigh's post ends at (-36, -36): the sleigh is placed at (0, 0) by (0.5, 0.97).
+    const double w = number(art, "sleigh", "width");
+    const double h = number(art, "sleigh", "height");
+    EXPECT_NEAR(number(art, "sleigh", "lanternX") - 0.5 * w, -36, 0.01);
+    EXPECT_NEAR(number(art, "sleigh", "lanternY") - 0.97 * h, -36, 0.01);
+    EXPECT_GE(alphaAt(picture("sleigh"), (-36 + 0.5 * w) / w, (-36.6 + 0.97 * h) / h), opaque);
+}
+
+TEST(SantaArt, TheThreeGiftsShareOneBottomLineAndTheOpenBoxItsPlace)
+{
+    for (const char* name : { "gift", "gift-opening", "gift-open" }) {
+        const QImage image = picture(name);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_GE(lastOpaqueRow(image), image.height() - 2) << name;
+    }
+    // The open box stands at 0.4 across, as wide as the closed one (24.14 units, drawn 22.14 wide).
+    const QImage open = picture("gift-open");
+    const double w = 34;
+    EXPECT_GE(alphaAt(open, 0.4 - 10.5 / w, 0.8), opaque);
+    EXPECT_GE(alphaAt(open, 0.4 + 10.5 / w, 0.8), opaque);
+    EXPECT_LT(alphaAt(open, 0.4 - 11.6 / w, 0.8), opaque);
+}
+
+// A tree picture's opaque half width at a row, in nominal points.
+double opaqueHalfWidth(const QImage& image, int row, double pixelsPerPoint)
+{
+    int left = image.width();
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, row)) >= opaque) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    return right < left ? 0.0 : (right - left + 1) / 2.0 / pixelsPerPoint;
+}
+
+struct TreePicture {
+    const char* name;
+    kelvara::ChristmasTree::Size size;
+};
+
+class TreeSilhouette : public ::testing::TestWithParam<TreePicture> { };
+
+TEST_P(TreeSilhouette, FollowsTheShapeTheWorldHitsAndStandsOnItsFootprint)
+{
+    const TreePicture tree = GetParam();
+    const kelvara::TreeShape shape(tree.size);
+    const QImage image = picture(tree.name);
+    ASSERT_FALSE(image.isNull()) << tree.name;
+    const double scale = image.height() / shape.height; // pixels per nominal point
+    EXPECT_NEAR(image.width() / scale, shape.width, 1.0) << tree.name << ": the nominal box";
+    for (int i = 0; i < 10; ++i) {
+        const double fraction = 0.05 + (shape.branchesEnd - 0.08) * i / 9.0;
+        const int row = static_cast<int>(fraction * image.height());
+        EXPECT_NEAR(opaqueHalfWidth(image, row, scale), shape.halfWidth(fraction), 0.05 * shape.widestHalf)
+            << tree.name << " at " << fraction;
+    }
+    // The tip tops the picture; the footprint is the pot's width, resting on the bottom edge.
+    EXPECT_LE(firstOpaqueRow(image), 0.01 * image.height()) << tree.name;
+    EXPECT_GE(lastOpaqueRow(image), image.height() - 2) << tree.name;
+    double foot = 0;
+    for (int row = static_cast<int>((shape.branchesEnd + 0.04) * image.height()); row < image.height(); ++row)
+        foot = std::max(foot, opaqueHalfWidth(image, row, scale));
+    EXPECT_NEAR(foot, shape.potHalfWidth, 0.05 * shape.potHalfWidth) << tree.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TreeSilhouette,
+    ::testing::Values(TreePicture { "tree-bonsai", kelvara::ChristmasTree::Size::bonsai },
+        TreePicture { "tree-small", kelvara::ChristmasTree::Size::small },
+        TreePicture { "tree-medium", kelvara::ChristmasTree::Size::medium },
+        TreePicture { "tree-large", kelvara::ChristmasTree::Size::large }));
+
+TEST(TreeToppers, ShareTheStarsScaleAndCoverTheTip)
+{
+    const QImage star = picture("topper-star");
+    ASSERT_EQ(star.height(), 168) << "84 points tall";
+    // Every topper is placed so that 18 % of the star's height lies over the tree's tip.
+    const int overlap = static_cast<int>(0.18 * star.height());
+    for (const char* name :
+        { "topper-star", "topper-snowflake", "topper-bow", "topper-bell", "topper-heart", "topper-spire" }) {
+        const QImage topper = picture(name);
+        ASSERT_FALSE(topper.isNull()) << name;
+        EXPECT_GE(qAlpha(topper.pixel(topper.width() / 2, topper.height() - overlap / 2)), opaque) << name;
+        EXPECT_GE(lastOpaqueRow(topper), topper.height() - overlap) << name;
+    }
+}
+
+TEST(TreeOrnaments, HangingOnesHangFromTheirTopCentre)
+{
+    for (const char* name : { "ornament-bauble-red", "ornament-bauble-gold", "ornament-bauble-silver",
+             "ornament-candy-cane", "ornament-bell" }) {
+        const QImage image = picture(name);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_LE(firstOpaqueRow(image), 1) << name;
+        EXPECT_GE(alphaAt(image, 0.5, 0.015), opaque) << name << ": the hook";
+    }
+}
+
+// The foliage atlas: every leaf, petal and blossom the drawers look up, each cell with the leaf's
+// own aspect, on gutters that keep the first mip levels apart.
+TEST(FoliageAtlas, HoldsEveryCellAtItsShapesAspect)
+{
+    const QJsonObject atlas = description("foliage");
+    const QImage image = picture("foliage");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(atlas.value(QLatin1String("width")).toInt(), image.width());
+    EXPECT_EQ(atlas.value(QLatin1String("height")).toInt(), image.height());
+    const QJsonObject items = atlas.value(QLatin1String("items")).toObject();
+    EXPECT_EQ(items.size(), 37);
+
+    std::vector<std::pair<std::string, double>> expected;
+    const char* kinds[] = { "maple", "oak", "birch", "ginkgo", "japanese-maple", "beech", "sweetgum" };
+    for (std::size_t k = 0; k < kelvara::allLeafShapes.size(); ++k)
+        for (int n = 1; n <= 4; ++n)
+            expected.emplace_back("leaf-" + std::string(kinds[k]) + "-" + std::to_string(n),
+                kelvara::aspect(kelvara::allLeafShapes[k]));
+    for (int n = 1; n <= 6; ++n)
+        expected.emplace_back("petal-" + std::to_string(n), 0.86);
+    for (int n = 1; n <= 3; ++n)
+        expected.emplace_back("blossom-" + std::to_string(n), 1.0);
+
+    std::vector<QRect> cells;
+    for (const auto& [name, aspect] : expected) {
+        const QJsonArray cell = items.value(QString::fromStdString(name)).toArray();
+        ASSERT_EQ(cell.size(), 4) << name;
+        const QRect rect(cell[0].toInt(), cell[1].toInt(), cell[2].toInt(), cell[3].toInt());
+        ASSERT_GT(rect.width(), 0) << name;
+        ASSERT_GT(rect.height(), 0) << name;
+        EXPECT_TRUE(image.rect().contains(rect)) << name;
+        EXPECT_NEAR(static_cast<double>(rect.width()) / rect.height(), aspect, 0.03) << name;
+        const int points = name.rfind("leaf", 0) == 0 ? 40 : name.rfind("petal", 0) == 0 ? 28 : 62;
+        EXPECT_EQ(rect.height(), 2 * points) << name;
+        EXPECT_EQ(rect.x() % 8, 0) << name;
+        EXPECT_EQ(rect.y() % 8, 0) << name;
+        // Each picture fills its cell.
+        const QImage own = image.copy(rect);
+        const QRect drawn = opaqueBox(own);
+        EXPECT_GE(drawn.height(), 0.9 * own.height()) << name;
+        EXPECT_GE(drawn.width(), 0.9 * own.width()) << name;
+        for (const QRect& other : cells)
+            EXPECT_FALSE(rect.adjusted(-8, -8, 8, 8).intersects(other)) << name << ": gutter";
+        cells.push_back(rect);
+    }
 }
 
 struct SnowmanPicture {
