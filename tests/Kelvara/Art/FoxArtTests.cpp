@@ -4,6 +4,7 @@
 #include "Engine/Fox/FoxGait.hpp"
 #include "Engine/Fox/FoxPose.hpp"
 #include "Engine/Fox/RigDefinition.hpp"
+#include "tests/Kelvara/Art/ArtPictureFiles.hpp"
 
 #include <QFile>
 #include <QImage>
@@ -23,20 +24,13 @@ using kelvara::Affine;
 using kelvara::CharacterRig;
 using kelvara::RigDefinition;
 
-QString folder()
-{
-    return QStringLiteral(KELVARA_ART_FOLDER);
-}
-
-QImage picture(const std::string& name)
-{
-    return QImage(folder() + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png"))
-        .convertToFormat(QImage::Format_ARGB32);
-}
+using kelvara::art_tests::artFolder;
+using kelvara::art_tests::builtPicture;
+using kelvara::art_tests::opaque;
 
 RigDefinition foxRig()
 {
-    QFile file(folder() + QStringLiteral("/fox-rig.json"));
+    QFile file(artFolder() + QStringLiteral("/fox-rig.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray json = file.readAll();
@@ -90,13 +84,13 @@ TEST(FoxRig, EveryPartAndPosePictureHasTheSizeTheRigGives)
     const RigDefinition rig = foxRig();
     ASSERT_FALSE(rig.parts.empty());
     for (const RigDefinition::Part& part : rig.parts) {
-        const QImage image = picture(part.image);
+        const QImage image = builtPicture(part.image);
         ASSERT_FALSE(image.isNull()) << part.image;
         EXPECT_EQ(image.size(), QSize(static_cast<int>(part.size[0]), static_cast<int>(part.size[1])))
             << part.image;
     }
     for (const RigDefinition::Pose& pose : rig.poses) {
-        const QImage image = picture(pose.image);
+        const QImage image = builtPicture(pose.image);
         ASSERT_FALSE(image.isNull()) << pose.image;
         EXPECT_EQ(image.size(), QSize(static_cast<int>(pose.size[0]), static_cast<int>(pose.size[1])))
             << pose.image;
@@ -108,7 +102,7 @@ TEST(FoxRig, EveryPartAndPosePictureHasTheSizeTheRigGives)
         const int ay = static_cast<int>(pose.anchor[1]);
         for (int y = std::max(0, ay - 12); y < std::min(image.height(), ay + 3); ++y)
             for (int x = std::max(0, ax - 40); x < std::min(image.width(), ax + 40); ++x)
-                footing = footing || qAlpha(image.pixel(x, y)) >= 128;
+                footing = footing || qAlpha(image.pixel(x, y)) >= opaque;
         EXPECT_TRUE(footing || airborne) << pose.name << " stands on nothing";
     }
 }
@@ -156,11 +150,11 @@ struct Box {
 
 Box opaqueBox(const RigDefinition& rig, const RigDefinition::Pose& pose)
 {
-    const QImage image = picture(pose.image);
+    const QImage image = builtPicture(pose.image);
     int left = image.width(), right = -1, top = image.height();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) >= 128) {
+            if (qAlpha(image.pixel(x, y)) >= opaque) {
                 left = std::min(left, x);
                 right = std::max(right, x + 1);
                 top = std::min(top, y);

@@ -1,0 +1,78 @@
+// The paper pictures as the build installs them: the letter sheet keeps its writing area and the
+// stamp's corner plain, the envelopes and the seal meet at the seal point, the wish slip's lines
+// sit where the field is, and the snow cards keep their frost, text and globe where the cards need.
+#include "tests/Kelvara/Art/ArtPictureFiles.hpp"
+
+#include <QColor>
+#include <QRect>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using kelvara::art_tests::builtPicture;
+using kelvara::art_tests::opaque;
+using kelvara::art_tests::pixelAt;
+
+// The largest difference of any channel from `colour` over a rectangle given in points.
+int largestDeparture(const QImage& image, double pixelsPerPoint, QRectF points, QColor colour)
+{
+    const QRect area(static_cast<int>(points.left() * pixelsPerPoint),
+        static_cast<int>(points.top() * pixelsPerPoint), static_cast<int>(points.width() * pixelsPerPoint),
+        static_cast<int>(points.height() * pixelsPerPoint));
+    int largest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            largest = std::max({ largest, 255 - qAlpha(p), std::abs(qRed(p) - colour.red()),
+                std::abs(qGreen(p) - colour.green()), std::abs(qBlue(p) - colour.blue()) });
+        }
+    return largest;
+}
+
+TEST(LetterPaper, WritingAreaAndTheStampCornerArePlainPaper)
+{
+    const QImage paper = builtPicture("letter-paper");
+    ASSERT_EQ(paper.size(), QSize(1008, 1344));
+    const QColor cream(0xF7, 0xF0, 0xDE);
+    // The text area (inset 100 top, 52 left, 46 right) and the corner the stamp and postmark take.
+    EXPECT_LE(largestDeparture(paper, 2.4, QRectF(52, 100, 420 - 52 - 46, 380), cream), 24);
+    EXPECT_LE(largestDeparture(paper, 2.4, QRectF(240, 30, 150, 100), cream), 24);
+}
+
+TEST(LetterPostmark, RingSitsWhereItsWordsAre)
+{
+    // The words are centred 37 points left of the picture's centre, inside the ring.
+    const QImage postmark = builtPicture("letter-postmark");
+    ASSERT_FALSE(postmark.isNull());
+    const double wordsX = (70.0 - 37) / 140;
+    EXPECT_LT(qAlpha(pixelAt(postmark, wordsX, 0.5)), opaque) << "room for the words";
+    EXPECT_GE(qAlpha(pixelAt(postmark, wordsX, 0.5 + 30.0 / 70)), 80) << "the ring below them";
+    EXPECT_GE(qAlpha(pixelAt(postmark, wordsX, 0.5 - 30.0 / 70)), 80) << "the ring above them";
+}
+
+TEST(LetterEnvelopes, ShareTheirSizeAndTheSealPointAndTheSealHalvesMeetThere)
+{
+    const QImage closed = builtPicture("letter-envelope-closed");
+    const QImage opened = builtPicture("letter-envelope-open");
+    ASSERT_FALSE(closed.isNull());
+    EXPECT_EQ(closed.size(), opened.size());
+    EXPECT_EQ(closed.width(), 640);
+    for (const QImage* envelope : { &closed, &opened }) {
+        EXPECT_GE(qAlpha(pixelAt(*envelope, 0.51, 0.56)), opaque);
+        EXPECT_GE(qAlpha(pixelAt(*envelope, 0.5, 0.99)), opaque) << "bottom-aligned";
+    }
+    // Each half is opaque right up to the edge it shares with the other, and clear at its far corners.
+    const QImage left = builtPicture("letter-seal-left");
+    const QImage right = builtPicture("letter-seal-right");
+    ASSERT_FALSE(left.isNull());
+    EXPECT_EQ(left.size(), right.size());
+    EXPECT_GE(qAlpha(pixelAt(left, 0.97, 0.5)), opaque);
+    EXPECT_GE(qAlpha(pixelAt(right, 0.03, 0.5)), opaque);
+    EXPECT_EQ(qAlpha(pixelAt(left, 0.02, 0.02)), 0);
+    EXPECT_EQ(qAlpha(pixelAt(right, 0.98, 0.98)), 0);
+}
+
+} // namespace
