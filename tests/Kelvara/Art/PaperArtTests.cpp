@@ -75,4 +75,38 @@ TEST(LetterEnvelopes, ShareTheirSizeAndTheSealPointAndTheSealHalvesMeetThere)
     EXPECT_EQ(qAlpha(pixelAt(right, 0.98, 0.98)), 0);
 }
 
+// Blue-grey ink of a writing line on cream paper.
+bool isLine(QRgb p)
+{
+    return qBlue(p) > qRed(p);
+}
+
+TEST(WishSlip, WritingLinesAre330PointsWideAndCentredOnBothPapers)
+{
+    for (const char* name : { "wish-slip", "wish-slip-pencil" }) {
+        const QImage slip = builtPicture(name);
+        ASSERT_EQ(slip.width(), 880) << name;
+        // The first writing line, 116 points down: from 55 to 385 of the 440.
+        const double y = 116.0 * 2 / slip.height();
+        EXPECT_TRUE(isLine(pixelAt(slip, 57.0 / 440, y))) << name;
+        EXPECT_TRUE(isLine(pixelAt(slip, 220.0 / 440, y))) << name;
+        EXPECT_TRUE(isLine(pixelAt(slip, 383.0 / 440, y))) << name;
+        EXPECT_FALSE(isLine(pixelAt(slip, 50.0 / 440, y))) << name;
+        EXPECT_FALSE(isLine(pixelAt(slip, 390.0 / 440, y))) << name;
+    }
+    EXPECT_EQ(builtPicture("wish-slip").size(), builtPicture("wish-slip-pencil").size());
+}
+
+TEST(QuoteCard, HasRoundCornersAndAHeaderBandAboveItsCreamBody)
+{
+    const QImage card = builtPicture("quote-card");
+    ASSERT_EQ(card.size(), QSize(680, 444));
+    EXPECT_EQ(qAlpha(pixelAt(card, 0.001, 0.001)), 0);
+    EXPECT_EQ(qAlpha(pixelAt(card, 0.999, 0.999)), 0);
+    const QRgb header = pixelAt(card, 0.5, 10.0 / 222);
+    const QRgb body = pixelAt(card, 0.5, 0.6);
+    EXPECT_GT(qRed(header) - qGreen(header), 80) << "a red band";
+    EXPECT_LT(std::abs(qRed(body) - 0xF7) + std::abs(qGreen(body) - 0xF0), 24) << "cream below";
+}
+
 } // namespace
