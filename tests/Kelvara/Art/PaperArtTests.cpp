@@ -109,4 +109,39 @@ TEST(QuoteCard, HasRoundCornersAndAHeaderBandAboveItsCreamBody)
     EXPECT_LT(std::abs(qRed(body) - 0xF7) + std::abs(qGreen(body) - 0xF0), 24) << "cream below";
 }
 
+TEST(SnowCards, FrostLiesOnlyInTheEdgeBand)
+{
+    const QImage frost = builtPicture("card-frost");
+    ASSERT_EQ(frost.size(), QSize(1080, 1920));
+    const int band = 112;
+    for (int y = band; y < frost.height() - band; y += 3)
+        for (int x = band; x < frost.width() - band; x += 3)
+            ASSERT_EQ(qAlpha(frost.pixel(x, y)), 0) << x << "," << y;
+    // Strongest at the border on every side, and in the top and bottom 620 pixels alike.
+    for (const QPoint at : { QPoint(4, 300), QPoint(1075, 300), QPoint(540, 4), QPoint(540, 1915),
+             QPoint(4, 1700), QPoint(1075, 1700) })
+        EXPECT_GE(qAlpha(frost.pixel(at)), 150) << at.x() << "," << at.y();
+}
+
+TEST(SnowCards, BackgroundsAreWholeAndTheGlobeLeavesRoomAround)
+{
+    for (const char* name : { "card-kraft", "card-night" }) {
+        const QImage card = builtPicture(name);
+        ASSERT_EQ(card.size(), QSize(1080, 1920)) << name;
+        for (const QPointF at :
+            { QPointF(0, 0), QPointF(0.999, 0), QPointF(0.5, 0.5), QPointF(0, 0.999), QPointF(0.999, 0.999) })
+            EXPECT_EQ(qAlpha(pixelAt(card, at.x(), at.y())), 255) << name;
+    }
+    const QImage globe = builtPicture("card-globe");
+    ASSERT_EQ(globe.size(), QSize(1920, 1920));
+    QRect drawn;
+    for (int y = 0; y < globe.height(); y += 2)
+        for (int x = 0; x < globe.width(); x += 2)
+            if (qAlpha(globe.pixel(x, y)) > 0)
+                drawn |= QRect(x, y, 2, 2);
+    EXPECT_LE(drawn.width(), 0.82 * globe.width());
+    EXPECT_LE(drawn.height(), 0.82 * globe.height());
+    EXPECT_NEAR(drawn.center().x(), globe.width() / 2.0, 0.03 * globe.width()) << "centred";
+}
+
 } // namespace
