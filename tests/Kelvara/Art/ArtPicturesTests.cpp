@@ -163,7 +163,7 @@ const Expected expectedPictures[] = {
     { "fox-pose-run", 230, 172 },
     { "fox-pose-sniff", 223, 161 },
     { "fox-pose-crouch", 232, 144 },
-    { "fox-pose-star", 233, 172 },
+    { "fox-pose-star", 227, 172 },
     { "pet-hand", 60, 66 },
 };
 
