@@ -10,6 +10,7 @@
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 #include "Kelvara/State/Settings.hpp"
+#include "Kelvara/Updates/UpdatesSection.hpp"
 
 namespace kelvara::app {
 
@@ -114,9 +115,11 @@ QWidget* buildSettingsPage(SettingsPage page, SettingsView& view)
 {
     auto* form = new FormPage;
     form->setObjectName(QStringLiteral("page-") + modelText(rawValue(page)));
-    if (page == SettingsPage::general)
+    if (page == SettingsPage::general) {
         form->addWidget(generalBanner(view));
-    else if (page == SettingsPage::wallpaper)
+        if (Updater* updater = view.models().updater)
+            form->addWidget(new UpdatesSection(*updater));
+    } else if (page == SettingsPage::wallpaper)
         form->addWidget(wallpaperBanner(view));
     else if (const std::optional<WeatherEffect> effect = pageEffect(page))
         form->addWidget(effectBanner(*effect, view));

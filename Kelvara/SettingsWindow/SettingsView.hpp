@@ -24,6 +24,7 @@ class PlayState;
 class Settings;
 class SettingsNavigation;
 class SettingsSidebar;
+class Updater;
 class ShowEffectPill;
 
 // The shared models the pages work on; all outlive the view.
@@ -33,6 +34,7 @@ struct SettingsModels {
     SettingsNavigation& navigation;
     platform::Scheduler& scheduler; // the effect actions' short wait
     AppActions actions;
+    Updater* updater = nullptr; // none: the General page has no updates section
 };
 
 class SettingsView final : public QSplitter {

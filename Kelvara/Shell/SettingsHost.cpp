@@ -26,9 +26,9 @@ SettingsHost::~SettingsHost()
 void SettingsHost::open()
 {
     if (!window_) {
-        window_
-            = std::make_unique<SettingsWindow>(SettingsModels { delegate_.settings(), delegate_.playState(),
-                delegate_.settingsNavigation(), delegate_.scheduler(), delegate_.makeActions() });
+        window_ = std::make_unique<SettingsWindow>(
+            SettingsModels { delegate_.settings(), delegate_.playState(), delegate_.settingsNavigation(),
+                delegate_.scheduler(), delegate_.makeActions(), delegate_.updater() });
     }
     SettingsWindow& window = *window_;
     const bool mapped = window.isVisible();
