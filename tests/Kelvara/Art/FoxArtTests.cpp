@@ -55,7 +55,7 @@ void expectInRoom(const Affine& transform, const std::vector<double>& size, cons
     const Room room;
     for (const auto& [x, y] : { std::pair { 0.0, 0.0 }, std::pair { size[0], 0.0 },
              std::pair { 0.0, size[1] }, std::pair { size[0], size[1] } }) {
-        const kelvara::Point2 p = transform.apply(x, y);
+        const kelvara::Vec2 p = transform.apply(x, y);
         EXPECT_GE(p.x * drawnScale, room.left) << what;
         EXPECT_LE(p.x * drawnScale, room.right) << what;
         EXPECT_GE(p.y * drawnScale, room.top) << what;

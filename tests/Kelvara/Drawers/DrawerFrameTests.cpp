@@ -222,7 +222,7 @@ TEST(SlotRecords, BufferTheDeviceCannotMakeMeansNothingDrawn)
     EXPECT_EQ(refusing.draws, 0);
 }
 
-void expectNear(Point2 got, double x, double y)
+void expectNear(Vec2 got, double x, double y)
 {
     EXPECT_NEAR(got.x, x, 1e-9);
     EXPECT_NEAR(got.y, y, 1e-9);
