@@ -7,6 +7,8 @@
 #include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
+#include "Kelvara/SettingsWindow/EffectPages.hpp"
+#include "Kelvara/SettingsWindow/GeneralPage.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 #include "Kelvara/State/Settings.hpp"
@@ -114,12 +116,15 @@ QWidget* buildSettingsPage(SettingsPage page, SettingsView& view)
 {
     auto* form = new FormPage;
     form->setObjectName(QStringLiteral("page-") + modelText(rawValue(page)));
-    if (page == SettingsPage::general)
+    if (page == SettingsPage::general) {
         form->addWidget(generalBanner(view));
-    else if (page == SettingsPage::wallpaper)
+        addGeneralSections(*form, view);
+    } else if (page == SettingsPage::wallpaper) {
         form->addWidget(wallpaperBanner(view));
-    else if (const std::optional<WeatherEffect> effect = pageEffect(page))
+    } else if (const std::optional<WeatherEffect> effect = pageEffect(page)) {
         form->addWidget(effectBanner(*effect, view));
+        addEffectSections(*form, *effect, view);
+    }
     if (page != SettingsPage::wallpaper)
         view.addRestoreSection(*form, page);
     return form;

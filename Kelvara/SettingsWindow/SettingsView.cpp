@@ -5,6 +5,7 @@
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
 #include "Kelvara/SettingsWindow/SettingsPages.hpp"
 #include "Kelvara/SettingsWindow/SettingsSidebar.hpp"
+#include "Kelvara/State/Screens.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/Scheduler.hpp"
 
@@ -41,6 +42,15 @@ SettingsView::SettingsView(SettingsModels models, QWidget* parent)
 
     connect(&models_.navigation, &SettingsNavigation::pageChanged, this, &SettingsView::showPage);
     showPage(models_.navigation.page());
+}
+
+SettingsView::~SettingsView() = default;
+
+ConnectedScreens& SettingsView::connectedScreens()
+{
+    if (!connectedScreens_)
+        connectedScreens_ = std::make_unique<ConnectedScreens>(models_.screens);
+    return *connectedScreens_;
 }
 
 QWidget* SettingsView::pageWidget() const

@@ -92,6 +92,7 @@ public:
     AppShortcuts& shortcuts() { return shortcuts_; }
     SettingsNavigation& settingsNavigation() { return settingsNavigation_; }
     platform::Scheduler& scheduler() { return services_.overlay.scheduler; }
+    platform::ScreenSource& screenSource() { return services_.overlay.screens; }
     std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
     bool hasQuit() const { return quitPrepared_; }
 
