@@ -57,6 +57,7 @@ QString pickerSymbol(WeatherEffect effect)
 QComboBox* effectPicker(Settings& settings)
 {
     auto* picker = new QComboBox;
+    picker->setFont(textFont(TextStyle::body));
     const QColor ink = picker->palette().color(QPalette::Text);
     for (WeatherEffect effect : offeredEffects)
         picker->addItem(
@@ -68,6 +69,7 @@ QComboBox* effectPicker(Settings& settings)
 QComboBox* snowOverWindowsPicker(Settings& settings)
 {
     auto* picker = new QComboBox;
+    picker->setFont(textFont(TextStyle::body));
     const struct {
         const char* title;
         SnowOverWindows value;
@@ -84,16 +86,6 @@ QComboBox* snowOverWindowsPicker(Settings& settings)
     followSettings(*picker, settings, { SettingKey::behindWindows },
         [picker, &settings] { picker->setEnabled(!settings.behindWindows()); });
     return picker;
-}
-
-QLabel* redLine(QWidget* parent = nullptr)
-{
-    QLabel* line = plainLabel(QString(), parent);
-    line->setWordWrap(true);
-    QPalette red = line->palette();
-    red.setColor(QPalette::WindowText, namedColour(C::red));
-    line->setPalette(red);
-    return line;
 }
 
 void addOnAndEffect(FormPage& form, Settings& settings)
@@ -121,14 +113,13 @@ void addStartup(FormPage& form, SettingsView& view)
     section->addRow(
         new SettingRow(QStringLiteral("Open at login"), QStringLiteral("Start Kelvara when you log in"),
             QStringLiteral("person.crop.circle.badge.checkmark"), namedColour(C::gray), login));
-    QLabel* error = redLine();
+    QLabel* error = errorLine();
     error->setObjectName(QStringLiteral("loginError"));
     section->addRow(error);
 
     auto show = [login, error, &loginItem] {
         login->setChecked(loginItem.isOnOrPending());
-        error->setText(loginItem.errorMessage());
-        error->setVisible(!loginItem.errorMessage().isEmpty());
+        showError(*error, loginItem.errorMessage());
     };
     show();
     QObject::connect(&loginItem, &LoginItem::statusChanged, login, show);
@@ -205,6 +196,7 @@ void addUpdates(FormPage& form)
 QPushButton* commandButton(const QString& text, const std::function<void()>& command)
 {
     auto* button = new QPushButton(text);
+    button->setFont(textFont(TextStyle::body));
     QObject::connect(button, &QPushButton::clicked, button, [command] {
         if (command)
             command();
@@ -254,9 +246,7 @@ void addAbout(FormPage& form, Settings& settings)
     QFont font = textFont(TextStyle::title3);
     font.setWeight(QFont::DemiBold);
     count->setFont(font);
-    QPalette blue = count->palette();
-    blue.setColor(QPalette::WindowText, namedColour(C::blue));
-    count->setPalette(blue);
+    setTextColour(*count, namedColour(C::blue));
     section->addRow(
         new SettingRow(QStringLiteral("Snowmen built"), QStringLiteral("By you, and by the snow itself"),
             QStringLiteral("figure.stand"), namedColour(C::cyan), count));

@@ -8,6 +8,7 @@
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/State/Settings.hpp"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace kelvara::app {
@@ -39,11 +40,28 @@ SettingsSlider* addSliderRow(FormSection& section, Settings& settings, const Sli
 QPushButton* actionButton(const QString& text, const QString& symbol, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
+    button->setFont(textFont(TextStyle::body));
     button->setIcon(SymbolIcon::icon(symbol, button->palette().color(QPalette::ButtonText)));
     button->setFixedHeight(largeControlHeight);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setAccessibleName(text);
     return button;
+}
+
+QLabel* errorLine(const QString& message)
+{
+    QLabel* line = plainLabel(message);
+    line->setWordWrap(true);
+    line->setFont(textFont(TextStyle::callout));
+    setTextColour(*line, namedColour(NamedColour::red));
+    line->setVisible(!message.isEmpty());
+    return line;
+}
+
+void showError(QLabel& line, const QString& message)
+{
+    line.setText(message);
+    line.setVisible(!message.isEmpty());
 }
 
 void followSettings(QWidget& owner, Settings& settings, std::initializer_list<SettingKey> keys,

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -48,6 +49,10 @@ SettingsSlider* addSliderRow(FormSection& section, Settings& settings, const Sli
 
 // The wide button of a one-shot command: symbol and text, centred, at the large control height.
 QPushButton* actionButton(const QString& text, const QString& symbol, QWidget* parent = nullptr);
+
+// A red line under a row for a failure's message; hidden while the message is empty.
+QLabel* errorLine(const QString& message = QString());
+void showError(QLabel& line, const QString& message);
 
 // Runs `update` now and after every change of one of the settings, for as long as `owner` lives.
 void followSettings(QWidget& owner, Settings& settings, std::initializer_list<SettingKey> keys,

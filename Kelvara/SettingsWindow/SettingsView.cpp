@@ -1,6 +1,7 @@
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 
 #include "Kelvara/Kit/FormPage.hpp"
+#include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/ShowEffectPill.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
 #include "Kelvara/SettingsWindow/SettingsPages.hpp"
@@ -77,6 +78,7 @@ void SettingsView::addRestoreSection(FormPage& form, SettingsPage page)
     layout->addStretch(1);
     auto* button = new QPushButton(QStringLiteral("Restore Defaults"), row);
     button->setObjectName(QStringLiteral("restoreDefaults"));
+    button->setFont(textFont(TextStyle::body));
     button->setToolTip(QStringLiteral("Put this page's settings back to how they started"));
     layout->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, page] { models_.settings.restoreDefaults(page); });

@@ -1,5 +1,7 @@
 #include "Kelvara/SettingsWindow/ShortcutRecorder.hpp"
 
+#include "Kelvara/SettingsWindow/PageRows.hpp"
+
 #include "Kelvara/Kit/FormPage.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SettingLabel.hpp"
@@ -90,6 +92,7 @@ ShortcutRecorder::ShortcutRecorder(AppShortcuts& shortcuts, std::string name, QW
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     button_ = new QPushButton(this);
+    button_->setFont(numberFont(13));
     button_->setMinimumWidth(150);
     button_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(button_);
@@ -199,18 +202,12 @@ ShortcutRecorder* addShortcutRow(FormSection& section, AppShortcuts& shortcuts, 
         title, subtitle, QStringLiteral("keyboard"), namedColour(NamedColour::gray), recorder));
     recorder->setAccessibleName(title);
     recorder->chordButton().setAccessibleName(title);
-    auto* message = plainLabel(recorder->message());
+    QLabel* message = errorLine();
     message->setObjectName(QStringLiteral("shortcutMessage"));
-    message->setWordWrap(true);
-    QPalette red = message->palette();
-    red.setColor(QPalette::WindowText, namedColour(NamedColour::red));
-    message->setPalette(red);
     section.addRow(message);
-    message->setVisible(!recorder->message().isEmpty());
-    QObject::connect(recorder, &ShortcutRecorder::messageChanged, message, [message](const QString& text) {
-        message->setText(text);
-        message->setVisible(!text.isEmpty());
-    });
+    showError(*message, recorder->message());
+    QObject::connect(recorder, &ShortcutRecorder::messageChanged, message,
+        [message](const QString& text) { showError(*message, text); });
     return recorder;
 }
 
