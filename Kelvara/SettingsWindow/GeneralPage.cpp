@@ -11,6 +11,7 @@
 #include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
 #include "Kelvara/SettingsWindow/ScreensSection.hpp"
+#include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 #include "Kelvara/SettingsWindow/ShortcutRecorder.hpp"
 #include "Kelvara/Shell/AppShortcuts.hpp"
@@ -33,27 +34,6 @@ namespace {
 
 using C = NamedColour;
 
-QString pickerSymbol(WeatherEffect effect)
-{
-    switch (effect) {
-    case WeatherEffect::snow:
-        return QStringLiteral("snowflake");
-    case WeatherEffect::fireworks:
-        return QStringLiteral("sparkles");
-    case WeatherEffect::rain:
-        return QStringLiteral("cloud.rain");
-    case WeatherEffect::sakura:
-        return QStringLiteral("camera.macro");
-    case WeatherEffect::leaves:
-        return QStringLiteral("leaf");
-    case WeatherEffect::fireflies:
-    case WeatherEffect::starfall:
-    case WeatherEffect::aurora:
-        break;
-    }
-    return QStringLiteral("moon.haze");
-}
-
 QComboBox* effectPicker(Settings& settings)
 {
     auto* picker = new QComboBox;
@@ -61,7 +41,7 @@ QComboBox* effectPicker(Settings& settings)
     const QColor ink = picker->palette().color(QPalette::Text);
     for (WeatherEffect effect : offeredEffects)
         picker->addItem(
-            SymbolIcon::icon(pickerSymbol(effect), ink), effectTitle(effect), modelText(rawValue(effect)));
+            SymbolIcon::icon(pageSymbol(pageForEffect(effect)), ink), effectTitle(effect), modelText(rawValue(effect)));
     bindComboBox(*picker, settings, SettingKey::effect);
     return picker;
 }
