@@ -20,13 +20,13 @@ static void BM_StepWithToys(benchmark::State& state)
 
     const auto addBall = [&world](double x, double y, double r, Snowball::State s) -> Snowball& {
         Snowball b;
-        b.id = world.nextBallID++;
+        b.id = world.toys.nextBallID++;
         b.x = x;
         b.y = y;
         b.radius = r;
         b.state = s;
-        world.balls.push_back(b);
-        return world.balls.back();
+        world.toys.balls.push_back(b);
+        return world.toys.balls.back();
     };
     for (int i = 0; i < 5; ++i) {
         const double x = 80 + 70 * i;
@@ -39,7 +39,7 @@ static void BM_StepWithToys(benchmark::State& state)
         const auto middleID = middle.id;
         Snowball& top = addBall(x, ground - 78, 12, Snowball::State::resting);
         top.onBallID = middleID;
-        world.addSnowman(bottomID, middleID, top.id, false, true, x);
+        addSnowman(world, bottomID, middleID, top.id, false, true, x);
     }
     for (int i = 0; i < 18; ++i) {
         const double x = 500 + 50 * i;
@@ -49,22 +49,22 @@ static void BM_StepWithToys(benchmark::State& state)
         b.offset = x;
         b.vx = i % 2 ? 60 : 0;
     }
-    Snowball thrown = world.balls.back();
+    Snowball thrown = world.toys.balls.back();
     thrown.thrown = true;
     thrown.vx = 500;
     for (int i = 0; i < 16; ++i) {
         const WindowRect& w = def.windows[static_cast<std::size_t>(i)];
         thrown.x = w.x + w.width / 2;
         thrown.y = w.y + w.height / 2;
-        world.splatSnowball(thrown, w);
+        splatSnowball(world, thrown, w);
     }
     for (auto _ : state) {
-        for (Splat& s : world.splats)
+        for (Splat& s : world.toys.splats)
             s.age = 0; // keep all 16 alive
         world.step();
     }
-    state.counters["balls"] = static_cast<double>(world.balls.size());
-    state.counters["snowmen"] = static_cast<double>(world.snowmen.size());
-    state.counters["splats"] = static_cast<double>(world.splats.size());
+    state.counters["balls"] = static_cast<double>(world.toys.balls.size());
+    state.counters["snowmen"] = static_cast<double>(world.toys.snowmen.size());
+    state.counters["splats"] = static_cast<double>(world.toys.splats.size());
 }
 BENCHMARK(BM_StepWithToys)->Unit(benchmark::kMicrosecond);

@@ -146,8 +146,8 @@ std::uint64_t stateHash(const Simulation& world)
         hashPile(h, *pile);
     hashPile(h, *world.ground);
     // The snow toys.
-    h.integer(world.balls.size());
-    for (const Snowball& b : world.balls) {
+    h.integer(world.toys.balls.size());
+    for (const Snowball& b : world.toys.balls) {
         h.integer(b.id);
         h.integer(static_cast<std::uint64_t>(b.state));
         h.number(b.x);
@@ -156,14 +156,14 @@ std::uint64_t stateHash(const Simulation& world)
         h.number(b.vy);
         h.number(b.radius);
     }
-    h.integer(world.snowmen.size());
-    for (const Snowman& s : world.snowmen) {
+    h.integer(world.toys.snowmen.size());
+    for (const Snowman& s : world.toys.snowmen) {
         h.integer(s.id);
         h.integer(static_cast<std::uint64_t>(s.hat));
         h.number(s.age);
     }
-    h.integer(world.splats.size());
-    for (const Splat& s : world.splats) {
+    h.integer(world.toys.splats.size());
+    for (const Splat& s : world.toys.splats) {
         h.number(s.x());
         h.number(s.y());
         h.number(s.age);

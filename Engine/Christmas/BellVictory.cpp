@@ -22,83 +22,84 @@ double Confetti::opacity() const
     return std::min(6 * age, 1.0) * std::clamp((life - age) / 0.6, 0.0, 1.0);
 }
 
-void Simulation::stepBellVictory(double dt)
+void stepBellVictory(Simulation& sim, double dt)
 {
-    if (victory && !snowPlayMelts) {
-        BellVictory& v = *victory;
+    if (sim.bellState.victory && !sim.snowPlayMelts) {
+        BellVictory& v = *sim.bellState.victory;
         v.t += dt;
         if (v.t >= 0.05 && !v.burstDone) {
             v.burstDone = true;
-            burstGoldSparkles(reduceMotion ? 12 : 24, v.hitX, v.hitY, 260);
-            effect->burst(14, layers, v.hitX, v.hitY, 0, -0.3);
+            burstGoldSparkles(sim, sim.reduceMotion ? 12 : 24, v.hitX, v.hitY, 260);
+            sim.effect->burst(14, sim.layers, v.hitX, v.hitY, 0, -0.3);
         }
         if (v.t >= 0.1 && !v.confettiDone) {
             v.confettiDone = true;
-            burstConfetti();
+            burstConfetti(sim);
         }
         if (v.t >= 0.08 && !v.fell) {
             v.fell = true;
-            dropBells();
+            dropBells(sim);
         }
-        if (v.t >= glitterStart && v.t < glitterEnd && effect->random(0, 1) < (reduceMotion ? 8 : 18) * dt) {
+        if (v.t >= glitterStart && v.t < glitterEnd
+            && sim.effect->random(0, 1) < (sim.reduceMotion ? 8 : 18) * dt) {
             GoldSparkle sparkle;
-            sparkle.x = effect->random(0, width);
-            sparkle.y = effect->random(topInset, 0.7 * height);
-            sparkle.vy = effect->random(30, 60);
-            sparkle.life = effect->random(1.2, 2.2);
-            sparkle.size = effect->random(3, 6);
-            sparkle.phase = effect->random(0, 6.3);
-            sparkle.vx = 0.3 * wind;
-            addGoldSparkle(sparkle);
+            sparkle.x = sim.effect->random(0, sim.width);
+            sparkle.y = sim.effect->random(sim.topInset, 0.7 * sim.height);
+            sparkle.vy = sim.effect->random(30, 60);
+            sparkle.life = sim.effect->random(1.2, 2.2);
+            sparkle.size = sim.effect->random(3, 6);
+            sparkle.phase = sim.effect->random(0, 6.3);
+            sparkle.vx = 0.3 * sim.wind;
+            addGoldSparkle(sim, sparkle);
         }
-        if (!v.santaSent && v.t >= visitAt && !santa) {
+        if (!v.santaSent && v.t >= visitAt && !sim.santaState.santa) {
             v.santaSent = true;
-            sendSantaVisit();
+            sendSantaVisit(sim);
         }
-        const bool visitInAir = santa && santa->visit;
-        if ((v.santaSent && !visitInAir && fallingBells.empty()) || v.t > victoryLimit)
-            victory.reset();
+        const bool visitInAir = sim.santaState.santa && sim.santaState.santa->visit;
+        if ((v.santaSent && !visitInAir && sim.bellState.fallingBells.empty()) || v.t > victoryLimit)
+            sim.bellState.victory.reset();
     }
-    stepFallingBells(dt);
-    stepGoldSparkles(dt);
-    if (!confetti.empty())
-        stepConfetti(dt);
+    stepFallingBells(sim, dt);
+    stepGoldSparkles(sim, dt);
+    if (!sim.bellState.confetti.empty())
+        stepConfetti(sim, dt);
 }
 
-void Simulation::dropBells()
+void dropBells(Simulation& sim)
 {
-    if (!bells || !bellsAnchor)
+    if (!sim.bellState.bells || !sim.bellState.bellsAnchor)
         return;
     for (int i = 0; i < 3; ++i) {
-        const JingleBell& bell = bells->bells[static_cast<std::size_t>(i)];
-        const Vec2 center = bellCenter(i);
+        const JingleBell& bell = sim.bellState.bells->bells[static_cast<std::size_t>(i)];
+        const Vec2 center = bellCenter(sim, i);
         FallingBell falling;
         falling.x = center.x;
         falling.y = center.y;
-        falling.vx = bell.length * bell.spin * 0.6 + effect->random(-40, 40);
-        falling.vy = effect->random(-80, -20);
+        falling.vx = bell.length * bell.spin * 0.6 + sim.effect->random(-40, 40);
+        falling.vy = sim.effect->random(-80, -20);
         falling.angle = bell.angle;
-        falling.spin = effect->random(-4, 4);
+        falling.spin = sim.effect->random(-4, 4);
         falling.kind = i;
         falling.radius = bell.radius;
-        falling.burstAfter = effect->random(0.4, 1.2);
-        fallingBells.push_back(falling);
+        falling.burstAfter = sim.effect->random(0.4, 1.2);
+        sim.bellState.fallingBells.push_back(falling);
     }
     FallingBell bow;
-    bow.x = bellsAnchor->x;
-    bow.y = bellsAnchor->y + JingleBells::bowCenterDrop;
-    bow.vx = effect->random(-20, 20);
+    bow.x = sim.bellState.bellsAnchor->x;
+    bow.y = sim.bellState.bellsAnchor->y + JingleBells::bowCenterDrop;
+    bow.vx = sim.effect->random(-20, 20);
     bow.kind = FallingBell::bowKind;
     bow.radius = JingleBells::bowRadius;
     bow.burstAfter = 1.0;
-    fallingBells.push_back(bow);
-    bells.reset();
+    sim.bellState.fallingBells.push_back(bow);
+    sim.bellState.bells.reset();
 }
 
-void Simulation::stepFallingBells(double dt)
+void stepFallingBells(Simulation& sim, double dt)
 {
-    for (std::size_t i = 0; i < fallingBells.size();) {
-        FallingBell& bell = fallingBells[i];
+    for (std::size_t i = 0; i < sim.bellState.fallingBells.size();) {
+        FallingBell& bell = sim.bellState.fallingBells[i];
         if (bell.landedFor) {
             if (*bell.landedFor + dt < bell.burstAfter) {
                 *bell.landedFor += dt;
@@ -106,8 +107,9 @@ void Simulation::stepFallingBells(double dt)
                 ++i;
                 continue;
             }
-            burstGoldSparkles(reduceMotion ? 4 : 8, bell.x, bell.y, 160);
-            fallingBells.erase(fallingBells.begin() + static_cast<std::ptrdiff_t>(i));
+            burstGoldSparkles(sim, sim.reduceMotion ? 4 : 8, bell.x, bell.y, 160);
+            sim.bellState.fallingBells.erase(
+                sim.bellState.fallingBells.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
 
@@ -127,7 +129,7 @@ void Simulation::stepFallingBells(double dt)
 
         std::optional<double> surface;
         const double reach = 0.42 * bell.radius;
-        for (const auto& pile : visiblePiles) {
+        for (const auto& pile : sim.visiblePiles) {
             const auto here = pile->surfaceY(bell.x);
             if (!here)
                 continue;
@@ -140,8 +142,8 @@ void Simulation::stepFallingBells(double dt)
             if (oldBottom <= top + 1 && top <= newBottom && (!surface || top < *surface))
                 surface = top;
         }
-        if (!surface && newBottom >= height)
-            surface = height;
+        if (!surface && newBottom >= sim.height)
+            surface = sim.height;
         if (surface) {
             bell.y = *surface - 0.8 * bell.radius;
             if (bell.kind != FallingBell::bowKind && !bell.bounced && bell.vy > 200) {
@@ -154,50 +156,51 @@ void Simulation::stepFallingBells(double dt)
                 bell.vy = 0;
             }
         }
-        if (bell.x < -60 || bell.x > width + 60) {
-            fallingBells.erase(fallingBells.begin() + static_cast<std::ptrdiff_t>(i));
+        if (bell.x < -60 || bell.x > sim.width + 60) {
+            sim.bellState.fallingBells.erase(
+                sim.bellState.fallingBells.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         ++i;
     }
 }
 
-void Simulation::burstConfetti()
+void burstConfetti(Simulation& sim)
 {
-    const int count = reduceMotion ? 35 : 110;
+    const int count = sim.reduceMotion ? 35 : 110;
     for (int k = 0; k < count; ++k) {
         // Over the cap the oldest piece, the first, makes room.
-        if (confetti.size() >= Confetti::limit)
-            confetti.erase(confetti.begin());
+        if (sim.bellState.confetti.size() >= Confetti::limit)
+            sim.bellState.confetti.erase(sim.bellState.confetti.begin());
         Confetti piece;
-        piece.x = effect->random(0, width);
-        piece.y = topInset - effect->random(0, 140);
-        piece.vx = effect->random(-40, 40);
-        piece.vy = effect->random(120, 260);
-        piece.angle = effect->random(0, 6.3);
-        piece.spin = reduceMotion ? 0 : effect->random(-5, 5);
-        piece.flip = effect->random(0, 6.3);
-        piece.flipSpeed = reduceMotion ? 0 : effect->random(5, 11);
+        piece.x = sim.effect->random(0, sim.width);
+        piece.y = sim.topInset - sim.effect->random(0, 140);
+        piece.vx = sim.effect->random(-40, 40);
+        piece.vy = sim.effect->random(120, 260);
+        piece.angle = sim.effect->random(0, 6.3);
+        piece.spin = sim.reduceMotion ? 0 : sim.effect->random(-5, 5);
+        piece.flip = sim.effect->random(0, 6.3);
+        piece.flipSpeed = sim.reduceMotion ? 0 : sim.effect->random(5, 11);
         piece.star = k % 5 == 0;
         piece.colour = piece.star ? 0 : k % 5 - 1;
-        piece.size = piece.star ? effect->random(9, 15) : effect->random(6, 10);
-        piece.life = effect->random(2.8, 3.6);
-        confetti.push_back(piece);
+        piece.size = piece.star ? sim.effect->random(9, 15) : sim.effect->random(6, 10);
+        piece.life = sim.effect->random(2.8, 3.6);
+        sim.bellState.confetti.push_back(piece);
     }
 }
 
-void Simulation::stepConfetti(double dt)
+void stepConfetti(Simulation& sim, double dt)
 {
     const double settle = std::min(1.6 * dt, 1.0);
-    for (std::size_t i = 0; i < confetti.size();) {
-        Confetti& piece = confetti[i];
-        if (piece.age + dt >= piece.life || piece.y > height + 30) {
-            removeBySwap(confetti, i);
+    for (std::size_t i = 0; i < sim.bellState.confetti.size();) {
+        Confetti& piece = sim.bellState.confetti[i];
+        if (piece.age + dt >= piece.life || piece.y > sim.height + 30) {
+            removeBySwap(sim.bellState.confetti, i);
             continue;
         }
         piece.vy += (110 - piece.vy) * settle;
         piece.angle += piece.spin * dt;
-        piece.x += (0.2 * wind + 45 * std::sin(2.3 * (piece.age + dt) + piece.flip) + piece.vx) * dt;
+        piece.x += (0.2 * sim.wind + 45 * std::sin(2.3 * (piece.age + dt) + piece.flip) + piece.vx) * dt;
         piece.y += piece.vy * dt;
         piece.flip += piece.flipSpeed * dt;
         piece.age += dt;
@@ -205,34 +208,37 @@ void Simulation::stepConfetti(double dt)
     }
 }
 
-bool Simulation::victoryUnderway() const
+bool victoryUnderway(const Simulation& sim)
 {
-    return victory || (santa && santa->visit) || !fallingBells.empty();
+    return sim.bellState.victory || (sim.santaState.santa && sim.santaState.santa->visit)
+        || !sim.bellState.fallingBells.empty();
 }
 
-bool Simulation::finishVictoryNow()
+bool finishVictoryNow(Simulation& sim)
 {
-    const bool owed = victory || (santa && santa->visit && !santa->dropped);
-    victory.reset();
-    fallingBells.clear();
-    confetti.clear();
-    if (santa && santa->visit)
-        santa.reset();
+    const bool owed = sim.bellState.victory
+        || (sim.santaState.santa && sim.santaState.santa->visit && !sim.santaState.santa->dropped);
+    sim.bellState.victory.reset();
+    sim.bellState.fallingBells.clear();
+    sim.bellState.confetti.clear();
+    if (sim.santaState.santa && sim.santaState.santa->visit)
+        sim.santaState.santa.reset();
 
-    if (!gift && owed) {
-        if (const auto spot = giftSpot()) {
+    if (!sim.santaState.gift && owed) {
+        if (const auto spot = giftSpot(sim)) {
             SantaGift placed;
             placed.x = spot->x;
             placed.y = spot->top - 40;
             placed.bounced = true;
             placed.fromVisit = true;
-            gift = placed;
-            visitGiftsDropped += 1;
+            sim.santaState.gift = placed;
+            sim.santaState.visitGiftsDropped += 1;
             return true;
         }
     }
-    if (gift && gift->state == SantaGift::State::falling && gift->parachute) {
-        gift->parachute = false;
+    if (sim.santaState.gift && sim.santaState.gift->state == SantaGift::State::falling
+        && sim.santaState.gift->parachute) {
+        sim.santaState.gift->parachute = false;
         return true;
     }
     return false;

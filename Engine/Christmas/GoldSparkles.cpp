@@ -18,43 +18,43 @@ double GoldSparkle::brightness() const
     return std::max(0.0, rise * fade * (0.65 + 0.35 * std::sin(18 * age + phase)));
 }
 
-void Simulation::burstGoldSparkles(int count, double x, double y, double burstSpeed)
+void burstGoldSparkles(Simulation& sim, int count, double x, double y, double burstSpeed)
 {
     assert(effect && "the world needs an effect");
-    if (!effect || count <= 0)
+    if (!sim.effect || count <= 0)
         return;
     for (int k = 0; k < count; ++k) {
-        const double jitter = effect->random(-0.2, 0.2);
-        const double factor = effect->random(0.4, 1);
+        const double jitter = sim.effect->random(-0.2, 0.2);
+        const double factor = sim.effect->random(0.4, 1);
         GoldSparkle sparkle;
-        sparkle.life = effect->random(0.5, 1);
-        sparkle.size = effect->random(4, 9);
-        sparkle.phase = effect->random(0, 6.3);
+        sparkle.life = sim.effect->random(0.5, 1);
+        sparkle.size = sim.effect->random(4, 9);
+        sparkle.phase = sim.effect->random(0, 6.3);
         const double angle = 2 * std::numbers::pi * k / count + jitter;
         sparkle.x = x;
         sparkle.y = y;
         sparkle.vx = std::cos(angle) * burstSpeed * factor;
         sparkle.vy = std::sin(angle) * burstSpeed * factor - 60;
-        addGoldSparkle(sparkle);
+        addGoldSparkle(sim, sparkle);
     }
 }
 
-void Simulation::addGoldSparkle(const GoldSparkle& sparkle)
+void addGoldSparkle(Simulation& sim, const GoldSparkle& sparkle)
 {
     // The pool is reserved for one more than its limit, so this never allocates.
-    if (goldSparkles.size() >= GoldSparkle::poolLimit)
-        goldSparkles.erase(goldSparkles.begin());
-    goldSparkles.push_back(sparkle);
+    if (sim.bellState.goldSparkles.size() >= GoldSparkle::poolLimit)
+        sim.bellState.goldSparkles.erase(sim.bellState.goldSparkles.begin());
+    sim.bellState.goldSparkles.push_back(sparkle);
 }
 
-void Simulation::stepGoldSparkles(double dt)
+void stepGoldSparkles(Simulation& sim, double dt)
 {
     const double damping = std::exp(-2.5 * dt);
-    for (std::size_t i = 0; i < goldSparkles.size();) {
-        GoldSparkle& sparkle = goldSparkles[i];
+    for (std::size_t i = 0; i < sim.bellState.goldSparkles.size();) {
+        GoldSparkle& sparkle = sim.bellState.goldSparkles[i];
         if (sparkle.age + dt >= sparkle.life) {
-            sparkle = goldSparkles.back();
-            goldSparkles.pop_back();
+            sparkle = sim.bellState.goldSparkles.back();
+            sim.bellState.goldSparkles.pop_back();
             continue;
         }
         sparkle.vx *= damping;

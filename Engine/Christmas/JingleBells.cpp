@@ -72,45 +72,47 @@ double distanceToSegment(Vec2 p, Vec2 a, Vec2 b)
     return distance(p, { a.x + t * dx, a.y + t * dy });
 }
 
-bool Simulation::bellsWanted() const
+bool bellsWanted(const Simulation& sim)
 {
-    if (!bellsEnabled || !bellsAnchor || !slingshotAllowed || bellsBlocked || victory)
+    if (!sim.bellState.bellsEnabled || !sim.bellState.bellsAnchor || !sim.toys.slingshotAllowed
+        || sim.bellState.bellsBlocked || sim.bellState.victory)
         return false;
-    const bool slingshotUp = slingshot && slingshot->phase != Slingshot::Phase::sinking;
-    return slingshotUp || bellsDecoration;
+    const bool slingshotUp = sim.toys.slingshot && sim.toys.slingshot->phase != Slingshot::Phase::sinking;
+    return slingshotUp || sim.bellState.bellsDecoration;
 }
 
-Vec2 Simulation::bellTiePoint(int index) const
+Vec2 bellTiePoint(const Simulation& sim, int index)
 {
-    if (!bells || !bellsAnchor || index < 0 || index >= 3)
+    if (!sim.bellState.bells || !sim.bellState.bellsAnchor || index < 0 || index >= 3)
         return {};
-    return tiePoint(bells->bells[static_cast<std::size_t>(index)], *bellsAnchor);
+    return tiePoint(sim.bellState.bells->bells[static_cast<std::size_t>(index)], *sim.bellState.bellsAnchor);
 }
 
-Vec2 Simulation::bellCenter(int index) const
+Vec2 bellCenter(const Simulation& sim, int index)
 {
-    if (!bells || !bellsAnchor || index < 0 || index >= 3)
+    if (!sim.bellState.bells || !sim.bellState.bellsAnchor || index < 0 || index >= 3)
         return {};
-    return centerOf(bells->bells[static_cast<std::size_t>(index)], *bellsAnchor, bells->extend);
+    return centerOf(sim.bellState.bells->bells[static_cast<std::size_t>(index)], *sim.bellState.bellsAnchor,
+        sim.bellState.bells->extend);
 }
 
-void Simulation::stepBells(double dt)
+void stepBells(Simulation& sim, double dt)
 {
-    const bool wanted = bellsWanted();
-    if (!bells) {
+    const bool wanted = bellsWanted(sim);
+    if (!sim.bellState.bells) {
         if (!wanted)
             return;
-        bells = JingleBells::init(time);
-        if (reduceMotion) {
-            for (JingleBell& bell : bells->bells)
+        sim.bellState.bells = JingleBells::init(sim.time);
+        if (sim.reduceMotion) {
+            for (JingleBell& bell : sim.bellState.bells->bells)
                 bell.spin = 0;
         }
-        shotsSinceBellsCame = 0;
+        sim.bellState.shotsSinceBellsCame = 0;
     }
-    if (victory && victory->t < 0.08)
+    if (sim.bellState.victory && sim.bellState.victory->t < 0.08)
         return;
 
-    JingleBells set = *bells;
+    JingleBells set = *sim.bellState.bells;
     bool rise = false;
     if (wanted && set.phase == JingleBells::Phase::rising) {
         set.phaseTime = set.extend >= 1 ? dt + 0.45 : dt + 0.45 * std::max(set.extend, 0.0);
@@ -124,7 +126,7 @@ void Simulation::stepBells(double dt)
     if (rise) {
         const double w = std::min(riseSpeed * set.phaseTime, 1.0);
         if (w >= 1) {
-            bells.reset();
+            sim.bellState.bells.reset();
             return;
         }
         set.phase = JingleBells::Phase::rising;
@@ -135,29 +137,31 @@ void Simulation::stepBells(double dt)
             set.phase = JingleBells::Phase::hanging;
             set.extend = 1;
         } else {
-            set.extend = dropExtend(p, reduceMotion);
+            set.extend = dropExtend(p, sim.reduceMotion);
         }
     } else {
         set.extend = 1;
-        if (bellsHintPending && slingshot && slingshot->phase == Slingshot::Phase::standing
-            && !slingshot->hidden) {
-            bellsHintPending = false;
-            bellsHintAt = time;
+        if (sim.bellState.bellsHintPending && sim.toys.slingshot
+            && sim.toys.slingshot->phase == Slingshot::Phase::standing && !sim.toys.slingshot->hidden) {
+            sim.bellState.bellsHintPending = false;
+            sim.bellState.bellsHintAt = sim.time;
         }
     }
 
-    double force = std::clamp(0.6 * wind, -90.0, 90.0);
-    if (!reduceMotion)
-        force += 12 * std::sin(0.9 * time);
+    double force = std::clamp(0.6 * sim.wind, -90.0, 90.0);
+    if (!sim.reduceMotion)
+        force += 12 * std::sin(0.9 * sim.time);
 
     double push = 0;
-    if (hasPointer && bellsAnchor && std::hypot(pointerVX, pointerVY) > 300
-        && std::fabs(pointerX - bellsAnchor->x) < 90 && pointerY > bellsAnchor->y - 10
-        && pointerY < bellsAnchor->y + 120)
-        push = std::clamp(pointerVX / 1500, -1.0, 1.0) * 9;
-    if (santa && bellsAnchor && std::fabs(santa->x - bellsAnchor->x) < 160
-        && std::fabs(santa->y - bellsAnchor->y) < 160)
-        push += 3 * santa->direction;
+    if (sim.hasPointer && sim.bellState.bellsAnchor && std::hypot(sim.pointerVX, sim.pointerVY) > 300
+        && std::fabs(sim.pointerX - sim.bellState.bellsAnchor->x) < 90
+        && sim.pointerY > sim.bellState.bellsAnchor->y - 10
+        && sim.pointerY < sim.bellState.bellsAnchor->y + 120)
+        push = std::clamp(sim.pointerVX / 1500, -1.0, 1.0) * 9;
+    if (sim.santaState.santa && sim.bellState.bellsAnchor
+        && std::fabs(sim.santaState.santa->x - sim.bellState.bellsAnchor->x) < 160
+        && std::fabs(sim.santaState.santa->y - sim.bellState.bellsAnchor->y) < 160)
+        push += 3 * sim.santaState.santa->direction;
 
     for (std::size_t i = 0; i < set.bells.size(); ++i) {
         JingleBell& bell = set.bells[i];
@@ -170,15 +174,15 @@ void Simulation::stepBells(double dt)
         bell.angle = std::clamp(bell.angle + dt * bell.spin, -maxAngle, maxAngle);
     }
     if (push != 0)
-        set.lastRing = time;
+        set.lastRing = sim.time;
 
     // Neighbours clink: the faster one hands its swing to the other, both lose a little.
-    const Vec2 anchor = bellsAnchor ? *bellsAnchor : Vec2 {};
+    const Vec2 anchor = sim.bellState.bellsAnchor ? *sim.bellState.bellsAnchor : Vec2 {};
     for (std::size_t i = 0; i + 1 < set.bells.size(); ++i) {
         JingleBell& a = set.bells[i];
         JingleBell& b = set.bells[i + 1];
-        const Vec2 ca = bellsAnchor ? centerOf(a, anchor, set.extend) : Vec2 {};
-        const Vec2 cb = bellsAnchor ? centerOf(b, anchor, set.extend) : Vec2 {};
+        const Vec2 ca = sim.bellState.bellsAnchor ? centerOf(a, anchor, set.extend) : Vec2 {};
+        const Vec2 cb = sim.bellState.bellsAnchor ? centerOf(b, anchor, set.extend) : Vec2 {};
         if (!(squared(a.radius + b.radius) > squared(ca.x - cb.x) + squared(ca.y - cb.y)))
             continue;
         const double closing = a.spin * a.length - b.spin * b.length;
@@ -187,67 +191,68 @@ void Simulation::stepBells(double dt)
             a.spin = b.spin * b.length * 0.8 / a.length;
             b.spin = spinA * a.length * 0.8 / b.length;
             if (closing > 40)
-                set.lastRing = time;
+                set.lastRing = sim.time;
         }
         a.angle -= 0.01;
         b.angle += 0.01;
     }
     set.opacity = 1;
-    bells = set;
+    sim.bellState.bells = set;
 }
 
-bool Simulation::bellsHit(Vec2 point) const
+bool bellsHit(const Simulation& sim, Vec2 point)
 {
-    if (!bells || bells->phase == JingleBells::Phase::rising || !(bells->extend > 0.3) || !bellsAnchor
-        || !slingshotAllowed)
+    if (!sim.bellState.bells || sim.bellState.bells->phase == JingleBells::Phase::rising
+        || !(sim.bellState.bells->extend > 0.3) || !sim.bellState.bellsAnchor || !sim.toys.slingshotAllowed)
         return false;
     for (int i = 0; i < 3; ++i) {
-        const JingleBell& bell = bells->bells[static_cast<std::size_t>(i)];
-        const Vec2 center = bellCenter(i);
+        const JingleBell& bell = sim.bellState.bells->bells[static_cast<std::size_t>(i)];
+        const Vec2 center = bellCenter(sim, i);
         if (distance(point, center) <= bell.radius + 3)
             return true;
-        if (distanceToSegment(point, bellTiePoint(i), center) <= 4)
+        if (distanceToSegment(point, bellTiePoint(sim, i), center) <= 4)
             return true;
     }
-    const Vec2 anchor = *bellsAnchor;
+    const Vec2 anchor = *sim.bellState.bellsAnchor;
     return std::fabs(point.x - anchor.x) < JingleBells::bowWidth * 0.85 / 2 && point.y >= anchor.y
         && point.y < anchor.y + JingleBells::bowHeight * 0.9;
 }
 
-void Simulation::ringBells(double x, double y)
+void ringBells(Simulation& sim, double x, double y)
 {
-    if (!bellsAnchor || !bells)
+    if (!sim.bellState.bellsAnchor || !sim.bellState.bells)
         return;
-    swingBells(bellsAnchor->x > x ? 3.5 : -3.5);
-    burstGoldSparkles(reduceMotion ? 4 : 8, x, y, 120);
-    lastPlayTime = time;
+    swingBells(sim, sim.bellState.bellsAnchor->x > x ? 3.5 : -3.5);
+    burstGoldSparkles(sim, sim.reduceMotion ? 4 : 8, x, y, 120);
+    sim.foxState.lastPlayTime = sim.time;
 }
 
-void Simulation::swingBells(double push)
+void swingBells(Simulation& sim, double push)
 {
-    if (!bells)
+    if (!sim.bellState.bells)
         return;
     for (std::size_t i = 0; i < 3; ++i)
-        bells->bells[i].spin += push * swingShares[i];
-    bells->lastRing = time;
+        sim.bellState.bells->bells[i].spin += push * swingShares[i];
+    sim.bellState.bells->lastRing = sim.time;
 }
 
-bool Simulation::ballHitsBells(Snowball& ball, Vec2 previous)
+bool ballHitsBells(Simulation& sim, Snowball& ball, Vec2 previous)
 {
-    if (!bells || !(bells->opacity > 0.5) || !bellsAnchor || victory)
+    if (!sim.bellState.bells || !(sim.bellState.bells->opacity > 0.5) || !sim.bellState.bellsAnchor
+        || sim.bellState.victory)
         return false;
-    if (bells->phase == JingleBells::Phase::rising && !(bells->extend > 0.3))
+    if (sim.bellState.bells->phase == JingleBells::Phase::rising && !(sim.bellState.bells->extend > 0.3))
         return false;
     const Vec2 now { ball.x, ball.y };
     std::optional<int> hit;
     for (int i = 0; i < 3 && !hit; ++i) {
-        const JingleBell& bell = bells->bells[static_cast<std::size_t>(i)];
-        const Vec2 center = bellCenter(i);
+        const JingleBell& bell = sim.bellState.bells->bells[static_cast<std::size_t>(i)];
+        const Vec2 center = bellCenter(sim, i);
         if (distanceToSegment(center, previous, now) < bell.radius + ball.radius) {
             hit = i;
             break;
         }
-        const Vec2 tie = bellTiePoint(i);
+        const Vec2 tie = bellTiePoint(sim, i);
         for (int k = 0; k <= 4; ++k) {
             const double f = k * 0.25;
             const Vec2 p { previous.x + f * (now.x - previous.x), previous.y + f * (now.y - previous.y) };
@@ -258,7 +263,8 @@ bool Simulation::ballHitsBells(Snowball& ball, Vec2 previous)
         }
     }
     if (!hit) {
-        const Vec2 bow { bellsAnchor->x, bellsAnchor->y + JingleBells::bowCenterDrop };
+        const Vec2 bow { sim.bellState.bellsAnchor->x,
+            sim.bellState.bellsAnchor->y + JingleBells::bowCenterDrop };
         if (!(distanceToSegment(bow, previous, now) < ball.radius + JingleBells::bowRadius))
             return false;
         hit = 1;
@@ -267,53 +273,55 @@ bool Simulation::ballHitsBells(Snowball& ball, Vec2 previous)
     const int index = *hit;
     const double impulse = std::clamp(ball.vx / 400, -6.0, 6.0) + (ball.vx == 0 ? 2 : 0);
     for (int i = 0; i < 3; ++i)
-        bells->bells[static_cast<std::size_t>(i)].spin += impulse * (i == index ? 1 : 0.45);
-    bells->hits += 1;
-    bells->lastRing = time;
+        sim.bellState.bells->bells[static_cast<std::size_t>(i)].spin += impulse * (i == index ? 1 : 0.45);
+    sim.bellState.bells->hits += 1;
+    sim.bellState.bells->lastRing = sim.time;
 
     const double ballSpeed = std::hypot(ball.vx, ball.vy);
-    burstSnowChunks(ball, ball.x, ball.y, ballSpeed > 0 ? -0.3 * ball.vx / ballSpeed : 0, 0.4);
+    burstSnowChunks(sim, ball, ball.x, ball.y, ballSpeed > 0 ? -0.3 * ball.vx / ballSpeed : 0, 0.4);
 
-    const Vec2 center = bellCenter(index);
-    if (ball.fromSlingshot && bellsWin && !victory)
-        startBellVictory(index, ball, center);
+    const Vec2 center = bellCenter(sim, index);
+    if (ball.fromSlingshot && sim.bellState.bellsWin && !sim.bellState.victory)
+        startBellVictory(sim, index, ball, center);
     else
-        burstGoldSparkles(reduceMotion ? 4 : 8, center.x, center.y, 120);
+        burstGoldSparkles(sim, sim.reduceMotion ? 4 : 8, center.x, center.y, 120);
     return true;
 }
 
-void Simulation::ballBrushesBells(Snowball& ball)
+void ballBrushesBells(Simulation& sim, Snowball& ball)
 {
-    if (!ball.fromSlingshot || ball.nearMissChecked || !bells || !(bells->opacity > 0.5))
+    if (!ball.fromSlingshot || ball.nearMissChecked || !sim.bellState.bells
+        || !(sim.bellState.bells->opacity > 0.5))
         return;
     for (int i = 0; i < 3; ++i) {
-        const JingleBell& bell = bells->bells[static_cast<std::size_t>(i)];
-        const Vec2 center = bellCenter(i);
+        const JingleBell& bell = sim.bellState.bells->bells[static_cast<std::size_t>(i)];
+        const Vec2 center = bellCenter(sim, i);
         if (!(distance(center, { ball.x, ball.y }) - bell.radius - ball.radius < 24))
             continue;
         ball.nearMissChecked = true;
-        swingBells(1.2);
-        const bool recentlyShown = soCloseShot >= 0 && slingshotShots - soCloseShot < 3;
+        swingBells(sim, 1.2);
+        const bool recentlyShown
+            = sim.bellState.soCloseShot >= 0 && sim.toys.slingshotShots - sim.bellState.soCloseShot < 3;
         if (!recentlyShown) {
-            soCloseShot = slingshotShots;
-            soClose = SoCloseMoment { center.x, center.y + bell.radius + 16, time };
+            sim.bellState.soCloseShot = sim.toys.slingshotShots;
+            sim.bellState.soClose = SoCloseMoment { center.x, center.y + bell.radius + 16, sim.time };
         }
         return;
     }
 }
 
-void Simulation::startBellVictory(int index, const Snowball& ball, Vec2 hitPoint)
+void startBellVictory(Simulation& sim, int index, const Snowball& ball, Vec2 hitPoint)
 {
-    if (!bellsWin || victory)
+    if (!sim.bellState.bellsWin || sim.bellState.victory)
         return;
     BellVictory won;
     won.hitX = hitPoint.x;
     won.hitY = hitPoint.y;
     won.hitBell = index;
-    won.firstTry = ball.fromSlingshot && shotsSinceBellsCame == 1;
-    won.wordSeed = std::clamp(static_cast<int>(std::floor(effect->random(0, 10000))), 0, 9999);
-    victory = won;
-    victories += 1;
+    won.firstTry = ball.fromSlingshot && sim.bellState.shotsSinceBellsCame == 1;
+    won.wordSeed = std::clamp(static_cast<int>(std::floor(sim.effect->random(0, 10000))), 0, 9999);
+    sim.bellState.victory = won;
+    sim.bellState.victories += 1;
 }
 
 } // namespace kelvara

@@ -32,92 +32,94 @@ bool beyondEitherSide(const SantaFlight& flight, double width)
 
 } // namespace
 
-void Simulation::stepSanta(double dt)
+void stepSanta(Simulation& sim, double dt)
 {
-    if (snowPlayMelts)
+    if (sim.snowPlayMelts)
         return;
-    if (!santaVisits) {
-        nextSantaAt.reset();
-    } else if (!nextSantaAt) {
-        nextSantaAt = time + effect->random(santaDelaySeconds_.lower, santaDelaySeconds_.upper);
-    } else if (!santa && time >= *nextSantaAt) {
-        startSantaFlight(false);
+    if (!sim.santaState.santaVisits) {
+        sim.santaState.nextSantaAt.reset();
+    } else if (!sim.santaState.nextSantaAt) {
+        sim.santaState.nextSantaAt
+            = sim.time + sim.effect->random(sim.santaDelaySeconds().lower, sim.santaDelaySeconds().upper);
+    } else if (!sim.santaState.santa && sim.time >= *sim.santaState.nextSantaAt) {
+        startSantaFlight(sim, false);
     }
-    if (santa)
-        stepSantaFlight(dt);
-    if (gift)
-        stepGift(dt);
+    if (sim.santaState.santa)
+        stepSantaFlight(sim, dt);
+    if (sim.santaState.gift)
+        stepGift(sim, dt);
 }
 
-bool Simulation::sendSanta()
+bool sendSanta(Simulation& sim)
 {
-    if (santa || snowPlayMelts)
+    if (sim.santaState.santa || sim.snowPlayMelts)
         return false;
-    startSantaFlight(true);
+    startSantaFlight(sim, true);
     return true;
 }
 
-void Simulation::startSantaFlight(bool sent)
+void startSantaFlight(Simulation& sim, bool sent)
 {
     SantaFlight flight;
-    if (effect->random(0, 1) < 0.5) {
-        flight.x = width + entryX;
+    if (sim.effect->random(0, 1) < 0.5) {
+        flight.x = sim.width + entryX;
         flight.direction = -1;
     } else {
         flight.x = -entryX;
         flight.direction = 1;
     }
-    flight.cruiseY = santaCruiseY();
+    flight.cruiseY = santaCruiseY(sim);
     flight.y = flight.cruiseY;
-    if (santaBringsGift && !gift)
-        flight.giftTarget = giftSpot();
+    if (sim.santaState.santaBringsGift && !sim.santaState.gift)
+        flight.giftTarget = giftSpot(sim);
     flight.sent = sent;
-    santa = flight;
-    nextSantaAt = time + effect->random(santaDelaySeconds_.lower, santaDelaySeconds_.upper);
+    sim.santaState.santa = flight;
+    sim.santaState.nextSantaAt
+        = sim.time + sim.effect->random(sim.santaDelaySeconds().lower, sim.santaDelaySeconds().upper);
 }
 
-double Simulation::santaCruiseY() const
+double santaCruiseY(const Simulation& sim)
 {
     double snowTop = 0;
-    if (dockBox) {
-        const auto found = piles.find(dockWindowID);
-        snowTop = dockBox->y - highestColumn(found == piles.end() ? nullptr : found->second.get());
+    if (sim.dockBox) {
+        const auto found = sim.piles.find(dockWindowID);
+        snowTop = sim.dockBox->y - highestColumn(found == sim.piles.end() ? nullptr : found->second.get());
     } else {
-        snowTop = height - std::max(12.0, highestColumn(ground.get()));
+        snowTop = sim.height - std::max(12.0, highestColumn(sim.ground.get()));
     }
-    return std::max(topInset + SantaLayout::teamHeight + 20, snowTop - SantaLayout::snowClearance);
+    return std::max(sim.topInset + SantaLayout::teamHeight + 20, snowTop - SantaLayout::snowClearance);
 }
 
-void Simulation::stepSantaFlight(double dt)
+void stepSantaFlight(Simulation& sim, double dt)
 {
-    SantaFlight flight = *santa;
+    SantaFlight flight = *sim.santaState.santa;
     flight.time += dt;
     flight.gallop = std::fmod(flight.gallop + 2 * dt, 1.0);
     flight.bob = std::sin(2 * std::numbers::pi * flight.time / bobPeriod) * 3 * SantaLayout::scale;
 
     bool ended = false;
     if (flight.catchingWish) {
-        stepWishCatch(flight, dt);
-        ended = flight.time > 0.5 && beyondEitherSide(flight, width);
+        stepWishCatch(sim, flight, dt);
+        ended = flight.time > 0.5 && beyondEitherSide(flight, sim.width);
     } else if (flight.visit) {
-        stepSantaVisit(flight, dt);
-        ended = flight.time > 5.6 && beyondEitherSide(flight, width);
+        stepSantaVisit(sim, flight, dt);
+        ended = flight.time > 5.6 && beyondEitherSide(flight, sim.width);
     } else {
-        const double m = std::min(std::fabs(flight.x - width / 2) / (0.35 * width), 1.0);
+        const double m = std::min(std::fabs(flight.x - sim.width / 2) / (0.35 * sim.width), 1.0);
         const double flightSpeed = SantaLayout::cruiseSpeed
             * (SantaLayout::slowShare + (1 - SantaLayout::slowShare) * m * m * (3 - 2 * m));
         flight.x += flight.direction * flightSpeed * dt;
         flight.y = flight.cruiseY;
-        santaSparkleTrail(flight, dt);
+        santaSparkleTrail(sim, flight, dt);
 
         flight.trailTime += dt;
-        if (flight.trailTime >= 0.05 && flight.x > -40 && flight.x < width + 40) {
+        if (flight.trailTime >= 0.05 && flight.x > -40 && flight.x < sim.width + 40) {
             flight.trailTime = 0;
-            effect->burst(2, layers, flight.x + 0.7 * SantaLayout::noseReach * flight.direction,
+            sim.effect->burst(2, sim.layers, flight.x + 0.7 * SantaLayout::noseReach * flight.direction,
                 flight.y + flight.bob - 4, -0.5 * flight.direction, 0.4);
         }
 
-        if (flight.x > 0.3 * width && flight.x < 0.7 * width) {
+        if (flight.x > 0.3 * sim.width && flight.x < 0.7 * sim.width) {
             flight.waveTime += dt;
             flight.wave = SantaLayout::waveFrame(flight.waveTime);
         } else {
@@ -137,31 +139,31 @@ void Simulation::stepSantaFlight(double dt)
                 = sideways * (1 - std::pow(giftSideDecay, fall)) / std::log(1 / giftSideDecay);
             if ((gx + flight.direction * travel - flight.giftTarget->x) * flight.direction >= 0) {
                 flight.dropped = true;
-                if (!gift) {
+                if (!sim.santaState.gift) {
                     SantaGift dropped;
                     dropped.x = gx;
                     dropped.y = gy;
                     dropped.vx = flightSpeed * flight.direction * 0.25;
                     dropped.vy = -giftLift;
-                    gift = dropped;
-                    giftsDropped += 1;
+                    sim.santaState.gift = dropped;
+                    sim.santaState.giftsDropped += 1;
                 }
             }
         }
-        ended = flight.direction < 0 ? flight.x < -farLimit : flight.x > width + farLimit;
+        ended = flight.direction < 0 ? flight.x < -farLimit : flight.x > sim.width + farLimit;
     }
 
     if (ended)
-        santa.reset();
+        sim.santaState.santa.reset();
     else
-        santa = flight;
+        sim.santaState.santa = flight;
 }
 
-void Simulation::startWishCatch(const WishStar& star)
+void startWishCatch(Simulation& sim, const WishStar& star)
 {
     SantaFlight flight;
-    if (star.x > width / 2) {
-        flight.x = width + entryX;
+    if (star.x > sim.width / 2) {
+        flight.x = sim.width + entryX;
         flight.direction = -1;
     } else {
         flight.x = -entryX;
@@ -169,48 +171,49 @@ void Simulation::startWishCatch(const WishStar& star)
     }
     // The gift hold point passes 4 pt below the star.
     flight.y = star.y - SantaLayout::giftHoldY + 4;
-    flight.cruiseY = std::max(topInset + SantaLayout::teamHeight + 10, star.y - SantaLayout::giftHoldY + 4);
+    flight.cruiseY
+        = std::max(sim.topInset + SantaLayout::teamHeight + 10, star.y - SantaLayout::giftHoldY + 4);
     flight.sent = true;
     flight.catchingWish = true;
-    santa = flight;
+    sim.santaState.santa = flight;
 }
 
-void Simulation::stepWishCatch(SantaFlight& flight, double dt)
+void stepWishCatch(Simulation& sim, SantaFlight& flight, double dt)
 {
     flight.x += flight.direction * catchSpeed * dt;
-    const double starX = wishStar ? wishStar->x : width / 2;
-    const double d = std::max(0.0, 1 - std::fabs(flight.x - starX) / (0.4 * width));
+    const double starX = sim.santaState.wishStar ? sim.santaState.wishStar->x : sim.width / 2;
+    const double d = std::max(0.0, 1 - std::fabs(flight.x - starX) / (0.4 * sim.width));
     flight.y = flight.cruiseY + 18 * d * d;
-    santaSparkleTrail(flight, dt);
+    santaSparkleTrail(sim, flight, dt);
 }
 
-void Simulation::santaSparkleTrail(const SantaFlight& flight, double dt)
+void santaSparkleTrail(Simulation& sim, const SantaFlight& flight, double dt)
 {
-    if (!(flight.x > -60 && flight.x < width + 60) || goldSparkles.size() > 149)
+    if (!(flight.x > -60 && flight.x < sim.width + 60) || sim.bellState.goldSparkles.size() > 149)
         return;
-    const double rate = reduceMotion ? 10 : 34;
+    const double rate = sim.reduceMotion ? 10 : 34;
     const double dir = flight.direction;
-    if (effect->random(0, 1) < rate * dt) {
+    if (sim.effect->random(0, 1) < rate * dt) {
         GoldSparkle sparkle;
-        sparkle.x = flight.x + effect->random(0.2, 0.9) * SantaLayout::noseReach * dir;
-        sparkle.y = flight.y + flight.bob - effect->random(0, 8);
-        sparkle.vx = -dir * effect->random(10, 40);
-        sparkle.vy = effect->random(10, 40);
-        sparkle.life = effect->random(0.9, 1.6);
-        sparkle.size = effect->random(3, 7);
-        sparkle.phase = effect->random(0, 6.3);
-        addGoldSparkle(sparkle);
+        sparkle.x = flight.x + sim.effect->random(0.2, 0.9) * SantaLayout::noseReach * dir;
+        sparkle.y = flight.y + flight.bob - sim.effect->random(0, 8);
+        sparkle.vx = -dir * sim.effect->random(10, 40);
+        sparkle.vy = sim.effect->random(10, 40);
+        sparkle.life = sim.effect->random(0.9, 1.6);
+        sparkle.size = sim.effect->random(3, 7);
+        sparkle.phase = sim.effect->random(0, 6.3);
+        addGoldSparkle(sim, sparkle);
     }
-    if (effect->random(0, 1) < 0.5 * rate * dt) {
+    if (sim.effect->random(0, 1) < 0.5 * rate * dt) {
         GoldSparkle glitter;
-        glitter.x = flight.x - effect->random(0.45, 0.85) * SantaLayout::teamLength * dir;
-        glitter.y = flight.y + flight.bob - effect->random(0, 14);
+        glitter.x = flight.x - sim.effect->random(0.45, 0.85) * SantaLayout::teamLength * dir;
+        glitter.y = flight.y + flight.bob - sim.effect->random(0, 14);
         glitter.vx = -20 * dir;
         glitter.vy = 30;
-        glitter.life = effect->random(0.6, 1.1);
-        glitter.size = effect->random(2, 5);
-        glitter.phase = effect->random(0, 6.3);
-        addGoldSparkle(glitter);
+        glitter.life = sim.effect->random(0.6, 1.1);
+        glitter.size = sim.effect->random(2, 5);
+        glitter.phase = sim.effect->random(0, 6.3);
+        addGoldSparkle(sim, glitter);
     }
 }
 

@@ -27,7 +27,7 @@ bool anySpanHolds(const Pile& pile, double x)
 
 } // namespace
 
-std::optional<double> Simulation::giftFootprintTop(const Pile& under, double x) const
+std::optional<double> giftFootprintTop(const Pile& under, double x)
 {
     auto top = under.surfaceY(x);
     if (!top)
@@ -39,102 +39,102 @@ std::optional<double> Simulation::giftFootprintTop(const Pile& under, double x) 
     return top;
 }
 
-bool Simulation::giftSpotClear(std::uint32_t surfaceID, double x, double top, double halfWidth) const
+bool giftSpotClear(const Simulation& sim, std::uint32_t surfaceID, double x, double top, double halfWidth)
 {
-    for (const ChristmasTree& tree : trees) {
+    for (const ChristmasTree& tree : sim.treeState.trees) {
         if (tree.surfaceID != surfaceID || tree.behindDock)
             continue;
         if (tree.shape().width / 2 + halfWidth + 6 > std::fabs(tree.x - x))
             return false;
     }
-    return std::none_of(balls.begin(), balls.end(), [&](const Snowball& ball) {
+    return std::none_of(sim.toys.balls.begin(), sim.toys.balls.end(), [&](const Snowball& ball) {
         return ball.state != Snowball::State::melting && ball.radius + halfWidth + 4 > std::fabs(ball.x - x)
             && std::fabs(ball.y - top) < 160;
     });
 }
 
-std::optional<GiftSpot> Simulation::giftSpot()
+std::optional<GiftSpot> giftSpot(Simulation& sim)
 {
-    const Pile* dockPile = dockBox ? pile(dockWindowID) : nullptr;
+    const Pile* dockPile = sim.dockBox ? sim.pile(dockWindowID) : nullptr;
     if (dockPile && dockPile->hasSpans()) {
         for (int attempt = 0; attempt < 30; ++attempt) {
-            const double x
-                = effect->random(dockBox->x + 0.25 * dockBox->width, dockBox->x + 0.75 * dockBox->width);
+            const double x = sim.effect->random(
+                sim.dockBox->x + 0.25 * sim.dockBox->width, sim.dockBox->x + 0.75 * sim.dockBox->width);
             const auto top = giftFootprintTop(*dockPile, x);
-            if (top && giftSpotClear(dockWindowID, x, *top, half))
+            if (top && giftSpotClear(sim, dockWindowID, x, *top, half))
                 return GiftSpot { x, *top };
         }
     }
     for (int attempt = 0; attempt < 80; ++attempt) {
-        const double x
-            = attempt < 40 ? effect->random(0.25 * width, 0.75 * width) : effect->random(75, width - 75);
-        const auto footprint = giftFootprintTop(*ground, x);
-        const double top = footprint ? *footprint : height;
-        if (anySpanHolds(*ground, x - half) && anySpanHolds(*ground, x + half)
-            && giftSpotClear(groundWindowID, x, top, half))
+        const double x = attempt < 40 ? sim.effect->random(0.25 * sim.width, 0.75 * sim.width)
+                                      : sim.effect->random(75, sim.width - 75);
+        const auto footprint = giftFootprintTop(*sim.ground, x);
+        const double top = footprint ? *footprint : sim.height;
+        if (anySpanHolds(*sim.ground, x - half) && anySpanHolds(*sim.ground, x + half)
+            && giftSpotClear(sim, groundWindowID, x, top, half))
             return GiftSpot { x, top };
     }
     return std::nullopt;
 }
 
-std::optional<PileSurface> Simulation::giftLanding(double x, double oldY, double newY)
+std::optional<PileSurface> giftLanding(Simulation& sim, double x, double oldY, double newY)
 {
     std::optional<PileSurface> landing;
-    for (const auto& candidate : visiblePiles) {
+    for (const auto& candidate : sim.visiblePiles) {
         const auto top = giftFootprintTop(*candidate, x);
         if (top && *top + 1 >= oldY && *top <= newY && (!landing || *top < landing->surfaceY))
             landing = PileSurface { candidate.get(), *top };
     }
-    if (!landing && newY >= height)
-        landing = PileSurface { ground.get(), height - 2 };
+    if (!landing && newY >= sim.height)
+        landing = PileSurface { sim.ground.get(), sim.height - 2 };
     return landing;
 }
 
-void Simulation::setDownBox(GiftSpot spot)
+void setDownBox(Simulation& sim, GiftSpot spot)
 {
     SantaGift box;
     box.x = spot.x;
     box.y = spot.top - setDownDrop;
     box.bounced = true;
-    gift = box;
+    sim.santaState.gift = box;
 }
 
-void Simulation::stepGift(double dt)
+void stepGift(Simulation& sim, double dt)
 {
-    SantaGift& g = *gift;
+    SantaGift& g = *sim.santaState.gift;
     g.stateTime += dt;
     switch (g.state) {
     case SantaGift::State::falling:
-        fallGift(dt);
+        fallGift(sim, dt);
         return;
     case SantaGift::State::resting:
-        restGift(dt);
+        restGift(sim, dt);
         return;
     case SantaGift::State::opening:
-        if (g.stateTime >= giftOpeningSeconds) {
+        if (g.stateTime >= Simulation::giftOpeningSeconds) {
             g.state = SantaGift::State::open;
             g.stateTime = 0;
-            giftsOpened += 1;
+            sim.santaState.giftsOpened += 1;
         }
         return;
     case SantaGift::State::open:
-        if (g.stateTime >= giftOpenSeconds) {
+        if (g.stateTime >= Simulation::giftOpenSeconds) {
             g.state = SantaGift::State::fading;
             g.stateTime = 0;
         }
         return;
     case SantaGift::State::fading:
-        if (g.stateTime >= giftFadeSeconds)
-            gift.reset();
+        if (g.stateTime >= Simulation::giftFadeSeconds)
+            sim.santaState.gift.reset();
         return;
     }
 }
 
-void Simulation::fallGift(double dt)
+void fallGift(Simulation& sim, double dt)
 {
-    SantaGift& g = *gift;
+    SantaGift& g = *sim.santaState.gift;
     if (g.parachute) {
-        if (const auto landed = stepParachuteGift(g, dt)) {
+        if (const auto landed = stepParachuteGift(sim, g, dt)) {
             g.y = landed->surfaceY;
             g.state = SantaGift::State::resting;
             g.stateTime = 0;
@@ -143,7 +143,7 @@ void Simulation::fallGift(double dt)
             g.spin = 0;
             g.parachute = false;
             g.landedByChute = true;
-            effect->burst(10, layers, g.x, g.y, 0, -1);
+            sim.effect->burst(10, sim.layers, g.x, g.y, 0, -1);
         }
     } else {
         const double oldY = g.y;
@@ -152,7 +152,7 @@ void Simulation::fallGift(double dt)
         g.y += g.vy * dt;
         g.vx *= std::pow(sideDecay, dt);
         g.spin += 0.4 * g.vx * dt;
-        if (const auto landed = giftLanding(g.x, oldY, g.y)) {
+        if (const auto landed = giftLanding(sim, g.x, oldY, g.y)) {
             g.y = landed->surfaceY;
             if (g.vy > hardLanding && !g.bounced) {
                 g.bounced = true;
@@ -166,28 +166,28 @@ void Simulation::fallGift(double dt)
                 g.vx = 0;
                 g.vy = 0;
                 g.spin = 0;
-                effect->burst(8, layers, g.x, g.y, 0, -1);
+                sim.effect->burst(8, sim.layers, g.x, g.y, 0, -1);
             }
         }
     }
-    if (g.x > -40 && g.x < width + 40)
+    if (g.x > -40 && g.x < sim.width + 40)
         return;
     // Off the screen's side: set down afresh at a free spot, or brought back in at the nearer side
     // when there is none, so an unopened gift is never lost.
-    if (const auto spot = giftSpot()) {
-        setDownBox(*spot);
+    if (const auto spot = giftSpot(sim)) {
+        setDownBox(sim, *spot);
         return;
     }
-    g.x = std::clamp(g.x, half, std::max(half, width - half));
+    g.x = std::clamp(g.x, half, std::max(half, sim.width - half));
     g.vx = 0;
     g.state = SantaGift::State::falling;
     g.surfaceID.reset();
 }
 
-void Simulation::restGift(double dt)
+void restGift(Simulation& sim, double dt)
 {
-    SantaGift& g = *gift;
-    const Pile* under = g.surfaceID ? pile(*g.surfaceID) : nullptr;
+    SantaGift& g = *sim.santaState.gift;
+    const Pile* under = g.surfaceID ? sim.pile(*g.surfaceID) : nullptr;
     if (!under) {
         g.state = SantaGift::State::falling;
         g.surfaceID.reset();
@@ -198,13 +198,14 @@ void Simulation::restGift(double dt)
                                             : under->innerWidth / 2;
     g.x = under->originX + g.offset;
 
-    if (under == ground.get() && dockBox && dockBox->x < g.x + half
-        && dockBox->x + dockBox->width > g.x - half) {
+    if (under == sim.ground.get() && sim.dockBox && sim.dockBox->x < g.x + half
+        && sim.dockBox->x + sim.dockBox->width > g.x - half) {
         // The Dock covers the box: it slides out to the nearer side, or climbs onto the Dock's snow.
-        const double middle = dockBox->x + dockBox->width / 2;
-        const double target = g.x < middle ? dockBox->x - half - 2 : dockBox->x + dockBox->width + half + 2;
-        const Pile* dockPile = pile(dockWindowID);
-        if (target >= half && target <= width - half) {
+        const double middle = sim.dockBox->x + sim.dockBox->width / 2;
+        const double target
+            = g.x < middle ? sim.dockBox->x - half - 2 : sim.dockBox->x + sim.dockBox->width + half + 2;
+        const Pile* dockPile = sim.pile(dockWindowID);
+        if (target >= half && target <= sim.width - half) {
             const double step = dockSlideSpeed * dt;
             g.x += std::clamp(target - g.x, -step, step);
             g.offset = g.x - under->originX;
@@ -224,29 +225,29 @@ void Simulation::restGift(double dt)
         return;
     }
     g.y = under->edgeY;
-    g.hidden = under == ground.get() ? !anySpanHolds(*under, g.x) : true;
+    g.hidden = under == sim.ground.get() ? !anySpanHolds(*under, g.x) : true;
 }
 
-bool Simulation::placeWaitingGift()
+bool placeWaitingGift(Simulation& sim)
 {
-    if (gift)
+    if (sim.santaState.gift)
         return false;
-    const auto spot = giftSpot();
+    const auto spot = giftSpot(sim);
     if (!spot)
         return false;
-    setDownBox(*spot);
+    setDownBox(sim, *spot);
     return true;
 }
 
-bool Simulation::placeWishScroll()
+bool placeWishScroll(Simulation& sim)
 {
-    if (gift && gift->isUnopened())
+    if (sim.santaState.gift && sim.santaState.gift->isUnopened())
         return false; // the gift that is out stays; the caller keeps the scroll waiting
     std::optional<GiftSpot> place;
-    if (gift)
-        place = GiftSpot { gift->x, gift->y };
+    if (sim.santaState.gift)
+        place = GiftSpot { sim.santaState.gift->x, sim.santaState.gift->y };
     else
-        place = giftSpot();
+        place = giftSpot(sim);
     if (!place)
         return false;
     SantaGift scroll;
@@ -254,43 +255,47 @@ bool Simulation::placeWishScroll()
     scroll.y = place->top - scrollDrop;
     scroll.bounced = true;
     scroll.scroll = true;
-    gift = scroll;
+    sim.santaState.gift = scroll;
     return true;
 }
 
-bool Simulation::giftHit(double x, double y) const
+bool giftHit(const Simulation& sim, double x, double y)
 {
-    if (snowPlayMelts || !gift || gift->state != SantaGift::State::resting || gift->hidden)
+    if (sim.snowPlayMelts || !sim.santaState.gift || sim.santaState.gift->state != SantaGift::State::resting
+        || sim.santaState.gift->hidden)
         return false;
-    const SantaGift& g = *gift;
+    const SantaGift& g = *sim.santaState.gift;
     if (g.scroll)
         return x >= g.x - 26 && x <= g.x + 110 && y >= g.y - 44 && y <= g.y + 3;
     return std::fabs(x - g.x) <= 37 && y >= g.y - 78 && y <= g.y + 3;
 }
 
-bool Simulation::openGift()
+bool openGift(Simulation& sim)
 {
-    if (snowPlayMelts || !gift || gift->state != SantaGift::State::resting || gift->hidden)
+    if (sim.snowPlayMelts || !sim.santaState.gift || sim.santaState.gift->state != SantaGift::State::resting
+        || sim.santaState.gift->hidden)
         return false;
-    SantaGift& g = *gift;
+    SantaGift& g = *sim.santaState.gift;
     g.stateTime = 0;
     if (g.scroll) {
         g.state = SantaGift::State::open;
-        giftsOpened += 1;
+        sim.santaState.giftsOpened += 1;
     } else {
         g.state = SantaGift::State::opening;
-        effect->burst(12, layers, g.x, g.y - SantaLayout::giftHeight, 0, -1);
+        sim.effect->burst(12, sim.layers, g.x, g.y - SantaLayout::giftHeight, 0, -1);
     }
-    lastPlayTime = time;
+    sim.foxState.lastPlayTime = sim.time;
     return true;
 }
 
-void Simulation::fadeOpenGift()
+void fadeOpenGift(Simulation& sim)
 {
-    if (!gift || (gift->state != SantaGift::State::opening && gift->state != SantaGift::State::open))
+    if (!sim.santaState.gift
+        || (sim.santaState.gift->state != SantaGift::State::opening
+            && sim.santaState.gift->state != SantaGift::State::open))
         return;
-    gift->state = SantaGift::State::fading;
-    gift->stateTime = 0;
+    sim.santaState.gift->state = SantaGift::State::fading;
+    sim.santaState.gift->stateTime = 0;
 }
 
 } // namespace kelvara

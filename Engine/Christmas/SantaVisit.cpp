@@ -33,28 +33,28 @@ GiftKind GiftKinds::fromStored(std::optional<std::int64_t> stored)
     return GiftKind::letter;
 }
 
-void Simulation::sendSantaVisit()
+void sendSantaVisit(Simulation& sim)
 {
     SantaFlight flight;
-    if (effect->random(0, 1) < 0.5) {
-        flight.x = width + SantaLayout::noseReach + 10;
+    if (sim.effect->random(0, 1) < 0.5) {
+        flight.x = sim.width + SantaLayout::noseReach + 10;
         flight.direction = -1;
     } else {
         flight.x = -(SantaLayout::noseReach + 10);
         flight.direction = 1;
     }
-    flight.cruiseY = std::max(topInset + SantaLayout::teamHeight + 24, 0.3 * height);
+    flight.cruiseY = std::max(sim.topInset + SantaLayout::teamHeight + 24, 0.3 * sim.height);
     flight.y = flight.cruiseY;
     flight.sent = true;
     flight.visit = true;
     flight.startX = flight.x;
-    santa = flight;
+    sim.santaState.santa = flight;
 }
 
-void Simulation::stepSantaVisit(SantaFlight& flight, double dt)
+void stepSantaVisit(Simulation& sim, SantaFlight& flight, double dt)
 {
     const double t = flight.time;
-    const double middle = width / 2;
+    const double middle = sim.width / 2;
     if (t < flyInSeconds) {
         const double u = 1 - t / flyInSeconds;
         flight.x = flight.startX + (middle - flight.startX) * (1 - u * u);
@@ -68,7 +68,7 @@ void Simulation::stepSantaVisit(SantaFlight& flight, double dt)
     } else {
         if (!flight.dropped) {
             flight.dropped = true;
-            dropVisitGift(flight);
+            dropVisitGift(sim, flight);
         }
         const double g = (t - leaveAt) / leaveSeconds;
         flight.x = middle + 26 * flight.direction
@@ -76,36 +76,37 @@ void Simulation::stepSantaVisit(SantaFlight& flight, double dt)
         flight.y = flight.cruiseY - 30 * g;
         flight.wave = 0;
     }
-    santaSparkleTrail(flight, dt);
+    santaSparkleTrail(sim, flight, dt);
 }
 
-bool Simulation::dropVisitGift(const SantaFlight& flight)
+bool dropVisitGift(Simulation& sim, const SantaFlight& flight)
 {
-    if (gift && gift->isUnopened())
+    if (sim.santaState.gift && sim.santaState.gift->isUnopened())
         return false; // the gift that is out stays; the caller keeps this one waiting
 
-    double targetX = width / 2;
-    if (slingshot && slingshot->phase != Slingshot::Phase::sinking) {
-        targetX = slingshot->x + (width / 2 > slingshot->x ? slingshotGiftGap : -slingshotGiftGap);
-    } else if (const auto spot = giftSpot()) {
+    double targetX = sim.width / 2;
+    if (sim.toys.slingshot && sim.toys.slingshot->phase != Slingshot::Phase::sinking) {
+        targetX = sim.toys.slingshot->x
+            + (sim.width / 2 > sim.toys.slingshot->x ? slingshotGiftGap : -slingshotGiftGap);
+    } else if (const auto spot = giftSpot(sim)) {
         targetX = spot->x;
     }
-    targetX = std::min(std::max(targetX, edgeKeep), width - edgeKeep);
+    targetX = std::min(std::max(targetX, edgeKeep), sim.width - edgeKeep);
 
     const double startX = flight.x - SantaLayout::giftHoldX * flight.direction;
     const double startY = flight.y + flight.bob + SantaLayout::giftHoldY;
 
     std::optional<double> top;
-    if (slingshot && slingshot->surfaceID) {
-        if (const Pile* under = pile(*slingshot->surfaceID)) {
+    if (sim.toys.slingshot && sim.toys.slingshot->surfaceID) {
+        if (const Pile* under = sim.pile(*sim.toys.slingshot->surfaceID)) {
             const auto surface = giftFootprintTop(*under, targetX);
             if (surface && *surface > startY + leastDrop)
                 top = surface;
         }
     }
     if (!top) {
-        top = height;
-        for (const auto& candidate : visiblePiles) {
+        top = sim.height;
+        for (const auto& candidate : sim.visiblePiles) {
             const auto surface = giftFootprintTop(*candidate, targetX);
             if (surface && *surface > startY + leastDrop)
                 top = std::min(*top, *surface);
@@ -121,12 +122,12 @@ bool Simulation::dropVisitGift(const SantaFlight& flight)
     dropped.targetX = targetX;
     dropped.targetTop = *top;
     dropped.descent = std::clamp((*top - startY) / 2.5, 160.0, 320.0);
-    gift = dropped;
-    visitGiftsDropped += 1;
+    sim.santaState.gift = dropped;
+    sim.santaState.visitGiftsDropped += 1;
     return true;
 }
 
-std::optional<PileSurface> Simulation::stepParachuteGift(SantaGift& chute, double dt)
+std::optional<PileSurface> stepParachuteGift(Simulation& sim, SantaGift& chute, double dt)
 {
     double remaining = chute.targetTop - chute.y;
     if (chute.descent >= 1)
@@ -134,8 +135,8 @@ std::optional<PileSurface> Simulation::stepParachuteGift(SantaGift& chute, doubl
     const double oldY = chute.y;
     chute.x += (chute.targetX - chute.x) / std::max(remaining, 0.25) * dt;
     chute.y += chute.descent * dt;
-    chute.spin = reduceMotion ? 0 : 0.14 * std::sin(2 * std::numbers::pi * chute.stateTime / 1.8);
-    return giftLanding(chute.x, oldY, chute.y);
+    chute.spin = sim.reduceMotion ? 0 : 0.14 * std::sin(2 * std::numbers::pi * chute.stateTime / 1.8);
+    return giftLanding(sim, chute.x, oldY, chute.y);
 }
 
 } // namespace kelvara

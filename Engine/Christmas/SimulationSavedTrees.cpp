@@ -11,11 +11,11 @@
 
 namespace kelvara {
 
-std::vector<SavedTree> Simulation::savedTrees() const
+std::vector<SavedTree> savedTrees(const Simulation& sim)
 {
     std::vector<SavedTree> saved;
-    saved.reserve(trees.size() + unplacedTrees.size());
-    for (const ChristmasTree& tree : trees) {
+    saved.reserve(sim.treeState.trees.size() + sim.treeState.unplacedTrees.size());
+    for (const ChristmasTree& tree : sim.treeState.trees) {
         SavedTree record;
         const bool standing = tree.state == ChristmasTree::State::standing;
         if (!standing || !tree.surfaceID || *tree.surfaceID == groundWindowID) {
@@ -24,7 +24,7 @@ std::vector<SavedTree> Simulation::savedTrees() const
             record.place = SavedSnowman::Place::dock();
         } else {
             record.place = SavedSnowman::Place::window(*tree.surfaceID);
-            if (const auto p = piles.find(*tree.surfaceID); p != piles.end())
+            if (const auto p = sim.piles.find(*tree.surfaceID); p != sim.piles.end())
                 record.windowWidth = p->second->lastFrame.width;
         }
         record.x = tree.x;
@@ -35,33 +35,34 @@ std::vector<SavedTree> Simulation::savedTrees() const
             record.behindDock = true;
         record.topper = tree.topper;
         // A star in flight or in the fox's mouth still belongs to its tree.
-        const bool starAway = (fallingStar && fallingStar->treeID == tree.id)
-            || (visitor && visitor->carryingStar && visitor->starTreeID == tree.id);
+        const bool starAway = (sim.treeState.fallingStar && sim.treeState.fallingStar->treeID == tree.id)
+            || (sim.foxState.visitor && sim.foxState.visitor->carryingStar
+                && sim.foxState.visitor->starTreeID == tree.id);
         if (!tree.topper && starAway)
             record.topper = ChristmasTree::Topper::star;
         record.ornaments = static_cast<int>(tree.ornaments.rawValue);
         record.seed = tree.seed;
         saved.push_back(record);
     }
-    saved.insert(saved.end(), unplacedTrees.begin(), unplacedTrees.end());
+    saved.insert(saved.end(), sim.treeState.unplacedTrees.begin(), sim.treeState.unplacedTrees.end());
     return saved;
 }
 
-int Simulation::restoreTrees(std::span<const SavedTree> saved)
+int restoreTrees(Simulation& sim, std::span<const SavedTree> saved)
 {
-    unplacedTrees.clear();
+    sim.treeState.unplacedTrees.clear();
     int restored = 0;
     for (const SavedTree& record : saved) {
         if (!std::isfinite(record.x) || !std::isfinite(record.offset))
             continue;
-        if (trees.size() >= ChristmasTree::maxTrees) {
+        if (sim.treeState.trees.size() >= ChristmasTree::maxTrees) {
             // Kept as it came, less what the file could not hold again.
             SavedTree kept = record;
             if (kept.height && !std::isfinite(*kept.height))
                 kept.height.reset();
             if (kept.windowWidth && !std::isfinite(*kept.windowWidth))
                 kept.windowWidth.reset();
-            unplacedTrees.push_back(kept);
+            sim.treeState.unplacedTrees.push_back(kept);
             continue;
         }
         const double h = ChristmasTree::clampHeight(record.height && std::isfinite(*record.height)
@@ -72,8 +73,8 @@ int Simulation::restoreTrees(std::span<const SavedTree> saved)
         std::optional<TreeSpot> spot;
         switch (record.place.kind) {
         case SavedSnowman::Place::Kind::dock: {
-            Pile* dock = pile(dockWindowID);
-            if (!dock || !dockBox || !(record.offset >= 0 && record.offset <= dock->innerWidth))
+            Pile* dock = sim.pile(dockWindowID);
+            if (!dock || !sim.dockBox || !(record.offset >= 0 && record.offset <= dock->innerWidth))
                 break;
             const double x = dock->originX + record.offset;
             const bool behind = record.behindDock.value_or(false);
@@ -82,13 +83,13 @@ int Simulation::restoreTrees(std::span<const SavedTree> saved)
             break;
         }
         case SavedSnowman::Place::Kind::ground:
-            if (record.x > pot && record.x + pot < width)
-                spot = TreeSpot { ground.get(), record.x, false };
+            if (record.x > pot && record.x + pot < sim.width)
+                spot = TreeSpot { sim.ground.get(), record.x, false };
             break;
         case SavedSnowman::Place::Kind::window: {
             const std::uint32_t id = record.place.windowID;
-            const auto found = id == dockWindowID ? piles.end() : piles.find(id);
-            if (found == piles.end())
+            const auto found = id == dockWindowID ? sim.piles.end() : sim.piles.find(id);
+            if (found == sim.piles.end())
                 break;
             Pile& p = *found->second;
             if (record.windowWidth && !(std::fabs(*record.windowWidth - p.lastFrame.width) < 1))
@@ -100,21 +101,21 @@ int Simulation::restoreTrees(std::span<const SavedTree> saved)
         }
         }
         if (!spot)
-            spot = findTreeSpot(std::nullopt, h);
+            spot = findTreeSpot(sim, std::nullopt, h);
         if (!spot) {
-            const double x = std::min(std::max(record.x, pot + 5), width - pot - 5);
-            spot = TreeSpot { ground.get(), x, false };
+            const double x = std::min(std::max(record.x, pot + 5), sim.width - pot - 5);
+            spot = TreeSpot { sim.ground.get(), x, false };
         }
 
         ChristmasTree tree;
-        tree.id = nextTreeID++;
+        tree.id = sim.treeState.nextTreeID++;
         tree.height = h;
         tree.topper = record.topper;
         tree.ornaments = ChristmasTree::Ornaments(record.ornaments);
         tree.seed = record.seed;
-        const std::size_t index = standNewTree(std::move(tree), *spot);
-        refitTree(index);
-        keepTreeOnPile(index);
+        const std::size_t index = standNewTree(sim, std::move(tree), *spot);
+        refitTree(sim, index);
+        keepTreeOnPile(sim, index);
         ++restored;
     }
     return restored;

@@ -23,12 +23,11 @@ bool contains(const WindowRect& w, Vec2 p)
     return w.x <= p.x && p.x < w.maxX() && w.y <= p.y && p.y < w.maxY();
 }
 
-} // namespace
-
-// Calls body with every window in front of the tree that overlaps its box (x ± halfBox, from 1.25 × height
-// above the base to 2 pt below it); the Dock stands in for its entry, or after the windows when unlisted.
+// Calls body with every window in front of the tree that overlaps its box (x ± halfBox, from 1.25 ×
+// sim.height above the base to 2 pt below it); the Dock stands in for its entry, or after the windows when
+// unlisted.
 template <typename Body>
-void Simulation::visitWindowsInFront(const ChristmasTree& tree, double halfBox, Body&& body) const
+void visitWindowsInFront(const Simulation& sim, const ChristmasTree& tree, double halfBox, Body&& body)
 {
     const bool groundLayer = inGroundLayer(tree);
     const auto overlaps = [&](const WindowRect& w) {
@@ -36,67 +35,70 @@ void Simulation::visitWindowsInFront(const ChristmasTree& tree, double halfBox, 
             && w.maxY() > tree.y - 1.25 * tree.height;
     };
     bool dockListed = false;
-    for (const WindowRect& listed : lastWindows) {
+    for (const WindowRect& listed : sim.lastWindows) {
         const bool isDock = listed.id == dockWindowID;
         dockListed = dockListed || isDock;
         if (!groundLayer && listed.id == *tree.surfaceID)
             return; // the tree's own window: the rest lie behind it
-        if (isDock && !dockBox)
+        if (isDock && !sim.dockBox)
             continue;
-        const WindowRect& w = isDock ? *dockBox : listed;
-        const bool mostlyOff = (w.y > height - 60 && w.maxY() > height + 40) || (w.x < -40 && w.maxX() < 60)
-            || (w.maxX() > width + 40 && w.x > width - 60);
+        const WindowRect& w = isDock ? *sim.dockBox : listed;
+        const bool mostlyOff = (w.y > sim.height - 60 && w.maxY() > sim.height + 40)
+            || (w.x < -40 && w.maxX() < 60) || (w.maxX() > sim.width + 40 && w.x > sim.width - 60);
         if (!mostlyOff && overlaps(w))
             body(w);
     }
-    if (groundLayer && !dockListed && dockBox) {
-        const WindowRect& dock = *dockBox;
+    if (groundLayer && !dockListed && sim.dockBox) {
+        const WindowRect& dock = *sim.dockBox;
         if (dock.x < tree.x + halfBox && dock.maxX() > tree.x - halfBox && dock.y < tree.y + 2)
             body(dock);
     }
 }
 
-bool Simulation::treeCovered(const ChristmasTree& tree, Vec2 point, double halfBox) const
+} // namespace
+
+bool treeCovered(const Simulation& sim, const ChristmasTree& tree, Vec2 point, double halfBox)
 {
     bool covered = false;
-    visitWindowsInFront(tree, halfBox, [&](const WindowRect& w) { covered = covered || contains(w, point); });
+    visitWindowsInFront(
+        sim, tree, halfBox, [&](const WindowRect& w) { covered = covered || contains(w, point); });
     return covered;
 }
 
-void Simulation::forEachWindowInFront(
-    const ChristmasTree& tree, const std::function<void(const WindowRect&)>& body) const
+void forEachWindowInFront(
+    const Simulation& sim, const ChristmasTree& tree, const std::function<void(const WindowRect&)>& body)
 {
-    visitWindowsInFront(tree, 0.6 * tree.shape().width, body);
+    visitWindowsInFront(sim, tree, 0.6 * tree.shape().width, body);
 }
 
-int Simulation::treeWindowOrder(const ChristmasTree& tree) const
+int treeWindowOrder(const Simulation& sim, const ChristmasTree& tree)
 {
     if (inGroundLayer(tree))
         return std::numeric_limits<int>::max();
-    const auto it = std::find_if(lastWindows.begin(), lastWindows.end(),
+    const auto it = std::find_if(sim.lastWindows.begin(), sim.lastWindows.end(),
         [&tree](const WindowRect& w) { return w.id == *tree.surfaceID; });
-    if (it == lastWindows.end())
+    if (it == sim.lastWindows.end())
         return std::numeric_limits<int>::max() - 1;
-    return static_cast<int>(it - lastWindows.begin());
+    return static_cast<int>(it - sim.lastWindows.begin());
 }
 
-bool Simulation::dockCoversTree(const ChristmasTree& tree) const
+bool dockCoversTree(const Simulation& sim, const ChristmasTree& tree)
 {
-    if (!dockBox || !(tree.behindDock || tree.surfaceID == groundWindowID))
+    if (!sim.dockBox || !(tree.behindDock || tree.surfaceID == groundWindowID))
         return false;
     const double half = tree.shape().width / 2;
-    return dockBox->x < tree.x + half && dockBox->maxX() > tree.x - half && dockBox->y < tree.y;
+    return sim.dockBox->x < tree.x + half && sim.dockBox->maxX() > tree.x - half && sim.dockBox->y < tree.y;
 }
 
-std::optional<std::size_t> Simulation::treeAt(double x, double y) const
+std::optional<std::size_t> treeAt(const Simulation& sim, double x, double y)
 {
-    if (snowPlayMelts || y < topInset)
+    if (sim.snowPlayMelts || y < sim.topInset)
         return std::nullopt;
-    for (std::size_t n = trees.size(); n-- > 0;) {
-        const ChristmasTree& tree = trees[n];
+    for (std::size_t n = sim.treeState.trees.size(); n-- > 0;) {
+        const ChristmasTree& tree = sim.treeState.trees[n];
         if (tree.state != ChristmasTree::State::standing || tree.hidden || !tree.contains(x, y))
             continue;
-        if (!treeCovered(tree, { x, y }, 0.6 * tree.shape().width))
+        if (!treeCovered(sim, tree, { x, y }, 0.6 * tree.shape().width))
             return n;
     }
     return std::nullopt;

@@ -37,22 +37,22 @@ double highestUnderFoot(const Pile& pile, double x, double surface, double potHa
 
 } // namespace
 
-std::optional<std::size_t> Simulation::treeIndex(std::uint32_t id) const
+std::optional<std::size_t> treeIndex(const Simulation& sim, std::uint32_t id)
 {
-    const auto it
-        = std::find_if(trees.begin(), trees.end(), [id](const ChristmasTree& t) { return t.id == id; });
-    if (it == trees.end())
+    const auto it = std::find_if(sim.treeState.trees.begin(), sim.treeState.trees.end(),
+        [id](const ChristmasTree& t) { return t.id == id; });
+    if (it == sim.treeState.trees.end())
         return std::nullopt;
-    return static_cast<std::size_t>(it - trees.begin());
+    return static_cast<std::size_t>(it - sim.treeState.trees.begin());
 }
 
-bool Simulation::treeSpotPasses(const Pile& p, bool behindDock, double x, double treeHeight,
-    std::optional<std::uint32_t> except, bool onGroundAlready) const
+bool treeSpotPasses(const Simulation& sim, const Pile& p, bool behindDock, double x, double treeHeight,
+    std::optional<std::uint32_t> except, bool onGroundAlready)
 {
     const TreeShape shape(treeHeight);
     const double w = shape.width;
     const double pot = shape.potHalfWidth;
-    if (!(x - w / 2 > 4 && x + w / 2 < width - 4))
+    if (!(x - w / 2 > 4 && x + w / 2 < sim.width - 4))
         return false;
     const bool isDock = p.windowID == dockWindowID;
     double base = p.edgeY;
@@ -73,15 +73,15 @@ bool Simulation::treeSpotPasses(const Pile& p, bool behindDock, double x, double
                 return false;
         }
     } else {
-        if (!isDock || !dockBox)
+        if (!isDock || !sim.dockBox)
             return false;
-        if (!(dockBox->x + pot / 2 <= x && x <= dockBox->maxX() - pot / 2))
+        if (!(sim.dockBox->x + pot / 2 <= x && x <= sim.dockBox->maxX() - pot / 2))
             return false;
-        base = dockBox->y + std::min(0.2 * treeHeight + 4, dockBox->height);
+        base = sim.dockBox->y + std::min(0.2 * treeHeight + 4, sim.dockBox->height);
     }
-    if (!(base - treeHeight - std::max(0.19 * treeHeight, 10.0) >= topInset + 4))
+    if (!(base - treeHeight - std::max(0.19 * treeHeight, 10.0) >= sim.topInset + 4))
         return false;
-    for (const ChristmasTree& other : trees) {
+    for (const ChristmasTree& other : sim.treeState.trees) {
         if (other.id == except || other.state != ChristmasTree::State::standing
             || other.surfaceID != p.windowID || other.behindDock != behindDock)
             continue;
@@ -91,20 +91,21 @@ bool Simulation::treeSpotPasses(const Pile& p, bool behindDock, double x, double
     return true;
 }
 
-bool Simulation::treeSpotBlocked(const Pile& p, bool behindDock, double x, double treeHeight) const
+bool treeSpotBlocked(const Simulation& sim, const Pile& p, bool behindDock, double x, double treeHeight)
 {
     const TreeShape shape(treeHeight);
     const double w = shape.width;
     const bool groundLayer = behindDock || p.windowID == groundWindowID;
-    const double base
-        = behindDock && dockBox ? dockBox->y + std::min(0.2 * treeHeight + 4, dockBox->height) : p.edgeY;
-    for (const WindowRect& window : lastWindows) {
+    const double base = behindDock && sim.dockBox
+        ? sim.dockBox->y + std::min(0.2 * treeHeight + 4, sim.dockBox->height)
+        : p.edgeY;
+    for (const WindowRect& window : sim.lastWindows) {
         if (window.id == dockWindowID) {
             if (groundLayer)
                 continue;
             break; // on the Dock only the windows listed before it are in front
         }
-        if (mostlyOffScreen(window, width, height))
+        if (mostlyOffScreen(window, sim.width, sim.height))
             continue;
         if (x - 0.3 * w < window.maxX() && window.x < x + 0.3 * w && window.y < base - 4
             && window.maxY() > base - 0.9 * treeHeight)
@@ -112,22 +113,22 @@ bool Simulation::treeSpotBlocked(const Pile& p, bool behindDock, double x, doubl
     }
     if (behindDock)
         return false;
-    for (const Snowball& ball : balls) {
+    for (const Snowball& ball : sim.toys.balls) {
         if (ball.state != Snowball::State::melting && std::fabs(ball.x - x) < ball.radius + w / 2
             && ball.y > p.edgeY - 160)
             return true;
     }
-    return visitor && std::fabs(visitor->x - x) < 40 + w / 2;
+    return sim.foxState.visitor && std::fabs(sim.foxState.visitor->x - x) < 40 + w / 2;
 }
 
-std::optional<TreeSpot> Simulation::findTreeSpot(std::optional<std::uint32_t> except, double treeHeight)
+std::optional<TreeSpot> findTreeSpot(Simulation& sim, std::optional<std::uint32_t> except, double treeHeight)
 {
     const auto search = [&](Pile& p, bool behindDock, double centre) -> std::optional<TreeSpot> {
         const auto fits = [&](double x) {
-            return treeSpotPasses(p, behindDock, x, treeHeight, except, false)
-                && !treeSpotBlocked(p, behindDock, x, treeHeight);
+            return treeSpotPasses(sim, p, behindDock, x, treeHeight, except, false)
+                && !treeSpotBlocked(sim, p, behindDock, x, treeHeight);
         };
-        for (double d = 0; d < width; d += 6) {
+        for (double d = 0; d < sim.width; d += 6) {
             if (d == 0) {
                 if (fits(centre))
                     return TreeSpot { &p, centre, behindDock };
@@ -140,12 +141,12 @@ std::optional<TreeSpot> Simulation::findTreeSpot(std::optional<std::uint32_t> ex
         }
         return std::nullopt;
     };
-    if (ground->hasSpans()) {
-        if (const auto spot = search(*ground, false, width / 3))
+    if (sim.ground->hasSpans()) {
+        if (const auto spot = search(*sim.ground, false, sim.width / 3))
             return spot;
     }
-    Pile* dock = pile(dockWindowID);
-    if (dock && dock->hasSpans() && dockBox) {
+    Pile* dock = sim.pile(dockWindowID);
+    if (dock && dock->hasSpans() && sim.dockBox) {
         const double centre = dock->originX + dock->innerWidth / 2;
         if (const auto spot = search(*dock, true, centre))
             return spot;
@@ -155,9 +156,9 @@ std::optional<TreeSpot> Simulation::findTreeSpot(std::optional<std::uint32_t> ex
     return std::nullopt;
 }
 
-void Simulation::settleTree(std::size_t index, Pile& p, bool behindDock, double x)
+void settleTree(Simulation& sim, std::size_t index, Pile& p, bool behindDock, double x)
 {
-    ChristmasTree& tree = trees[index];
+    ChristmasTree& tree = sim.treeState.trees[index];
     tree.state = ChristmasTree::State::standing;
     tree.surfaceID = p.windowID;
     tree.behindDock = behindDock;
@@ -166,24 +167,24 @@ void Simulation::settleTree(std::size_t index, Pile& p, bool behindDock, double 
     tree.vy = 0;
 }
 
-void Simulation::keepTreeOnPile(std::size_t index)
+void keepTreeOnPile(Simulation& sim, std::size_t index)
 {
-    ChristmasTree& tree = trees[index];
+    ChristmasTree& tree = sim.treeState.trees[index];
     if (tree.state != ChristmasTree::State::standing)
         return;
     if (tree.behindDock) {
-        const Pile* dock = pile(dockWindowID);
-        if (dockBox && dock) {
+        const Pile* dock = sim.pile(dockWindowID);
+        if (sim.dockBox && dock) {
             tree.offset = std::clamp(tree.offset, 0.0, std::max(dock->innerWidth, 0.0));
             tree.x = dock->originX + tree.offset;
-            tree.y = dockBox->y + std::min(0.2 * tree.height + 4, dockBox->height);
+            tree.y = sim.dockBox->y + std::min(0.2 * tree.height + 4, sim.dockBox->height);
         } else {
-            tree.y = height;
+            tree.y = sim.height;
         }
         tree.hidden = false;
         return;
     }
-    const Pile* p = tree.surfaceID ? pile(*tree.surfaceID) : nullptr;
+    const Pile* p = tree.surfaceID ? sim.pile(*tree.surfaceID) : nullptr;
     if (!p) {
         tree.state = ChristmasTree::State::falling;
         tree.surfaceID.reset();
@@ -209,34 +210,34 @@ void Simulation::keepTreeOnPile(std::size_t index)
     }
 }
 
-void Simulation::refitTree(std::size_t index)
+void refitTree(Simulation& sim, std::size_t index)
 {
-    ChristmasTree& tree = trees[index];
+    ChristmasTree& tree = sim.treeState.trees[index];
     if (tree.state != ChristmasTree::State::standing || !tree.surfaceID)
         return;
-    Pile* p = pile(*tree.surfaceID);
-    if (!p || (tree.behindDock && !dockBox))
+    Pile* p = sim.pile(*tree.surfaceID);
+    if (!p || (tree.behindDock && !sim.dockBox))
         return;
     const std::uint32_t id = tree.id;
     const bool onGround = !tree.behindDock && p->windowID == groundWindowID;
-    if (treeSpotPasses(*p, tree.behindDock, tree.x, tree.height, id, onGround))
+    if (treeSpotPasses(sim, *p, tree.behindDock, tree.x, tree.height, id, onGround))
         return;
-    for (double d = 4; d < width; d += 4) {
+    for (double d = 4; d < sim.width; d += 4) {
         for (const double x : { tree.x - d, tree.x + d }) {
-            if (treeSpotPasses(*p, tree.behindDock, x, tree.height, id, false)) {
+            if (treeSpotPasses(sim, *p, tree.behindDock, x, tree.height, id, false)) {
                 tree.x = x;
                 tree.offset = x - p->originX;
                 return;
             }
         }
     }
-    if (const auto spot = findTreeSpot(id, tree.height))
-        settleTree(index, *spot->pile, spot->behindDock, spot->x);
+    if (const auto spot = findTreeSpot(sim, id, tree.height))
+        settleTree(sim, index, *spot->pile, spot->behindDock, spot->x);
 }
 
-void Simulation::landTree(std::size_t index, Pile& p, double y)
+void landTree(Simulation& sim, std::size_t index, Pile& p, double y)
 {
-    ChristmasTree& tree = trees[index];
+    ChristmasTree& tree = sim.treeState.trees[index];
     tree.state = ChristmasTree::State::standing;
     tree.surfaceID = p.windowID;
     tree.offset = tree.x - p.originX;
@@ -244,13 +245,13 @@ void Simulation::landTree(std::size_t index, Pile& p, double y)
     tree.vy = 0;
     tree.swayStrength = 0.06;
     tree.swayTime = 0;
-    effect->burst(8, layers, tree.x, tree.y, 0, -1);
-    refitTree(index);
+    sim.effect->burst(8, sim.layers, tree.x, tree.y, 0, -1);
+    refitTree(sim, index);
 }
 
-void Simulation::fallTree(std::size_t index, double dt)
+void fallTree(Simulation& sim, std::size_t index, double dt)
 {
-    ChristmasTree& tree = trees[index];
+    ChristmasTree& tree = sim.treeState.trees[index];
     const double previousY = tree.y;
     tree.vy = std::min(tree.vy + gravity * dt, fastestFall);
     tree.y += tree.vy * dt;
@@ -258,7 +259,7 @@ void Simulation::fallTree(std::size_t index, double dt)
 
     Pile* best = nullptr;
     double bestTop = std::numeric_limits<double>::infinity();
-    for (const auto& visible : visiblePiles) {
+    for (const auto& visible : sim.visiblePiles) {
         Pile& p = *visible;
         const auto s = p.surfaceY(tree.x);
         if (!s)
@@ -275,120 +276,121 @@ void Simulation::fallTree(std::size_t index, double dt)
         }
     }
     if (best) {
-        landTree(index, *best, bestTop + potSink);
+        landTree(sim, index, *best, bestTop + potSink);
         return;
     }
-    if (tree.y < height)
+    if (tree.y < sim.height)
         return;
-    Pile* dock = pile(dockWindowID);
-    if (dock && dockBox && dockBox->x <= tree.x && tree.x <= dockBox->maxX()) {
-        settleTree(index, *dock, true, tree.x);
-        refitTree(index);
-        keepTreeOnPile(index);
+    Pile* dock = sim.pile(dockWindowID);
+    if (dock && sim.dockBox && sim.dockBox->x <= tree.x && tree.x <= sim.dockBox->maxX()) {
+        settleTree(sim, index, *dock, true, tree.x);
+        refitTree(sim, index);
+        keepTreeOnPile(sim, index);
         return;
     }
-    landTree(index, *ground, height);
+    landTree(sim, index, *sim.ground, sim.height);
 }
 
-std::size_t Simulation::standNewTree(ChristmasTree tree, const TreeSpot& spot)
+std::size_t standNewTree(Simulation& sim, ChristmasTree tree, const TreeSpot& spot)
 {
     tree.x = spot.x;
     tree.y = spot.pile->edgeY;
-    tree.lastTouched = time;
-    tree.born = time;
-    trees.push_back(std::move(tree));
-    const std::size_t index = trees.size() - 1;
-    settleTree(index, *spot.pile, spot.behindDock, spot.x);
+    tree.lastTouched = sim.time;
+    tree.born = sim.time;
+    sim.treeState.trees.push_back(std::move(tree));
+    const std::size_t index = sim.treeState.trees.size() - 1;
+    settleTree(sim, index, *spot.pile, spot.behindDock, spot.x);
     return index;
 }
 
-TreeAddResult Simulation::addTree()
+TreeAddResult addTree(Simulation& sim)
 {
-    if (trees.size() >= ChristmasTree::maxTrees)
+    if (sim.treeState.trees.size() >= ChristmasTree::maxTrees)
         return TreeAddResult::tooMany();
-    if (snowPlayMelts)
+    if (sim.snowPlayMelts)
         return TreeAddResult::noRoom();
-    const auto spot = findTreeSpot(std::nullopt, ChristmasTree::addedHeight);
+    const auto spot = findTreeSpot(sim, std::nullopt, ChristmasTree::addedHeight);
     if (!spot)
         return TreeAddResult::noRoom();
 
     ChristmasTree tree;
-    tree.id = nextTreeID++;
+    tree.id = sim.treeState.nextTreeID++;
     tree.height = ChristmasTree::addedHeight;
     tree.topper = ChristmasTree::addedTopper;
     tree.ornaments = ChristmasTree::addedOrnaments;
-    tree.seed = treeRandom.next();
+    tree.seed = sim.treeState.treeRandom.next();
     tree.swayStrength = 0.07;
-    const std::size_t index = standNewTree(std::move(tree), *spot);
-    keepTreeOnPile(index);
-    const ChristmasTree& added = trees[index];
-    effect->burst(14, layers, added.x, added.y - 130, 0, -1);
-    lastPlayTime = time;
+    const std::size_t index = standNewTree(sim, std::move(tree), *spot);
+    keepTreeOnPile(sim, index);
+    const ChristmasTree& added = sim.treeState.trees[index];
+    sim.effect->burst(14, sim.layers, added.x, added.y - 130, 0, -1);
+    sim.foxState.lastPlayTime = sim.time;
     return TreeAddResult::added(added.id);
 }
 
-void Simulation::setTreeBehindDock(std::uint32_t id, bool behind)
+void setTreeBehindDock(Simulation& sim, std::uint32_t id, bool behind)
 {
-    const auto index = treeIndex(id);
+    const auto index = treeIndex(sim, id);
     if (!index)
         return;
-    ChristmasTree& tree = trees[*index];
+    ChristmasTree& tree = sim.treeState.trees[*index];
     if (tree.state != ChristmasTree::State::standing || tree.surfaceID != dockWindowID
         || tree.behindDock == behind)
         return;
     tree.behindDock = behind;
     tree.swayStrength = 0.05;
     tree.swayTime = 0;
-    tree.lastTouched = time;
-    refitTree(*index);
-    keepTreeOnPile(*index);
+    tree.lastTouched = sim.time;
+    refitTree(sim, *index);
+    keepTreeOnPile(sim, *index);
 }
 
-void Simulation::stepTrees(double dt)
+void stepTrees(Simulation& sim, double dt)
 {
-    for (ChristmasTree& tree : trees) {
+    for (ChristmasTree& tree : sim.treeState.trees) {
         if (tree.knockAge < 10)
             tree.knockAge += dt;
     }
-    for (TreeSplash& splash : treeSplashes)
+    for (TreeSplash& splash : sim.treeState.treeSplashes)
         splash.age += dt;
-    std::erase_if(treeSplashes, [](const TreeSplash& s) { return s.age >= TreeSplash::lifetime; });
+    std::erase_if(
+        sim.treeState.treeSplashes, [](const TreeSplash& s) { return s.age >= TreeSplash::lifetime; });
 
-    const bool missing = std::any_of(
-        trees.begin(), trees.end(), [](const ChristmasTree& t) { return !t.missingBaubles.empty(); });
-    if (!treeCascades.empty() || !fallingBaubles.empty() || missing)
-        stepTreeCascades(dt);
+    const bool missing = std::any_of(sim.treeState.trees.begin(), sim.treeState.trees.end(),
+        [](const ChristmasTree& t) { return !t.missingBaubles.empty(); });
+    if (!sim.treeState.treeCascades.empty() || !sim.treeState.fallingBaubles.empty() || missing)
+        stepTreeCascades(sim, dt);
 
-    for (std::size_t i = 0; i < trees.size(); ++i) {
-        ChristmasTree& tree = trees[i];
+    for (std::size_t i = 0; i < sim.treeState.trees.size(); ++i) {
+        ChristmasTree& tree = sim.treeState.trees[i];
         tree.swayTime += dt;
         if (tree.swayTime > 3)
             tree.swayStrength = 0;
         if (tree.state == ChristmasTree::State::held)
             continue;
         if (tree.state == ChristmasTree::State::standing)
-            keepTreeOnPile(i);
+            keepTreeOnPile(sim, i);
         else
-            fallTree(i, dt);
-        ChristmasTree& moved = trees[i];
-        if (isSnowing) {
-            if (!snowPlayMelts && moved.state == ChristmasTree::State::standing && !moved.hidden)
-                moved.snow = std::min(moved.snow + amount * dt / 168, 1.0);
+            fallTree(sim, i, dt);
+        ChristmasTree& moved = sim.treeState.trees[i];
+        if (sim.isSnowing) {
+            if (!sim.snowPlayMelts && moved.state == ChristmasTree::State::standing && !moved.hidden)
+                moved.snow = std::min(moved.snow + sim.amount * dt / 168, 1.0);
         } else {
             moved.snow = std::max(moved.snow - dt / 120, 0.0);
         }
     }
 
-    if (fallingStar)
-        stepFallingStar(dt);
+    if (sim.treeState.fallingStar)
+        stepFallingStar(sim, dt);
 
-    if (time >= nextTreeFitCheck) {
-        nextTreeFitCheck = time + 1;
-        for (std::size_t i = 0; i < trees.size(); ++i) {
-            const ChristmasTree& tree = trees[i];
+    if (sim.time >= sim.treeState.nextTreeFitCheck) {
+        sim.treeState.nextTreeFitCheck = sim.time + 1;
+        for (std::size_t i = 0; i < sim.treeState.trees.size(); ++i) {
+            const ChristmasTree& tree = sim.treeState.trees[i];
             const bool groundOrDock = tree.surfaceID == groundWindowID || tree.surfaceID == dockWindowID;
             if (tree.state == ChristmasTree::State::standing && !tree.hidden && groundOrDock)
-                refitTree(i);
+                refitTree(sim, i);
         }
     }
 }

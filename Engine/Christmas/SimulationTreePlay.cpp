@@ -19,102 +19,103 @@ constexpr double foxCatchReach = 432.0 / 7; // above the fox's feet
 // The star goes back on its tree, if the tree is still there and has not got another topper meanwhile.
 void returnStar(Simulation& world, std::optional<std::uint32_t> treeID)
 {
-    const auto index = treeID ? world.treeIndex(*treeID) : std::nullopt;
-    if (!index || world.trees[*index].topper)
+    const auto index = treeID ? treeIndex(world, *treeID) : std::nullopt;
+    if (!index || world.treeState.trees[*index].topper)
         return;
-    ChristmasTree& tree = world.trees[*index];
+    ChristmasTree& tree = world.treeState.trees[*index];
     tree.topper = ChristmasTree::Topper::star;
     world.effect->burst(10, world.layers, tree.x, tree.y - tree.height, 0, -1);
 }
 
 } // namespace
 
-bool Simulation::pickUpTree(std::uint32_t id, double px, double py)
+bool pickUpTree(Simulation& sim, std::uint32_t id, double px, double py)
 {
-    if (heldBallID || heldTreeID)
+    if (sim.toys.heldBallID || sim.treeState.heldTreeID)
         return false;
-    const auto index = treeIndex(id);
-    if (!index || trees[*index].state != ChristmasTree::State::standing)
+    const auto index = treeIndex(sim, id);
+    if (!index || sim.treeState.trees[*index].state != ChristmasTree::State::standing)
         return false;
-    ChristmasTree& tree = trees[*index];
+    ChristmasTree& tree = sim.treeState.trees[*index];
     tree.state = ChristmasTree::State::held;
-    std::erase_if(treeSplashes, [id](const TreeSplash& s) { return s.treeID == id; });
+    std::erase_if(sim.treeState.treeSplashes, [id](const TreeSplash& s) { return s.treeID == id; });
     tree.surfaceID.reset();
     tree.behindDock = false;
     tree.hidden = false;
-    shakeTreeSnow(*index, static_cast<int>(tree.snow * 30) + 6);
+    shakeTreeSnow(sim, *index, static_cast<int>(tree.snow * 30) + 6);
     tree.swayStrength = 0.08;
     tree.swayTime = 0;
-    tree.lastTouched = time;
-    heldTreeID = id;
-    heldTreeOffset = { tree.x - px, tree.y - py };
-    lastPlayTime = time;
+    tree.lastTouched = sim.time;
+    sim.treeState.heldTreeID = id;
+    sim.treeState.heldTreeOffset = { tree.x - px, tree.y - py };
+    sim.foxState.lastPlayTime = sim.time;
     return true;
 }
 
-void Simulation::dragHeldTree(double px, double py)
+void dragHeldTree(Simulation& sim, double px, double py)
 {
-    const auto index = heldTreeID ? treeIndex(*heldTreeID) : std::nullopt;
+    const auto index = sim.treeState.heldTreeID ? treeIndex(sim, *sim.treeState.heldTreeID) : std::nullopt;
     if (!index) {
-        heldTreeID.reset();
+        sim.treeState.heldTreeID.reset();
         return;
     }
-    ChristmasTree& tree = trees[*index];
+    ChristmasTree& tree = sim.treeState.trees[*index];
     const double half = tree.shape().width / 2;
-    tree.x = std::min(std::max(px + heldTreeOffset.x, half), width - half);
-    tree.y = std::min(std::max(py + heldTreeOffset.y, topInset + tree.height), height);
+    tree.x = std::min(std::max(px + sim.treeState.heldTreeOffset.x, half), sim.width - half);
+    tree.y = std::min(std::max(py + sim.treeState.heldTreeOffset.y, sim.topInset + tree.height), sim.height);
 }
 
-void Simulation::dropHeldTree()
+void dropHeldTree(Simulation& sim)
 {
-    if (!heldTreeID)
+    if (!sim.treeState.heldTreeID)
         return;
-    const auto index = treeIndex(*heldTreeID);
-    heldTreeID.reset();
+    const auto index = treeIndex(sim, *sim.treeState.heldTreeID);
+    sim.treeState.heldTreeID.reset();
     if (!index)
         return;
-    ChristmasTree& tree = trees[*index];
-    tree.lastTouched = time;
-    lastPlayTime = time;
-    Pile* dock = pile(dockWindowID);
-    if (dockBox && dock && dockBox->x <= tree.x && tree.x <= dockBox->maxX()
-        && tree.y > dockBox->y + std::min(0.3 * dockBox->height, 24.0)) {
-        settleTree(*index, *dock, true, tree.x);
-        trees[*index].swayStrength = 0.06;
-        trees[*index].swayTime = 0;
-        refitTree(*index);
-        keepTreeOnPile(*index);
+    ChristmasTree& tree = sim.treeState.trees[*index];
+    tree.lastTouched = sim.time;
+    sim.foxState.lastPlayTime = sim.time;
+    Pile* dock = sim.pile(dockWindowID);
+    if (sim.dockBox && dock && sim.dockBox->x <= tree.x && tree.x <= sim.dockBox->maxX()
+        && tree.y > sim.dockBox->y + std::min(0.3 * sim.dockBox->height, 24.0)) {
+        settleTree(sim, *index, *dock, true, tree.x);
+        sim.treeState.trees[*index].swayStrength = 0.06;
+        sim.treeState.trees[*index].swayTime = 0;
+        refitTree(sim, *index);
+        keepTreeOnPile(sim, *index);
         return;
     }
     tree.state = ChristmasTree::State::falling;
     tree.vy = 0;
 }
 
-void Simulation::splashTree(std::size_t index, const Snowball& ball, double x, double y)
+void splashTree(Simulation& sim, std::size_t index, const Snowball& ball, double x, double y)
 {
-    if (index >= trees.size())
+    if (index >= sim.treeState.trees.size())
         return;
-    ChristmasTree& tree = trees[index];
+    ChristmasTree& tree = sim.treeState.trees[index];
     const double ballSpeed = std::hypot(ball.vx, ball.vy);
     const double scale = tree.scale();
     const double e = std::clamp(ball.radius / 9, 0.7, 1.6);
     if (tree.snow > 0.05) {
         const double shed = std::min(0.25 * e, tree.snow);
         tree.snow -= shed;
-        effect->burst(static_cast<int>(shed * 60) + 10, layers, x, y, ball.vx >= 0 ? 0.35 : -0.35, 0.55);
+        sim.effect->burst(
+            static_cast<int>(shed * 60) + 10, sim.layers, x, y, ball.vx >= 0 ? 0.35 : -0.35, 0.55);
     } else {
-        if (treeSplashes.size() >= mostSplashes)
-            treeSplashes.erase(treeSplashes.begin());
+        if (sim.treeState.treeSplashes.size() >= mostSplashes)
+            sim.treeState.treeSplashes.erase(sim.treeState.treeSplashes.begin());
         TreeSplash splash;
         splash.treeID = tree.id;
         splash.x = (x - tree.x) / scale;
         splash.y = (y - tree.y) / scale;
         splash.radius = 1.25 * ball.radius / scale;
-        splash.slide = effect->random(10, 22) / scale;
-        treeSplashes.push_back(splash);
+        splash.slide = sim.effect->random(10, 22) / scale;
+        sim.treeState.treeSplashes.push_back(splash);
         const double dx = ballSpeed > 0 ? ball.vx / ballSpeed : 0;
         const double dy = ballSpeed > 0 ? ball.vy / ballSpeed : 0;
-        effect->burst(static_cast<int>((e - 0.7) * 8) + 12, layers, x, y, dx, dy);
+        sim.effect->burst(static_cast<int>((e - 0.7) * 8) + 12, sim.layers, x, y, dx, dy);
     }
     const double current = tree.swayStrength * std::exp(-2.2 * tree.swayTime);
     tree.swayStrength = std::max(current, std::min(ballSpeed / 40000 + 0.025, 0.07));
@@ -123,25 +124,25 @@ void Simulation::splashTree(std::size_t index, const Snowball& ball, double x, d
     tree.knockY = (y - tree.y) / scale;
     tree.knockStrength = std::min(ballSpeed / 2400 + 0.45, 1.0);
     tree.knockAge = 0;
-    tree.lastTouched = time;
-    lastPlayTime = time;
+    tree.lastTouched = sim.time;
+    sim.foxState.lastPlayTime = sim.time;
 }
 
-void Simulation::shakeTreeSnow(std::size_t index, int flakes)
+void shakeTreeSnow(Simulation& sim, std::size_t index, int flakes)
 {
-    if (index >= trees.size())
+    if (index >= sim.treeState.trees.size())
         return;
-    ChristmasTree& tree = trees[index];
+    ChristmasTree& tree = sim.treeState.trees[index];
     if (tree.snow > 0.05)
-        effect->burst(flakes, layers, tree.x, tree.y - 0.55 * tree.height, 0, 0.4);
+        sim.effect->burst(flakes, sim.layers, tree.x, tree.y - 0.55 * tree.height, 0, 0.4);
     tree.snow = 0;
 }
 
-void Simulation::editTree(std::uint32_t id, std::optional<ChristmasTree::Size> size,
+void editTree(Simulation& sim, std::uint32_t id, std::optional<ChristmasTree::Size> size,
     std::optional<double> treeHeight, std::optional<std::optional<ChristmasTree::Topper>> topper,
     std::optional<ChristmasTree::Ornaments> ornaments)
 {
-    const auto index = treeIndex(id);
+    const auto index = treeIndex(sim, id);
     if (!index)
         return;
     std::optional<double> wanted = treeHeight;
@@ -149,7 +150,7 @@ void Simulation::editTree(std::uint32_t id, std::optional<ChristmasTree::Size> s
         wanted = ChristmasTree::nominalHeight(*size);
     if (wanted) {
         const double h = ChristmasTree::clampHeight(*wanted);
-        ChristmasTree& tree = trees[*index];
+        ChristmasTree& tree = sim.treeState.trees[*index];
         const double change = std::fabs(h - tree.height);
         if (change > 0.01) {
             if (change > 20 || tree.swayStrength == 0) {
@@ -157,68 +158,69 @@ void Simulation::editTree(std::uint32_t id, std::optional<ChristmasTree::Size> s
                 tree.swayTime = 0;
             }
             tree.height = h;
-            refitTree(*index);
+            refitTree(sim, *index);
         }
     }
-    ChristmasTree& tree = trees[*index];
+    ChristmasTree& tree = sim.treeState.trees[*index];
     if (topper)
         tree.topper = *topper;
     if (ornaments)
         tree.ornaments = *ornaments;
     tree.missingBaubles.clear();
-    tree.lastTouched = time;
-    lastPlayTime = time;
+    tree.lastTouched = sim.time;
+    sim.foxState.lastPlayTime = sim.time;
 }
 
-void Simulation::shuffleTreeDecorations(std::uint32_t id)
+void shuffleTreeDecorations(Simulation& sim, std::uint32_t id)
 {
-    const auto index = treeIndex(id);
+    const auto index = treeIndex(sim, id);
     if (!index)
         return;
-    ChristmasTree& tree = trees[*index];
-    tree.topper = ChristmasTree::allToppers[treeRandom.below(ChristmasTree::allToppers.size())];
+    ChristmasTree& tree = sim.treeState.trees[*index];
+    tree.topper = ChristmasTree::allToppers[sim.treeState.treeRandom.below(ChristmasTree::allToppers.size())];
     auto kinds = ChristmasTree::Ornaments::all;
     for (std::size_t i = kinds.size() - 1; i > 0; --i)
-        std::swap(kinds[i], kinds[treeRandom.below(static_cast<std::uint32_t>(i + 1))]);
-    const std::uint32_t shown = 2 + treeRandom.below(3);
+        std::swap(kinds[i], kinds[sim.treeState.treeRandom.below(static_cast<std::uint32_t>(i + 1))]);
+    const std::uint32_t shown = 2 + sim.treeState.treeRandom.below(3);
     ChristmasTree::Ornaments ornaments = ChristmasTree::Ornaments::lights;
     for (std::uint32_t i = 0; i < shown; ++i)
         ornaments.insert(kinds[i]);
     tree.ornaments = ornaments;
-    tree.seed = treeRandom.next();
+    tree.seed = sim.treeState.treeRandom.next();
     tree.missingBaubles.clear();
     tree.swayStrength = 0.06;
     tree.swayTime = 0;
-    tree.lastTouched = time;
-    effect->burst(10, layers, tree.x, tree.y - 0.6 * tree.height, 0, -1);
+    tree.lastTouched = sim.time;
+    sim.effect->burst(10, sim.layers, tree.x, tree.y - 0.6 * tree.height, 0, -1);
 }
 
-void Simulation::removeTree(std::uint32_t id)
+void removeTree(Simulation& sim, std::uint32_t id)
 {
-    const auto index = treeIndex(id);
+    const auto index = treeIndex(sim, id);
     if (!index)
         return;
-    const ChristmasTree tree = trees[*index];
-    trees.erase(trees.begin() + static_cast<std::ptrdiff_t>(*index));
-    std::erase_if(treeSplashes, [id](const TreeSplash& s) { return s.treeID == id; });
-    if (heldTreeID == id)
-        heldTreeID.reset();
-    if (fallingStar && fallingStar->treeID == id)
-        fallingStar.reset();
-    effect->burst(24, layers, tree.x, tree.y - 0.4 * tree.height, 0, -1);
+    const ChristmasTree tree = sim.treeState.trees[*index];
+    sim.treeState.trees.erase(sim.treeState.trees.begin() + static_cast<std::ptrdiff_t>(*index));
+    std::erase_if(sim.treeState.treeSplashes, [id](const TreeSplash& s) { return s.treeID == id; });
+    if (sim.treeState.heldTreeID == id)
+        sim.treeState.heldTreeID.reset();
+    if (sim.treeState.fallingStar && sim.treeState.fallingStar->treeID == id)
+        sim.treeState.fallingStar.reset();
+    sim.effect->burst(24, sim.layers, tree.x, tree.y - 0.4 * tree.height, 0, -1);
 }
 
-void Simulation::knockStarToward(std::uint32_t treeID, double x, double y)
+void knockStarToward(Simulation& sim, std::uint32_t treeID, double x, double y)
 {
-    const auto index = treeIndex(treeID);
+    const auto index = treeIndex(sim, treeID);
     // One star in flight at a time: a second would be lost when the first is replaced.
-    if (!index || fallingStar || trees[*index].topper != ChristmasTree::Topper::star)
+    if (!index || sim.treeState.fallingStar
+        || sim.treeState.trees[*index].topper != ChristmasTree::Topper::star)
         return;
-    ChristmasTree& tree = trees[*index];
+    ChristmasTree& tree = sim.treeState.trees[*index];
     tree.topper.reset();
     tree.swayStrength = 0.12;
     tree.swayTime = 0;
-    shakeTreeSnow(*index, static_cast<int>(tree.snow * 30) + 8);
+    shakeTreeSnow(sim, *index, static_cast<int>(tree.snow * 30) + 8);
     const TreeLayout layout(tree.size(), tree.seed);
     FallingStar star;
     star.treeID = treeID;
@@ -226,58 +228,58 @@ void Simulation::knockStarToward(std::uint32_t treeID, double x, double y)
     star.x = tree.x;
     star.y = tree.y - tree.height - 0.4 * star.height;
     star.vx = (x - tree.x) / std::sqrt(std::max(y - star.y, 10.0) * 2 / starGravity);
-    fallingStar = star;
+    sim.treeState.fallingStar = star;
 }
 
-void Simulation::stepFallingStar(double dt)
+void stepFallingStar(Simulation& sim, double dt)
 {
-    if (!fallingStar)
+    if (!sim.treeState.fallingStar)
         return;
-    FallingStar star = *fallingStar;
+    FallingStar star = *sim.treeState.fallingStar;
     star.vy += starGravity * dt;
     star.spin += 5 * dt;
     star.x += star.vx * dt;
     star.y += star.vy * dt;
-    if (visitor && visitor->phase == Visitor::Phase::catching && visitor->treeID == star.treeID
-        && star.y >= visitor->y - foxCatchReach) {
-        Visitor fox = *visitor;
+    if (sim.foxState.visitor && sim.foxState.visitor->phase == Visitor::Phase::catching
+        && sim.foxState.visitor->treeID == star.treeID && star.y >= sim.foxState.visitor->y - foxCatchReach) {
+        Visitor fox = *sim.foxState.visitor;
         fox.targetID.reset();
         fox.treeID.reset();
         fox.carryingStar = true;
         fox.starTreeID = star.treeID;
-        visitor = fox;
-        fallingStar.reset();
+        sim.foxState.visitor = fox;
+        sim.treeState.fallingStar.reset();
         return;
     }
-    if (star.y < height - 4) {
-        fallingStar = star;
+    if (star.y < sim.height - 4) {
+        sim.treeState.fallingStar = star;
         return;
     }
-    fallingStar.reset();
-    returnStar(*this, star.treeID);
+    sim.treeState.fallingStar.reset();
+    returnStar(sim, star.treeID);
 }
 
-void Simulation::putCarriedStarBack(Visitor& fox)
+void putCarriedStarBack(Simulation& sim, Visitor& fox)
 {
     if (!fox.carryingStar)
         return;
     fox.carryingStar = false;
-    returnStar(*this, fox.starTreeID);
+    returnStar(sim, fox.starTreeID);
     fox.starTreeID.reset();
 }
 
-std::optional<ChristmasTree> Simulation::treeForFox(bool ignoringDelay) const
+std::optional<ChristmasTree> treeForFox(const Simulation& sim, bool ignoringDelay)
 {
-    if (snowPlayMelts || fallingStar)
+    if (sim.snowPlayMelts || sim.treeState.fallingStar)
         return std::nullopt;
-    if (!ignoringDelay && !visitorDelaySeconds)
+    if (!ignoringDelay && !sim.foxState.visitorDelaySeconds)
         return std::nullopt;
     const ChristmasTree* newest = nullptr;
-    for (const ChristmasTree& tree : trees) {
+    for (const ChristmasTree& tree : sim.treeState.trees) {
         if (tree.topper != ChristmasTree::Topper::star || tree.state != ChristmasTree::State::standing
             || tree.hidden || tree.surfaceID != groundWindowID)
             continue;
-        if (!ignoringDelay && !(time - tree.lastTouched >= *visitorDelaySeconds))
+        if (!ignoringDelay && !(sim.time - tree.lastTouched >= *sim.foxState.visitorDelaySeconds))
             continue;
         if (!newest || tree.born > newest->born)
             newest = &tree;
@@ -285,6 +287,11 @@ std::optional<ChristmasTree> Simulation::treeForFox(bool ignoringDelay) const
     if (!newest)
         return std::nullopt;
     return *newest;
+}
+
+bool treesEnabled(const Simulation& sim)
+{
+    return !sim.snowPlayMelts;
 }
 
 } // namespace kelvara

@@ -46,19 +46,19 @@ std::optional<std::size_t> findTree(const std::vector<ChristmasTree>& trees, std
 
 } // namespace
 
-void Simulation::foxShakesTree(std::size_t treeIndex)
+void foxShakesTree(Simulation& sim, std::size_t treeIndex)
 {
-    ChristmasTree& tree = trees[treeIndex];
+    ChristmasTree& tree = sim.treeState.trees[treeIndex];
     const double share = std::min(std::max(0.4 * tree.snow, 0.15), tree.snow);
-    tree.lastFoxShake = time;
+    tree.lastFoxShake = sim.time;
     tree.swayStrength = 0.1;
     tree.swayTime = 0;
-    treeCascades.push_back(TreeCascade { tree.id, 3, 0, share / 3 });
+    sim.treeState.treeCascades.push_back(TreeCascade { tree.id, 3, 0, share / 3 });
 }
 
-void Simulation::cascadeTreeSnow(std::size_t treeIndex, double share)
+void cascadeTreeSnow(Simulation& sim, std::size_t treeIndex, double share)
 {
-    ChristmasTree& tree = trees[treeIndex];
+    ChristmasTree& tree = sim.treeState.trees[treeIndex];
     if (tree.snow <= 0.01)
         return;
     const double s = std::min(share, tree.snow);
@@ -72,23 +72,24 @@ void Simulation::cascadeTreeSnow(std::size_t treeIndex, double share)
         const auto to = static_cast<std::size_t>(std::min(h, std::ceil(tree.snow * h)));
         for (std::size_t i = from; i < to; ++i) {
             const Vec2 p = spotOnScreen(tree, layout.snowSpots[i]);
-            if (dockHides(p.x, p.y))
+            if (dockHides(sim, p.x, p.y))
                 continue;
-            const double drift = effect->random(-0.3, 0.3);
-            effect->burst(static_cast<int>(20 * s) + 4, layers, p.x, p.y, drift, 0.6);
+            const double drift = sim.effect->random(-0.3, 0.3);
+            sim.effect->burst(static_cast<int>(20 * s) + 4, sim.layers, p.x, p.y, drift, 0.6);
             threw = true;
         }
     }
     if (!threw)
-        effect->burst(static_cast<int>(30 * s) + 6, layers, tree.x, tree.y - 0.5 * tree.height, 0, 0.5);
+        sim.effect->burst(
+            static_cast<int>(30 * s) + 6, sim.layers, tree.x, tree.y - 0.5 * tree.height, 0, 0.5);
     tree.snow = newSnow;
     tree.swayStrength = std::max(0.05, tree.swayStrength * std::exp(-2.2 * tree.swayTime));
     tree.swayTime = 0;
 }
 
-void Simulation::knockBaublesOff(std::size_t treeIndex)
+void knockBaublesOff(Simulation& sim, std::size_t treeIndex)
 {
-    ChristmasTree& tree = trees[treeIndex];
+    ChristmasTree& tree = sim.treeState.trees[treeIndex];
     if (!tree.ornaments.contains(ChristmasTree::Ornaments::baubles))
         return;
     const TreeLayout layout(tree.size(), tree.seed);
@@ -98,7 +99,7 @@ void Simulation::knockBaublesOff(std::size_t treeIndex)
         const bool missing = std::find(tree.missingBaubles.begin(), tree.missingBaubles.end(), index)
             != tree.missingBaubles.end();
         const Vec2 p = spotOnScreen(tree, layout.baubles[i]);
-        if (!missing && !dockHides(p.x, p.y))
+        if (!missing && !dockHides(sim, p.x, p.y))
             candidates.push_back(index);
     }
     // The lowest first: the fox reaches only the four lowest.
@@ -107,11 +108,12 @@ void Simulation::knockBaublesOff(std::size_t treeIndex)
     });
     if (candidates.empty())
         return;
-    const std::size_t count = effect->random(0, 1) < 0.5 ? 1 : std::min<std::size_t>(2, candidates.size());
+    const std::size_t count
+        = sim.effect->random(0, 1) < 0.5 ? 1 : std::min<std::size_t>(2, candidates.size());
     candidates.resize(std::min<std::size_t>(candidates.size(), 4));
     for (std::size_t k = 0; k < count; ++k) {
         const auto pick = std::min(
-            static_cast<std::size_t>(effect->random(0, static_cast<double>(candidates.size()) - 0.001)),
+            static_cast<std::size_t>(sim.effect->random(0, static_cast<double>(candidates.size()) - 0.001)),
             candidates.size() - 1);
         const int index = candidates[pick];
         candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(pick));
@@ -121,13 +123,13 @@ void Simulation::knockBaublesOff(std::size_t treeIndex)
         const Vec2 p = spotOnScreen(tree, spot);
         bauble.x = p.x;
         bauble.y = p.y;
-        bauble.vx = effect->random(-50, 50);
-        bauble.vy = -effect->random(60, 120);
+        bauble.vx = sim.effect->random(-50, 50);
+        bauble.vy = -sim.effect->random(60, 120);
         bauble.colour = spot.variant % 3;
         bauble.size = layout.ornamentHeight * tree.scale();
-        fallingBaubles.push_back(bauble);
+        sim.treeState.fallingBaubles.push_back(bauble);
     }
-    tree.baublesBackAt = time + baublesAway;
+    tree.baublesBackAt = sim.time + baublesAway;
     tree.swayStrength = 0.1;
     tree.swayTime = 0;
     tree.knockX = 0;
@@ -136,50 +138,52 @@ void Simulation::knockBaublesOff(std::size_t treeIndex)
     tree.knockAge = 0;
 }
 
-void Simulation::stepTreeCascades(double dt)
+void stepTreeCascades(Simulation& sim, double dt)
 {
-    for (std::size_t i = 0; i < treeCascades.size();) {
-        TreeCascade& cascade = treeCascades[i];
+    for (std::size_t i = 0; i < sim.treeState.treeCascades.size();) {
+        TreeCascade& cascade = sim.treeState.treeCascades[i];
         cascade.timer -= dt;
         if (cascade.timer > 0) {
             ++i;
             continue;
         }
-        auto index = findTree(trees, cascade.treeID);
+        auto index = findTree(sim.treeState.trees, cascade.treeID);
         // A held or falling tree skips the pulse.
-        if (index && trees[*index].state == ChristmasTree::State::standing)
-            cascadeTreeSnow(*index, cascade.share);
+        if (index && sim.treeState.trees[*index].state == ChristmasTree::State::standing)
+            cascadeTreeSnow(sim, *index, cascade.share);
         cascade.left -= 1;
         cascade.timer = pulseGap;
         if (cascade.left > 0 && index)
             ++i;
         else
-            treeCascades.erase(treeCascades.begin() + static_cast<std::ptrdiff_t>(i));
+            sim.treeState.treeCascades.erase(
+                sim.treeState.treeCascades.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
-    for (std::size_t j = 0; j < fallingBaubles.size();) {
-        FallingBauble& bauble = fallingBaubles[j];
+    for (std::size_t j = 0; j < sim.treeState.fallingBaubles.size();) {
+        FallingBauble& bauble = sim.treeState.fallingBaubles[j];
         const double oldY = bauble.y;
         const double vy = bauble.vy + baubleGravity * dt;
         const double x = bauble.x + bauble.vx * dt;
         const double y = bauble.y + vy * dt;
-        double line = height;
-        if (ground->isInSpans(x)) {
-            if (const auto top = snowLine(*ground, x))
+        double line = sim.height;
+        if (sim.ground->isInSpans(x)) {
+            if (const auto top = snowLine(*sim.ground, x))
                 line = *top;
         }
-        if (dockBox && dockBox->x <= x && x <= dockBox->x + dockBox->width) {
-            line = dockBox->y;
-            if (const Pile* dock = pileEntry(dockWindowID, piles)) {
+        if (sim.dockBox && sim.dockBox->x <= x && x <= sim.dockBox->x + sim.dockBox->width) {
+            line = sim.dockBox->y;
+            if (const Pile* dock = pileEntry(dockWindowID, sim.piles)) {
                 if (const auto top = snowLine(*dock, x))
                     line = *top;
             }
         }
         const bool landed = line <= y + 0.4 * bauble.size && line >= oldY;
-        if (landed || y > height + 40 || x < -40 || x > width + 40) {
-            burstGoldSparkles(reduceMotion ? 4 : 9, x, std::min(line - 4, y), 150);
-            effect->burst(5, layers, x, std::min(line - 2, y), 0, -1);
-            fallingBaubles.erase(fallingBaubles.begin() + static_cast<std::ptrdiff_t>(j));
+        if (landed || y > sim.height + 40 || x < -40 || x > sim.width + 40) {
+            burstGoldSparkles(sim, sim.reduceMotion ? 4 : 9, x, std::min(line - 4, y), 150);
+            sim.effect->burst(5, sim.layers, x, std::min(line - 2, y), 0, -1);
+            sim.treeState.fallingBaubles.erase(
+                sim.treeState.fallingBaubles.begin() + static_cast<std::ptrdiff_t>(j));
             continue;
         }
         bauble.x = x;
@@ -189,8 +193,8 @@ void Simulation::stepTreeCascades(double dt)
         ++j;
     }
 
-    for (ChristmasTree& tree : trees) {
-        if (tree.missingBaubles.empty() || time < tree.baublesBackAt)
+    for (ChristmasTree& tree : sim.treeState.trees) {
+        if (tree.missingBaubles.empty() || sim.time < tree.baublesBackAt)
             continue;
         if (tree.state == ChristmasTree::State::standing && !tree.hidden) {
             const TreeLayout layout(tree.size(), tree.seed);
@@ -198,7 +202,7 @@ void Simulation::stepTreeCascades(double dt)
                 if (index < 0 || static_cast<std::size_t>(index) >= layout.baubles.size())
                     continue;
                 const Vec2 p = spotOnScreen(tree, layout.baubles[static_cast<std::size_t>(index)]);
-                burstGoldSparkles(3, p.x, p.y, 50);
+                burstGoldSparkles(sim, 3, p.x, p.y, 50);
             }
         }
         tree.missingBaubles.clear();

@@ -15,61 +15,62 @@ constexpr double cornerStarReach = 16;
 
 } // namespace
 
-void Simulation::launchWishStar(double x, double y)
+void launchWishStar(Simulation& sim, double x, double y)
 {
-    wishStar = WishStar { x, y, y, 0, false };
-    burstGoldSparkles(reduceMotion ? 6 : 12, x, y, 140);
+    sim.santaState.wishStar = WishStar { x, y, y, 0, false };
+    burstGoldSparkles(sim, sim.reduceMotion ? 6 : 12, x, y, 140);
 }
 
-double Simulation::wishStarTopY() const
+double wishStarTopY(const Simulation& sim)
 {
-    return std::max(topInset + 150, 0.22 * height);
+    return std::max(sim.topInset + 150, 0.22 * sim.height);
 }
 
-void Simulation::stepWishStar(double dt)
+void stepWishStar(Simulation& sim, double dt)
 {
-    if (!wishStar)
+    if (!sim.santaState.wishStar)
         return;
-    WishStar star = *wishStar;
+    WishStar star = *sim.santaState.wishStar;
     star.age += dt;
     const double e = 1 - std::min(star.age / riseSeconds, 1.0);
-    star.y = star.startY + (wishStarTopY() - star.startY) * (1 - e * e);
-    if (!reduceMotion)
+    star.y = star.startY + (wishStarTopY(sim) - star.startY) * (1 - e * e);
+    if (!sim.reduceMotion)
         star.x += dt * 12 * std::cos(2.2 * star.age);
 
     if (!star.santaSent) {
-        if (star.age >= riseSeconds && !santa) {
-            startWishCatch(star);
+        if (star.age >= riseSeconds && !sim.santaState.santa) {
+            startWishCatch(sim, star);
             star.santaSent = true;
         }
     }
-    if (star.santaSent && santa && santa->catchingWish) {
-        const double holdX = santa->x - SantaLayout::giftHoldX * santa->direction;
-        if ((holdX - star.x) * santa->direction >= 0) {
-            burstGoldSparkles(reduceMotion ? 10 : 28, star.x, star.y, 240);
-            wishStar.reset();
-            wishesCaught += 1;
+    if (star.santaSent && sim.santaState.santa && sim.santaState.santa->catchingWish) {
+        const double holdX
+            = sim.santaState.santa->x - SantaLayout::giftHoldX * sim.santaState.santa->direction;
+        if ((holdX - star.x) * sim.santaState.santa->direction >= 0) {
+            burstGoldSparkles(sim, sim.reduceMotion ? 10 : 28, star.x, star.y, 240);
+            sim.santaState.wishStar.reset();
+            sim.santaState.wishesCaught += 1;
             return;
         }
     }
     if (star.age > waitLimit) {
-        wishStar.reset();
-        wishesCaught += 1;
+        sim.santaState.wishStar.reset();
+        sim.santaState.wishesCaught += 1;
         return;
     }
-    wishStar = star;
+    sim.santaState.wishStar = star;
 }
 
-bool Simulation::pointerOnCornerStar() const
+bool pointerOnCornerStar(const Simulation& sim)
 {
-    if (!wishCornerStar || !bellsAnchor || !hasPointer)
+    if (!sim.santaState.wishCornerStar || !sim.bellState.bellsAnchor || !sim.hasPointer)
         return false;
-    const Vec2 center = cornerStarCenter(*bellsAnchor);
-    return std::fabs(pointerX - center.x) < cornerStarReach
-        && std::fabs(pointerY - center.y) < cornerStarReach;
+    const Vec2 center = cornerStarCenter(*sim.bellState.bellsAnchor);
+    return std::fabs(sim.pointerX - center.x) < cornerStarReach
+        && std::fabs(sim.pointerY - center.y) < cornerStarReach;
 }
 
-Vec2 Simulation::cornerStarCenter(Vec2 anchor)
+Vec2 cornerStarCenter(Vec2 anchor)
 {
     return { anchor.x + 76, anchor.y + 30 };
 }

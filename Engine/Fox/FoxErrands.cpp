@@ -49,56 +49,60 @@ struct TreeChoice {
 
 } // namespace
 
-bool Simulation::foxReachesStar(const ChristmasTree& tree) const
+bool foxReachesStar(const Simulation& sim, const ChristmasTree& tree)
 {
-    return tree.surfaceID == groundWindowID || (tree.surfaceID == dockWindowID && dockBox && tree.behindDock);
+    return tree.surfaceID == groundWindowID
+        || (tree.surfaceID == dockWindowID && sim.dockBox && tree.behindDock);
 }
 
-bool Simulation::hasVisibleBauble(const ChristmasTree& tree) const
+bool hasVisibleBauble(const Simulation& sim, const ChristmasTree& tree)
 {
     if (!tree.ornaments.contains(ChristmasTree::Ornaments::baubles) || !tree.missingBaubles.empty())
         return false;
     const TreeLayout layout(tree.size(), tree.seed);
     if (layout.baubles.empty())
         return false;
-    if (!dockBox)
+    if (!sim.dockBox)
         return true;
     const double scale = tree.scale();
     return std::any_of(layout.baubles.begin(), layout.baubles.end(), [&](const TreeLayout::Spot& spot) {
-        return !dockHides(tree.x + spot.x * scale, tree.y + spot.y * scale);
+        return !dockHides(sim, tree.x + spot.x * scale, tree.y + spot.y * scale);
     });
 }
 
-bool Simulation::dockHides(double px, double py) const
+bool dockHides(const Simulation& sim, double px, double py)
 {
-    return dockBox && dockBox->x <= px && px <= dockBox->x + dockBox->width && py > dockBox->y - 2;
+    return sim.dockBox && sim.dockBox->x <= px && px <= sim.dockBox->x + sim.dockBox->width
+        && py > sim.dockBox->y - 2;
 }
 
-void Simulation::foxTreeVisit()
+void foxTreeVisit(Simulation& sim)
 {
-    if (!residentFox_ || snowPlayMelts || plough || fallingStar || time < nextFoxTreeVisit || !visitor)
+    if (!sim.residentFox() || sim.snowPlayMelts || sim.toys.plough || sim.treeState.fallingStar
+        || sim.time < sim.foxState.nextFoxTreeVisit || !sim.foxState.visitor)
         return;
-    const Visitor& fox = *visitor;
+    const Visitor& fox = *sim.foxState.visitor;
     const bool idle
         = fox.phase == Phase::wandering || fox.phase == Phase::sitting || fox.phase == Phase::napping;
     if (!fox.resident || fox.leaving || fox.targetID || fox.treeID || fox.carryingStar || !idle)
         return;
 
-    const auto canVisit = [this](const ChristmasTree& tree) {
+    const auto canVisit = [&sim](const ChristmasTree& tree) {
         const bool onSurface
-            = tree.surfaceID == groundWindowID || (tree.surfaceID == dockWindowID && dockBox);
+            = tree.surfaceID == groundWindowID || (tree.surfaceID == dockWindowID && sim.dockBox);
         return tree.state == ChristmasTree::State::standing && !tree.hidden && onSurface
-            && time - tree.lastTouched > 10 && 40 < tree.x && tree.x < width - 40;
+            && sim.time - tree.lastTouched > 10 && 40 < tree.x && tree.x < sim.width - 40;
     };
-    const auto pick = [this](const TreeChoice& choice) {
-        const auto i = static_cast<std::size_t>(effect->random(0, static_cast<double>(choice.count) - 0.001));
+    const auto pick = [&sim](const TreeChoice& choice) {
+        const auto i
+            = static_cast<std::size_t>(sim.effect->random(0, static_cast<double>(choice.count) - 0.001));
         return choice.indexes[std::min(i, choice.count - 1)];
     };
 
     TreeChoice snowy;
-    for (std::size_t i = 0; i < trees.size(); ++i) {
-        const ChristmasTree& tree = trees[i];
-        if (canVisit(tree) && tree.snow >= 0.25 && time - tree.lastFoxShake > 45)
+    for (std::size_t i = 0; i < sim.treeState.trees.size(); ++i) {
+        const ChristmasTree& tree = sim.treeState.trees[i];
+        if (canVisit(tree) && tree.snow >= 0.25 && sim.time - tree.lastFoxShake > 45)
             snowy.add(i);
     }
     std::size_t chosen = 0;
@@ -107,30 +111,30 @@ void Simulation::foxTreeVisit()
         chosen = pick(snowy);
     } else {
         TreeChoice decorated;
-        for (std::size_t i = 0; i < trees.size(); ++i) {
-            const ChristmasTree& tree = trees[i];
-            const bool star = tree.topper == ChristmasTree::Topper::star && foxReachesStar(tree);
-            if (canVisit(tree) && (star || hasVisibleBauble(tree)))
+        for (std::size_t i = 0; i < sim.treeState.trees.size(); ++i) {
+            const ChristmasTree& tree = sim.treeState.trees[i];
+            const bool star = tree.topper == ChristmasTree::Topper::star && foxReachesStar(sim, tree);
+            if (canVisit(tree) && (star || hasVisibleBauble(sim, tree)))
                 decorated.add(i);
         }
         if (decorated.count == 0) {
-            nextFoxTreeVisit = time + 20;
+            sim.foxState.nextFoxTreeVisit = sim.time + 20;
             return;
         }
         chosen = pick(decorated);
-        const ChristmasTree& tree = trees[chosen];
-        const bool star = tree.topper == ChristmasTree::Topper::star && foxReachesStar(tree);
-        const bool bauble = hasVisibleBauble(tree);
+        const ChristmasTree& tree = sim.treeState.trees[chosen];
+        const bool star = tree.topper == ChristmasTree::Topper::star && foxReachesStar(sim, tree);
+        const bool bauble = hasVisibleBauble(sim, tree);
         if (star && bauble)
-            errand = effect->random(0, 1) < 0.5 ? Errand::star : Errand::baubles;
+            errand = sim.effect->random(0, 1) < 0.5 ? Errand::star : Errand::baubles;
         else
             errand = star ? Errand::star : Errand::baubles;
     }
-    nextFoxTreeVisit = time + effect->random(40, 90);
-    startTreeErrand(trees[chosen], errand, false, true);
+    sim.foxState.nextFoxTreeVisit = sim.time + sim.effect->random(40, 90);
+    startTreeErrand(sim, sim.treeState.trees[chosen], errand, false, true);
 }
 
-bool Simulation::treeErrandStillValid(const Visitor& fox, const ChristmasTree& tree) const
+bool treeErrandStillValid(const Simulation& sim, const Visitor& fox, const ChristmasTree& tree)
 {
     bool fits = false;
     switch (fox.treeErrand) {
@@ -144,38 +148,38 @@ bool Simulation::treeErrandStillValid(const Visitor& fox, const ChristmasTree& t
         fits = tree.ornaments.contains(ChristmasTree::Ornaments::baubles) && tree.missingBaubles.empty();
         break;
     }
-    const bool onDock
-        = tree.surfaceID == dockWindowID && dockBox && (fox.treeErrand != Errand::star || tree.behindDock);
+    const bool onDock = tree.surfaceID == dockWindowID && sim.dockBox
+        && (fox.treeErrand != Errand::star || tree.behindDock);
     const bool placed = tree.state == ChristmasTree::State::standing && !tree.hidden
         && (tree.surfaceID == groundWindowID || onDock);
-    return fits && placed && !snowPlayMelts && tree.lastTouched <= fox.chosenAt
-        && (fox.sent || fox.ownRounds || visitorDelaySeconds);
+    return fits && placed && !sim.snowPlayMelts && tree.lastTouched <= fox.chosenAt
+        && (fox.sent || fox.ownRounds || sim.foxState.visitorDelaySeconds);
 }
 
-void Simulation::jumpBackDown(Visitor& fox)
+void jumpBackDown(Simulation& sim, Visitor& fox)
 {
     fox.phase = Phase::jumping;
     fox.phaseTime = 0;
     fox.jumpFrom = { fox.x, fox.y };
-    fox.jumpTo = { std::min(std::max(fox.x - 40 * fox.direction, 30.0), width - 30), height };
+    fox.jumpTo = { std::min(std::max(fox.x - 40 * fox.direction, 30.0), sim.width - 30), sim.height };
     fox.jumpHeight = 45;
     fox.giveUp = false;
 }
 
-void Simulation::stepTreeErrand(Visitor& fox, double dt)
+void stepTreeErrand(Simulation& sim, Visitor& fox, double dt)
 {
-    const auto index = findTree(trees, fox.treeID);
-    const bool holds = index && treeErrandStillValid(fox, trees[*index]);
+    const auto index = findTree(sim.treeState.trees, fox.treeID);
+    const bool holds = index && treeErrandStillValid(sim, fox, sim.treeState.trees[*index]);
     switch (fox.phase) {
     case Phase::walkingIn: {
         if (!holds) {
-            sendVisitorAway(fox, false);
+            sendVisitorAway(sim, fox, false);
             return;
         }
-        const ChristmasTree& tree = trees[*index];
+        const ChristmasTree& tree = sim.treeState.trees[*index];
         const double standX = tree.x + fox.standSide * (potHalfWidth(tree) + 18);
         fox.direction = fox.x <= standX ? 1 : -1;
-        foxWalkStep(fox, std::min(dt * Visitor::walkInSpeed, std::fabs(standX - fox.x)));
+        foxWalkStep(sim, fox, std::min(dt * Visitor::walkInSpeed, std::fabs(standX - fox.x)));
         if (std::fabs(standX - fox.x) < 0.5) {
             fox.direction = tree.x >= fox.x ? 1 : -1;
             fox.phase = Phase::sniffing;
@@ -185,21 +189,22 @@ void Simulation::stepTreeErrand(Visitor& fox, double dt)
     }
     case Phase::sniffing: {
         if (!holds) {
-            sendVisitorAway(fox, false);
+            sendVisitorAway(sim, fox, false);
             return;
         }
         if (fox.phaseTime < Visitor::sniffTime)
             return;
-        const ChristmasTree& tree = trees[*index];
+        const ChristmasTree& tree = sim.treeState.trees[*index];
         fox.phase = Phase::jumping;
         fox.phaseTime = 0;
         fox.jumpFrom = { fox.x, fox.y };
         // It leaps to 6 pt outside the pot on its own side.
         const double jumpX = tree.x - fox.direction * (potHalfWidth(tree) + 6);
-        double landing = height;
+        double landing = sim.height;
         fox.jumpHeight = 14;
-        const Pile* dock
-            = tree.surfaceID == dockWindowID && !tree.behindDock ? pileEntry(dockWindowID, piles) : nullptr;
+        const Pile* dock = tree.surfaceID == dockWindowID && !tree.behindDock
+            ? pileEntry(dockWindowID, sim.piles)
+            : nullptr;
         if (dock) {
             const auto atX = dock->surfaceY(jumpX);
             landing = atX ? *atX : dock->edgeY;
@@ -223,46 +228,47 @@ void Simulation::stepTreeErrand(Visitor& fox, double dt)
         if (u < 1)
             return;
         fox.knockOnLanding = false;
-        const bool onDock = fox.jumpTo.y < height - 1;
+        const bool onDock = fox.jumpTo.y < sim.height - 1;
         if (!onDock)
-            fox.y = height;
+            fox.y = sim.height;
         if (!holds) {
-            fox.y = height;
-            sendVisitorAway(fox, false);
+            fox.y = sim.height;
+            sendVisitorAway(sim, fox, false);
             return;
         }
         switch (fox.treeErrand) {
         case Errand::star:
-            knockStarToward(trees[*index].id, fox.x + fox.direction * 24, fox.y - mouthReach);
+            knockStarToward(
+                sim, sim.treeState.trees[*index].id, fox.x + fox.direction * 24, fox.y - mouthReach);
             fox.phase = Phase::catching;
             fox.phaseTime = 0;
             return;
         case Errand::snow:
-            foxShakesTree(*index);
+            foxShakesTree(sim, *index);
             fox.snowSpot = { -17.82857142857143, -72.85714285714285 };
             fox.snowAmount = 0.6;
             break;
         case Errand::baubles:
-            knockBaublesOff(*index);
+            knockBaublesOff(sim, *index);
             break;
         }
         fox.treeID.reset();
         if (onDock) {
-            jumpBackDown(fox);
+            jumpBackDown(sim, fox);
         } else {
             fox.phase = Phase::celebrating;
             fox.phaseTime = 0;
-            fox.y = height;
+            fox.y = sim.height;
         }
         return;
     }
     case Phase::catching:
         if (fox.carryingStar) {
-            walkOffWithStar(fox);
+            walkOffWithStar(sim, fox);
             return;
         }
-        if (!fallingStar || fox.phaseTime > 3)
-            sendVisitorAway(fox, false);
+        if (!sim.treeState.fallingStar || fox.phaseTime > 3)
+            sendVisitorAway(sim, fox, false);
         return;
     default:
         return;
@@ -271,14 +277,14 @@ void Simulation::stepTreeErrand(Visitor& fox, double dt)
 
 // The fox caught the star and runs off with it: back the way it came while the ground snow goes on, else
 // toward the nearer screen side.
-void Simulation::walkOffWithStar(Visitor& fox)
+void walkOffWithStar(Simulation& sim, Visitor& fox)
 {
     const double d = fox.direction;
     fox.treeID.reset();
     fox.sent = false;
     fox.phase = Phase::walkingOut;
     fox.phaseTime = 0;
-    fox.y = height;
+    fox.y = sim.height;
     fox.walkSpeed = Visitor::dashSpeed;
     if (fox.resident)
         fox.leaving = true;
@@ -286,10 +292,10 @@ void Simulation::walkOffWithStar(Visitor& fox)
         fox.direction = -d;
         return;
     }
-    bool snowAllTheWay = ground->hasSpans();
-    for (double p = fox.x; snowAllTheWay && p > 0 && p < width; p -= 20 * d)
-        snowAllTheWay = ground->isInSpans(p);
-    fox.direction = snowAllTheWay ? -d : (fox.x < width / 2 ? -1 : 1);
+    bool snowAllTheWay = sim.ground->hasSpans();
+    for (double p = fox.x; snowAllTheWay && p > 0 && p < sim.width; p -= 20 * d)
+        snowAllTheWay = sim.ground->isInSpans(p);
+    fox.direction = snowAllTheWay ? -d : (fox.x < sim.width / 2 ? -1 : 1);
 }
 
 } // namespace kelvara

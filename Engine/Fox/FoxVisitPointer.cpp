@@ -23,12 +23,12 @@ bool inBox(const Visitor::BodyBox& box, double along, double up)
 
 } // namespace
 
-bool Simulation::foxHit(double px, double py) const
+bool foxHit(const Simulation& sim, double px, double py)
 {
-    if (!visitor)
+    if (!sim.foxState.visitor)
         return false;
-    const Visitor& fox = *visitor;
-    if (fox.y < height - 1)
+    const Visitor& fox = *sim.foxState.visitor;
+    if (fox.y < sim.height - 1)
         return false;
     switch (fox.phase) {
     case Phase::jumping:
@@ -47,22 +47,23 @@ bool Simulation::foxHit(double px, double py) const
         break;
     }
     // The Dock covers the fox where they overlap.
-    if (dockBox && px >= dockBox->x && px <= dockBox->x + dockBox->width && py >= dockBox->y)
+    if (sim.dockBox && px >= sim.dockBox->x && px <= sim.dockBox->x + sim.dockBox->width
+        && py >= sim.dockBox->y)
         return false;
     const double along = -fox.direction * (px - fox.x);
     const double up = py - (fox.y - fox.lift());
     return inBox(Visitor::pointerBox(fox.phase), along, up);
 }
 
-void Simulation::petFox(double px, double py)
+void petFox(Simulation& sim, double px, double py)
 {
-    if (!visitor)
+    if (!sim.foxState.visitor)
         return;
-    if (visitor->phase != Phase::petted) {
-        if (!foxHit(px, py))
+    if (sim.foxState.visitor->phase != Phase::petted) {
+        if (!foxHit(sim, px, py))
             return;
-        Visitor& fox = *visitor;
-        putCarriedStarBack(fox);
+        Visitor& fox = *sim.foxState.visitor;
+        putCarriedStarBack(sim, fox);
         fox.targetID.reset();
         fox.treeID.reset();
         fox.knockOnLanding = false;
@@ -71,34 +72,34 @@ void Simulation::petFox(double px, double py)
         fox.alert = false;
         fox.phase = Phase::petted;
         fox.phaseTime = 0;
-        fox.y = height;
+        fox.y = sim.height;
         fox.rubbed = 0;
         fox.heartTimer = 0.12;
         fox.timer = 4;
     }
-    Visitor& fox = *visitor;
+    Visitor& fox = *sim.foxState.visitor;
     if (fox.lastPetX)
         fox.rubbed += std::fabs(px - *fox.lastPetX);
     fox.lastPetX = px;
     fox.petHeld = true;
     fox.petSide = px >= fox.x ? 1 : -1;
-    lastPlayTime = time;
+    sim.foxState.lastPlayTime = sim.time;
 }
 
-void Simulation::endFoxPet()
+void endFoxPet(Simulation& sim)
 {
-    if (!visitor || !visitor->petHeld)
+    if (!sim.foxState.visitor || !sim.foxState.visitor->petHeld)
         return;
-    Visitor& fox = *visitor;
+    Visitor& fox = *sim.foxState.visitor;
     if (fox.phase == Phase::petted)
         fox.timer = std::max(Visitor::pettingMinimum - fox.phaseTime, 0.0) + Visitor::pettingLinger;
     fox.petHeld = false;
     fox.lastPetX.reset();
 }
 
-void Simulation::stepPetted(Visitor& fox, double dt)
+void stepPetted(Simulation& sim, Visitor& fox, double dt)
 {
-    fox.y = height;
+    fox.y = sim.height;
     if (fox.snowAmount > 0)
         fox.snowAmount = std::max(0.0, fox.snowAmount - dt / 1.5);
     if (!fox.petHeld)
@@ -111,82 +112,83 @@ void Simulation::stepPetted(Visitor& fox, double dt)
         }
         if (fox.heartTimer <= 0) {
             fox.heartTimer = 0.45;
-            spawnFoxHeart(fox);
+            spawnFoxHeart(sim, fox);
         }
     }
     if (fox.timer > 0)
         return;
     fox.petHeld = false;
     fox.lastPetX.reset();
-    if (fox.resident && !fox.leaving && residentFox_) {
+    if (fox.resident && !fox.leaving && sim.residentFox()) {
         fox.phase = Phase::sitting;
         fox.phaseTime = 0;
-        fox.timer = effect->random(4, 8);
-        fox.lookTimer = effect->random(1.5, 4);
-        nextFoxTreeVisit = std::max(nextFoxTreeVisit, time + 20);
+        fox.timer = sim.effect->random(4, 8);
+        fox.lookTimer = sim.effect->random(1.5, 4);
+        sim.foxState.nextFoxTreeVisit = std::max(sim.foxState.nextFoxTreeVisit, sim.time + 20);
     } else {
-        sendVisitorAway(fox, false);
+        sendVisitorAway(sim, fox, false);
     }
 }
 
-void Simulation::spawnFoxHeart(const Visitor& fox)
+void spawnFoxHeart(Simulation& sim, const Visitor& fox)
 {
-    if (foxHearts.size() >= mostHearts)
-        foxHearts.erase(foxHearts.begin());
+    if (sim.foxState.foxHearts.size() >= mostHearts)
+        sim.foxState.foxHearts.erase(sim.foxState.foxHearts.begin());
     const double rise = 0.9 * Visitor::bodyBox(fox.phase).top;
-    const double jitter = effect->random(-8, 8);
-    const double size = effect->random(9, 14);
-    const double sway = effect->random(0, 6.28);
+    const double jitter = sim.effect->random(-8, 8);
+    const double size = sim.effect->random(9, 14);
+    const double sway = sim.effect->random(0, 6.28);
     FoxHeart heart;
     heart.x = fox.x + 27 * fox.direction + jitter;
     heart.y = fox.y + rise;
     heart.age = 0;
     heart.size = size * 3 / 2.4;
     heart.sway = sway;
-    foxHearts.push_back(heart);
+    sim.foxState.foxHearts.push_back(heart);
 }
 
-void Simulation::stepFoxHearts(double dt)
+void stepFoxHearts(Simulation& sim, double dt)
 {
-    for (FoxHeart& heart : foxHearts)
+    for (FoxHeart& heart : sim.foxState.foxHearts)
         heart.age += dt;
-    std::erase_if(foxHearts, [](const FoxHeart& heart) { return heart.age >= FoxHeart::lifetime; });
-    for (FoxHeart& heart : foxHearts) {
+    std::erase_if(
+        sim.foxState.foxHearts, [](const FoxHeart& heart) { return heart.age >= FoxHeart::lifetime; });
+    for (FoxHeart& heart : sim.foxState.foxHearts) {
         heart.y -= 42 * dt;
-        if (!reduceMotion)
+        if (!sim.reduceMotion)
             heart.x += std::sin(4 * heart.age + heart.sway) * 14 * dt;
     }
 }
 
-void Simulation::visitorWatchPointer(Visitor& fox, double dt)
+void visitorWatchPointer(Simulation& sim, Visitor& fox, double dt)
 {
     const bool watching
         = fox.phase == Phase::wandering || fox.phase == Phase::sitting || fox.phase == Phase::napping;
-    if (!watching || !hasPointer) {
+    if (!watching || !sim.hasPointer) {
         fox.alert = false;
         return;
     }
-    const double dx = pointerX - fox.x;
-    const double dy = pointerY - (fox.y - 42);
+    const double dx = sim.pointerX - fox.x;
+    const double dy = sim.pointerY - (fox.y - 42);
     const double dist = std::hypot(dx, dy);
-    const double pointerSpeed = std::hypot(pointerVX, pointerVY);
+    const double pointerSpeed = std::hypot(sim.pointerVX, sim.pointerVY);
 
     const bool running = fox.phase == Phase::wandering && fox.walkSpeed > 90;
-    const bool atHead = -(pointerVX * dx + pointerVY * dy) > 0.6 * dist * pointerSpeed;
+    const bool atHead = -(sim.pointerVX * dx + sim.pointerVY * dy) > 0.6 * dist * pointerSpeed;
     if (!running && pointerSpeed > 600 && dist < 90 && atHead) {
         const double side = dx > 0 ? -1 : 1;
         const double lo = 31.25;
-        const double hi = std::max(lo, width - 31.25);
-        double target = fox.x + side * effect->random(150, 260);
+        const double hi = std::max(lo, sim.width - 31.25);
+        double target = fox.x + side * sim.effect->random(150, 260);
         if (target < lo || target > hi)
-            target = fox.x - side * effect->random(150, 260);
+            target = fox.x - side * sim.effect->random(150, 260);
         target = std::clamp(target, lo, hi);
         fox.phase = Phase::wandering;
         fox.phaseTime = 0;
         fox.goalX = target;
         fox.walkSpeed = Visitor::dashSpeed;
         fox.alert = false;
-        fox.y = height;
+        fox.y = sim.height;
         fox.direction = target >= fox.x ? 1 : -1;
         return;
     }
@@ -217,9 +219,9 @@ void Simulation::visitorWatchPointer(Visitor& fox, double dt)
     if (wake) {
         fox.phase = Phase::sitting;
         fox.phaseTime = 0;
-        fox.timer = effect->random(5, 9);
-        fox.lookTimer = effect->random(1.5, 4);
-        fox.y = height;
+        fox.timer = sim.effect->random(5, 9);
+        fox.lookTimer = sim.effect->random(1.5, 4);
+        fox.y = sim.height;
     }
     fox.alert = dist < 170;
     if (fox.alert) {
@@ -229,11 +231,11 @@ void Simulation::visitorWatchPointer(Visitor& fox, double dt)
     }
 }
 
-bool Simulation::ballHitsFox(const Snowball& ball, Vec2 previous) const
+bool ballHitsFox(const Simulation& sim, const Snowball& ball, Vec2 previous)
 {
-    if (!visitor || visitor->phase == Phase::jumping)
+    if (!sim.foxState.visitor || sim.foxState.visitor->phase == Phase::jumping)
         return false;
-    const Visitor& fox = *visitor;
+    const Visitor& fox = *sim.foxState.visitor;
     const Visitor::BodyBox box = fox.bodyBox();
     const double r = ball.radius;
     const double feetY = fox.y - fox.lift();
@@ -249,17 +251,17 @@ bool Simulation::ballHitsFox(const Snowball& ball, Vec2 previous) const
     return false;
 }
 
-void Simulation::foxHitByBall(const Snowball& ball)
+void foxHitByBall(Simulation& sim, const Snowball& ball)
 {
-    if (!visitor)
+    if (!sim.foxState.visitor)
         return;
-    Visitor& fox = *visitor;
+    Visitor& fox = *sim.foxState.visitor;
     const double r = ball.radius;
     const double ballSpeed = std::hypot(ball.vx, ball.vy);
-    effect->burst(
-        static_cast<int>(r) + 18, layers, ball.x, ball.y, ballSpeed > 0 ? ball.vx / ballSpeed : 0, -0.6);
-    if (ground->isInSpans(fox.x))
-        spreadSnow(*ground, std::numbers::pi * r * r, fox.x, std::max(1.5 * r, 10.0));
+    sim.effect->burst(
+        static_cast<int>(r) + 18, sim.layers, ball.x, ball.y, ballSpeed > 0 ? ball.vx / ballSpeed : 0, -0.6);
+    if (sim.ground->isInSpans(fox.x))
+        spreadSnow(sim, *sim.ground, std::numbers::pi * r * r, fox.x, std::max(1.5 * r, 10.0));
 
     const Visitor::BodyBox box = fox.bodyBox();
     const double along = -fox.direction * (ball.x - fox.x);
@@ -270,12 +272,12 @@ void Simulation::foxHitByBall(const Snowball& ball)
     if (std::fabs(ball.vx) > 30)
         fox.fleeDirection = ball.vx > 0 ? 1 : -1;
     else
-        fox.fleeDirection = fox.x < width / 2 ? -1 : 1;
+        fox.fleeDirection = fox.x < sim.width / 2 ? -1 : 1;
     fox.direction = -fox.fleeDirection;
 
     fox.targetID.reset();
     fox.treeID.reset();
-    putCarriedStarBack(fox);
+    putCarriedStarBack(sim, fox);
     fox.knockOnLanding = false;
     fox.petHeld = false;
     fox.lastPetX.reset();
@@ -283,19 +285,19 @@ void Simulation::foxHitByBall(const Snowball& ball)
     fox.phase = Phase::hitBySnow;
     fox.phaseTime = 0;
     fox.shakeTimer = Visitor::shakeOffStart;
-    fox.y = height;
-    lastPlayTime = time;
+    fox.y = sim.height;
+    sim.foxState.lastPlayTime = sim.time;
 }
 
-void Simulation::stepHitBySnow(Visitor& fox, double dt)
+void stepHitBySnow(Simulation& sim, Visitor& fox, double dt)
 {
     if (fox.phaseTime >= Visitor::shakeOffStart && fox.phaseTime < 1.1) {
         fox.snowAmount = std::max(0.0, fox.snowAmount - dt / Visitor::shakeOffTime);
         fox.shakeTimer -= dt;
         if (fox.shakeTimer <= 0) {
             fox.shakeTimer = 0.07;
-            const double drift = effect->random(-1, 1);
-            effect->burst(Visitor::shakeOffFlakes, layers, fox.x - fox.direction * fox.snowSpot.x,
+            const double drift = sim.effect->random(-1, 1);
+            sim.effect->burst(Visitor::shakeOffFlakes, sim.layers, fox.x - fox.direction * fox.snowSpot.x,
                 fox.y + fox.snowSpot.y, drift, -1);
         }
     }
@@ -303,11 +305,11 @@ void Simulation::stepHitBySnow(Visitor& fox, double dt)
         return;
     fox.snowAmount = 0;
     fox.alert = false;
-    const double distance = effect->random(260, 420);
+    const double distance = sim.effect->random(260, 420);
     const double c = fox.x + distance * fox.fleeDirection;
     fox.phaseTime = 0;
-    fox.y = height;
-    if (fox.resident && !fox.leaving && 40 < c && c < width - 40 && ground->isInSpans(c)) {
+    fox.y = sim.height;
+    if (fox.resident && !fox.leaving && 40 < c && c < sim.width - 40 && sim.ground->isInSpans(c)) {
         fox.phase = Phase::wandering;
         fox.goalX = c;
         fox.walkSpeed = Visitor::dashSpeed;
@@ -321,40 +323,40 @@ void Simulation::stepHitBySnow(Visitor& fox, double dt)
     fox.direction = fox.fleeDirection;
 }
 
-bool Simulation::hasDockPile() const
+bool hasDockPile(const Simulation& sim)
 {
-    return piles.contains(dockWindowID);
+    return sim.piles.contains(dockWindowID);
 }
 
-Pile* Simulation::pileEntry(std::uint32_t id, const std::map<std::uint32_t, std::shared_ptr<Pile>>& table)
+Pile* pileEntry(std::uint32_t id, const std::map<std::uint32_t, std::shared_ptr<Pile>>& table)
 {
     const auto found = table.find(id);
     return found == table.end() ? nullptr : found->second.get();
 }
 
-void Simulation::releaseDockPile()
+void releaseDockPile(Simulation& sim)
 {
-    Pile* dock = pileEntry(dockWindowID, piles);
+    Pile* dock = pileEntry(dockWindowID, sim.piles);
     if (!dock)
         return;
     dock->spans.assign(1, Span { dock->originX, dock->originX + dock->innerWidth });
-    effect->releaseFromPile(*dock, true, layers, 1, 0, 0);
-    dropFoliage(*dock);
+    sim.effect->releaseFromPile(*dock, true, sim.layers, 1, 0, 0);
+    sim.dropFoliage(*dock);
     dock->spans.clear();
-    removePile(dockWindowID, false);
-    dockBox.reset();
-    for (ChristmasTree& tree : trees) {
+    sim.removePile(dockWindowID, false);
+    sim.dockBox.reset();
+    for (ChristmasTree& tree : sim.treeState.trees) {
         if (!tree.behindDock)
             continue;
         tree.behindDock = false;
         tree.surfaceID = groundWindowID;
-        tree.offset = tree.x - ground->originX;
+        tree.offset = tree.x - sim.ground->originX;
     }
-    if (!balls.empty())
-        snowballsFollowPiles();
+    if (!sim.toys.balls.empty())
+        snowballsFollowPiles(sim);
 }
 
-std::optional<Vec2> Simulation::deepSnowSpot(double minDepth) const
+std::optional<Vec2> deepSnowSpot(const Simulation& sim, double minDepth)
 {
     std::optional<Vec2> best;
     double bestHeight = minDepth;
@@ -363,35 +365,35 @@ std::optional<Vec2> Simulation::deepSnowSpot(double minDepth) const
         for (int i = 0; i < p.columnCount(); ++i) {
             const double h = heights[static_cast<std::size_t>(i)];
             const double x = p.columnX(i);
-            if (h >= bestHeight && p.isInSpans(x) && 24 < x && x < width - 24) {
+            if (h >= bestHeight && p.isInSpans(x) && 24 < x && x < sim.width - 24) {
                 bestHeight = h;
                 best = Vec2 { x, p.baseY(x) - h };
             }
         }
     };
-    for (const auto& [id, p] : piles)
+    for (const auto& [id, p] : sim.piles)
         search(*p);
-    search(*ground);
+    search(*sim.ground);
     return best;
 }
 
-std::optional<Vec2> Simulation::handBallSpot() const
+std::optional<Vec2> handBallSpot(const Simulation& sim)
 {
-    for (const Snowball& ball : balls) {
+    for (const Snowball& ball : sim.toys.balls) {
         if (ball.byHand && ball.state == Snowball::State::resting)
             return Vec2 { ball.x, ball.y - ball.radius };
     }
     return std::nullopt;
 }
 
-std::optional<Vec2> Simulation::foxSpot() const
+std::optional<Vec2> foxSpot(const Simulation& sim)
 {
-    if (!visitor)
+    if (!sim.foxState.visitor)
         return std::nullopt;
-    const Visitor& fox = *visitor;
+    const Visitor& fox = *sim.foxState.visitor;
     const bool still = fox.phase == Phase::sitting || fox.phase == Phase::napping
         || fox.phase == Phase::petted || (fox.phase == Phase::wandering && fox.walkSpeed <= 54);
-    if (!(40 < fox.x && fox.x < width - 40) || !still || !foxHit(fox.x, fox.y - 2))
+    if (!(40 < fox.x && fox.x < sim.width - 40) || !still || !foxHit(sim, fox.x, fox.y - 2))
         return std::nullopt;
     return Vec2 { fox.x, fox.y - fox.lift() + fox.bodyBox().top };
 }

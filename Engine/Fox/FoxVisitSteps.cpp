@@ -26,15 +26,15 @@ bool isIdle(Phase phase)
 
 } // namespace
 
-void Simulation::foxWalkStep(Visitor& fox, double step)
+void foxWalkStep(Simulation& sim, Visitor& fox, double step)
 {
     fox.x += fox.direction * step;
-    fox.y = height;
+    fox.y = sim.height;
     fox.walked += step;
     fox.pawDistance += step;
     if (fox.pawDistance >= 14) {
         fox.pawDistance = 0;
-        stampTrack(fox.x, 1.2);
+        stampTrack(sim, fox.x, 1.2);
     }
 }
 
@@ -42,7 +42,7 @@ void Simulation::foxWalkStep(Visitor& fox, double step)
 static bool walkToward(Simulation& world, Visitor& fox, double goal, double dt)
 {
     fox.direction = toward(goal, fox.x);
-    world.foxWalkStep(fox, std::min(Visitor::walkInSpeed * dt, std::fabs(goal - fox.x)));
+    foxWalkStep(world, fox, std::min(Visitor::walkInSpeed * dt, std::fabs(goal - fox.x)));
     return std::fabs(goal - fox.x) < 0.5;
 }
 
@@ -76,35 +76,35 @@ static void celebrate(const Simulation& world, Visitor& fox)
     fox.y = world.height;
 }
 
-void Simulation::stepVisitor(double dt)
+void stepVisitor(Simulation& sim, double dt)
 {
-    Visitor fox = *visitor;
+    Visitor fox = *sim.foxState.visitor;
     fox.age += dt;
     fox.phaseTime += dt;
 
     std::optional<Snowman> snowman;
     std::optional<Snowball> ball;
     if (fox.targetID) {
-        const auto found = std::find_if(
-            snowmen.begin(), snowmen.end(), [&fox](const Snowman& s) { return s.id == *fox.targetID; });
-        if (found != snowmen.end()) {
+        const auto found = std::find_if(sim.toys.snowmen.begin(), sim.toys.snowmen.end(),
+            [&fox](const Snowman& s) { return s.id == *fox.targetID; });
+        if (found != sim.toys.snowmen.end()) {
             snowman = *found;
-            if (const Snowball* b = findBall(found->bottomID))
+            if (const Snowball* b = findBall(sim, found->bottomID))
                 ball = *b;
         }
     }
     // The user played with the snowman, it went, or timed visits were switched off.
     const auto visitHolds = [&] {
         return snowman && ball && ball->state == Snowball::State::resting && !ball->hidden
-            && !(snowman->lastTouched > fox.chosenAt) && (fox.sent || visitorDelaySeconds);
+            && !(snowman->lastTouched > fox.chosenAt) && (fox.sent || sim.foxState.visitorDelaySeconds);
     };
-    const auto giveUp = [&] { sendVisitorAway(fox, false); };
+    const auto giveUp = [&] { sendVisitorAway(sim, fox, false); };
 
     bool gone = false;
     const bool errandPhase = fox.phase == Phase::walkingIn || fox.phase == Phase::jumping
         || fox.phase == Phase::sniffing || fox.phase == Phase::catching;
     if (errandPhase && (fox.treeID || fox.phase == Phase::catching)) {
-        stepTreeErrand(fox, dt);
+        stepTreeErrand(sim, fox, dt);
     } else {
         switch (fox.phase) {
         case Phase::walkingIn: {
@@ -114,13 +114,13 @@ void Simulation::stepVisitor(double dt)
             }
             const std::uint32_t surface = ball->surfaceID.value_or(0);
             if (surface == groundWindowID) {
-                if (walkToward(*this, fox, ball->x + fox.standSide * (ball->radius + 18), dt)) {
+                if (walkToward(sim, fox, ball->x + fox.standSide * (ball->radius + 18), dt)) {
                     fox.phase = Phase::sniffing;
                     fox.phaseTime = 0;
                     fox.direction = toward(ball->x, fox.x);
                 }
             } else if (surface == dockWindowID) {
-                walkToward(*this, fox, ball->x, dt);
+                walkToward(sim, fox, ball->x, dt);
                 if (std::fabs(ball->x - fox.x) <= 46) {
                     fox.phase = Phase::sniffing;
                     fox.phaseTime = 0;
@@ -129,7 +129,7 @@ void Simulation::stepVisitor(double dt)
             } else {
                 if (std::fabs(ball->x - fox.flickFromX) > 40) {
                     // The window and its snowman moved: a new spot below it, or none.
-                    const auto spot = groundSpotBeside(*ball);
+                    const auto spot = groundSpotBeside(sim, *ball);
                     if (!spot) {
                         giveUp();
                         break;
@@ -137,7 +137,7 @@ void Simulation::stepVisitor(double dt)
                     fox.goalX = *spot;
                     fox.flickFromX = ball->x;
                 }
-                if (walkToward(*this, fox, fox.goalX, dt)) {
+                if (walkToward(sim, fox, fox.goalX, dt)) {
                     fox.phase = Phase::flicking;
                     fox.phaseTime = 0;
                     fox.timer = 0.5;
@@ -160,12 +160,12 @@ void Simulation::stepVisitor(double dt)
             fox.phaseTime = 0;
             fox.jumpFrom = { fox.x, fox.y };
             fox.knockOnLanding = true;
-            const Pile* dock = ball->surfaceID == dockWindowID ? pile(dockWindowID) : nullptr;
+            const Pile* dock = ball->surfaceID == dockWindowID ? sim.pile(dockWindowID) : nullptr;
             if (dock) {
                 fox.jumpTo = { ball->x - 0.6 * fox.direction * ball->radius, dock->edgeY };
                 fox.jumpHeight = 45;
             } else {
-                fox.jumpTo = { ball->x - fox.direction * (ball->radius + 6), height };
+                fox.jumpTo = { ball->x - fox.direction * (ball->radius + 6), sim.height };
                 fox.direction = toward(ball->x, fox.x);
                 fox.jumpHeight = 18;
             }
@@ -180,22 +180,22 @@ void Simulation::stepVisitor(double dt)
                 break;
             fox.x = fox.jumpTo.x;
             fox.y = fox.jumpTo.y;
-            const bool onDock = fox.y < height - 1;
+            const bool onDock = fox.y < sim.height - 1;
             const auto jumpDown = [&](bool thenGiveUp) {
                 fox.phaseTime = 0;
                 fox.jumpFrom = { fox.x, fox.y };
-                fox.jumpTo = { fox.x + 40 * fox.direction, height };
+                fox.jumpTo = { fox.x + 40 * fox.direction, sim.height };
                 fox.jumpHeight = 45;
                 fox.giveUp = thenGiveUp;
             };
             if (fox.knockOnLanding) {
                 fox.knockOnLanding = false;
                 if (visitHolds()) {
-                    smashSnowman(*snowman, fox.direction, 0);
+                    smashSnowman(sim, *snowman, fox.direction, 0);
                     if (onDock)
                         jumpDown(false);
                     else
-                        celebrate(*this, fox);
+                        celebrate(sim, fox);
                 } else if (onDock) {
                     jumpDown(true);
                 } else {
@@ -205,7 +205,7 @@ void Simulation::stepVisitor(double dt)
                 fox.giveUp = false;
                 giveUp();
             } else {
-                celebrate(*this, fox);
+                celebrate(sim, fox);
             }
             break;
         }
@@ -218,7 +218,7 @@ void Simulation::stepVisitor(double dt)
             fox.direction = toward(ball->x, fox.x);
             fox.timer -= dt;
             if (fox.timer <= 0 && fox.flicks < Visitor::mostFlicks) {
-                foxFlick(fox, *snowman);
+                foxFlick(sim, fox, *snowman);
                 fox.flicks += 1;
                 fox.timer = Visitor::flickInterval;
             }
@@ -230,50 +230,50 @@ void Simulation::stepVisitor(double dt)
                 fox.shakeTimer -= dt;
                 if (fox.shakeTimer <= 0) {
                     fox.shakeTimer = 0.12;
-                    const double drift = effect->random(-1, 1);
-                    effect->burst(2, layers, fox.x - fox.direction * fox.snowSpot.x,
+                    const double drift = sim.effect->random(-1, 1);
+                    sim.effect->burst(2, sim.layers, fox.x - fox.direction * fox.snowSpot.x,
                         fox.y - fox.lift() + fox.snowSpot.y, drift, -1);
                 }
             }
             if (fox.phaseTime >= Visitor::celebrationTime) {
                 fox.snowAmount = 0;
-                sendVisitorAway(fox, true);
+                sendVisitorAway(sim, fox, true);
             }
             break;
         }
         case Phase::walkingOut:
-            foxWalkStep(fox, fox.walkSpeed * dt);
-            gone = fox.x < -60 || fox.x > width + 60;
+            foxWalkStep(sim, fox, fox.walkSpeed * dt);
+            gone = fox.x < -60 || fox.x > sim.width + 60;
             break;
         case Phase::wandering:
             fox.direction = toward(fox.goalX, fox.x);
-            foxWalkStep(fox, std::min(fox.walkSpeed * dt, std::fabs(fox.goalX - fox.x)));
+            foxWalkStep(sim, fox, std::min(fox.walkSpeed * dt, std::fabs(fox.goalX - fox.x)));
             if (std::fabs(fox.goalX - fox.x) < 0.5)
-                visitorArrived(fox);
+                visitorArrived(sim, fox);
             break;
         case Phase::sitting: {
             fox.timer -= dt;
             if (!fox.alert) {
                 fox.lookTimer -= dt;
                 if (fox.lookTimer <= 0) {
-                    fox.lookTimer = effect->random(2, 5);
-                    if (effect->random(0, 1) < 0.35)
+                    fox.lookTimer = sim.effect->random(2, 5);
+                    if (sim.effect->random(0, 1) < 0.35)
                         fox.direction = -fox.direction;
                 }
             }
             if (fox.timer > 0)
                 break;
-            if (effect->random(0, 1) < 0.55) {
-                if (const auto goal = visitorNextGoal())
-                    wanderTo(*this, fox, *goal);
+            if (sim.effect->random(0, 1) < 0.55) {
+                if (const auto goal = visitorNextGoal(sim))
+                    wanderTo(sim, fox, *goal);
                 else
-                    leaveForNearerSide(*this, fox);
+                    leaveForNearerSide(sim, fox);
             } else {
                 fox.phase = Phase::napping;
                 fox.phaseTime = 0;
-                fox.timer = effect->random(10, 25);
+                fox.timer = sim.effect->random(10, 25);
                 fox.alert = false;
-                fox.y = height;
+                fox.y = sim.height;
             }
             break;
         }
@@ -282,16 +282,16 @@ void Simulation::stepVisitor(double dt)
             if (fox.timer <= 0) {
                 fox.phase = Phase::sitting;
                 fox.phaseTime = 0;
-                fox.timer = effect->random(2, 4);
-                fox.lookTimer = effect->random(1.5, 4);
-                fox.y = height;
+                fox.timer = sim.effect->random(2, 4);
+                fox.lookTimer = sim.effect->random(1.5, 4);
+                fox.y = sim.height;
             }
             break;
         case Phase::hitBySnow:
-            stepHitBySnow(fox, dt);
+            stepHitBySnow(sim, fox, dt);
             break;
         case Phase::petted:
-            stepPetted(fox, dt);
+            stepPetted(sim, fox, dt);
             break;
         case Phase::catching:
             break;
@@ -300,58 +300,58 @@ void Simulation::stepVisitor(double dt)
 
     if (gone) {
         // A star carried off the screen goes back to its tree, so no tree loses its topper for good.
-        putCarriedStarBack(fox);
-        visitor.reset();
+        putCarriedStarBack(sim, fox);
+        sim.foxState.visitor.reset();
         return;
     }
     const bool watches = fox.resident && !fox.leaving && !fox.targetID && !fox.treeID && !fox.carryingStar
         && fox.phase != Phase::celebrating && fox.phase != Phase::catching && fox.phase != Phase::petted;
     if (watches)
-        visitorWatchPointer(fox, dt);
-    if (fox.stayUntil && time >= *fox.stayUntil && !fox.resident && !fox.targetID && !fox.treeID
+        visitorWatchPointer(sim, fox, dt);
+    if (fox.stayUntil && sim.time >= *fox.stayUntil && !fox.resident && !fox.targetID && !fox.treeID
         && !fox.carryingStar && isIdle(fox.phase)) {
         fox.stayUntil.reset();
-        leaveForNearerSide(*this, fox);
+        leaveForNearerSide(sim, fox);
     }
-    visitor = fox;
+    sim.foxState.visitor = fox;
 }
 
-void Simulation::visitorArrived(Visitor& fox)
+void visitorArrived(Simulation& sim, Visitor& fox)
 {
-    if (ground->isInSpans(fox.x)) {
-        const double r = effect->random(0, 1);
+    if (sim.ground->isInSpans(fox.x)) {
+        const double r = sim.effect->random(0, 1);
         if (r < 0.6) {
             fox.phase = Phase::sitting;
             fox.phaseTime = 0;
-            fox.timer = effect->random(4, 10);
-            fox.lookTimer = effect->random(1.5, 4);
+            fox.timer = sim.effect->random(4, 10);
+            fox.lookTimer = sim.effect->random(1.5, 4);
         } else if (r < 0.9) {
             fox.phase = Phase::napping;
             fox.phaseTime = 0;
-            fox.timer = effect->random(10, 25);
+            fox.timer = sim.effect->random(10, 25);
             fox.alert = false;
-        } else if (const auto goal = visitorNextGoal()) {
-            wanderTo(*this, fox, *goal);
+        } else if (const auto goal = visitorNextGoal(sim)) {
+            wanderTo(sim, fox, *goal);
         } else {
             fox.phase = Phase::sitting;
             fox.phaseTime = 0;
             fox.timer = 4;
-            fox.lookTimer = effect->random(1.5, 4);
+            fox.lookTimer = sim.effect->random(1.5, 4);
         }
-        fox.y = height;
+        fox.y = sim.height;
         return;
     }
-    if (const auto goal = visitorNextGoal())
-        wanderTo(*this, fox, *goal);
+    if (const auto goal = visitorNextGoal(sim))
+        wanderTo(sim, fox, *goal);
     else
-        leaveForNearerSide(*this, fox);
+        leaveForNearerSide(sim, fox);
 }
 
-void Simulation::foxFlick(Visitor& fox, const Snowman& snowman)
+void foxFlick(Simulation& sim, Visitor& fox, const Snowman& snowman)
 {
-    if (fightBalls.size() >= 8)
+    if (sim.toys.fightBalls.size() >= 8)
         return;
-    const Snowball* middle = findBall(snowman.middleID);
+    const Snowball* middle = findBall(sim, snowman.middleID);
     if (!middle)
         return;
     const Vec2 s { fox.x + 24 * fox.direction, fox.y - 144.0 / 7 };
@@ -365,30 +365,30 @@ void Simulation::foxFlick(Visitor& fox, const Snowman& snowman)
     flick.flight = g;
     flick.fromFox = true;
     flick.age = 0;
-    fightBalls.push_back(flick);
-    effect->burst(4, layers, s.x, s.y, fox.direction, -1);
+    sim.toys.fightBalls.push_back(flick);
+    sim.effect->burst(4, sim.layers, s.x, s.y, fox.direction, -1);
 }
 
-void Simulation::visitorFlickLanded(const FightBall& ball)
+void visitorFlickLanded(Simulation& sim, const FightBall& ball)
 {
-    if (!visitor || visitor->phase != Phase::flicking || !visitor->targetID
-        || visitor->targetID != ball.targetID)
+    if (!sim.foxState.visitor || sim.foxState.visitor->phase != Phase::flicking
+        || !sim.foxState.visitor->targetID || sim.foxState.visitor->targetID != ball.targetID)
         return;
-    const Snowman* snowman = findSnowman(*visitor->targetID);
-    const Snowball* middle = snowman ? findBall(snowman->middleID) : nullptr;
+    const Snowman* snowman = findSnowman(sim, *sim.foxState.visitor->targetID);
+    const Snowball* middle = snowman ? findBall(sim, snowman->middleID) : nullptr;
     if (!middle)
         return;
     const double distance = std::hypot(ball.x - middle->x, ball.y - middle->y);
     if (!(distance < middle->radius + 14))
         return;
-    Visitor& fox = *visitor;
+    Visitor& fox = *sim.foxState.visitor;
     fox.hits += 1;
     if (fox.hits < Visitor::knockOverHits) {
-        hopSnowman(snowman->id);
+        hopSnowman(sim, snowman->id);
         return;
     }
-    smashSnowman(*snowman, fox.direction > 0 ? 1 : -1, 0);
-    celebrate(*this, fox);
+    smashSnowman(sim, *snowman, fox.direction > 0 ? 1 : -1, 0);
+    celebrate(sim, fox);
 }
 
 } // namespace kelvara

@@ -19,7 +19,7 @@ constexpr double newRadius = 6;
 
 } // namespace
 
-std::optional<SelfBuildSpot> Simulation::bestSelfBuildSpot(Pile& p) const
+std::optional<SelfBuildSpot> bestSelfBuildSpot(Pile& p)
 {
     std::optional<SelfBuildSpot> best;
     double bestAverage = leastAverage;
@@ -47,11 +47,11 @@ std::optional<SelfBuildSpot> Simulation::bestSelfBuildSpot(Pile& p) const
     return best;
 }
 
-std::optional<SelfBuildSpot> Simulation::selfBuildSpot()
+std::optional<SelfBuildSpot> selfBuildSpot(Simulation& sim)
 {
-    if (auto spot = bestSelfBuildSpot(*ground))
+    if (auto spot = bestSelfBuildSpot(*sim.ground))
         return spot;
-    if (Pile* dock = pileEntry(dockWindowID, piles); dock && dock->hasSpans())
+    if (Pile* dock = pileEntry(dockWindowID, sim.piles); dock && dock->hasSpans())
         return bestSelfBuildSpot(*dock);
     return std::nullopt;
 }
@@ -73,15 +73,15 @@ static double runSnowTop(const Pile& p, double x)
 // Appends a new ball of the run at x, held by the run; melts a surplus loose ball first.
 static std::uint32_t newRunBall(Simulation& world, SelfBuildRun& run, const Pile& p, double x)
 {
-    world.meltSurplusSnowball(run.balls());
+    meltSurplusSnowball(world, run.balls());
     Snowball ball;
-    ball.id = world.nextBallID++;
+    ball.id = world.toys.nextBallID++;
     ball.x = x;
     ball.y = runSnowTop(p, x) - newRadius;
     ball.radius = newRadius;
     ball.state = Snowball::State::held;
     ball.born = world.time;
-    world.balls.push_back(ball);
+    world.toys.balls.push_back(ball);
     run.ballIDs[static_cast<std::size_t>(run.ballCount)] = ball.id;
     run.ballCount += 1;
     return ball.id;
@@ -99,22 +99,24 @@ static void rollNext(SelfBuildRun& run, double start, double target, double dura
     run.targetRadius = run.radii[static_cast<std::size_t>(run.ballCount - 1)];
 }
 
-void Simulation::maybeStartSelfBuild()
+void maybeStartSelfBuild(Simulation& sim)
 {
-    if (!selfBuildSnowmen || heldBallID || plough || time - lastPlayTime < selfBuildIdleSeconds)
+    if (!sim.foxState.selfBuildSnowmen || sim.toys.heldBallID || sim.toys.plough
+        || sim.time - sim.foxState.lastPlayTime < sim.foxState.selfBuildIdleSeconds)
         return;
-    if (snowmen.size() > 4
-        || std::any_of(snowmen.begin(), snowmen.end(), [](const Snowman& s) { return s.selfBuilt; }))
+    if (sim.toys.snowmen.size() > 4
+        || std::any_of(
+            sim.toys.snowmen.begin(), sim.toys.snowmen.end(), [](const Snowman& s) { return s.selfBuilt; }))
         return;
     // Never beyond the balls the world keeps room for.
-    if (balls.size() + 3 > maxBalls)
+    if (sim.toys.balls.size() + 3 > Simulation::maxBalls)
         return;
-    const auto spot = selfBuildSpot();
-    if (!spot || !(effect->random(0, 1) < selfBuildChance))
+    const auto spot = selfBuildSpot(sim);
+    if (!spot || !(sim.effect->random(0, 1) < sim.foxState.selfBuildChance))
         return;
 
-    const double r0 = effect->random(20, 25);
-    const double distance = effect->random(120, 200);
+    const double r0 = sim.effect->random(20, 25);
+    const double distance = sim.effect->random(120, 200);
     SelfBuildRun run;
     run.side = spot->x - spot->minX > spot->maxX - spot->x ? -1 : 1;
     const double farEnd = run.side < 0 ? spot->minX : spot->maxX;
@@ -134,49 +136,49 @@ void Simulation::maybeStartSelfBuild()
     run.startRadius = newRadius;
     run.targetRadius = r0;
     run.radii = { r0, 0.74 * r0, 0.74 * 0.74 * r0 };
-    newRunBall(*this, run, *spot->pile, startX);
-    selfBuild = run;
+    newRunBall(sim, run, *spot->pile, startX);
+    sim.foxState.selfBuild = run;
 }
 
-void Simulation::cancelSelfBuild()
+void cancelSelfBuild(Simulation& sim)
 {
-    if (!selfBuild)
+    if (!sim.foxState.selfBuild)
         return;
-    for (const std::uint32_t id : selfBuild->balls()) {
-        Snowball* ball = findBall(id);
-        if (ball && ball->state == Snowball::State::held && heldBallID != id)
+    for (const std::uint32_t id : sim.foxState.selfBuild->balls()) {
+        Snowball* ball = findBall(sim, id);
+        if (ball && ball->state == Snowball::State::held && sim.toys.heldBallID != id)
             ball->state = Snowball::State::flying;
     }
-    selfBuild.reset();
+    sim.foxState.selfBuild.reset();
 }
 
-void Simulation::stepSelfBuild(double dt)
+void stepSelfBuild(Simulation& sim, double dt)
 {
-    SelfBuildRun run = *selfBuild;
-    Pile* p = pile(run.surfaceID);
-    bool broken = !p || !p->hasSpans() || !findBall(run.movingID());
+    SelfBuildRun run = *sim.foxState.selfBuild;
+    Pile* p = sim.pile(run.surfaceID);
+    bool broken = !p || !p->hasSpans() || !findBall(sim, run.movingID());
     for (int i = 0; i < run.ballCount && !broken; ++i) {
         const std::uint32_t id = run.ballIDs[static_cast<std::size_t>(i)];
-        const Snowball* ball = findBall(id);
+        const Snowball* ball = findBall(sim, id);
         const bool earlier = i + 1 < run.ballCount;
-        broken = !ball || ball->state == Snowball::State::melting || heldBallID == id
+        broken = !ball || ball->state == Snowball::State::melting || sim.toys.heldBallID == id
             || (earlier && ball->state != Snowball::State::rolling
                 && ball->state != Snowball::State::resting);
     }
     if (broken) {
-        cancelSelfBuild();
+        cancelSelfBuild(sim);
         return;
     }
 
     run.t += dt;
     const double l = std::min(run.t / run.duration, 1.0);
-    Snowball* ball = findBall(run.movingID());
+    Snowball* ball = findBall(sim, run.movingID());
 
     if (run.phase == SelfBuildRun::Phase::hopping) {
         ball->x = run.hopFrom.x + l * (run.hopTo.x - run.hopFrom.x);
         ball->y = run.hopFrom.y + l * (run.hopTo.y - run.hopFrom.y) - 30 * std::sin(std::numbers::pi * l);
         if (l < 1) {
-            selfBuild = run;
+            sim.foxState.selfBuild = run;
             return;
         }
         const std::uint32_t belowID = run.ballIDs[static_cast<std::size_t>(run.ballCount - 2)];
@@ -185,17 +187,17 @@ void Simulation::stepSelfBuild(double dt)
         ball->offset = 0;
         ball->surfaceID.reset();
         if (run.stage == 2) {
-            selfBuild.reset();
-            addSnowman(run.ballIDs[0], run.ballIDs[1], run.ballIDs[2], true, true, run.spotX);
+            sim.foxState.selfBuild.reset();
+            addSnowman(sim, run.ballIDs[0], run.ballIDs[1], run.ballIDs[2], true, true, run.spotX);
             return;
         }
         run.stage = 2;
         const double target = run.spotX + run.side * (run.radii[0] + run.radii[2] + 6);
-        const double start = std::clamp(target + run.side * effect->random(80, 120),
+        const double start = std::clamp(target + run.side * sim.effect->random(80, 120),
             run.minX + run.radii[2] + 2, std::max(run.minX + run.radii[2] + 2, run.maxX - run.radii[2] - 2));
-        newRunBall(*this, run, *p, start);
+        newRunBall(sim, run, *p, start);
         rollNext(run, start, target, 1.3);
-        selfBuild = run;
+        sim.foxState.selfBuild = run;
         return;
     }
 
@@ -214,7 +216,7 @@ void Simulation::stepSelfBuild(double dt)
     }
     auto top = p->surfaceY(x);
     if (!top) {
-        cancelSelfBuild();
+        cancelSelfBuild(sim);
         return;
     }
     for (double o = -0.7 * r; o <= 0.7 * r; o += 2) {
@@ -227,7 +229,7 @@ void Simulation::stepSelfBuild(double dt)
     ball->y = *top - r + SnowballRules::sinkDepth(r);
     ball->spin += (x - previousX) / r;
     if (l < 1) {
-        selfBuild = run;
+        sim.foxState.selfBuild = run;
         return;
     }
 
@@ -238,17 +240,17 @@ void Simulation::stepSelfBuild(double dt)
         const double bottomRadius = ball->radius;
         run.stage = 1;
         const double target = run.spotX - run.side * (bottomRadius + run.radii[1] + 6);
-        const double start = std::clamp(target - run.side * effect->random(90, 140),
+        const double start = std::clamp(target - run.side * sim.effect->random(90, 140),
             run.minX + run.radii[1] + 2, std::max(run.minX + run.radii[1] + 2, run.maxX - run.radii[1] - 2));
-        newRunBall(*this, run, *p, start);
+        newRunBall(sim, run, *p, start);
         rollNext(run, start, target, 1.6);
-        selfBuild = run;
+        sim.foxState.selfBuild = run;
         return;
     }
 
-    const Snowball* below = findBall(run.ballIDs[static_cast<std::size_t>(run.ballCount - 2)]);
+    const Snowball* below = findBall(sim, run.ballIDs[static_cast<std::size_t>(run.ballCount - 2)]);
     if (!below) {
-        cancelSelfBuild();
+        cancelSelfBuild(sim);
         return;
     }
     run.phase = SelfBuildRun::Phase::hopping;
@@ -256,7 +258,7 @@ void Simulation::stepSelfBuild(double dt)
     run.duration = 0.5;
     run.hopFrom = { ball->x, ball->y };
     run.hopTo = { below->x, below->y - (below->radius + ball->radius) };
-    selfBuild = run;
+    sim.foxState.selfBuild = run;
 }
 
 } // namespace kelvara

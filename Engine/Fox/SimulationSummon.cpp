@@ -21,19 +21,19 @@ constexpr int mostStanding = 5;
 
 } // namespace
 
-int Simulation::summonSnowmen()
+int summonSnowmen(Simulation& sim)
 {
-    const int standing = static_cast<int>(snowmen.size());
-    if (!bottomDrift || !ground->hasSpans() || !arrivals.empty() || standing >= mostStanding)
+    const int standing = static_cast<int>(sim.toys.snowmen.size());
+    if (!sim.bottomDrift || !sim.ground->hasSpans() || !sim.toys.arrivals.empty() || standing >= mostStanding)
         return 0;
     const int k = std::min(3, mostStanding - standing);
     std::array<double, 3> radii {};
     for (int i = 0; i < k; ++i)
-        radii[static_cast<std::size_t>(i)] = effect->random(16, 22);
+        radii[static_cast<std::size_t>(i)] = sim.effect->random(16, 22);
     const std::span<const double> drawn(radii.data(), static_cast<std::size_t>(k));
 
-    const std::vector<double> fromLeft = planArrivalSpots(true, k, drawn);
-    const std::vector<double> fromRight = planArrivalSpots(false, k, drawn);
+    const std::vector<double> fromLeft = planArrivalSpots(sim, true, k, drawn);
+    const std::vector<double> fromRight = planArrivalSpots(sim, false, k, drawn);
     if (fromLeft.empty() && fromRight.empty())
         return 0;
     bool left = !fromLeft.empty();
@@ -43,7 +43,7 @@ int Simulation::summonSnowmen()
         } else {
             const double walkLeft = std::accumulate(fromLeft.begin(), fromLeft.end(), 0.0);
             const double walkRight = std::accumulate(fromRight.begin(), fromRight.end(), 0.0,
-                [this](double sum, double x) { return sum + (width - x); });
+                [&sim](double sum, double x) { return sum + (sim.width - x); });
             left = !(walkRight < walkLeft);
         }
     }
@@ -57,16 +57,16 @@ int Simulation::summonSnowmen()
 
     for (std::size_t i = 0; i < spots.size(); ++i) {
         const double r = radii[i];
-        const double startX = left ? -12 - r : width + r + 12;
+        const double startX = left ? -12 - r : sim.width + r + 12;
         Snowball bottom;
         bottom.x = startX;
-        bottom.y = height - r + SnowballRules::sinkDepth(r);
+        bottom.y = sim.height - r + SnowballRules::sinkDepth(r);
         bottom.radius = r;
         bottom.state = Snowball::State::held;
-        const std::uint32_t n = addSnowmanBalls(bottom, 0.72 * r, 0.5 * r);
+        const std::uint32_t n = addSnowmanBalls(sim, bottom, 0.72 * r, 0.5 * r);
 
-        const std::uint32_t id = addSnowman(n, n + 1, n + 2, false, false, spots[i]);
-        if (Snowman* snowman = findSnowman(id))
+        const std::uint32_t id = addSnowman(sim, n, n + 1, n + 2, false, false, spots[i]);
+        if (Snowman* snowman = findSnowman(sim, id))
             snowman->facing = direction;
         SnowmanArrival arrival;
         arrival.snowmanID = id;
@@ -75,28 +75,28 @@ int Simulation::summonSnowmen()
         arrival.toX = spots[i];
         arrival.direction = direction;
         arrival.delay = setOutGap * static_cast<double>(i);
-        arrivals.push_back(arrival);
+        sim.toys.arrivals.push_back(arrival);
     }
-    lastPlayTime = time;
+    sim.foxState.lastPlayTime = sim.time;
     return static_cast<int>(spots.size());
 }
 
-std::vector<double> Simulation::planArrivalSpots(
-    bool fromLeft, int count, std::span<const double> radii) const
+std::vector<double> planArrivalSpots(
+    const Simulation& sim, bool fromLeft, int count, std::span<const double> radii)
 {
     std::vector<double> spots;
     const double d = fromLeft ? 1 : -1;
-    double x = fromLeft ? 30 : width - 30;
+    double x = fromLeft ? 30 : sim.width - 30;
     const auto k = static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(radii.size())));
     if (k == 0 || !(x > 0))
         return spots;
     spots.reserve(k);
     // Stops at the screen's end or at a gap in the bottom snow, which a walk cannot cross.
-    while (x < width && ground->isInSpans(x)) {
+    while (x < sim.width && sim.ground->isInSpans(x)) {
         const double r = radii[spots.size()];
         const bool apart = std::all_of(
             spots.begin(), spots.end(), [x, r](double p) { return std::fabs(p - x) > 2 * r + 40; });
-        if (apart && groundSpotFree(x, r)) {
+        if (apart && groundSpotFree(sim, x, r)) {
             spots.push_back(x);
             if (spots.size() == k)
                 return spots;
@@ -110,59 +110,60 @@ std::vector<double> Simulation::planArrivalSpots(
     return spots;
 }
 
-std::uint32_t Simulation::addSnowmanBalls(Snowball bottom, double middleRadius, double topRadius)
+std::uint32_t addSnowmanBalls(Simulation& sim, Snowball bottom, double middleRadius, double topRadius)
 {
-    const std::uint32_t n = nextBallID;
-    nextBallID += 3;
+    const std::uint32_t n = sim.toys.nextBallID;
+    sim.toys.nextBallID += 3;
     bottom.id = n;
-    bottom.born = time;
-    balls.push_back(bottom);
+    bottom.born = sim.time;
+    sim.toys.balls.push_back(bottom);
     Snowball ball;
-    ball.born = time;
+    ball.born = sim.time;
     ball.state = Snowball::State::resting;
     ball.x = bottom.x;
     ball.id = n + 1;
     ball.y = bottom.y - bottom.radius - middleRadius;
     ball.radius = middleRadius;
     ball.onBallID = n;
-    balls.push_back(ball);
+    sim.toys.balls.push_back(ball);
     ball.id = n + 2;
     ball.y = ball.y - middleRadius - topRadius;
     ball.radius = topRadius;
     ball.onBallID = n + 1;
-    balls.push_back(ball);
+    sim.toys.balls.push_back(ball);
     return n;
 }
 
-bool Simulation::groundSpotFree(double x, double r) const
+bool groundSpotFree(const Simulation& sim, double x, double r)
 {
-    if (!(x - r > 8) || !(x + r < width - 8))
+    if (!(x - r > 8) || !(x + r < sim.width - 8))
         return false;
     for (const double p : { x - r, x - r / 2, x, x + r / 2, x + r }) {
-        if (!ground->isInSpans(p))
+        if (!sim.ground->isInSpans(p))
             return false;
     }
-    for (const Snowball& ball : balls) {
+    for (const Snowball& ball : sim.toys.balls) {
         if (ball.state != Snowball::State::melting && std::fabs(ball.x - x) < ball.radius + r + 24
-            && ball.y > height - 140)
+            && ball.y > sim.height - 140)
             return false;
     }
-    for (const SnowmanArrival& arrival : arrivals) {
+    for (const SnowmanArrival& arrival : sim.toys.arrivals) {
         if (std::fabs(arrival.toX - x) < 2 * r + 30)
             return false;
     }
-    return !(visitor && std::fabs(visitor->x - x) < r + 40);
+    return !(sim.foxState.visitor && std::fabs(sim.foxState.visitor->x - x) < r + 40);
 }
 
-void Simulation::stepArrivals(double dt)
+void stepArrivals(Simulation& sim, double dt)
 {
     std::size_t i = 0;
-    while (i < arrivals.size()) {
-        SnowmanArrival& arrival = arrivals[i];
-        Snowball* ball = findBall(arrival.bottomID);
-        Snowman* snowman = findSnowman(arrival.snowmanID);
-        if (heldSnowmanID == arrival.snowmanID || !snowman || !ball || ball->state != Snowball::State::held) {
-            arrivals.erase(arrivals.begin() + static_cast<std::ptrdiff_t>(i));
+    while (i < sim.toys.arrivals.size()) {
+        SnowmanArrival& arrival = sim.toys.arrivals[i];
+        Snowball* ball = findBall(sim, arrival.bottomID);
+        Snowman* snowman = findSnowman(sim, arrival.snowmanID);
+        if (sim.toys.heldSnowmanID == arrival.snowmanID || !snowman || !ball
+            || ball->state != Snowball::State::held) {
+            sim.toys.arrivals.erase(sim.toys.arrivals.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         if (arrival.delay > 0) {
@@ -176,13 +177,13 @@ void Simulation::stepArrivals(double dt)
 
         // The ball sits on the highest snow under its middle.
         const double r = ball->radius;
-        const double sx = std::min(std::max(x, 0.0), width - 1);
-        double g = height;
-        if (const auto surface = ground->surfaceY(sx)) {
+        const double sx = std::min(std::max(x, 0.0), sim.width - 1);
+        double g = sim.height;
+        if (const auto surface = sim.ground->surfaceY(sx)) {
             g = *surface;
             const double h = 0.7 * r;
             for (double w = -h; w <= h; w += 2) {
-                if (const auto s = ground->surfaceY(sx + w))
+                if (const auto s = sim.ground->surfaceY(sx + w))
                     g = std::min(g, *s);
             }
         }
@@ -199,10 +200,10 @@ void Simulation::stepArrivals(double dt)
         }
         ball->state = Snowball::State::resting;
         ball->surfaceID = groundWindowID;
-        ball->offset = arrival.toX - ground->originX;
-        snowman->facing = ball->x < width / 2 ? 1 : -1;
-        snowman->lastTouched = time;
-        arrivals.erase(arrivals.begin() + static_cast<std::ptrdiff_t>(i));
+        ball->offset = arrival.toX - sim.ground->originX;
+        snowman->facing = ball->x < sim.width / 2 ? 1 : -1;
+        snowman->lastTouched = sim.time;
+        sim.toys.arrivals.erase(sim.toys.arrivals.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 

@@ -36,8 +36,8 @@ bool pathPasses(Vec2 previous, Vec2 now, Vec2 point, double reach)
 void knockOff(Simulation& world, Snowman& snowman, const Snowball& ball, SnowmanProp::Kind kind, Vec2 start,
     double headRadius)
 {
-    if (world.snowmanProps.size() >= maxProps)
-        world.snowmanProps.erase(world.snowmanProps.begin());
+    if (world.toys.snowmanProps.size() >= maxProps)
+        world.toys.snowmanProps.erase(world.toys.snowmanProps.begin());
     const double side = ball.vx >= 0 ? 1 : -1;
     const double w = world.effect->random(260, 420);
     SnowmanProp prop;
@@ -49,7 +49,7 @@ void knockOff(Simulation& world, Snowman& snowman, const Snowball& ball, Snowman
     prop.spin = side * w;
     prop.facing = snowman.facing;
     prop.headRadius = headRadius;
-    world.snowmanProps.push_back(prop);
+    world.toys.snowmanProps.push_back(prop);
     world.effect->burst(8, world.layers, ball.x, ball.y, side, -0.3);
     if (kind.carrot)
         snowman.carrotOffFor = propOffTime;
@@ -80,29 +80,29 @@ std::optional<double> propLanding(const Simulation& world, double x, double y0, 
 
 } // namespace
 
-void Simulation::burstSnowChunks(const Snowball& ball, double x, double y, double pushX, double pushY)
+void burstSnowChunks(Simulation& sim, const Snowball& ball, double x, double y, double pushX, double pushY)
 {
     const double r = ball.radius;
     if (!std::isfinite(r))
         return;
     const double t = std::min((r - 6) / 36, 1.0);
     const double flakes = 12 + 8 * t;
-    effect->burst((flakes > 0 ? static_cast<int>(flakes) : 0) + 6, layers, x, y, pushX, pushY);
+    sim.effect->burst((flakes > 0 ? static_cast<int>(flakes) : 0) + 6, sim.layers, x, y, pushX, pushY);
 
-    const int n = reduceMotion ? 2 : std::min(static_cast<int>(std::clamp(r, 0.0, 60.0) / 6) + 4, 7);
+    const int n = sim.reduceMotion ? 2 : std::min(static_cast<int>(std::clamp(r, 0.0, 60.0) / 6) + 4, 7);
     for (int i = 0; i < n; ++i) {
-        if (snowChunks.size() >= maxChunks)
-            snowChunks.erase(snowChunks.begin());
+        if (sim.toys.snowChunks.size() >= maxChunks)
+            sim.toys.snowChunks.erase(sim.toys.snowChunks.begin());
         const double side = i % 2 == 0 ? 1 : -1;
-        const double a = effect->random(-0.3, 0.3);
-        const double b = effect->random(0, 0.3);
-        const double c = effect->random(80, 200);
-        const double d = effect->random(40, 170);
-        const double e = effect->random(170, 340);
-        const double f = effect->random(0, 360);
-        const double s = reduceMotion ? 0.0 : effect->random(180, 540);
-        const double g = effect->random(0.5, 0.95);
-        const double h = effect->random(0.55, 0.85);
+        const double a = sim.effect->random(-0.3, 0.3);
+        const double b = sim.effect->random(0, 0.3);
+        const double c = sim.effect->random(80, 200);
+        const double d = sim.effect->random(40, 170);
+        const double e = sim.effect->random(170, 340);
+        const double f = sim.effect->random(0, 360);
+        const double s = sim.reduceMotion ? 0.0 : sim.effect->random(180, 540);
+        const double g = sim.effect->random(0.5, 0.95);
+        const double h = sim.effect->random(0.55, 0.85);
         SnowChunk chunk;
         chunk.x = x + a * r;
         chunk.y = y - b * r;
@@ -113,18 +113,18 @@ void Simulation::burstSnowChunks(const Snowball& ball, double x, double y, doubl
         chunk.size = g * r;
         chunk.big = i == 0;
         chunk.life = h;
-        snowChunks.push_back(chunk);
+        sim.toys.snowChunks.push_back(chunk);
     }
 }
 
-void Simulation::stepSnowChunks(double dt)
+void stepSnowChunks(Simulation& sim, double dt)
 {
     const double k = std::exp(-0.8 * dt);
     std::size_t i = 0;
-    while (i < snowChunks.size()) {
-        SnowChunk& chunk = snowChunks[i];
+    while (i < sim.toys.snowChunks.size()) {
+        SnowChunk& chunk = sim.toys.snowChunks[i];
         if (chunk.age + dt >= chunk.life) {
-            removeBySwap(snowChunks, i);
+            removeBySwap(sim.toys.snowChunks, i);
             continue;
         }
         chunk.vx *= k;
@@ -137,34 +137,34 @@ void Simulation::stepSnowChunks(double dt)
     }
 }
 
-bool Simulation::knockSnowmanProp(const Snowball& ball, Vec2 previous)
+bool knockSnowmanProp(Simulation& sim, const Snowball& ball, Vec2 previous)
 {
     const Vec2 now { ball.x, ball.y };
-    for (Snowman& snowman : snowmen) {
-        const Snowball* top = findBall(snowman.topID);
+    for (Snowman& snowman : sim.toys.snowmen) {
+        const Snowball* top = findBall(sim, snowman.topID);
         if (!top || top->hidden || !(snowman.age / Snowman::growTime > 0.9))
             continue;
         const double r = top->radius;
         const Vec2 hat { top->x, top->y - 1.05 * r };
-        if ((santaHats || snowman.hat != Snowman::Hat::noHat) && snowman.hatOffFor <= 0
+        if ((sim.toys.santaHats || snowman.hat != Snowman::Hat::noHat) && snowman.hatOffFor <= 0
             && pathPasses(previous, now, hat, 0.55 * r + ball.radius)) {
-            knockOff(*this, snowman, ball, SnowmanProp::Kind::hatOf(snowman.hat, santaHats), hat, r);
+            knockOff(sim, snowman, ball, SnowmanProp::Kind::hatOf(snowman.hat, sim.toys.santaHats), hat, r);
             return true;
         }
         const Vec2 carrot { top->x + 0.75 * r * snowman.facing, top->y - 0.1 * r };
         if (snowman.carrotOffFor <= 0 && pathPasses(previous, now, carrot, 0.28 * r + ball.radius)) {
             // It leaves from a little nearer the face than where it was struck.
             const Vec2 start { top->x + 0.6 * r * snowman.facing, top->y - 0.1 * r };
-            knockOff(*this, snowman, ball, SnowmanProp::Kind::theCarrot(), start, r);
+            knockOff(sim, snowman, ball, SnowmanProp::Kind::theCarrot(), start, r);
             return true;
         }
     }
     return false;
 }
 
-void Simulation::stepSnowmanProps(double dt)
+void stepSnowmanProps(Simulation& sim, double dt)
 {
-    for (Snowman& snowman : snowmen) {
+    for (Snowman& snowman : sim.toys.snowmen) {
         if (snowman.hatOffFor > 0)
             snowman.hatOffFor = std::max(snowman.hatOffFor - dt, 0.0);
         if (snowman.carrotOffFor > 0)
@@ -172,12 +172,12 @@ void Simulation::stepSnowmanProps(double dt)
     }
     const double q = std::exp2(-dt);
     std::size_t i = 0;
-    while (i < snowmanProps.size()) {
-        SnowmanProp& prop = snowmanProps[i];
+    while (i < sim.toys.snowmanProps.size()) {
+        SnowmanProp& prop = sim.toys.snowmanProps[i];
         if (prop.resting) {
             prop.restAge += dt;
             if (prop.restAge > propRest) {
-                snowmanProps.erase(snowmanProps.begin() + static_cast<std::ptrdiff_t>(i));
+                sim.toys.snowmanProps.erase(sim.toys.snowmanProps.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }
             prop.age += dt;
@@ -189,16 +189,16 @@ void Simulation::stepSnowmanProps(double dt)
         prop.x += prop.vx * dt;
         prop.y += prop.vy * dt;
         prop.angle += prop.spin * dt;
-        std::optional<double> landing = propLanding(*this, prop.x, y0, prop.y);
-        if (!landing && prop.y >= height - 2)
-            landing = height - 2;
+        std::optional<double> landing = propLanding(sim, prop.x, y0, prop.y);
+        if (!landing && prop.y >= sim.height - 2)
+            landing = sim.height - 2;
         if (landing) {
             prop.y = *landing;
             prop.angle = std::fmod(prop.angle, 360.0) * 0.2;
             prop.resting = true;
         }
-        if (prop.x < -60 || prop.x > width + 60) {
-            snowmanProps.erase(snowmanProps.begin() + static_cast<std::ptrdiff_t>(i));
+        if (prop.x < -60 || prop.x > sim.width + 60) {
+            sim.toys.snowmanProps.erase(sim.toys.snowmanProps.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         prop.vx *= q;

@@ -17,37 +17,37 @@ constexpr double fightDizziness = 1.8;
 
 } // namespace
 
-bool Simulation::canFight(const Snowman& snowman) const
+bool canFight(const Simulation& sim, const Snowman& snowman)
 {
-    if (!(snowman.age / Snowman::growTime >= 1) || heldSnowmanID == snowman.id)
+    if (!(snowman.age / Snowman::growTime >= 1) || sim.toys.heldSnowmanID == snowman.id)
         return false;
-    const bool walking = std::any_of(arrivals.begin(), arrivals.end(),
+    const bool walking = std::any_of(sim.toys.arrivals.begin(), sim.toys.arrivals.end(),
         [&snowman](const SnowmanArrival& arrival) { return arrival.snowmanID == snowman.id; });
     if (walking)
         return false;
-    const Snowball* bottom = findBall(snowman.bottomID);
+    const Snowball* bottom = findBall(sim, snowman.bottomID);
     return bottom && bottom->state == Snowball::State::resting && !bottom->hidden && bottom->surfaceID;
 }
 
-void Simulation::stepFight(double dt)
+void stepFight(Simulation& sim, double dt)
 {
-    if (!fight) {
-        nextFightCheck -= dt;
-        if (nextFightCheck > 0)
+    if (!sim.toys.fight) {
+        sim.toys.nextFightCheck -= dt;
+        if (sim.toys.nextFightCheck > 0)
             return;
-        nextFightCheck = effect->random(15, 30);
-        if (snowPlayMelts || snowmen.size() < 2)
+        sim.toys.nextFightCheck = sim.effect->random(15, 30);
+        if (sim.snowPlayMelts || sim.toys.snowmen.size() < 2)
             return;
-        if (!(effect->random(0, 1) < 0.35))
+        if (!(sim.effect->random(0, 1) < 0.35))
             return;
-        for (std::size_t i = 0; i < snowmen.size(); ++i) {
-            for (std::size_t j = i + 1; j < snowmen.size(); ++j) {
-                Snowman& first = snowmen[i];
-                Snowman& second = snowmen[j];
-                if (!canFight(first) || !canFight(second))
+        for (std::size_t i = 0; i < sim.toys.snowmen.size(); ++i) {
+            for (std::size_t j = i + 1; j < sim.toys.snowmen.size(); ++j) {
+                Snowman& first = sim.toys.snowmen[i];
+                Snowman& second = sim.toys.snowmen[j];
+                if (!canFight(sim, first) || !canFight(sim, second))
                     continue;
-                const Snowball& a = *findBall(first.bottomID);
-                const Snowball& b = *findBall(second.bottomID);
+                const Snowball& a = *findBall(sim, first.bottomID);
+                const Snowball& b = *findBall(sim, second.bottomID);
                 const double d = std::fabs(a.x - b.x);
                 if (a.surfaceID != b.surfaceID || !(d < 280) || !(d > a.radius + b.radius + 20))
                     continue;
@@ -56,21 +56,21 @@ void Simulation::stepFight(double dt)
                 SnowballFight started;
                 started.a = first.id;
                 started.b = second.id;
-                started.timeLeft = effect->random(4, 6);
+                started.timeLeft = sim.effect->random(4, 6);
                 started.nextThrow = 0.4;
-                started.aThrows = effect->random(0, 1) < 0.5;
-                fight = started;
+                started.aThrows = sim.effect->random(0, 1) < 0.5;
+                sim.toys.fight = started;
                 return;
             }
         }
         return;
     }
 
-    SnowballFight& f = *fight;
-    const Snowman* a = findSnowman(f.a);
-    const Snowman* b = a ? findSnowman(f.b) : nullptr;
-    if (!a || !b || !canFight(*a) || !canFight(*b) || snowPlayMelts) {
-        fight.reset();
+    SnowballFight& f = *sim.toys.fight;
+    const Snowman* a = findSnowman(sim, f.a);
+    const Snowman* b = a ? findSnowman(sim, f.b) : nullptr;
+    if (!a || !b || !canFight(sim, *a) || !canFight(sim, *b) || sim.snowPlayMelts) {
+        sim.toys.fight.reset();
         return;
     }
     double n = f.nextThrow - dt;
@@ -78,9 +78,9 @@ void Simulation::stepFight(double dt)
     if (n <= 0 && left > 0) {
         const Snowman& thrower = f.aThrows ? *a : *b;
         const Snowman& target = f.aThrows ? *b : *a;
-        const Snowball* m = findBall(thrower.middleID);
-        const Snowball* t = findBall(target.middleID);
-        if (m && t && fightBalls.size() < maxFightBalls) {
+        const Snowball* m = findBall(sim, thrower.middleID);
+        const Snowball* t = findBall(sim, target.middleID);
+        if (m && t && sim.toys.fightBalls.size() < maxFightBalls) {
             // Aimed so that, under the balls' gravity, it meets the target's middle ball after the flight.
             const double drop = 0.5 * fightBallGravity * fightFlight * fightFlight;
             FightBall ball;
@@ -90,28 +90,28 @@ void Simulation::stepFight(double dt)
             ball.vy = (t->y - ball.y - drop) / fightFlight;
             ball.targetID = target.id;
             ball.flight = fightFlight;
-            fightBalls.push_back(ball);
+            sim.toys.fightBalls.push_back(ball);
         }
         f.aThrows = !f.aThrows;
-        n = effect->random(0.5, 0.9);
+        n = sim.effect->random(0.5, 0.9);
     }
     if (left > 0) {
         f.timeLeft = left;
         f.nextThrow = n;
         return;
     }
-    for (Snowman& snowman : snowmen) {
+    for (Snowman& snowman : sim.toys.snowmen) {
         if (snowman.id == f.a || snowman.id == f.b)
             snowman.dizzyFor = fightDizziness;
     }
-    fight.reset();
+    sim.toys.fight.reset();
 }
 
-void Simulation::stepFightBalls(double dt)
+void stepFightBalls(Simulation& sim, double dt)
 {
     std::size_t i = 0;
-    while (i < fightBalls.size()) {
-        FightBall& ball = fightBalls[i];
+    while (i < sim.toys.fightBalls.size()) {
+        FightBall& ball = sim.toys.fightBalls[i];
         ball.age += dt;
         ball.vy += fightBallGravity * dt;
         ball.x += ball.vx * dt;
@@ -121,12 +121,12 @@ void Simulation::stepFightBalls(double dt)
             continue;
         }
         const FightBall landed = ball;
-        effect->burst(6, layers, landed.x, landed.y, landed.vx > 0 ? 1.0 : -1.0, -0.5);
+        sim.effect->burst(6, sim.layers, landed.x, landed.y, landed.vx > 0 ? 1.0 : -1.0, -0.5);
         if (landed.fromFox)
-            visitorFlickLanded(landed);
+            visitorFlickLanded(sim, landed);
         else
-            hopSnowman(landed.targetID);
-        fightBalls.erase(fightBalls.begin() + static_cast<std::ptrdiff_t>(i));
+            hopSnowman(sim, landed.targetID);
+        sim.toys.fightBalls.erase(sim.toys.fightBalls.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 

@@ -30,40 +30,40 @@ void walkOff(Visitor& fox, double groundY)
 
 } // namespace
 
-Pile* Simulation::presentDockPile()
+Pile* presentDockPile(Simulation& sim)
 {
-    const auto found = piles.find(dockWindowID);
-    if (found == piles.end() || !found->second->hasSpans())
+    const auto found = sim.piles.find(dockWindowID);
+    if (found == sim.piles.end() || !found->second->hasSpans())
         return nullptr;
     return found->second.get();
 }
 
-bool Simulation::startPlough()
+bool startPlough(Simulation& sim)
 {
-    if (plough)
+    if (sim.toys.plough)
         return false;
-    if (selfBuild)
-        cancelSelfBuild();
-    if (visitor) {
-        Visitor& fox = *visitor;
+    if (sim.foxState.selfBuild)
+        cancelSelfBuild(sim);
+    if (sim.foxState.visitor) {
+        Visitor& fox = *sim.foxState.visitor;
         using Phase = Visitor::Phase;
         if (fox.resident) {
             fox.leaving = true;
             if (fox.phase != Phase::jumping && fox.phase != Phase::celebrating)
-                walkOff(fox, height);
+                walkOff(fox, sim.height);
         } else {
             switch (fox.phase) {
             case Phase::walkingIn:
             case Phase::sniffing:
             case Phase::flicking:
             case Phase::catching:
-                sendVisitorAway(fox, false);
+                sendVisitorAway(sim, fox, false);
                 break;
             case Phase::wandering:
             case Phase::sitting:
             case Phase::napping:
                 fox.leaving = true;
-                walkOff(fox, height);
+                walkOff(fox, sim.height);
                 break;
             default:
                 break;
@@ -71,18 +71,18 @@ bool Simulation::startPlough()
         }
     }
     Plough p;
-    p.x = width + Plough::startOffset;
-    p.y = height;
-    plough = p;
+    p.x = sim.width + Plough::startOffset;
+    p.y = sim.height;
+    sim.toys.plough = p;
     return true;
 }
 
-void Simulation::stepPlough(double dt)
+void stepPlough(Simulation& sim, double dt)
 {
-    if (!plough)
+    if (!sim.toys.plough)
         return;
-    Plough p = *plough;
-    Pile* dock = presentDockPile();
+    Plough p = *sim.toys.plough;
+    Pile* dock = presentDockPile(sim);
     p.age += dt;
 
     bool drives = true;
@@ -90,7 +90,7 @@ void Simulation::stepPlough(double dt)
         p.vy += Plough::gravity * dt;
         p.y += p.vy * dt;
         if (p.leg == Plough::Leg::dock) {
-            const double line = dock ? dock->edgeY : height;
+            const double line = dock ? dock->edgeY : sim.height;
             if (p.y >= line) {
                 p.y = line;
                 p.vy = 0;
@@ -98,13 +98,13 @@ void Simulation::stepPlough(double dt)
                 // It comes down on the Dock's left part: everything up to the blade is cleared at once.
                 if (dock) {
                     ploughScrape(*dock, p, dock->originX, p.bladeX());
-                    ploughPushBalls(*dock, p, true);
+                    ploughPushBalls(sim, *dock, p, true);
                 }
             } else {
                 drives = false;
             }
-        } else if (p.y >= height) {
-            p.y = height;
+        } else if (p.y >= sim.height) {
+            p.y = sim.height;
             p.vy = 0;
             p.airborne = false;
         }
@@ -114,22 +114,22 @@ void Simulation::stepPlough(double dt)
         const double oldBlade = p.bladeX();
         p.x += p.speed * p.direction * dt;
         if (!p.airborne) {
-            Pile* under = p.leg == Plough::Leg::dock ? dock : ground.get();
+            Pile* under = p.leg == Plough::Leg::dock ? dock : sim.ground.get();
             if (under) {
                 ploughScrape(*under, p, oldBlade - bladeBack * p.direction, p.bladeX());
-                ploughPushBalls(*under, p, false);
+                ploughPushBalls(sim, *under, p, false);
             }
         }
-        ploughSpill(p, dt);
+        ploughSpill(sim, p, dt);
     }
 
     switch (p.leg) {
     case Plough::Leg::bottom:
         if (p.bladeX() < 0 && p.collected > 0)
-            dumpPloughLoad(p, 4 * p.direction);
+            dumpPloughLoad(sim, p, 4 * p.direction);
         if (p.x < -Plough::edgeMargin) {
             if (!dock) {
-                plough.reset();
+                sim.toys.plough.reset();
                 return;
             }
             p.leg = Plough::Leg::dock;
@@ -151,31 +151,31 @@ void Simulation::stepPlough(double dt)
         }
         break;
     case Plough::Leg::exit:
-        if (p.bladeX() > width && p.collected > 0)
-            dumpPloughLoad(p, width + 4 * p.direction);
-        if (p.x > width + Plough::edgeMargin) {
-            plough.reset();
+        if (p.bladeX() > sim.width && p.collected > 0)
+            dumpPloughLoad(sim, p, sim.width + 4 * p.direction);
+        if (p.x > sim.width + Plough::edgeMargin) {
+            sim.toys.plough.reset();
             return;
         }
         break;
     }
-    plough = p;
+    sim.toys.plough = p;
 }
 
-void Simulation::dumpPloughLoad(Plough& p, double x0)
+void dumpPloughLoad(Simulation& sim, Plough& p, double x0)
 {
     double remaining = dumpShare * p.collected;
     const double size = p.loadSize();
     for (int i = 0; i < maxDumpPortions && remaining > 0.05; ++i) {
         const double portion = std::min(dumpPortion, remaining);
-        const double u = effect->random(0.2, 0.9);
-        effect->spray(layers, portion, x0, height - u * size, p.direction);
+        const double u = sim.effect->random(0.2, 0.9);
+        sim.effect->spray(sim.layers, portion, x0, sim.height - u * size, p.direction);
         remaining -= portion;
     }
     p.collected = 0;
 }
 
-void Simulation::ploughScrape(Pile& pile, Plough& p, double a, double b)
+void ploughScrape(Pile& pile, Plough& p, double a, double b)
 {
     const double lo = std::min(a, b);
     const double hi = std::max(a, b);
@@ -196,11 +196,11 @@ void Simulation::ploughScrape(Pile& pile, Plough& p, double a, double b)
     }
 }
 
-void Simulation::ploughPushBalls(Pile& pile, const Plough& p, bool all)
+void ploughPushBalls(Simulation& sim, Pile& pile, const Plough& p, bool all)
 {
     const double d = p.direction;
     const double front = p.bladeX() + 0.7 * p.loadSize() * d;
-    for (Snowball& ball : balls) {
+    for (Snowball& ball : sim.toys.balls) {
         const bool loose = ball.state == Snowball::State::rolling || ball.state == Snowball::State::resting;
         if (!loose || ball.surfaceID != pile.windowID)
             continue;
@@ -210,21 +210,21 @@ void Simulation::ploughPushBalls(Pile& pile, const Plough& p, bool all)
             continue;
         ball.x = front + 0.9 * ball.radius * d;
         ball.offset = ball.x - pile.originX;
-        if (isInSnowman(ball.id))
+        if (isInSnowman(sim, ball.id))
             continue;
         ball.state = Snowball::State::rolling;
         ball.vx = p.speed * d;
     }
 }
 
-void Simulation::ploughSpill(const Plough& p, double dt)
+void ploughSpill(Simulation& sim, const Plough& p, double dt)
 {
     const double size = p.loadSize();
     if (p.airborne || !(1.2 * std::sqrt(p.collected) > 4))
         return;
-    if (effect->random(0, 1) < spillRate * dt)
-        effect->spill(
-            layers, 1.2, p.bladeX() + 0.5 * size * p.direction, p.y - size, p.direction * p.speed * 3, -40);
+    if (sim.effect->random(0, 1) < spillRate * dt)
+        sim.effect->spill(sim.layers, 1.2, p.bladeX() + 0.5 * size * p.direction, p.y - size,
+            p.direction * p.speed * 3, -40);
 }
 
 } // namespace kelvara

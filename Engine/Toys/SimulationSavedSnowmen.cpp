@@ -39,11 +39,11 @@ std::optional<Spot> onPile(Pile* pile, double offset)
 
 } // namespace
 
-std::optional<SavedSnowman> Simulation::savedSnowman(const Snowman& snowman) const
+std::optional<SavedSnowman> savedSnowman(const Simulation& sim, const Snowman& snowman)
 {
-    const Snowball* bottom = findBall(snowman.bottomID);
-    const Snowball* middle = findBall(snowman.middleID);
-    const Snowball* top = findBall(snowman.topID);
+    const Snowball* bottom = findBall(sim, snowman.bottomID);
+    const Snowball* middle = findBall(sim, snowman.middleID);
+    const Snowball* top = findBall(sim, snowman.topID);
     if (!bottom || bottom->state == Snowball::State::melting || !middle || !top)
         return std::nullopt;
     SavedSnowman saved;
@@ -52,13 +52,13 @@ std::optional<SavedSnowman> Simulation::savedSnowman(const Snowman& snowman) con
     saved.radii = { bottom->radius, middle->radius, top->radius };
     saved.facing = snowman.facing;
     saved.hat = snowman.hat;
-    const auto arrival = std::find_if(arrivals.begin(), arrivals.end(),
+    const auto arrival = std::find_if(sim.toys.arrivals.begin(), sim.toys.arrivals.end(),
         [&snowman](const SnowmanArrival& a) { return a.snowmanID == snowman.id; });
-    if (arrival != arrivals.end()) {
+    if (arrival != sim.toys.arrivals.end()) {
         // Still walking in: saved where it was going.
         saved.place = SavedSnowman::Place::ground();
         saved.x = arrival->toX;
-        saved.offset = arrival->toX - ground->originX;
+        saved.offset = arrival->toX - sim.ground->originX;
         return saved;
     }
     const auto surface = bottom->surfaceID.value_or(groundWindowID);
@@ -68,42 +68,42 @@ std::optional<SavedSnowman> Simulation::savedSnowman(const Snowman& snowman) con
         saved.place = SavedSnowman::Place::dock();
     } else {
         saved.place = SavedSnowman::Place::window(surface);
-        if (const auto found = piles.find(surface); found != piles.end())
+        if (const auto found = sim.piles.find(surface); found != sim.piles.end())
             saved.windowWidth = found->second->lastFrame.width;
     }
     return saved;
 }
 
-std::vector<SavedSnowman> Simulation::savedSnowmen() const
+std::vector<SavedSnowman> savedSnowmen(const Simulation& sim)
 {
     std::vector<SavedSnowman> saved;
-    saved.reserve(snowmen.size());
-    for (const Snowman& snowman : snowmen) {
-        if (auto one = savedSnowman(snowman))
+    saved.reserve(sim.toys.snowmen.size());
+    for (const Snowman& snowman : sim.toys.snowmen) {
+        if (auto one = savedSnowman(sim, snowman))
             saved.push_back(std::move(*one));
     }
     return saved;
 }
 
-int Simulation::restoreSnowmen(std::span<const SavedSnowman> saved)
+int restoreSnowmen(Simulation& sim, std::span<const SavedSnowman> saved)
 {
-    unplacedSnowmen.clear();
+    sim.toys.unplacedSnowmen.clear();
     // Nothing may stand now; every saved snowman is kept so that the next save loses none.
-    if (!piling_ || snowPlayMelts) {
-        unplacedSnowmen.assign(saved.begin(), saved.end());
+    if (!sim.piling() || sim.snowPlayMelts) {
+        sim.toys.unplacedSnowmen.assign(saved.begin(), saved.end());
         return 0;
     }
-    const auto findPile = [this](std::uint32_t id) -> Pile* {
-        const auto found = piles.find(id);
-        return found == piles.end() ? nullptr : found->second.get();
+    const auto findPile = [&sim](std::uint32_t id) -> Pile* {
+        const auto found = sim.piles.find(id);
+        return found == sim.piles.end() ? nullptr : found->second.get();
     };
     int placed = 0;
     for (const SavedSnowman& s : saved) {
         if (!validShape(s))
             continue;
         // No room while five stand: it waits with the others for a later start.
-        if (snowmen.size() >= mostStanding) {
-            unplacedSnowmen.push_back(s);
+        if (sim.toys.snowmen.size() >= mostStanding) {
+            sim.toys.unplacedSnowmen.push_back(s);
             continue;
         }
         const double rb = std::min(s.radii[0], SnowballRules::maxRadius);
@@ -122,22 +122,22 @@ int Simulation::restoreSnowmen(std::span<const SavedSnowman> saved)
                 spot = onPile(window, s.offset);
         }
         if (!spot) {
-            if (!bottomDrift || !ground->hasSpans() || !(width > 0)) {
-                unplacedSnowmen.push_back(s);
+            if (!sim.bottomDrift || !sim.ground->hasSpans() || !(sim.width > 0)) {
+                sim.toys.unplacedSnowmen.push_back(s);
                 continue;
             }
             // The free ground spot nearest the saved x.
-            const double c = std::min(std::max(s.x, rb + 10), width - rb - 10);
-            if (groundSpotFree(c, rb))
-                spot = Spot { ground.get(), c };
-            for (double d = 6; !spot && d < width; d += 6) {
-                if (groundSpotFree(c - d, rb))
-                    spot = Spot { ground.get(), c - d };
-                else if (groundSpotFree(c + d, rb))
-                    spot = Spot { ground.get(), c + d };
+            const double c = std::min(std::max(s.x, rb + 10), sim.width - rb - 10);
+            if (groundSpotFree(sim, c, rb))
+                spot = Spot { sim.ground.get(), c };
+            for (double d = 6; !spot && d < sim.width; d += 6) {
+                if (groundSpotFree(sim, c - d, rb))
+                    spot = Spot { sim.ground.get(), c - d };
+                else if (groundSpotFree(sim, c + d, rb))
+                    spot = Spot { sim.ground.get(), c + d };
             }
             if (!spot) {
-                unplacedSnowmen.push_back(s);
+                sim.toys.unplacedSnowmen.push_back(s);
                 continue;
             }
         }
@@ -146,7 +146,7 @@ int Simulation::restoreSnowmen(std::span<const SavedSnowman> saved)
         const double px = spot->x;
         const auto s0 = p.surfaceY(px);
         if (!s0) {
-            unplacedSnowmen.push_back(s);
+            sim.toys.unplacedSnowmen.push_back(s);
             continue;
         }
         // It stands on the highest snow under its middle.
@@ -163,10 +163,10 @@ int Simulation::restoreSnowmen(std::span<const SavedSnowman> saved)
         bottom.state = Snowball::State::resting;
         bottom.surfaceID = p.windowID;
         bottom.offset = px - p.originX;
-        const std::uint32_t n = addSnowmanBalls(bottom, rm, rt);
+        const std::uint32_t n = addSnowmanBalls(sim, bottom, rm, rt);
 
-        const std::uint32_t id = addSnowman(n, n + 1, n + 2, false, false, px);
-        if (Snowman* snowman = findSnowman(id)) {
+        const std::uint32_t id = addSnowman(sim, n, n + 1, n + 2, false, false, px);
+        if (Snowman* snowman = findSnowman(sim, id)) {
             snowman->facing = s.facing < 0 ? -1 : 1;
             snowman->age = Snowman::growTime;
             if (s.hat)

@@ -49,7 +49,7 @@ void dropFromPouch(Simulation& world, Slingshot& sling)
 {
     if (!sling.loadedBallID)
         return;
-    if (Snowball* ball = world.findBall(*sling.loadedBallID)) {
+    if (Snowball* ball = findBall(world, *sling.loadedBallID)) {
         ball->state = Snowball::State::flying;
         ball->vx = 0;
         ball->vy = 0;
@@ -60,7 +60,7 @@ void dropFromPouch(Simulation& world, Slingshot& sling)
 
 } // namespace
 
-std::optional<double> Simulation::slingshotSnowTop(const Pile& pile, double x) const
+std::optional<double> slingshotSnowTop(const Pile& pile, double x)
 {
     auto top = pile.surfaceY(x);
     if (!top)
@@ -74,36 +74,36 @@ std::optional<double> Simulation::slingshotSnowTop(const Pile& pile, double x) c
     return top;
 }
 
-double Simulation::slingshotFootY(const Pile& pile, double top) const
+double slingshotFootY(const Simulation& sim, const Pile& pile, double top)
 {
-    const double edge = &pile == ground.get() ? height : pile.edgeY;
+    const double edge = &pile == sim.ground.get() ? sim.height : pile.edgeY;
     return std::min(edge, top + Slingshot::sinkIntoSnow);
 }
 
-void Simulation::standSlingshot(Slingshot& sling, const Pile& pile, double top)
+void standSlingshot(Simulation& sim, Slingshot& sling, const Pile& pile, double top)
 {
     sling.surfaceID = pile.windowID;
     sling.offset = sling.x - pile.originX;
-    sling.y = slingshotFootY(pile, top);
+    sling.y = slingshotFootY(sim, pile, top);
 }
 
-bool Simulation::placeSlingshot(std::optional<double> atX)
+bool placeSlingshot(Simulation& sim, std::optional<double> atX)
 {
-    if (!slingshotAllowed)
+    if (!sim.toys.slingshotAllowed)
         return false;
-    double x = 0.2 * width;
+    double x = 0.2 * sim.width;
     if (atX && std::isfinite(*atX))
         x = *atX;
-    else if (!atX && dockBox)
-        x = dockBox->x - dockSideGap;
+    else if (!atX && sim.dockBox)
+        x = sim.dockBox->x - dockSideGap;
     const double lo = Slingshot::sideMargin;
-    const double hi = width - Slingshot::sideMargin;
-    x = hi < lo ? width / 2 : std::clamp(x, lo, hi);
+    const double hi = sim.width - Slingshot::sideMargin;
+    x = hi < lo ? sim.width / 2 : std::clamp(x, lo, hi);
 
     const Pile* kept = nullptr;
     double keptTop = 0;
-    for (const auto& visible : visiblePiles) {
-        if (visible->windowID != dockWindowID && visible != ground)
+    for (const auto& visible : sim.visiblePiles) {
+        if (visible->windowID != dockWindowID && visible != sim.ground)
             continue;
         const auto top = slingshotSnowTop(*visible, x);
         if (top && (!kept || *top < keptTop)) {
@@ -113,55 +113,55 @@ bool Simulation::placeSlingshot(std::optional<double> atX)
     }
 
     // A ball left in the pouch of the slingshot being replaced drops rather than hanging in the air.
-    if (slingshot)
-        dropFromPouch(*this, *slingshot);
+    if (sim.toys.slingshot)
+        dropFromPouch(sim, *sim.toys.slingshot);
 
     Slingshot sling;
     sling.x = x;
     if (kept) {
-        standSlingshot(sling, *kept, keptTop);
+        standSlingshot(sim, sling, *kept, keptTop);
     } else {
         sling.surfaceID = groundWindowID;
-        sling.offset = x - ground->originX;
-        sling.y = height;
+        sling.offset = x - sim.ground->originX;
+        sling.y = sim.height;
     }
-    slingshot = sling;
-    slingshotArc.clear();
-    effect->burst(14, layers, sling.x, sling.y - 4, 0, -1);
+    sim.toys.slingshot = sling;
+    sim.toys.slingshotArc.clear();
+    sim.effect->burst(14, sim.layers, sling.x, sling.y - 4, 0, -1);
     return true;
 }
 
-void Simulation::removeSlingshot()
+void removeSlingshot(Simulation& sim)
 {
-    if (!slingshot || slingshot->phase == Slingshot::Phase::sinking)
+    if (!sim.toys.slingshot || sim.toys.slingshot->phase == Slingshot::Phase::sinking)
         return;
-    Slingshot& sling = *slingshot;
-    dropFromPouch(*this, sling);
+    Slingshot& sling = *sim.toys.slingshot;
+    dropFromPouch(sim, sling);
     sling.pull.reset();
     sling.phase = Slingshot::Phase::sinking;
     sling.phaseTime = 0;
     sling.carried = false;
-    slingshotArc.clear();
+    sim.toys.slingshotArc.clear();
     if (!sling.hidden)
-        effect->burst(8, layers, sling.x, sling.y - 4, 0, -1);
+        sim.effect->burst(8, sim.layers, sling.x, sling.y - 4, 0, -1);
 }
 
-std::optional<Simulation::SlingshotPart> Simulation::slingshotPart(double px, double py) const
+std::optional<SlingshotPart> slingshotPart(const Simulation& sim, double px, double py)
 {
-    if (!slingshotAllowed || !slingshot)
+    if (!sim.toys.slingshotAllowed || !sim.toys.slingshot)
         return std::nullopt;
-    const Slingshot& sling = *slingshot;
+    const Slingshot& sling = *sim.toys.slingshot;
     if (sling.phase != Slingshot::Phase::standing || sling.hidden || (!sling.surfaceID && !sling.carried)
-        || py < topInset)
+        || py < sim.topInset)
         return std::nullopt;
     const Vec2 p { px, py };
 
     double reach = pouchReach;
     if (sling.loadedBallID) {
-        if (const Snowball* ball = findBall(*sling.loadedBallID))
+        if (const Snowball* ball = findBall(sim, *sling.loadedBallID))
             reach += 0.6 * ball->radius;
     }
-    const Vec2 pouch = sling.pouchPosition(reduceMotion);
+    const Vec2 pouch = sling.pouchPosition(sim.reduceMotion);
     if (length({ px - pouch.x, py - pouch.y }) <= reach)
         return SlingshotPart::pouch;
     if (py > sling.y)
@@ -176,19 +176,19 @@ std::optional<Simulation::SlingshotPart> Simulation::slingshotPart(double px, do
     return std::nullopt;
 }
 
-bool Simulation::grabSlingshotPouch()
+bool grabSlingshotPouch(Simulation& sim)
 {
-    if (!slingshot)
+    if (!sim.toys.slingshot)
         return false;
-    Slingshot& sling = *slingshot;
+    Slingshot& sling = *sim.toys.slingshot;
     if (sling.phase != Slingshot::Phase::standing || !sling.surfaceID || sling.carried || sling.loadedBallID)
         return false;
-    Pile* under = pile(*sling.surfaceID);
+    Pile* under = sim.pile(*sling.surfaceID);
     if (!under)
         return false;
-    meltSurplusSnowball({});
+    meltSurplusSnowball(sim, {});
     // The list never grows past its storage: a full list loads nothing and takes no snow.
-    if (balls.size() >= maxBalls)
+    if (sim.toys.balls.size() >= Simulation::maxBalls)
         return false;
 
     auto& heights = under->heights();
@@ -215,30 +215,30 @@ bool Simulation::grabSlingshotPouch()
         scoop(sling.x + d);
     }
 
-    const Vec2 pouch = sling.pouchPosition(reduceMotion);
+    const Vec2 pouch = sling.pouchPosition(sim.reduceMotion);
     Snowball ball;
-    ball.id = nextBallID++;
+    ball.id = sim.toys.nextBallID++;
     ball.x = pouch.x;
     ball.y = pouch.y;
     ball.radius = pouchBallRadius;
     ball.state = Snowball::State::held;
-    ball.born = time;
-    balls.push_back(ball);
+    ball.born = sim.time;
+    sim.toys.balls.push_back(ball);
     sling.loadedBallID = ball.id;
-    lastPlayTime = time;
+    sim.foxState.lastPlayTime = sim.time;
     return true;
 }
 
-bool Simulation::loadSlingshot(std::size_t ballIndex)
+bool loadSlingshot(Simulation& sim, std::size_t ballIndex)
 {
-    if (!slingshot || ballIndex >= balls.size() || heldSnowmanID)
+    if (!sim.toys.slingshot || ballIndex >= sim.toys.balls.size() || sim.toys.heldSnowmanID)
         return false;
-    Slingshot& sling = *slingshot;
-    Snowball& ball = balls[ballIndex];
+    Slingshot& sling = *sim.toys.slingshot;
+    Snowball& ball = sim.toys.balls[ballIndex];
     if (sling.phase != Slingshot::Phase::standing || sling.hidden || sling.loadedBallID
-        || isInSnowman(ball.id))
+        || isInSnowman(sim, ball.id))
         return false;
-    const Vec2 pouch = sling.pouchPosition(reduceMotion);
+    const Vec2 pouch = sling.pouchPosition(sim.reduceMotion);
     if (!(length({ ball.x - pouch.x, ball.y - pouch.y }) <= ball.radius + pouchReach))
         return false;
     ball.state = Snowball::State::held;
@@ -250,39 +250,39 @@ bool Simulation::loadSlingshot(std::size_t ballIndex)
     return true;
 }
 
-void Simulation::grabSlingshot(double px, double py)
+void grabSlingshot(Simulation& sim, double px, double py)
 {
-    if (!slingshot || slingshot->phase != Slingshot::Phase::standing)
+    if (!sim.toys.slingshot || sim.toys.slingshot->phase != Slingshot::Phase::standing)
         return;
-    Slingshot& sling = *slingshot;
+    Slingshot& sling = *sim.toys.slingshot;
     sling.carried = true;
     sling.surfaceID.reset();
     sling.grab = { sling.x - px, sling.y - py };
     sling.vy = 0;
     sling.pull.reset();
-    slingshotArc.clear();
+    sim.toys.slingshotArc.clear();
 }
 
-void Simulation::carrySlingshot(double px, double py)
+void carrySlingshot(Simulation& sim, double px, double py)
 {
-    if (!slingshot || !slingshot->carried)
+    if (!sim.toys.slingshot || !sim.toys.slingshot->carried)
         return;
-    Slingshot& sling = *slingshot;
+    Slingshot& sling = *sim.toys.slingshot;
     const double lo = Slingshot::sideMargin;
-    const double hi = width - Slingshot::sideMargin;
+    const double hi = sim.width - Slingshot::sideMargin;
     const double x = px + sling.grab.x;
-    sling.x = hi < lo ? width / 2 : clampFinite(x, lo, hi);
-    sling.y = clampFinite(py + sling.grab.y, std::min(topInset + carryTopMargin, height), height);
+    sling.x = hi < lo ? sim.width / 2 : clampFinite(x, lo, hi);
+    sling.y = clampFinite(py + sling.grab.y, std::min(sim.topInset + carryTopMargin, sim.height), sim.height);
 }
 
-void Simulation::dropSlingshot()
+void dropSlingshot(Simulation& sim)
 {
-    if (!slingshot || !slingshot->carried)
+    if (!sim.toys.slingshot || !sim.toys.slingshot->carried)
         return;
-    Slingshot& sling = *slingshot;
+    Slingshot& sling = *sim.toys.slingshot;
     const Pile* kept = nullptr;
     double keptTop = 0;
-    for (const auto& visible : visiblePiles) {
+    for (const auto& visible : sim.visiblePiles) {
         const auto top = slingshotSnowTop(*visible, sling.x);
         if (!top)
             continue;
@@ -293,21 +293,21 @@ void Simulation::dropSlingshot()
         }
     }
     if (kept) {
-        standSlingshot(sling, *kept, keptTop);
-        effect->burst(10, layers, sling.x, sling.y - 4, 0, -1);
+        standSlingshot(sim, sling, *kept, keptTop);
+        sim.effect->burst(10, sim.layers, sling.x, sling.y - 4, 0, -1);
     }
     sling.carried = false;
     sling.vy = 0;
 }
 
-bool Simulation::pullSlingshot(double px, double py)
+bool pullSlingshot(Simulation& sim, double px, double py)
 {
-    if (!slingshot)
+    if (!sim.toys.slingshot)
         return false;
-    Slingshot& sling = *slingshot;
+    Slingshot& sling = *sim.toys.slingshot;
     if (sling.phase != Slingshot::Phase::standing || !sling.surfaceID || !sling.loadedBallID || sling.hidden)
         return false;
-    const Vec2 rest = sling.restPoint(reduceMotion);
+    const Vec2 rest = sling.restPoint(sim.reduceMotion);
     Vec2 pull { px - rest.x, py - rest.y };
     const double pulled = length(pull);
     if (!std::isfinite(pulled))
@@ -317,23 +317,23 @@ bool Simulation::pullSlingshot(double px, double py)
         pull.y *= Slingshot::maxPull / pulled;
     }
     sling.pull = pull;
-    predictSlingshotArc();
+    predictSlingshotArc(sim);
     return true;
 }
 
-void Simulation::predictSlingshotArc()
+void predictSlingshotArc(Simulation& sim)
 {
-    slingshotArc.clear();
-    if (!slingshot || !slingshot->pull)
+    sim.toys.slingshotArc.clear();
+    if (!sim.toys.slingshot || !sim.toys.slingshot->pull)
         return;
-    const Slingshot& sling = *slingshot;
+    const Slingshot& sling = *sim.toys.slingshot;
     const Vec2 pull = *sling.pull;
     const double pulled = length(pull);
     const double shot = Slingshot::shotSpeed(pulled);
     if (pulled < Slingshot::leastPull || !(shot > 0))
         return;
 
-    Vec2 position = sling.pouchPosition(reduceMotion);
+    Vec2 position = sling.pouchPosition(sim.reduceMotion);
     Vec2 velocity { -pull.x / pulled * shot, -pull.y / pulled * shot };
     const double drag = std::exp(-SnowballRules::airDrag / 60);
     double travelled = 0;
@@ -343,33 +343,33 @@ void Simulation::predictSlingshotArc()
         velocity.y *= drag;
         position.x += velocity.x / 60;
         position.y += velocity.y / 60;
-        if (position.x < 0 || position.x > width || position.y > height)
+        if (position.x < 0 || position.x > sim.width || position.y > sim.height)
             break;
         travelled += length(velocity) / 60;
         if (travelled >= arcSpacing) {
-            if (slingshotArc.size() < arcPoints)
-                slingshotArc.push_back(position);
+            if (sim.toys.slingshotArc.size() < arcPoints)
+                sim.toys.slingshotArc.push_back(position);
             travelled = 0;
         }
     }
 }
 
-bool Simulation::releaseSlingshot()
+bool releaseSlingshot(Simulation& sim)
 {
-    if (!slingshot || !slingshot->pull)
+    if (!sim.toys.slingshot || !sim.toys.slingshot->pull)
         return false;
-    Slingshot& sling = *slingshot;
+    Slingshot& sling = *sim.toys.slingshot;
     const Vec2 pull = *sling.pull;
     const double pulled = length(pull);
-    Snowball* ball = sling.loadedBallID ? findBall(*sling.loadedBallID) : nullptr;
+    Snowball* ball = sling.loadedBallID ? findBall(sim, *sling.loadedBallID) : nullptr;
     if (pulled < Slingshot::leastPull || !ball) {
-        cancelSlingshotPull();
+        cancelSlingshotPull(sim);
         return false;
     }
 
     const double shot = Slingshot::shotSpeed(pulled);
     const Vec2 u { -pull.x / pulled, -pull.y / pulled };
-    const Vec2 from = sling.pouchPosition(reduceMotion);
+    const Vec2 from = sling.pouchPosition(sim.reduceMotion);
     ball->x = from.x;
     ball->y = from.y;
     ball->vx = shot * u.x;
@@ -379,27 +379,27 @@ bool Simulation::releaseSlingshot()
     ball->fromSlingshot = true;
     ball->passTreeChecked = false;
 
-    ++slingshotShots;
-    if (bells)
-        ++shotsSinceBellsCame;
+    ++sim.toys.slingshotShots;
+    if (sim.bellState.bells)
+        ++sim.bellState.shotsSinceBellsCame;
 
     sling.loadedBallID.reset();
     sling.pull.reset();
     sling.wobbleDirection = { pull.x / pulled, pull.y / pulled };
     sling.wobbleAmount = std::min(0.12 * pulled, 14.0);
     sling.wobbleTime = 0;
-    slingshotArc.clear();
-    effect->burst(8, layers, from.x, from.y, u.x, u.y);
-    lastPlayTime = time;
+    sim.toys.slingshotArc.clear();
+    sim.effect->burst(8, sim.layers, from.x, from.y, u.x, u.y);
+    sim.foxState.lastPlayTime = sim.time;
     return true;
 }
 
-void Simulation::cancelSlingshotPull()
+void cancelSlingshotPull(Simulation& sim)
 {
-    if (!slingshot || !slingshot->pull)
+    if (!sim.toys.slingshot || !sim.toys.slingshot->pull)
         return;
-    slingshot->pull.reset();
-    slingshotArc.clear();
+    sim.toys.slingshot->pull.reset();
+    sim.toys.slingshotArc.clear();
 }
 
 } // namespace kelvara

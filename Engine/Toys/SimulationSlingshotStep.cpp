@@ -25,48 +25,48 @@ bool overlaps(const WindowRect& r, double minX, double maxX, double minY, double
 
 } // namespace
 
-void Simulation::stepSlingshot(double dt)
+void stepSlingshot(Simulation& sim, double dt)
 {
-    if (!slingshot)
+    if (!sim.toys.slingshot)
         return;
-    Slingshot& sling = *slingshot;
-    if (!slingshotAllowed) {
-        cancelSlingshotPull();
+    Slingshot& sling = *sim.toys.slingshot;
+    if (!sim.toys.slingshotAllowed) {
+        cancelSlingshotPull(sim);
         sling.carried = false;
         return;
     }
     sling.phaseTime += dt;
     if (sling.phase == Slingshot::Phase::sinking && sling.phaseTime >= Slingshot::sinkTime) {
-        slingshot.reset();
-        slingshotArc.clear();
+        sim.toys.slingshot.reset();
+        sim.toys.slingshotArc.clear();
         return;
     }
     if (sling.phase == Slingshot::Phase::rising && sling.phaseTime >= Slingshot::riseTime) {
         sling.phase = Slingshot::Phase::standing;
         sling.phaseTime = 0;
     }
-    if (!sling.carried && !settleSlingshot(sling, dt))
+    if (!sling.carried && !settleSlingshot(sim, sling, dt))
         return;
     if (sling.hidden)
-        cancelSlingshotPull();
+        cancelSlingshotPull(sim);
     if (sling.wobbleTime < wobbleClock)
         sling.wobbleTime += dt;
 
     if (!sling.loadedBallID)
         return;
-    Snowball* ball = findBall(*sling.loadedBallID);
-    if (ball && ball->state == Snowball::State::held && heldBallID != ball->id) {
-        const Vec2 pouch = sling.pouchPosition(reduceMotion);
+    Snowball* ball = findBall(sim, *sling.loadedBallID);
+    if (ball && ball->state == Snowball::State::held && sim.toys.heldBallID != ball->id) {
+        const Vec2 pouch = sling.pouchPosition(sim.reduceMotion);
         ball->x = pouch.x;
         ball->y = pouch.y - ballInPouch * ball->radius;
         ball->hidden = sling.hidden;
         return;
     }
     sling.loadedBallID.reset();
-    cancelSlingshotPull();
+    cancelSlingshotPull(sim);
 }
 
-bool Simulation::settleSlingshot(Slingshot& sling, double dt)
+bool settleSlingshot(Simulation& sim, Slingshot& sling, double dt)
 {
     if (!sling.surfaceID) {
         sling.hidden = false;
@@ -75,7 +75,7 @@ bool Simulation::settleSlingshot(Slingshot& sling, double dt)
         sling.y += sling.vy * dt;
         const Pile* kept = nullptr;
         double keptTop = 0;
-        for (const auto& visible : visiblePiles) {
+        for (const auto& visible : sim.visiblePiles) {
             const auto top = slingshotSnowTop(*visible, sling.x);
             if (!top || before > *top + landingSlack || sling.y < *top + Slingshot::sinkIntoSnow)
                 continue;
@@ -84,63 +84,64 @@ bool Simulation::settleSlingshot(Slingshot& sling, double dt)
                 keptTop = *top;
             }
         }
-        if (!kept && sling.y >= height) {
-            kept = ground.get();
-            keptTop = height - Slingshot::sinkIntoSnow;
+        if (!kept && sling.y >= sim.height) {
+            kept = sim.ground.get();
+            keptTop = sim.height - Slingshot::sinkIntoSnow;
         }
         if (kept) {
-            standSlingshot(sling, *kept, keptTop);
+            standSlingshot(sim, sling, *kept, keptTop);
             sling.vy = 0;
-            effect->burst(10, layers, sling.x, sling.y - 4, 0, -1);
+            sim.effect->burst(10, sim.layers, sling.x, sling.y - 4, 0, -1);
         }
         return true;
     }
 
-    Pile* on = pile(*sling.surfaceID);
+    Pile* on = sim.pile(*sling.surfaceID);
     if (!on || (on->windowID == dockWindowID && !on->hasSpans())) {
         sling.surfaceID.reset();
         sling.vy = 0;
-        cancelSlingshotPull();
+        cancelSlingshotPull(sim);
         return true;
     }
     sling.offset = on->innerWidth - 1 < 0 ? 0 : std::clamp(sling.offset, 0.0, on->innerWidth - 1);
     sling.x = on->originX + sling.offset;
 
-    const bool onGround = on == ground.get();
-    if (onGround && dockBox
-        && overlaps(*dockBox, sling.x - dockGap, sling.x + dockGap, sling.y - frameHeight, sling.y)) {
-        const double aside
-            = sling.x < dockBox->x + dockBox->width / 2 ? dockBox->x - dockGap : dockBox->maxX() + dockGap;
-        if (aside >= dockGap && aside <= width - dockGap) {
+    const bool onGround = on == sim.ground.get();
+    if (onGround && sim.dockBox
+        && overlaps(*sim.dockBox, sling.x - dockGap, sling.x + dockGap, sling.y - frameHeight, sling.y)) {
+        const double aside = sling.x < sim.dockBox->x + sim.dockBox->width / 2
+            ? sim.dockBox->x - dockGap
+            : sim.dockBox->maxX() + dockGap;
+        if (aside >= dockGap && aside <= sim.width - dockGap) {
             sling.x = aside;
             sling.offset = aside - on->originX;
-        } else if (Pile* dock = presentDockPile()) {
+        } else if (Pile* dock = presentDockPile(sim)) {
             const double lo = dock->originX + Slingshot::sideMargin;
             const double hi = dock->originX + dock->innerWidth - Slingshot::sideMargin;
             sling.x = hi < lo ? dock->originX + dock->innerWidth / 2 : std::clamp(sling.x, lo, hi);
             const double top = slingshotSnowTop(*dock, sling.x).value_or(dock->edgeY);
-            standSlingshot(sling, *dock, top);
+            standSlingshot(sim, sling, *dock, top);
             sling.hidden = false;
             return false;
         }
     }
 
     if (!on->surfaceY(sling.x)) {
-        sling.y = onGround ? height : on->edgeY;
+        sling.y = onGround ? sim.height : on->edgeY;
         sling.hidden = true;
         return true;
     }
-    sling.y = slingshotFootY(*on, *slingshotSnowTop(*on, sling.x));
-    sling.hidden = slingshotCovered(sling);
+    sling.y = slingshotFootY(sim, *on, *slingshotSnowTop(*on, sling.x));
+    sling.hidden = slingshotCovered(sim, sling);
     return true;
 }
 
-bool Simulation::slingshotCovered(const Slingshot& sling) const
+bool slingshotCovered(const Simulation& sim, const Slingshot& sling)
 {
     const bool onGround = sling.surfaceID == groundWindowID;
     const double minX = sling.x - Slingshot::sideMargin;
     const double maxX = sling.x + Slingshot::sideMargin;
-    for (const WindowRect& window : lastWindows) {
+    for (const WindowRect& window : sim.lastWindows) {
         if (window.id == sling.surfaceID)
             break;
         if (window.id == dockWindowID && !onGround)

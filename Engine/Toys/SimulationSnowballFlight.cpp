@@ -53,7 +53,7 @@ bool inRect(const WindowRect& w, Vec2 p)
 
 } // namespace
 
-void Simulation::stepSnowballs(double dt)
+void stepSnowballs(Simulation& sim, double dt)
 {
     const double friction = std::exp(-SnowballRules::rollingFriction * dt);
     const double stackFactor = std::exp(-6 * dt);
@@ -63,18 +63,18 @@ void Simulation::stepSnowballs(double dt)
     // however many the operations called from here remove.
     std::uint32_t lastID = 0;
     for (;;) {
-        const auto next = std::find_if(
-            balls.begin(), balls.end(), [lastID](const Snowball& ball) { return ball.id > lastID; });
-        if (next == balls.end())
+        const auto next = std::find_if(sim.toys.balls.begin(), sim.toys.balls.end(),
+            [lastID](const Snowball& ball) { return ball.id > lastID; });
+        if (next == sim.toys.balls.end())
             break;
         Snowball b = *next;
         lastID = b.id;
 
         bool keep = true;
-        if (snowPlayMelts && b.state != Snowball::State::melting) {
+        if (sim.snowPlayMelts && b.state != Snowball::State::melting) {
             b.radius -= SnowballRules::meltRate * dt;
             if (b.radius < SnowballRules::meltedRadius) {
-                releaseStacked(b.id);
+                releaseStacked(sim, b.id);
                 keep = false;
             }
         }
@@ -83,31 +83,31 @@ void Simulation::stepSnowballs(double dt)
             case Snowball::State::held:
                 break;
             case Snowball::State::flying:
-                keep = flySnowball(b, dt, drag);
+                keep = flySnowball(sim, b, dt, drag);
                 break;
             case Snowball::State::melting:
-                keep = meltIntoPile(b, dt);
+                keep = meltIntoPile(sim, b, dt);
                 break;
             case Snowball::State::rolling:
             case Snowball::State::resting:
                 if (b.onBallID)
-                    followBallBelow(b, dt, stackFactor);
+                    followBallBelow(sim, b, dt, stackFactor);
                 else
-                    settleSnowball(b, dt, friction);
+                    settleSnowball(sim, b, dt, friction);
                 break;
             }
         }
-        const auto index = ballIndex(b.id);
+        const auto index = ballIndex(sim, b.id);
         if (!index)
             continue;
         if (keep)
-            balls[*index] = b;
+            sim.toys.balls[*index] = b;
         else
-            balls.erase(balls.begin() + static_cast<std::ptrdiff_t>(*index));
+            sim.toys.balls.erase(sim.toys.balls.begin() + static_cast<std::ptrdiff_t>(*index));
     }
 }
 
-bool Simulation::flySnowball(Snowball& b, double dt, double drag)
+bool flySnowball(Simulation& sim, Snowball& b, double dt, double drag)
 {
     const Vec2 previous { b.x, b.y };
     const double r = b.radius;
@@ -118,65 +118,66 @@ bool Simulation::flySnowball(Snowball& b, double dt, double drag)
     b.y += dt * b.vy;
     b.spin += dt * b.vx / r;
 
-    if (bells) {
-        if (ballHitsBells(b, previous))
+    if (sim.bellState.bells) {
+        if (ballHitsBells(sim, b, previous))
             return false;
         if (b.fromSlingshot)
-            ballBrushesBells(b);
+            ballBrushesBells(sim, b);
     }
 
     if (b.thrown) {
-        if (knockSnowmanProp(b, previous))
+        if (knockSnowmanProp(sim, b, previous))
             return false;
-        if (const auto hit = snowmanHit(b, previous)) {
+        if (const auto hit = snowmanHit(sim, b, previous)) {
             const double pace = std::sqrt(b.vx * b.vx + b.vy * b.vy);
-            smashSnowman(*hit, pace > 0 ? b.vx / pace : 0.0, pi * r * r);
+            smashSnowman(sim, *hit, pace > 0 ? b.vx / pace : 0.0, pi * r * r);
             return false;
         }
-        if (!snowmen.empty())
-            startleSnowmen(b.x, b.y);
-        for (std::size_t j = 0; j < balls.size(); ++j) {
-            const Snowball& o = balls[j];
+        if (!sim.toys.snowmen.empty())
+            startleSnowmen(sim, b.x, b.y);
+        for (std::size_t j = 0; j < sim.toys.balls.size(); ++j) {
+            const Snowball& o = sim.toys.balls[j];
             if (o.id == b.id || o.hidden || o.state == Snowball::State::held
-                || o.state == Snowball::State::melting || isInSnowman(o.id) || !pathStrikes(b, previous, o))
+                || o.state == Snowball::State::melting || isInSnowman(sim, o.id)
+                || !pathStrikes(b, previous, o))
                 continue;
             // A ball falling steeply onto another is left to landing.
             if (o.y > previous.y && b.vy > 0 && b.vy > std::fabs(b.vx))
                 continue;
-            knockSnowball(j, b, previous);
+            knockSnowball(sim, j, b, previous);
             return false;
         }
     }
 
-    if (visitor && (b.thrown || b.vy > 450) && ballHitsFox(b, previous)) {
-        foxHitByBall(b);
+    if (sim.foxState.visitor && (b.thrown || b.vy > 450) && ballHitsFox(sim, b, previous)) {
+        foxHitByBall(sim, b);
         return false;
     }
-    if (b.thrown && !snowPlayMelts && !trees.empty() && sweepTrees(b, previous))
+    if (b.thrown && !sim.snowPlayMelts && !sim.treeState.trees.empty() && sweepTrees(sim, b, previous))
         return false;
 
     BallLanding landing = BallLanding::none;
     if (b.vy > 0) {
-        landing = landSnowball(b, previous.y + r);
+        landing = landSnowball(sim, b, previous.y + r);
         if (landing == BallLanding::burst)
             return false;
     }
     if (landing == BallLanding::none && b.thrown) {
-        if (const auto window = splatWindow(b.x, b.y)) {
-            splatSnowball(b, *window);
+        if (const auto window = splatWindow(sim, b.x, b.y)) {
+            splatSnowball(sim, b, *window);
             return false;
         }
     }
 
     if (b.state == Snowball::State::flying) {
-        for (const Snowball& o : balls) {
+        for (const Snowball& o : sim.toys.balls) {
             if (o.id == b.id || o.hidden || !liesOnSnow(o))
                 continue;
             const double dx = b.x - o.x;
             const double dy = b.y - o.y;
             const double d2 = dx * dx + dy * dy;
             const double reach = b.radius + o.radius;
-            if (!(d2 > 1e-6 && d2 < reach * reach) || isStackedOn(o, b.id))
+            if (!(d2 > 1e-6 && d2 < reach * reach) || isStackedOn(sim, o, b.id))
                 continue;
             const double d = std::sqrt(d2);
             const double ex = dx / d;
@@ -189,7 +190,7 @@ bool Simulation::flySnowball(Snowball& b, double dt, double drag)
                 b.vy -= 1.3 * along * ey;
             }
         }
-        if (const auto push = dockPushOut(b, false)) {
+        if (const auto push = dockPushOut(sim, b, false)) {
             b.x += push->x;
             b.y += push->y;
             if (push->x * b.vx < 0) {
@@ -201,49 +202,49 @@ bool Simulation::flySnowball(Snowball& b, double dt, double drag)
         }
     }
 
-    if (b.x < b.radius || b.x + b.radius > width) {
-        const bool left = b.x < width / 2;
-        effect->burst(
-            SnowballRules::flakeCount(b.radius), layers, left ? 0.0 : width, b.y, left ? 1.0 : -1.0, 0);
+    if (b.x < b.radius || b.x + b.radius > sim.width) {
+        const bool left = b.x < sim.width / 2;
+        sim.effect->burst(SnowballRules::flakeCount(b.radius), sim.layers, left ? 0.0 : sim.width, b.y,
+            left ? 1.0 : -1.0, 0);
         return false;
     }
-    return !(b.y - b.radius > height + 40);
+    return !(b.y - b.radius > sim.height + 40);
 }
 
-bool Simulation::sweepTrees(Snowball& b, Vec2 previous)
+bool sweepTrees(Simulation& sim, Snowball& b, Vec2 previous)
 {
     if (!b.passTreeChecked) {
         b.passTreeChecked = true;
-        const auto pass = treeAt(previous.x, previous.y);
-        b.passTreeID = pass ? std::optional<std::uint32_t>(trees[*pass].id) : std::nullopt;
+        const auto pass = treeAt(sim, previous.x, previous.y);
+        b.passTreeID = pass ? std::optional<std::uint32_t>(sim.treeState.trees[*pass].id) : std::nullopt;
     }
     const Vec2 samples[2]
         = { { previous.x + 0.5 * (b.x - previous.x), previous.y + 0.5 * (b.y - previous.y) }, { b.x, b.y } };
     for (const Vec2 s : samples) {
-        if (s.y < topInset)
+        if (s.y < sim.topInset)
             continue;
-        for (std::size_t n = trees.size(); n-- > 0;) {
-            const ChristmasTree& tree = trees[n];
+        for (std::size_t n = sim.treeState.trees.size(); n-- > 0;) {
+            const ChristmasTree& tree = sim.treeState.trees[n];
             if (tree.state != ChristmasTree::State::standing || tree.hidden || !(tree.height > 0))
                 continue;
             // The tree's own outline, as the press finds it and the drawing shows it.
-            if (!tree.contains(s.x, s.y) || treeCovered(tree, s, 0.6 * tree.shape().width))
+            if (!tree.contains(s.x, s.y) || treeCovered(sim, tree, s, 0.6 * tree.shape().width))
                 continue;
             if (b.passTreeID == tree.id)
                 break;
-            splashTree(n, b, s.x, s.y);
+            splashTree(sim, n, b, s.x, s.y);
             return true;
         }
     }
     return false;
 }
 
-BallLanding Simulation::landSnowball(Snowball& b, double previousBottom)
+BallLanding landSnowball(Simulation& sim, Snowball& b, double previousBottom)
 {
     const double r = b.radius;
     Pile* best = nullptr;
     double bestTop = std::numeric_limits<double>::infinity();
-    for (const auto& visible : visiblePiles) {
+    for (const auto& visible : sim.visiblePiles) {
         Pile& p = *visible;
         const auto s = p.surfaceY(b.x);
         if (!s)
@@ -266,19 +267,19 @@ BallLanding Simulation::landSnowball(Snowball& b, double previousBottom)
         }
     }
 
-    for (const Snowball& o : balls) {
+    for (const Snowball& o : sim.toys.balls) {
         if (o.id == b.id || !liesOnSnow(o) || o.hidden)
             continue;
         const double dx = b.x - o.x;
         const double reach = r + o.radius;
-        if (!(std::fabs(dx) < reach) || isStackedOn(o, b.id))
+        if (!(std::fabs(dx) < reach) || isStackedOn(sim, o, b.id))
             continue;
         const double seat = o.y - std::sqrt(reach * reach - dx * dx);
         if (!(b.y >= seat && (b.y - b.vy / 60 <= seat + 1 || b.y < o.y) && bestTop > seat + r))
             continue;
-        const Snowball* below = o.onBallID ? findBall(*o.onBallID) : nullptr;
-        const bool topOfTwo = below && below->onBallID && findBall(*below->onBallID);
-        if (std::fabs(dx) < 0.75 * o.radius && r <= o.radius + 1 && !isInSnowman(o.id) && !topOfTwo) {
+        const Snowball* below = o.onBallID ? findBall(sim, *o.onBallID) : nullptr;
+        const bool topOfTwo = below && below->onBallID && findBall(sim, *below->onBallID);
+        if (std::fabs(dx) < 0.75 * o.radius && r <= o.radius + 1 && !isInSnowman(sim, o.id) && !topOfTwo) {
             b.y = seat;
             b.vx = 0;
             b.vy = 0;
@@ -288,7 +289,7 @@ BallLanding Simulation::landSnowball(Snowball& b, double previousBottom)
             b.offset = dx;
             b.surfaceID.reset();
             if (below)
-                addSnowman(below->id, o.id, b.id, false, true, b.x);
+                addSnowman(sim, below->id, o.id, b.id, false, true, b.x);
             return BallLanding::landed;
         }
         b.vx += dx > 0 ? 80 : -80;
@@ -300,9 +301,9 @@ BallLanding Simulation::landSnowball(Snowball& b, double previousBottom)
     if (!best)
         return BallLanding::none;
     const double pace = std::sqrt(b.vx * b.vx + b.vy * b.vy);
-    if (b.vy > SnowballRules::burstSpeed && !isInSnowman(b.id)) {
-        burstSnowChunks(b, b.x, bestTop - 2, pace > 0 ? 0.8 * b.vx / pace : 0.0, -0.7);
-        spreadSnow(*best, pi * r * r, b.x, 1.8 * r);
+    if (b.vy > SnowballRules::burstSpeed && !isInSnowman(sim, b.id)) {
+        burstSnowChunks(sim, b, b.x, bestTop - 2, pace > 0 ? 0.8 * b.vx / pace : 0.0, -0.7);
+        spreadSnow(sim, *best, pi * r * r, b.x, 1.8 * r);
         return BallLanding::burst;
     }
     b.y = bestTop - r + SnowballRules::sinkDepth(r);
@@ -319,15 +320,15 @@ BallLanding Simulation::landSnowball(Snowball& b, double previousBottom)
     return BallLanding::landed;
 }
 
-bool Simulation::meltIntoPile(Snowball& b, double dt)
+bool meltIntoPile(Simulation& sim, Snowball& b, double dt)
 {
     const double r = b.radius;
     const double shrunk = r - SnowballRules::meltIntoPileRate * dt;
     if (b.meltsIntoPile) {
-        if (const auto surface = stackSurfaceID(b)) {
-            if (Pile* p = pile(*surface)) {
+        if (const auto surface = stackSurfaceID(sim, b)) {
+            if (Pile* p = sim.pile(*surface)) {
                 const double left = std::max(shrunk, 0.0);
-                spreadSnow(*p, pi * (r * r - left * left), b.x, std::max(r, 6.0));
+                spreadSnow(sim, *p, pi * (r * r - left * left), b.x, std::max(r, 6.0));
             }
         }
     }
@@ -337,10 +338,10 @@ bool Simulation::meltIntoPile(Snowball& b, double dt)
     return true;
 }
 
-void Simulation::followBallBelow(Snowball& b, double dt, double stackFactor)
+void followBallBelow(Simulation& sim, Snowball& b, double dt, double stackFactor)
 {
     (void)dt;
-    const Snowball* below = findBall(*b.onBallID);
+    const Snowball* below = findBall(sim, *b.onBallID);
     if (!below) {
         b.onBallID.reset();
         b.state = Snowball::State::flying;
@@ -348,7 +349,7 @@ void Simulation::followBallBelow(Snowball& b, double dt, double stackFactor)
     }
     if (!liesOnSnow(*below)) {
         const bool carried = below->state == Snowball::State::held || below->state == Snowball::State::flying;
-        if (!(isInSnowman(b.id) && carried)) {
+        if (!(isInSnowman(sim, b.id) && carried)) {
             b.onBallID.reset();
             b.state = Snowball::State::flying;
             return;
@@ -362,11 +363,11 @@ void Simulation::followBallBelow(Snowball& b, double dt, double stackFactor)
         b.hidden = true;
         return;
     }
-    const auto surface = stackSurfaceID(*below);
-    b.hidden = surface && isBehindWindow(b, *surface);
+    const auto surface = stackSurfaceID(sim, *below);
+    b.hidden = surface && isBehindWindow(sim, b, *surface);
 }
 
-double Simulation::supportHeight(const Pile& p, double x, double halfWidth, double fallback) const
+double supportHeight(const Pile& p, double x, double halfWidth, double fallback)
 {
     const auto centre = p.surfaceY(x);
     if (!centre)
@@ -379,13 +380,13 @@ double Simulation::supportHeight(const Pile& p, double x, double halfWidth, doub
     return top;
 }
 
-void Simulation::settleSnowball(Snowball& b, double dt, double friction)
+void settleSnowball(Simulation& sim, Snowball& b, double dt, double friction)
 {
     if (!b.surfaceID) {
         b.state = Snowball::State::flying;
         return;
     }
-    Pile* found = pile(*b.surfaceID);
+    Pile* found = sim.pile(*b.surfaceID);
     if (!found) {
         b.state = Snowball::State::flying;
         b.surfaceID.reset();
@@ -396,12 +397,12 @@ void Simulation::settleSnowball(Snowball& b, double dt, double friction)
         b.hidden = true;
         return;
     }
-    const bool onGround = &p == ground.get();
+    const bool onGround = &p == sim.ground.get();
     const double r = b.radius;
     const auto pushOffDock = [&] {
         Snowball probe = b;
         probe.x = p.originX + b.offset;
-        if (const auto push = dockPushOut(probe, true)) {
+        if (const auto push = dockPushOut(sim, probe, true)) {
             b.offset += push->x;
             b.x = p.originX + b.offset;
             if (push->x * b.vx < 0)
@@ -415,7 +416,7 @@ void Simulation::settleSnowball(Snowball& b, double dt, double friction)
     Snowball at = b;
     at.x = X;
     if ((p.originX <= X && X < p.originX + p.innerWidth && !p.isInSpans(X))
-        || isBehindWindow(at, *b.surfaceID)) {
+        || isBehindWindow(sim, at, *b.surfaceID)) {
         b.hidden = true;
         return;
     }
@@ -432,14 +433,14 @@ void Simulation::settleSnowball(Snowball& b, double dt, double friction)
     const double rightSide = supportHeight(p, X + 0.7 * r, 0.35 * r, centre);
     const double sink = SnowballRules::sinkDepth(r);
 
-    for (const Snowman& snowman : snowmen) {
+    for (const Snowman& snowman : sim.toys.snowmen) {
         if (!snowman.contains(b.id))
             continue;
         b.state = Snowball::State::resting;
         b.vx = 0;
         b.x = X;
         const Snowman* standing = nullptr;
-        for (const Snowman& s : snowmen) {
+        for (const Snowman& s : sim.toys.snowmen) {
             if (s.bottomID == b.id) {
                 standing = &s;
                 break;
@@ -463,7 +464,7 @@ void Simulation::settleSnowball(Snowball& b, double dt, double friction)
     b.vx = friction * (b.vx + a * dt);
     b.offset += dt * b.vx;
     b.spin += dt * b.vx / r;
-    collideRollingBalls(b, p);
+    collideRollingBalls(sim, b, p);
     if (onGround)
         pushOffDock();
     if (std::fabs(b.vx) < 4 && (std::fabs(g) < 0.035 || a * b.vx < 0)) {
@@ -474,9 +475,9 @@ void Simulation::settleSnowball(Snowball& b, double dt, double friction)
     b.y = supportHeight(p, b.x, 0.7 * r, centre) - r + sink;
 }
 
-void Simulation::collideRollingBalls(Snowball& b, Pile& p)
+void collideRollingBalls(Simulation& sim, Snowball& b, Pile& p)
 {
-    for (Snowball& o : balls) {
+    for (Snowball& o : sim.toys.balls) {
         if (o.id == b.id || o.surfaceID != p.windowID || o.onBallID || o.hidden || !liesOnSnow(o))
             continue;
         const double reach = o.radius + b.radius;
@@ -493,7 +494,7 @@ void Simulation::collideRollingBalls(Snowball& b, Pile& p)
             b.offset = o.offset - contact * m;
             continue;
         }
-        if (isInSnowman(o.id)) {
+        if (isInSnowman(sim, o.id)) {
             b.vx = -0.3 * b.vx;
             b.offset = o.offset - contact * m;
             continue;
@@ -509,10 +510,10 @@ void Simulation::collideRollingBalls(Snowball& b, Pile& p)
     }
 }
 
-std::optional<Snowman> Simulation::snowmanHit(const Snowball& b, Vec2 previous) const
+std::optional<Snowman> snowmanHit(const Simulation& sim, const Snowball& b, Vec2 previous)
 {
-    for (const Snowman& snowman : snowmen) {
-        for (const Snowball& o : balls) {
+    for (const Snowman& snowman : sim.toys.snowmen) {
+        for (const Snowball& o : sim.toys.balls) {
             if (o.id != b.id && snowman.contains(o.id) && !o.hidden && pathStrikes(b, previous, o))
                 return snowman;
         }
@@ -520,21 +521,21 @@ std::optional<Snowman> Simulation::snowmanHit(const Snowball& b, Vec2 previous) 
     return std::nullopt;
 }
 
-void Simulation::knockSnowball(std::size_t index, const Snowball& hitter, Vec2 previous)
+void knockSnowball(Simulation& sim, std::size_t index, const Snowball& hitter, Vec2 previous)
 {
-    if (index >= balls.size())
+    if (index >= sim.toys.balls.size())
         return;
-    Snowball& o = balls[index];
+    Snowball& o = sim.toys.balls[index];
     const double ex0 = previous.x - o.x;
     const double ey0 = previous.y - o.y;
     const double len = std::max(std::sqrt(ex0 * ex0 + ey0 * ey0), 0.001);
     const double ex = ex0 / len;
     const double ey = ey0 / len;
-    effect->burst(
-        SnowballRules::flakeCount(hitter.radius), layers, o.x + o.radius * ex, o.y + o.radius * ey, ex, ey);
-    if (const auto surface = stackSurfaceID(o)) {
-        if (Pile* p = pile(*surface))
-            spreadSnow(*p, pi * hitter.radius * hitter.radius, o.x, std::max(o.radius, 8.0));
+    sim.effect->burst(SnowballRules::flakeCount(hitter.radius), sim.layers, o.x + o.radius * ex,
+        o.y + o.radius * ey, ex, ey);
+    if (const auto surface = stackSurfaceID(sim, o)) {
+        if (Pile* p = sim.pile(*surface))
+            spreadSnow(sim, *p, pi * hitter.radius * hitter.radius, o.x, std::max(o.radius, 8.0));
     }
     const double h3 = hitter.radius * hitter.radius * hitter.radius;
     const double w = h3 / (o.radius * o.radius * o.radius + h3);
@@ -549,14 +550,14 @@ void Simulation::knockSnowball(std::size_t index, const Snowball& hitter, Vec2 p
     o.thrown = false;
     o.vx = kx + (wasFlying ? o.vx : 0.0);
     o.vy = ky + (wasFlying ? std::min(o.vy, 0.0) : 0.0) - 120 * std::min(2 * w, 1.0);
-    releaseStacked(o.id);
+    releaseStacked(sim, o.id);
 }
 
-std::optional<std::uint32_t> Simulation::stackSurfaceID(const Snowball& ball) const
+std::optional<std::uint32_t> stackSurfaceID(const Simulation& sim, const Snowball& ball)
 {
     const Snowball* current = &ball;
     for (int link = 0; link < 4 && current->onBallID; ++link) {
-        const Snowball* below = findBall(*current->onBallID);
+        const Snowball* below = findBall(sim, *current->onBallID);
         if (!below)
             break;
         current = below;
@@ -564,7 +565,7 @@ std::optional<std::uint32_t> Simulation::stackSurfaceID(const Snowball& ball) co
     return current->surfaceID;
 }
 
-bool Simulation::isStackedOn(const Snowball& ball, std::uint32_t id) const
+bool isStackedOn(const Simulation& sim, const Snowball& ball, std::uint32_t id)
 {
     const Snowball* current = &ball;
     for (int link = 0; link < 4; ++link) {
@@ -572,18 +573,18 @@ bool Simulation::isStackedOn(const Snowball& ball, std::uint32_t id) const
             return false;
         if (*current->onBallID == id)
             return true;
-        current = findBall(*current->onBallID);
+        current = findBall(sim, *current->onBallID);
         if (!current)
             return false;
     }
     return false;
 }
 
-bool Simulation::isBehindWindow(const Snowball& ball, std::uint32_t surfaceID) const
+bool isBehindWindow(const Simulation& sim, const Snowball& ball, std::uint32_t surfaceID)
 {
     if (surfaceID == dockWindowID)
         return false;
-    for (const WindowRect& w : lastWindows) {
+    for (const WindowRect& w : sim.lastWindows) {
         if (w.id == surfaceID)
             break;
         if (inRect(w, { ball.x, ball.y }))

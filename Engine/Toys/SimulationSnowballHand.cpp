@@ -23,59 +23,59 @@ bool liesOnSnow(const Snowball& ball)
 
 } // namespace
 
-Snowball* Simulation::findBall(std::uint32_t id)
+Snowball* findBall(Simulation& sim, std::uint32_t id)
 {
-    for (Snowball& ball : balls) {
+    for (Snowball& ball : sim.toys.balls) {
         if (ball.id == id)
             return &ball;
     }
     return nullptr;
 }
 
-const Snowball* Simulation::findBall(std::uint32_t id) const
+const Snowball* findBall(const Simulation& sim, std::uint32_t id)
 {
-    for (const Snowball& ball : balls) {
+    for (const Snowball& ball : sim.toys.balls) {
         if (ball.id == id)
             return &ball;
     }
     return nullptr;
 }
 
-std::optional<std::size_t> Simulation::ballIndex(std::uint32_t id) const
+std::optional<std::size_t> ballIndex(const Simulation& sim, std::uint32_t id)
 {
-    for (std::size_t i = 0; i < balls.size(); ++i) {
-        if (balls[i].id == id)
+    for (std::size_t i = 0; i < sim.toys.balls.size(); ++i) {
+        if (sim.toys.balls[i].id == id)
             return i;
     }
     return std::nullopt;
 }
 
-Snowman* Simulation::findSnowman(std::uint32_t id)
+Snowman* findSnowman(Simulation& sim, std::uint32_t id)
 {
-    for (Snowman& snowman : snowmen) {
+    for (Snowman& snowman : sim.toys.snowmen) {
         if (snowman.id == id)
             return &snowman;
     }
     return nullptr;
 }
 
-void Simulation::recordPointer(double x, double y)
+void recordPointer(Simulation& sim, double x, double y)
 {
-    pointerHistory[static_cast<std::size_t>(pointerHistoryNext)] = { pointerClock, x, y };
-    pointerHistoryNext = (pointerHistoryNext + 1) % static_cast<int>(historySlots);
-    pointerHistoryCount = std::min(static_cast<int>(historySlots), pointerHistoryCount + 1);
+    sim.pointerHistory[static_cast<std::size_t>(sim.pointerHistoryNext)] = { sim.pointerClock, x, y };
+    sim.pointerHistoryNext = (sim.pointerHistoryNext + 1) % static_cast<int>(historySlots);
+    sim.pointerHistoryCount = std::min(static_cast<int>(historySlots), sim.pointerHistoryCount + 1);
 }
 
-Vec2 Simulation::throwVelocity() const
+Vec2 throwVelocity(const Simulation& sim)
 {
-    if (pointerHistoryCount < 2)
+    if (sim.pointerHistoryCount < 2)
         return {};
-    const auto slot = [this](int back) {
-        return pointerHistory[static_cast<std::size_t>((pointerHistoryNext - back + 16) % 16)];
+    const auto slot = [&sim](int back) {
+        return sim.pointerHistory[static_cast<std::size_t>((sim.pointerHistoryNext - back + 16) % 16)];
     };
     const PointerSample newest = slot(1);
     PointerSample reference = newest;
-    for (int k = 2; k <= pointerHistoryCount; ++k) {
+    for (int k = 2; k <= sim.pointerHistoryCount; ++k) {
         const PointerSample older = slot(k);
         if (newest.time - older.time > SnowballRules::velocityWindow)
             break;
@@ -87,45 +87,45 @@ Vec2 Simulation::throwVelocity() const
     return { (newest.x - reference.x) / dt, (newest.y - reference.y) / dt };
 }
 
-std::optional<std::size_t> Simulation::snowballAt(double x, double y) const
+std::optional<std::size_t> snowballAt(const Simulation& sim, double x, double y)
 {
     std::optional<std::size_t> found;
-    for (std::size_t i = 0; i < balls.size(); ++i) {
-        const Snowball& ball = balls[i];
+    for (std::size_t i = 0; i < sim.toys.balls.size(); ++i) {
+        const Snowball& ball = sim.toys.balls[i];
         if (ball.state == Snowball::State::melting || ball.hidden || !ball.contains(x, y, 4))
             continue;
-        if (!found || ball.born > balls[*found].born)
+        if (!found || ball.born > sim.toys.balls[*found].born)
             found = i;
     }
     return found;
 }
 
-bool Simulation::pickUpSnowball(double x, double y)
+bool pickUpSnowball(Simulation& sim, double x, double y)
 {
-    const auto index = snowballAt(x, y);
+    const auto index = snowballAt(sim, x, y);
     if (!index)
         return false;
-    const std::uint32_t id = balls[*index].id;
-    lastPlayTime = time;
-    touchSnowman(id);
+    const std::uint32_t id = sim.toys.balls[*index].id;
+    sim.foxState.lastPlayTime = sim.time;
+    touchSnowman(sim, id);
 
-    for (const Snowman& snowman : snowmen) {
+    for (const Snowman& snowman : sim.toys.snowmen) {
         if (!snowman.contains(id))
             continue;
-        Snowball* bottom = findBall(snowman.bottomID);
+        Snowball* bottom = findBall(sim, snowman.bottomID);
         if (!bottom)
             break;
         bottom->state = Snowball::State::held;
         bottom->surfaceID.reset();
         bottom->onBallID.reset();
         bottom->hidden = false;
-        heldBallID = bottom->id;
-        heldSnowmanID = snowman.id;
-        heldSnowmanOffset = { bottom->x - x, bottom->y - y };
+        sim.toys.heldBallID = bottom->id;
+        sim.toys.heldSnowmanID = snowman.id;
+        sim.toys.heldSnowmanOffset = { bottom->x - x, bottom->y - y };
         return true;
     }
 
-    Snowball& ball = balls[*index];
+    Snowball& ball = sim.toys.balls[*index];
     ball.state = Snowball::State::held;
     ball.surfaceID.reset();
     ball.onBallID.reset();
@@ -133,21 +133,21 @@ bool Simulation::pickUpSnowball(double x, double y)
     ball.passTreeChecked = false;
     ball.fromSlingshot = false;
     ball.hidden = false;
-    heldBallID = id;
-    releaseStacked(id);
+    sim.toys.heldBallID = id;
+    releaseStacked(sim, id);
     return true;
 }
 
-bool Simulation::scoopSnowball(double x, double y)
+bool scoopSnowball(Simulation& sim, double x, double y)
 {
-    if (heldBallID)
+    if (sim.toys.heldBallID)
         return false;
-    const auto hit = snowAt(x, y);
+    const auto hit = sim.snowAt(x, y);
     if (!hit)
         return false;
-    lastPlayTime = time;
-    meltSurplusSnowball({});
-    if (balls.size() >= maxBalls)
+    sim.foxState.lastPlayTime = sim.time;
+    meltSurplusSnowball(sim, {});
+    if (sim.toys.balls.size() >= Simulation::maxBalls)
         return false;
 
     Pile& source = *hit->pile;
@@ -173,28 +173,28 @@ bool Simulation::scoopSnowball(double x, double y)
         seat = *s - r + SnowballRules::sinkDepth(r);
     }
 
-    holdNewBall(x, std::min(seat, y), r, 0);
+    holdNewBall(sim, x, std::min(seat, y), r, 0);
     return true;
 }
 
-void Simulation::holdNewBall(double x, double y, double radius, double spin)
+void holdNewBall(Simulation& sim, double x, double y, double radius, double spin)
 {
     Snowball ball;
-    ball.id = nextBallID++;
+    ball.id = sim.toys.nextBallID++;
     ball.x = x;
     ball.y = y;
     ball.radius = radius;
     ball.spin = spin;
     ball.state = Snowball::State::held;
     ball.byHand = true;
-    ball.born = time;
-    balls.push_back(ball);
-    heldBallID = ball.id;
+    ball.born = sim.time;
+    sim.toys.balls.push_back(ball);
+    sim.toys.heldBallID = ball.id;
 }
 
-std::optional<PileSurface> Simulation::pileUnderBall(double x, double y, double radius)
+std::optional<PileSurface> pileUnderBall(Simulation& sim, double x, double y, double radius)
 {
-    for (const auto& visible : visiblePiles) {
+    for (const auto& visible : sim.visiblePiles) {
         const auto s = visible->surfaceY(x);
         if (!s || !(y >= *s - radius - 2) || !(y <= visible->baseY(x) + radius))
             continue;
@@ -203,15 +203,15 @@ std::optional<PileSurface> Simulation::pileUnderBall(double x, double y, double 
     return std::nullopt;
 }
 
-std::optional<Vec2> Simulation::dockPushOut(const Snowball& ball, bool sidewaysOnly)
+std::optional<Vec2> dockPushOut(Simulation& sim, const Snowball& ball, bool sidewaysOnly)
 {
-    if (!dockBox)
+    if (!sim.dockBox)
         return std::nullopt;
     const double r = ball.radius;
     const double e = r - SnowballRules::sinkDepth(r) - 0.5;
     if (!(e > 0))
         return std::nullopt;
-    const WindowRect& dock = *dockBox;
+    const WindowRect& dock = *sim.dockBox;
     const double cx = std::clamp(ball.x, dock.x, dock.x + dock.width);
     const double cy = std::clamp(ball.y, dock.y, dock.y + dock.height);
     const double dx = ball.x - cx;
@@ -222,8 +222,8 @@ std::optional<Vec2> Simulation::dockPushOut(const Snowball& ball, bool sidewaysO
     const double right = dock.x + dock.width + r - ball.x;
     const double side = std::fabs(left) < std::fabs(right) ? left : right;
     if (!sidewaysOnly) {
-        const auto dockPile = piles.find(dockWindowID);
-        if (dockPile != piles.end() && dockPile->second->surfaceY(ball.x)) {
+        const auto dockPile = sim.piles.find(dockWindowID);
+        if (dockPile != sim.piles.end() && dockPile->second->surfaceY(ball.x)) {
             const double up = dock.y - r - ball.y;
             if (std::fabs(up) < std::fabs(side))
                 return Vec2 { 0, up };
@@ -232,7 +232,7 @@ std::optional<Vec2> Simulation::dockPushOut(const Snowball& ball, bool sidewaysO
     return Vec2 { side, 0 };
 }
 
-bool Simulation::pushSnowballs(Snowball& ball, bool sideways, Vec2 previous, double dt)
+bool pushSnowballs(Simulation& sim, Snowball& ball, bool sideways, Vec2 previous, double dt)
 {
     const double dtc = std::max(dt, 1.0 / 240);
     const double riseLimit = previous.y - 600 * dt;
@@ -240,8 +240,8 @@ bool Simulation::pushSnowballs(Snowball& ball, bool sideways, Vec2 previous, dou
     bool lifted = false;
     for (int pass = 0; pass < 3; ++pass) {
         bool overlapped = false;
-        for (Snowball& other : balls) {
-            if (other.id == ball.id || other.hidden || !liesOnSnow(other) || isInSnowman(other.id))
+        for (Snowball& other : sim.toys.balls) {
+            if (other.id == ball.id || other.hidden || !liesOnSnow(other) || isInSnowman(sim, other.id))
                 continue;
             const double reach = r + other.radius;
             const double dx = ball.x - other.x;
@@ -273,46 +273,46 @@ bool Simulation::pushSnowballs(Snowball& ball, bool sideways, Vec2 previous, dou
     return lifted;
 }
 
-void Simulation::dragHeld(double x, double y, double dt)
+void dragHeld(Simulation& sim, double x, double y, double dt)
 {
-    Snowball* held = heldBallID ? findBall(*heldBallID) : nullptr;
+    Snowball* held = sim.toys.heldBallID ? findBall(sim, *sim.toys.heldBallID) : nullptr;
     if (!held) {
-        heldBallID.reset();
+        sim.toys.heldBallID.reset();
         return;
     }
     Snowball b = *held;
     const Vec2 previous { b.x, b.y };
     const double r = b.radius;
-    const auto store = [this, &b] {
-        if (Snowball* target = findBall(b.id))
+    const auto store = [&sim, &b] {
+        if (Snowball* target = findBall(sim, b.id))
             *target = b;
     };
-    const auto pushOutOfDock = [this, &b] {
-        if (const auto push = dockPushOut(b, false)) {
+    const auto pushOutOfDock = [&sim, &b] {
+        if (const auto push = dockPushOut(sim, b, false)) {
             b.x += push->x;
             b.y += push->y;
         }
     };
 
-    if (heldSnowmanID && findSnowman(*heldSnowmanID)) {
-        const double tx = x + heldSnowmanOffset.x;
-        const double ty = y + heldSnowmanOffset.y;
+    if (sim.toys.heldSnowmanID && findSnowman(sim, *sim.toys.heldSnowmanID)) {
+        const double tx = x + sim.toys.heldSnowmanOffset.x;
+        const double ty = y + sim.toys.heldSnowmanOffset.y;
         b.x = tx;
-        const auto under = pileUnderBall(tx, ty, r);
+        const auto under = pileUnderBall(sim, tx, ty, r);
         b.y = under ? std::min(ty, under->surfaceY - r + SnowballRules::sinkDepth(r)) : ty;
         pushOutOfDock();
         store();
         return;
     }
 
-    if (const auto under = pileUnderBall(x, y, r)) {
+    if (const auto under = pileUnderBall(sim, x, y, r)) {
         Pile& p = *under->pile;
         const double s = under->surfaceY;
         b.x = x;
         b.y = s - r + SnowballRules::sinkDepth(r);
         const double dx = x - previous.x;
         b.spin += dx / r;
-        if (pushSnowballs(b, true, previous, dt)) {
+        if (pushSnowballs(sim, b, true, previous, dt)) {
             store();
             return;
         }
@@ -349,35 +349,35 @@ void Simulation::dragHeld(double x, double y, double dt)
     // In the air it climbs onto the balls it meets, as a ball dragged over snow does.
     b.x = x;
     b.y = y;
-    pushSnowballs(b, false, previous, dt);
+    pushSnowballs(sim, b, false, previous, dt);
     pushOutOfDock();
     store();
 }
 
-void Simulation::releaseSnowball()
+void releaseSnowball(Simulation& sim)
 {
-    const auto index = heldBallID ? ballIndex(*heldBallID) : std::nullopt;
-    heldBallID.reset();
+    const auto index = sim.toys.heldBallID ? ballIndex(sim, *sim.toys.heldBallID) : std::nullopt;
+    sim.toys.heldBallID.reset();
     if (!index)
         return;
-    const std::uint32_t id = balls[*index].id;
-    lastPlayTime = time;
-    touchSnowman(id);
+    const std::uint32_t id = sim.toys.balls[*index].id;
+    sim.foxState.lastPlayTime = sim.time;
+    touchSnowman(sim, id);
 
-    Snowman* snowman = heldSnowmanID ? findSnowman(*heldSnowmanID) : nullptr;
-    if (!snowman && loadSlingshot(*index))
+    Snowman* snowman = sim.toys.heldSnowmanID ? findSnowman(sim, *sim.toys.heldSnowmanID) : nullptr;
+    if (!snowman && loadSlingshot(sim, *index))
         return;
 
-    const Vec2 v = throwVelocity();
+    const Vec2 v = throwVelocity(sim);
     const double pace = std::sqrt(v.x * v.x + v.y * v.y);
-    heldSnowmanID.reset();
+    sim.toys.heldSnowmanID.reset();
     if (snowman) {
         if (pace >= 900) {
-            throwSnowman(*snowman, 0.6 * v.x, 0.6 * v.y);
+            throwSnowman(sim, *snowman, 0.6 * v.x, 0.6 * v.y);
             return;
         }
         snowman->dizzyFor = 1.6;
-        if (Snowball* ball = findBall(id)) {
+        if (Snowball* ball = findBall(sim, id)) {
             ball->vx = SnowballRules::dropSpeedFactor * v.x;
             ball->vy = SnowballRules::dropSpeedFactor * v.y;
             ball->state = Snowball::State::flying;
@@ -385,7 +385,7 @@ void Simulation::releaseSnowball()
         return;
     }
 
-    Snowball& ball = balls[*index];
+    Snowball& ball = sim.toys.balls[*index];
     if (pace >= SnowballRules::minThrowSpeed) {
         const double scale = std::min(SnowballRules::maxThrowSpeed / pace, 1.0);
         ball.vx = v.x * scale;
@@ -399,15 +399,15 @@ void Simulation::releaseSnowball()
     ball.state = Snowball::State::flying;
 }
 
-void Simulation::throwSnowman(Snowman snowman, double vx, double vy)
+void throwSnowman(Simulation& sim, Snowman snowman, double vx, double vy)
 {
-    std::erase_if(snowmen, [&snowman](const Snowman& s) { return s.id == snowman.id; });
-    if (heldSnowmanID == snowman.id) {
-        heldSnowmanID.reset();
-        heldBallID.reset();
+    std::erase_if(sim.toys.snowmen, [&snowman](const Snowman& s) { return s.id == snowman.id; });
+    if (sim.toys.heldSnowmanID == snowman.id) {
+        sim.toys.heldSnowmanID.reset();
+        sim.toys.heldBallID.reset();
     }
     std::optional<Vec2> middle;
-    for (Snowball& ball : balls) {
+    for (Snowball& ball : sim.toys.balls) {
         double h = 0;
         if (ball.id == snowman.bottomID)
             h = -1;
@@ -421,28 +421,28 @@ void Simulation::throwSnowman(Snowman snowman, double vx, double vy)
         ball.onBallID.reset();
         ball.surfaceID.reset();
         ball.thrown = false;
-        ball.vx = vx + 70 * h + effect->random(-40, 40);
+        ball.vx = vx + 70 * h + sim.effect->random(-40, 40);
         ball.vy = vy - 120 - 60 * h;
         if (ball.id == snowman.middleID)
             middle = Vec2 { ball.x, ball.y };
     }
     if (middle)
-        effect->burst(16, layers, middle->x, middle->y, 0, -1);
+        sim.effect->burst(16, sim.layers, middle->x, middle->y, 0, -1);
 }
 
-void Simulation::meltSurplusSnowball(std::span<const std::uint32_t> keep)
+void meltSurplusSnowball(Simulation& sim, std::span<const std::uint32_t> keep)
 {
     int loose = 0;
-    for (const Snowball& ball : balls) {
-        if (ball.state != Snowball::State::melting && !isInSnowman(ball.id))
+    for (const Snowball& ball : sim.toys.balls) {
+        if (ball.state != Snowball::State::melting && !isInSnowman(sim, ball.id))
             ++loose;
     }
     if (loose < SnowballRules::maxLooseBalls)
         return;
     Snowball* chosen = nullptr;
-    for (Snowball& ball : balls) {
+    for (Snowball& ball : sim.toys.balls) {
         if (ball.state == Snowball::State::held || ball.state == Snowball::State::melting
-            || isInSnowman(ball.id) || std::find(keep.begin(), keep.end(), ball.id) != keep.end())
+            || isInSnowman(sim, ball.id) || std::find(keep.begin(), keep.end(), ball.id) != keep.end())
             continue;
         if (!chosen) {
             chosen = &ball;
@@ -462,26 +462,26 @@ void Simulation::meltSurplusSnowball(std::span<const std::uint32_t> keep)
         return;
     chosen->state = Snowball::State::melting;
     chosen->meltsIntoPile = true;
-    releaseStacked(chosen->id);
+    releaseStacked(sim, chosen->id);
 }
 
-void Simulation::touchSnowman(std::uint32_t ballID)
+void touchSnowman(Simulation& sim, std::uint32_t ballID)
 {
-    for (Snowman& snowman : snowmen) {
+    for (Snowman& snowman : sim.toys.snowmen) {
         if (snowman.contains(ballID))
-            snowman.lastTouched = time;
+            snowman.lastTouched = sim.time;
     }
 }
 
-bool Simulation::isInSnowman(std::uint32_t ballID) const
+bool isInSnowman(const Simulation& sim, std::uint32_t ballID)
 {
-    return std::any_of(
-        snowmen.begin(), snowmen.end(), [ballID](const Snowman& s) { return s.contains(ballID); });
+    return std::any_of(sim.toys.snowmen.begin(), sim.toys.snowmen.end(),
+        [ballID](const Snowman& s) { return s.contains(ballID); });
 }
 
-void Simulation::releaseStacked(std::uint32_t ballID)
+void releaseStacked(Simulation& sim, std::uint32_t ballID)
 {
-    for (Snowball& ball : balls) {
+    for (Snowball& ball : sim.toys.balls) {
         if (ball.onBallID != ballID)
             continue;
         ball.onBallID.reset();
@@ -492,30 +492,30 @@ void Simulation::releaseStacked(std::uint32_t ballID)
     }
 }
 
-std::optional<HandedBall> Simulation::handOffHeldSnowball()
+std::optional<HandedBall> handOffHeldSnowball(Simulation& sim)
 {
-    if (heldSnowmanID || !heldBallID)
+    if (sim.toys.heldSnowmanID || !sim.toys.heldBallID)
         return std::nullopt;
-    const auto index = ballIndex(*heldBallID);
+    const auto index = ballIndex(sim, *sim.toys.heldBallID);
     if (!index)
         return std::nullopt;
-    const HandedBall handed { balls[*index].radius, balls[*index].spin };
-    heldBallID.reset();
-    pointerHistoryCount = 0;
-    balls.erase(balls.begin() + static_cast<std::ptrdiff_t>(*index));
+    const HandedBall handed { sim.toys.balls[*index].radius, sim.toys.balls[*index].spin };
+    sim.toys.heldBallID.reset();
+    sim.pointerHistoryCount = 0;
+    sim.toys.balls.erase(sim.toys.balls.begin() + static_cast<std::ptrdiff_t>(*index));
     return handed;
 }
 
-bool Simulation::receiveHeldSnowball(double radius, double spin, double x, double y)
+bool receiveHeldSnowball(Simulation& sim, double radius, double spin, double x, double y)
 {
-    if (heldBallID)
+    if (sim.toys.heldBallID)
         return false;
-    lastPlayTime = time;
-    meltSurplusSnowball({});
-    if (balls.size() >= maxBalls)
+    sim.foxState.lastPlayTime = sim.time;
+    meltSurplusSnowball(sim, {});
+    if (sim.toys.balls.size() >= Simulation::maxBalls)
         return false;
-    holdNewBall(x, y, radius, spin);
-    pointerHistoryCount = 0;
+    holdNewBall(sim, x, y, radius, spin);
+    sim.pointerHistoryCount = 0;
     return true;
 }
 

@@ -31,19 +31,19 @@ bool foxIsCalm(Visitor::Phase phase)
 
 } // namespace
 
-std::uint32_t Simulation::addSnowman(std::uint32_t bottomID, std::uint32_t middleID, std::uint32_t topID,
+std::uint32_t addSnowman(Simulation& sim, std::uint32_t bottomID, std::uint32_t middleID, std::uint32_t topID,
     bool selfBuilt, bool counted, double x)
 {
-    if (snowmen.size() >= 5) {
-        const auto oldest = std::min_element(snowmen.begin(), snowmen.end(),
+    if (sim.toys.snowmen.size() >= 5) {
+        const auto oldest = std::min_element(sim.toys.snowmen.begin(), sim.toys.snowmen.end(),
             [](const Snowman& a, const Snowman& b) { return a.born < b.born; });
         const Snowman gone = *oldest;
-        snowmen.erase(oldest);
-        if (heldSnowmanID == gone.id) {
-            heldSnowmanID.reset();
-            heldBallID.reset();
+        sim.toys.snowmen.erase(oldest);
+        if (sim.toys.heldSnowmanID == gone.id) {
+            sim.toys.heldSnowmanID.reset();
+            sim.toys.heldBallID.reset();
         }
-        for (Snowball& ball : balls) {
+        for (Snowball& ball : sim.toys.balls) {
             if (gone.contains(ball.id)) {
                 ball.state = Snowball::State::melting;
                 ball.meltsIntoPile = true;
@@ -51,55 +51,55 @@ std::uint32_t Simulation::addSnowman(std::uint32_t bottomID, std::uint32_t middl
         }
     }
     Snowman snowman;
-    snowman.id = nextSnowmanID;
+    snowman.id = sim.toys.nextSnowmanID;
     snowman.bottomID = bottomID;
     snowman.middleID = middleID;
     snowman.topID = topID;
-    snowman.facing = x < width / 2 ? 1 : -1;
-    const double u = effect->random(0, 1);
+    snowman.facing = x < sim.width / 2 ? 1 : -1;
+    const double u = sim.effect->random(0, 1);
     snowman.hat = u < 0.4 ? Snowman::Hat::beanie : u < 0.7 ? Snowman::Hat::topHat : Snowman::Hat::noHat;
-    snowman.born = time;
-    snowman.lastTouched = time;
+    snowman.born = sim.time;
+    snowman.lastTouched = sim.time;
     snowman.selfBuilt = selfBuilt;
-    snowmen.push_back(snowman);
-    nextSnowmanID += 1;
+    sim.toys.snowmen.push_back(snowman);
+    sim.toys.nextSnowmanID += 1;
     if (counted)
-        snowmenCompleted += 1;
+        sim.toys.snowmenCompleted += 1;
     return snowman.id;
 }
 
-void Simulation::smashSnowman(Snowman snowman, double dx, double snow)
+void smashSnowman(Simulation& sim, Snowman snowman, double dx, double snow)
 {
-    std::erase_if(snowmen, [&snowman](const Snowman& s) { return s.id == snowman.id; });
-    if (heldSnowmanID == snowman.id) {
-        heldSnowmanID.reset();
-        heldBallID.reset();
+    std::erase_if(sim.toys.snowmen, [&snowman](const Snowman& s) { return s.id == snowman.id; });
+    if (sim.toys.heldSnowmanID == snowman.id) {
+        sim.toys.heldSnowmanID.reset();
+        sim.toys.heldBallID.reset();
     }
     double x0 = 0;
     double r0 = 1;
     Pile* target = nullptr;
-    if (const Snowball* bottom = findBall(snowman.bottomID)) {
+    if (const Snowball* bottom = findBall(sim, snowman.bottomID)) {
         x0 = bottom->x;
         r0 = bottom->radius;
-        if (const auto surface = stackSurfaceID(*bottom))
-            target = pile(*surface);
+        if (const auto surface = stackSurfaceID(sim, *bottom))
+            target = sim.pile(*surface);
     }
-    for (std::size_t i = balls.size(); i-- > 0;) {
-        const Snowball& ball = balls[i];
+    for (std::size_t i = sim.toys.balls.size(); i-- > 0;) {
+        const Snowball& ball = sim.toys.balls[i];
         if (!snowman.contains(ball.id))
             continue;
         snow += pi * ball.radius * ball.radius;
-        effect->burst(SnowballRules::flakeCount(ball.radius), layers, ball.x, ball.y, dx, -0.5);
-        balls.erase(balls.begin() + static_cast<std::ptrdiff_t>(i));
+        sim.effect->burst(SnowballRules::flakeCount(ball.radius), sim.layers, ball.x, ball.y, dx, -0.5);
+        sim.toys.balls.erase(sim.toys.balls.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (!target)
         return;
-    const double room = roomOn(*target, topInset, maxPileHeight_);
+    const double room = roomOn(*target, sim.topInset, sim.maxPileHeight());
     const double spread = std::max(1.6 * r0, std::min(snow / std::max(room, 1.0), 6 * r0));
-    spreadSnow(*target, snow, x0, spread);
+    spreadSnow(sim, *target, snow, x0, spread);
 }
 
-void Simulation::spreadSnow(Pile& p, double snow, double x, double radius)
+void spreadSnow(Simulation& sim, Pile& p, double snow, double x, double radius)
 {
     if (!(snow > 0) || !(radius > 0))
         return;
@@ -109,7 +109,7 @@ void Simulation::spreadSnow(Pile& p, double snow, double x, double radius)
         (std::min(x + radius, p.originX + p.innerWidth - 0.001) - p.originX) / Pile::columnWidth, count);
     if (!j0 || !j1 || *j0 > *j1)
         return;
-    const double room = roomOn(p, topInset, maxPileHeight_);
+    const double room = roomOn(p, sim.topInset, sim.maxPileHeight());
     if (!(room > 0))
         return;
     const auto weight = [&](int j) {
@@ -155,14 +155,14 @@ void Simulation::spreadSnow(Pile& p, double snow, double x, double radius)
     }
 }
 
-void Simulation::stepSnowmen(double dt)
+void stepSnowmen(Simulation& sim, double dt)
 {
     std::size_t i = 0;
-    while (i < snowmen.size()) {
-        Snowman& snowman = snowmen[i];
-        const Snowball* top = findBall(snowman.topID);
-        const Snowball* middle = findBall(snowman.middleID);
-        const Snowball* bottom = findBall(snowman.bottomID);
+    while (i < sim.toys.snowmen.size()) {
+        Snowman& snowman = sim.toys.snowmen[i];
+        const Snowball* top = findBall(sim, snowman.topID);
+        const Snowball* middle = findBall(sim, snowman.middleID);
+        const Snowball* bottom = findBall(sim, snowman.bottomID);
         const bool whole = top && middle && bottom && top->onBallID == snowman.middleID
             && middle->onBallID == snowman.bottomID && top->state != Snowball::State::melting
             && middle->state != Snowball::State::melting && bottom->state != Snowball::State::melting;
@@ -171,31 +171,31 @@ void Simulation::stepSnowmen(double dt)
             ++i;
             continue;
         }
-        if (heldSnowmanID == snowman.id)
-            heldSnowmanID.reset();
-        snowmen.erase(snowmen.begin() + static_cast<std::ptrdiff_t>(i));
+        if (sim.toys.heldSnowmanID == snowman.id)
+            sim.toys.heldSnowmanID.reset();
+        sim.toys.snowmen.erase(sim.toys.snowmen.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
-void Simulation::stepSnowmanLife(double dt)
+void stepSnowmanLife(Simulation& sim, double dt)
 {
-    if (!arrivals.empty())
-        stepArrivals(dt);
-    tickSnowmanTimers(dt);
-    for (Snowman& snowman : snowmen) {
+    if (!sim.toys.arrivals.empty())
+        stepArrivals(sim, dt);
+    tickSnowmanTimers(sim, dt);
+    for (Snowman& snowman : sim.toys.snowmen) {
         if (snowman.hopTime < 0)
             continue;
         snowman.hopTime += dt;
         if (snowman.hopTime >= Snowman::hopDuration)
             snowman.hopTime = -1;
     }
-    stepFight(dt);
-    stepFightBalls(dt);
+    stepFight(sim, dt);
+    stepFightBalls(sim, dt);
 }
 
-void Simulation::tickSnowmanTimers(double dt)
+void tickSnowmanTimers(Simulation& sim, double dt)
 {
-    for (Snowman& snowman : snowmen) {
+    for (Snowman& snowman : sim.toys.snowmen) {
         if (snowman.surprisedFor > 0)
             snowman.surprisedFor = std::max(snowman.surprisedFor - dt, 0.0);
         if (snowman.dizzyFor > 0)
@@ -204,30 +204,30 @@ void Simulation::tickSnowmanTimers(double dt)
             snowman.waveFor = std::max(snowman.waveFor - dt, 0.0);
             continue;
         }
-        if (reduceMotion || !(snowman.age > 3))
+        if (sim.reduceMotion || !(snowman.age > 3))
             continue;
-        const double u = effect->random(0, 1);
+        const double u = sim.effect->random(0, 1);
         if (!(dt / 40 > u))
             continue;
-        if (snowman.dizzyFor <= 0 && snowmanMood(snowman) != Snowman::Mood::scared
-            && snowman.surprisedFor <= 0 && heldSnowmanID != snowman.id)
+        if (snowman.dizzyFor <= 0 && snowmanMood(sim, snowman) != Snowman::Mood::scared
+            && snowman.surprisedFor <= 0 && sim.toys.heldSnowmanID != snowman.id)
             snowman.waveFor = Snowman::waveDuration;
     }
 }
 
-void Simulation::hopSnowman(std::uint32_t snowmanID)
+void hopSnowman(Simulation& sim, std::uint32_t snowmanID)
 {
-    Snowman* snowman = findSnowman(snowmanID);
+    Snowman* snowman = findSnowman(sim, snowmanID);
     if (!snowman || snowman->hopTime >= 0)
         return;
     snowman->hopTime = 0;
     snowman->surprisedFor = std::max(1.5, snowman->surprisedFor);
 }
 
-void Simulation::startleSnowmen(double x, double y)
+void startleSnowmen(Simulation& sim, double x, double y)
 {
-    for (Snowman& snowman : snowmen) {
-        const Snowball* top = findBall(snowman.topID);
+    for (Snowman& snowman : sim.toys.snowmen) {
+        const Snowball* top = findBall(sim, snowman.topID);
         if (!top)
             continue;
         const double reach = top->radius + 60;
@@ -236,27 +236,28 @@ void Simulation::startleSnowmen(double x, double y)
     }
 }
 
-Snowman::Mood Simulation::snowmanMood(const Snowman& snowman) const
+Snowman::Mood snowmanMood(const Simulation& sim, const Snowman& snowman)
 {
     if (snowman.dizzyFor > 0)
         return Snowman::Mood::dizzy;
-    if (visitor) {
-        if (const Snowball* bottom = findBall(snowman.bottomID)) {
-            const bool targeted = visitor->targetID == snowman.id;
-            const bool near = !foxIsCalm(visitor->phase) && std::fabs(visitor->x - bottom->x) < 140
-                && std::fabs(visitor->y - bottom->y) < 120;
+    if (sim.foxState.visitor) {
+        if (const Snowball* bottom = findBall(sim, snowman.bottomID)) {
+            const bool targeted = sim.foxState.visitor->targetID == snowman.id;
+            const bool near = !foxIsCalm(sim.foxState.visitor->phase)
+                && std::fabs(sim.foxState.visitor->x - bottom->x) < 140
+                && std::fabs(sim.foxState.visitor->y - bottom->y) < 120;
             if (targeted || near)
                 return Snowman::Mood::scared;
         }
     }
-    if (snowman.surprisedFor > 0 || heldSnowmanID == snowman.id)
+    if (snowman.surprisedFor > 0 || sim.toys.heldSnowmanID == snowman.id)
         return Snowman::Mood::surprised;
     return Snowman::Mood::happy;
 }
 
-Vec2 Simulation::snowmanArms(const Snowman& snowman) const
+Vec2 snowmanArms(const Simulation& sim, const Snowman& snowman)
 {
-    if (snowman.dizzyFor <= 0 && snowmanMood(snowman) == Snowman::Mood::scared)
+    if (snowman.dizzyFor <= 0 && snowmanMood(sim, snowman) == Snowman::Mood::scared)
         return { 38, 38 };
     if (snowman.waveFor > 0) {
         const double e = Snowman::waveDuration - snowman.waveFor;
@@ -268,46 +269,46 @@ Vec2 Simulation::snowmanArms(const Snowman& snowman) const
     return {};
 }
 
-void Simulation::shakeSnowmen(Pile& p)
+void shakeSnowmen(Simulation& sim, Pile& p)
 {
     const double turn = p.lastMove.x * p.fastTravel.x + p.lastMove.y * p.fastTravel.y;
     if (turn >= 0)
         p.fastTravel = { p.fastTravel.x + p.lastMove.x, p.fastTravel.y + p.lastMove.y };
     else
         p.fastTravel = p.lastMove;
-    if (snowmen.empty())
+    if (sim.toys.snowmen.empty())
         return;
     const double travel = std::sqrt(p.fastTravel.x * p.fastTravel.x + p.fastTravel.y * p.fastTravel.y);
     // Throwing removes snowmen; the ones standing now are each looked at once.
     std::array<std::uint32_t, 16> ids {};
-    const std::size_t count = std::min(snowmen.size(), ids.size());
+    const std::size_t count = std::min(sim.toys.snowmen.size(), ids.size());
     for (std::size_t i = 0; i < count; ++i)
-        ids[i] = snowmen[i].id;
+        ids[i] = sim.toys.snowmen[i].id;
     for (std::size_t i = 0; i < count; ++i) {
-        const Snowman* snowman = findSnowman(ids[i]);
+        const Snowman* snowman = findSnowman(sim, ids[i]);
         if (!snowman)
             continue;
-        const Snowball* bottom = findBall(snowman->bottomID);
+        const Snowball* bottom = findBall(sim, snowman->bottomID);
         if (!bottom || bottom->surfaceID != p.windowID)
             continue;
         if (travel > 90)
-            throwSnowman(*snowman, 0.9 * p.vx, 0.9 * p.vy - 150);
+            throwSnowman(sim, *snowman, 0.9 * p.vx, 0.9 * p.vy - 150);
         else if (turn < 0)
-            hopSnowman(snowman->id);
+            hopSnowman(sim, snowman->id);
     }
 }
 
-void Simulation::flingSnowballs(Pile& p)
+void flingSnowballs(Simulation& sim, Pile& p)
 {
-    for (Snowball& ball : balls) {
-        if (ball.surfaceID != p.windowID || isInSnowman(ball.id)
+    for (Snowball& ball : sim.toys.balls) {
+        if (ball.surfaceID != p.windowID || isInSnowman(sim, ball.id)
             || !(ball.state == Snowball::State::rolling || ball.state == Snowball::State::resting))
             continue;
         ball.state = Snowball::State::flying;
         ball.surfaceID.reset();
         ball.vx = 0.9 * p.vx;
         ball.vy = 0.9 * p.vy - 150;
-        releaseStacked(ball.id);
+        releaseStacked(sim, ball.id);
     }
 }
 

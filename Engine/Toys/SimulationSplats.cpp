@@ -18,16 +18,16 @@ bool holdsPoint(const WindowRect& w, double x, double y)
 
 } // namespace
 
-std::optional<WindowRect> Simulation::splatWindow(double x, double y) const
+std::optional<WindowRect> splatWindow(const Simulation& sim, double x, double y)
 {
-    for (const WindowRect& w : lastWindows) {
+    for (const WindowRect& w : sim.lastWindows) {
         if (w.holdsSnow && w.id != dockWindowID && holdsPoint(w, x, y))
             return w;
     }
     return std::nullopt;
 }
 
-void Simulation::splatSnowball(const Snowball& ball, const WindowRect& window)
+void splatSnowball(Simulation& sim, const Snowball& ball, const WindowRect& window)
 {
     constexpr double turn = 2 * std::numbers::pi;
     const double h = ball.radius / 2;
@@ -36,55 +36,55 @@ void Simulation::splatSnowball(const Snowball& ball, const WindowRect& window)
         if (splat.partCount < splat.parts.size())
             splat.parts[splat.partCount++] = { dx, dy, size };
     };
-    effect->random(0, turn); // the core's angle is drawn and not used
-    addPart(0, 0, effect->random(0.4, 0.7) * h);
+    sim.effect->random(0, turn); // the core's angle is drawn and not used
+    addPart(0, 0, sim.effect->random(0.4, 0.7) * h);
     for (int i = 0; i < 2; ++i) {
-        const double a = effect->random(0, turn);
-        const double d = effect->random(0.25, 0.55) * h;
-        const double size = effect->random(0.4, 0.7);
+        const double a = sim.effect->random(0, turn);
+        const double d = sim.effect->random(0.25, 0.55) * h;
+        const double size = sim.effect->random(0.4, 0.7);
         addPart(1.15 * d * std::cos(a), 0.85 * d * std::sin(a), size * h);
     }
-    const int droplets = static_cast<int>(effect->random(2, 3.99));
+    const int droplets = static_cast<int>(sim.effect->random(2, 3.99));
     for (int i = 0; i < droplets; ++i) {
-        const double a = effect->random(0, turn);
-        const double d = effect->random(1, 1.6) * h;
-        const double size = effect->random(0.08, 0.16);
+        const double a = sim.effect->random(0, turn);
+        const double d = sim.effect->random(1, 1.6) * h;
+        const double size = sim.effect->random(0.08, 0.16);
         addPart(d * std::cos(a), d * std::sin(a), size * h);
     }
-    if (splats.size() > Splat::maxCount - 1)
-        splats.erase(splats.begin());
+    if (sim.toys.splats.size() > Splat::maxCount - 1)
+        sim.toys.splats.erase(sim.toys.splats.begin());
 
     const double q = 1.8 * h;
     const double x = window.width > 2 * q ? std::clamp(ball.x, window.x + q, window.x + window.width - q)
                                           : window.x + window.width / 2;
     const double y = window.height > 2 * q ? std::clamp(ball.y, window.y + q, window.y + window.height - q)
                                            : window.y + window.height / 2;
-    splat.slide = effect->random(3, 8);
+    splat.slide = sim.effect->random(3, 8);
     splat.windowID = window.id;
     splat.offsetX = x - window.x;
     splat.offsetY = y - window.y;
     splat.windowX = window.x;
     splat.windowY = window.y;
     splat.radius = h;
-    splats.push_back(splat);
+    sim.toys.splats.push_back(splat);
 
     const double pace = std::sqrt(ball.vx * ball.vx + ball.vy * ball.vy);
-    burstSnowChunks(ball, ball.x, ball.y, pace > 0 ? -0.35 * ball.vx / pace : 0.0, -0.5);
+    burstSnowChunks(sim, ball, ball.x, ball.y, pace > 0 ? -0.35 * ball.vx / pace : 0.0, -0.5);
 }
 
-void Simulation::stepSplats(double dt)
+void stepSplats(Simulation& sim, double dt)
 {
-    for (Splat& splat : splats)
+    for (Splat& splat : sim.toys.splats)
         splat.age += dt;
-    std::erase_if(splats, [](const Splat& splat) { return splat.age >= Splat::life; });
+    std::erase_if(sim.toys.splats, [](const Splat& splat) { return splat.age >= Splat::life; });
 }
 
-void Simulation::splatsFollowWindows()
+void splatsFollowWindows(Simulation& sim)
 {
-    for (Splat& splat : splats) {
-        const auto found = std::find_if(lastWindows.begin(), lastWindows.end(),
+    for (Splat& splat : sim.toys.splats) {
+        const auto found = std::find_if(sim.lastWindows.begin(), sim.lastWindows.end(),
             [&splat](const WindowRect& w) { return w.id == splat.windowID; });
-        if (found == lastWindows.end()) {
+        if (found == sim.lastWindows.end()) {
             splat.hidden = true;
             continue;
         }
@@ -93,16 +93,16 @@ void Simulation::splatsFollowWindows()
         const double x = splat.x();
         const double y = splat.y();
         splat.hidden = std::any_of(
-            lastWindows.begin(), found, [x, y](const WindowRect& w) { return holdsPoint(w, x, y); });
+            sim.lastWindows.begin(), found, [x, y](const WindowRect& w) { return holdsPoint(w, x, y); });
     }
 }
 
-void Simulation::snowballsFollowPiles()
+void snowballsFollowPiles(Simulation& sim)
 {
-    for (Snowball& ball : balls) {
+    for (Snowball& ball : sim.toys.balls) {
         if (!ball.surfaceID)
             continue;
-        const Pile* p = pile(*ball.surfaceID);
+        const Pile* p = sim.pile(*ball.surfaceID);
         if (!p) {
             if (ball.state == Snowball::State::rolling || ball.state == Snowball::State::resting) {
                 ball.surfaceID.reset();
@@ -119,40 +119,40 @@ void Simulation::snowballsFollowPiles()
     }
 }
 
-void Simulation::meltSnowballsOnWindow(std::uint32_t windowID)
+void meltSnowballsOnWindow(Simulation& sim, std::uint32_t windowID)
 {
-    for (Snowball& ball : balls) {
+    for (Snowball& ball : sim.toys.balls) {
         const bool loose = ball.state == Snowball::State::rolling || ball.state == Snowball::State::flying
             || ball.state == Snowball::State::resting;
-        if (!loose || stackSurfaceID(ball) != windowID)
+        if (!loose || stackSurfaceID(sim, ball) != windowID)
             continue;
         ball.state = Snowball::State::melting;
         ball.meltsIntoPile = false;
     }
 }
 
-void Simulation::clearSnowToys()
+void clearSnowToys(Simulation& sim)
 {
-    snowChunks.clear();
-    selfBuild.reset();
-    arrivals.clear();
-    fight.reset();
-    fightBalls.clear();
-    for (ChristmasTree& tree : trees)
+    sim.toys.snowChunks.clear();
+    sim.foxState.selfBuild.reset();
+    sim.toys.arrivals.clear();
+    sim.toys.fight.reset();
+    sim.toys.fightBalls.clear();
+    for (ChristmasTree& tree : sim.treeState.trees)
         tree.snow = 0;
-    treeSplashes.clear();
-    if (plough)
-        plough->collected = 0;
-    heldBallID.reset();
-    heldSnowmanID.reset();
-    snowmen.clear();
-    for (Snowball& ball : balls) {
+    sim.treeState.treeSplashes.clear();
+    if (sim.toys.plough)
+        sim.toys.plough->collected = 0;
+    sim.toys.heldBallID.reset();
+    sim.toys.heldSnowmanID.reset();
+    sim.toys.snowmen.clear();
+    for (Snowball& ball : sim.toys.balls) {
         ball.state = Snowball::State::melting;
         ball.meltsIntoPile = false;
         ball.onBallID.reset();
         ball.surfaceID.reset();
     }
-    splats.clear();
+    sim.toys.splats.clear();
 }
 
 } // namespace kelvara

@@ -126,4 +126,16 @@ private:
     void releaseColumns(int begin, int end, double outward, int indexOffset);
 };
 
+// A pile and one of its columns.
+struct PileHit {
+    Pile* pile = nullptr;
+    int column = 0;
+};
+
+// The pile under a ball and its snow surface there.
+struct PileSurface {
+    Pile* pile = nullptr;
+    double surfaceY = 0;
+};
+
 } // namespace kelvara

@@ -11,12 +11,6 @@
 
 namespace kelvara {
 
-// A pile and one of its columns.
-struct PileHit {
-    Pile* pile = nullptr;
-    int column = 0;
-};
-
 // The world's piles as something falling sees them: the landing boxes, the visible piles and every pile by
 // id. Views of the world's own containers, built for a step; valid until the window sync changes them.
 struct PileView {

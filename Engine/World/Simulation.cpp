@@ -32,23 +32,23 @@ Simulation::Simulation(int particleLimit_, int particleStorage, std::shared_ptr<
     lastWindowIDs.reserve(128);
     windowIDs.reserve(128);
     cutNext.reserve(64);
-    balls.reserve(maxBalls);
-    snowmen.reserve(6);
-    arrivals.reserve(3);
-    fightBalls.reserve(8);
-    trees.reserve(4);
-    treeSplashes.reserve(13);
-    slingshotArc.reserve(72);
-    snowmanProps.reserve(7);
-    snowChunks.reserve(49);
-    fallingBells.reserve(8);
-    goldSparkles.reserve(161);
-    confetti.reserve(131);
-    splats.reserve(16);
+    toys.balls.reserve(maxBalls);
+    toys.snowmen.reserve(6);
+    toys.arrivals.reserve(3);
+    toys.fightBalls.reserve(8);
+    treeState.trees.reserve(4);
+    treeState.treeSplashes.reserve(13);
+    toys.slingshotArc.reserve(72);
+    toys.snowmanProps.reserve(7);
+    toys.snowChunks.reserve(49);
+    bellState.fallingBells.reserve(8);
+    bellState.goldSparkles.reserve(161);
+    bellState.confetti.reserve(131);
+    toys.splats.reserve(16);
     lastWindows.reserve(128);
-    foxHearts.reserve(14);
-    treeCascades.reserve(4);
-    fallingBaubles.reserve(8);
+    foxState.foxHearts.reserve(14);
+    treeState.treeCascades.reserve(4);
+    treeState.fallingBaubles.reserve(8);
     lightEdges.reserve(16);
 
     ground->relayout({ groundWindowID, 0, height, width, 0, true, true, true }, false, 0, 0);
@@ -112,14 +112,14 @@ void Simulation::resize(double newWidth, double newHeight, double newTopInset)
     width = newWidth;
     height = newHeight;
     topInset = newTopInset;
-    if (!visitor || visitor->phase == Visitor::Phase::jumping)
+    if (!foxState.visitor || foxState.visitor->phase == Visitor::Phase::jumping)
         return;
-    visitor->y = height;
-    if (!visitor->targetID && visitor->resident && !visitor->leaving) {
+    foxState.visitor->y = height;
+    if (!foxState.visitor->targetID && foxState.visitor->resident && !foxState.visitor->leaving) {
         const double lo = 31.25;
         const double hi = std::max(lo, width - 31.25);
-        visitor->x = std::clamp(visitor->x, lo, hi);
-        visitor->goalX = std::clamp(visitor->goalX, lo, hi);
+        foxState.visitor->x = std::clamp(foxState.visitor->x, lo, hi);
+        foxState.visitor->goalX = std::clamp(foxState.visitor->goalX, lo, hi);
     }
 }
 
@@ -190,7 +190,7 @@ void Simulation::setResidentFox(bool value)
     if (value == residentFox_)
         return;
     residentFox_ = value;
-    residentFoxChanged();
+    residentFoxChanged(*this);
 }
 
 void Simulation::setSantaDelaySeconds(SecondsRange value)
@@ -198,7 +198,7 @@ void Simulation::setSantaDelaySeconds(SecondsRange value)
     if (value == santaDelaySeconds_)
         return;
     santaDelaySeconds_ = value;
-    nextSantaAt.reset();
+    santaState.nextSantaAt.reset();
 }
 
 void Simulation::setParticleLimit(int value)

@@ -85,7 +85,7 @@ void Simulation::clearPiles()
     for (auto& [id, held] : piles)
         held->clear();
     ground->clear();
-    clearSnowToys();
+    clearSnowToys(*this);
 }
 
 } // namespace kelvara

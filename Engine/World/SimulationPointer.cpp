@@ -27,19 +27,19 @@ void Simulation::updatePointer(double x, double y, bool gone, double dt)
     if (gone) {
         hasPointer = false;
         pointerHistoryCount = 0;
-        if (heldBallID)
-            releaseSnowball();
-        if (heldTreeID)
-            dropHeldTree();
+        if (toys.heldBallID)
+            releaseSnowball(*this);
+        if (treeState.heldTreeID)
+            dropHeldTree(*this);
         return;
     }
     pointerClock += clampFinite(dt, 0.0, longestFrame);
-    recordPointer(x, y);
-    if (heldTreeID || heldBallID) {
-        if (heldTreeID)
-            dragHeldTree(x, y);
+    recordPointer(*this, x, y);
+    if (treeState.heldTreeID || toys.heldBallID) {
+        if (treeState.heldTreeID)
+            dragHeldTree(*this, x, y);
         else
-            dragHeld(x, y, dt);
+            dragHeld(*this, x, y, dt);
         pointerX = x;
         pointerY = y;
         hasPointer = true;
@@ -50,7 +50,7 @@ void Simulation::updatePointer(double x, double y, bool gone, double dt)
     const double dy = y - pointerY;
     if (!(hasPointer && dt > 0.0005 && dt <= longestFrame && std::max(std::fabs(dx), std::fabs(dy)) <= 250)) {
         pointerHistoryCount = 0;
-        recordPointer(x, y);
+        recordPointer(*this, x, y);
         pointerX = x;
         pointerY = y;
         pointerVX = 0;
@@ -71,7 +71,7 @@ void Simulation::updatePointer(double x, double y, bool gone, double dt)
                 trackDistance += std::sqrt(dx * dx + dy * dy);
                 while (trackDistance >= 18) {
                     trackDistance -= 18;
-                    stampTrack(x, 1.5);
+                    stampTrack(*this, x, 1.5);
                 }
                 return;
             }
@@ -92,8 +92,8 @@ void Simulation::pointerLeft()
     hasPointer = false;
     pointerHistoryCount = 0;
     pollIndex += 1;
-    if (heldBallID)
-        releaseSnowball();
+    if (toys.heldBallID)
+        releaseSnowball(*this);
 }
 
 void Simulation::pushSnow(int direction, double x, double y, double dt)

@@ -51,37 +51,38 @@ void Simulation::step()
     if (keepWindowsClear)
         meltWindowPiles(dt);
 
-    if (!balls.empty())
-        stepSnowballs(dt);
-    if (!snowmen.empty())
-        stepSnowmen(dt);
-    if (!arrivals.empty() || !snowmen.empty() || !fightBalls.empty())
-        stepSnowmanLife(dt);
-    if (!trees.empty() || fallingStar || !fallingBaubles.empty())
-        stepTrees(dt);
-    if (santaVisits || santa || gift)
-        stepSanta(dt);
-    if (slingshot)
-        stepSlingshot(dt);
-    if (bells || (bellsEnabled && (slingshot || bellsDecoration)))
-        stepBells(dt);
-    if (wishStar)
-        stepWishStar(dt);
-    if (victory || !fallingBells.empty() || !goldSparkles.empty() || !confetti.empty())
-        stepBellVictory(dt);
-    if (!snowChunks.empty())
-        stepSnowChunks(dt);
-    const bool propsOff = std::any_of(snowmen.begin(), snowmen.end(),
+    if (!toys.balls.empty())
+        stepSnowballs(*this, dt);
+    if (!toys.snowmen.empty())
+        stepSnowmen(*this, dt);
+    if (!toys.arrivals.empty() || !toys.snowmen.empty() || !toys.fightBalls.empty())
+        stepSnowmanLife(*this, dt);
+    if (!treeState.trees.empty() || treeState.fallingStar || !treeState.fallingBaubles.empty())
+        stepTrees(*this, dt);
+    if (santaState.santaVisits || santaState.santa || santaState.gift)
+        stepSanta(*this, dt);
+    if (toys.slingshot)
+        stepSlingshot(*this, dt);
+    if (bellState.bells || (bellState.bellsEnabled && (toys.slingshot || bellState.bellsDecoration)))
+        stepBells(*this, dt);
+    if (santaState.wishStar)
+        stepWishStar(*this, dt);
+    if (bellState.victory || !bellState.fallingBells.empty() || !bellState.goldSparkles.empty()
+        || !bellState.confetti.empty())
+        stepBellVictory(*this, dt);
+    if (!toys.snowChunks.empty())
+        stepSnowChunks(*this, dt);
+    const bool propsOff = std::any_of(toys.snowmen.begin(), toys.snowmen.end(),
         [](const Snowman& s) { return s.hatOffFor > 0 || s.carrotOffFor > 0; });
-    if (!snowmanProps.empty() || propsOff)
-        stepSnowmanProps(dt);
-    if (plough)
-        stepPlough(dt);
-    snowPlay(dt);
+    if (!toys.snowmanProps.empty() || propsOff)
+        stepSnowmanProps(*this, dt);
+    if (toys.plough)
+        stepPlough(*this, dt);
+    snowPlay(*this, dt);
 
     stepWeathers();
-    if (!splats.empty())
-        stepSplats(dt);
+    if (!toys.splats.empty())
+        stepSplats(*this, dt);
     meltGround();
 }
 

@@ -186,8 +186,8 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
             effect->releaseFromPile(p, true, layers, 1, 0, 0);
             dropFoliage(p);
             // Balls resting on the closed window melt away rather than fall out of the sky.
-            if (!balls.empty())
-                meltSnowballsOnWindow(id);
+            if (!toys.balls.empty())
+                meltSnowballsOnWindow(*this, id);
             removePile(id, false);
         }
     }
@@ -208,20 +208,20 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
             dockBox = *rect;
     }
 
-    if (!balls.empty())
-        snowballsFollowPiles();
+    if (!toys.balls.empty())
+        snowballsFollowPiles(*this);
     followPilesWithFoliage();
 
     lastWindows.assign(windows.begin(), windows.end());
-    if (!splats.empty())
-        splatsFollowWindows();
+    if (!toys.splats.empty())
+        splatsFollowWindows(*this);
 
     // Windows dragged fast shed their snow, unless so many move at once that the whole desktop moves.
     if (dragging && !(fast >= 2 && 2 * fast >= throwing)) {
-        if (!snowmen.empty()) {
+        if (!toys.snowmen.empty()) {
             for (const auto& p : visiblePiles) {
                 if (p->shaking)
-                    shakeSnowmen(*p);
+                    shakeSnowmen(*this, *p);
             }
         }
         if (fast > 0) {
@@ -229,7 +229,7 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
                 const double s = p->speed();
                 if (!(s > flingSpeed))
                     continue;
-                flingSnowballs(*p);
+                flingSnowballs(*this, *p);
                 const double c = (s - flingSpeed) / flingRange;
                 const double share = c < 1 ? 1 - std::pow(1 - c, p->pollInterval / flingPeriod) : 1.0;
                 effect->releaseFromPile(*p, false, layers, share, p->vx, p->vy);
@@ -247,8 +247,8 @@ void Simulation::syncWindows(const SurfaceBuilder& builder, std::span<const Wind
                 continue;
             }
             const std::uint32_t id = it->first;
-            if (!balls.empty())
-                meltSnowballsOnWindow(id);
+            if (!toys.balls.empty())
+                meltSnowballsOnWindow(*this, id);
             it = piles.erase(it);
             if (id != dockWindowID && snowStore)
                 snowStore->release(id, false);

@@ -134,10 +134,10 @@ RenderCounts SnowRenderer::update(const Simulation& simulation, int slot, double
         });
     };
 
-    using SplatType = typename decltype(simulation.splats)::value_type;
+    using SplatType = typename decltype(simulation.toys.splats)::value_type;
     counts.splatStart = 0;
     if constexpr (DrawnSplat<SplatType>)
-        counts.splatEnd = snow_buffers::writeSplatParts(simulation.splats, snow, 0, capacity_);
+        counts.splatEnd = snow_buffers::writeSplatParts(simulation.toys.splats, snow, 0, capacity_);
     counts.layer0End = layerPass(Depth::far, counts.splatEnd);
     const int middleEnd = layerPass(Depth::middle, counts.layer0End);
     counts.pileFlakesEnd = snow_buffers::writePileFlakes(simulation.visiblePiles, snow, middleEnd, capacity_);
@@ -152,33 +152,35 @@ RenderCounts SnowRenderer::update(const Simulation& simulation, int slot, double
     const std::span<BallInstance> balls(staging_.balls);
     if constexpr (DrawnSplat<SplatType>)
         counts.splatShadows
-            = snow_buffers::writeSplatShadows(simulation.splats, balls.first(splatShadowQuota));
-    using BallType = typename decltype(simulation.balls)::value_type;
-    using SnowmanType = typename decltype(simulation.snowmen)::value_type;
+            = snow_buffers::writeSplatShadows(simulation.toys.splats, balls.first(splatShadowQuota));
+    using BallType = typename decltype(simulation.toys.balls)::value_type;
+    using SnowmanType = typename decltype(simulation.toys.snowmen)::value_type;
     const bool snowmanArt = hasArt(drawer(DrawerKind::snowman));
     if constexpr (DrawnBall<BallType> && DrawnSnowman<SnowmanType>)
-        counts.balls = snow_buffers::writeBalls(simulation.balls, simulation.fightBalls, simulation.snowmen,
-            snowmanArt, balls.subspan(static_cast<std::size_t>(counts.splatShadows)));
+        counts.balls = snow_buffers::writeBalls(simulation.toys.balls, simulation.toys.fightBalls,
+            simulation.toys.snowmen, snowmanArt,
+            balls.subspan(static_cast<std::size_t>(counts.splatShadows)));
 
     // Fallback toys: snowman extras, the plough's heap and body, then the fox.
     DecorShapes decor { std::span(staging_.decor) };
     if constexpr (DrawnBall<BallType> && DrawnSnowman<SnowmanType>) {
         if (!snowmanArt)
-            toy_fallback::snowmen(decor, simulation.snowmen, simulation.balls, simulation.santaHats);
+            toy_fallback::snowmen(
+                decor, simulation.toys.snowmen, simulation.toys.balls, simulation.toys.santaHats);
     }
-    using PloughType = typename decltype(simulation.plough)::value_type;
+    using PloughType = typename decltype(simulation.toys.plough)::value_type;
     if constexpr (DrawnPlough<PloughType>) {
-        if (simulation.plough) {
-            const toy_fallback::PloughState plough = toy_fallback::ploughState(*simulation.plough);
+        if (simulation.toys.plough) {
+            const toy_fallback::PloughState plough = toy_fallback::ploughState(*simulation.toys.plough);
             toy_fallback::ploughHeap(decor, plough);
             if (!hasArt(drawer(DrawerKind::plough)))
                 toy_fallback::ploughBody(decor, plough);
         }
     }
-    using VisitorType = typename decltype(simulation.visitor)::value_type;
+    using VisitorType = typename decltype(simulation.foxState.visitor)::value_type;
     if constexpr (DrawnVisitor<VisitorType>) {
-        if (simulation.visitor && !hasArt(drawer(DrawerKind::fox)))
-            fox_fallback::drawFox(decor, fox_fallback::foxState(*simulation.visitor));
+        if (simulation.foxState.visitor && !hasArt(drawer(DrawerKind::fox)))
+            fox_fallback::drawFox(decor, fox_fallback::foxState(*simulation.foxState.visitor));
     }
     counts.decorVertices = decor.count();
 

@@ -50,12 +50,28 @@ void KelvaraIcon::paintEvent(QPaintEvent*)
         painter.setBrush(QColor(0, 0, 0, 14));
         painter.drawRoundedRect(spread, size_ * 0.22 + ring / 2.0, size_ * 0.22 + ring / 2.0);
     }
-    if (picture_.isNull()) {
-        IconTile::paint(
-            painter, place, QStringLiteral("snowflake"), namedColour(NamedColour::blue), devicePixelRatioF());
+    paintPicture(painter, place, picture_, devicePixelRatioF());
+}
+
+void KelvaraIcon::paintPicture(QPainter& painter, const QRectF& place, const QImage& picture, qreal ratio)
+{
+    if (picture.isNull()) {
+        IconTile::paint(painter, place, QStringLiteral("snowflake"), namedColour(NamedColour::blue), ratio);
         return;
     }
-    painter.drawImage(place, picture_);
+    painter.drawImage(place, picture);
+}
+
+QPixmap KelvaraIcon::pixmap(int size, qreal devicePixelRatio)
+{
+    QPixmap result(QSize(size, size) * devicePixelRatio);
+    result.setDevicePixelRatio(devicePixelRatio);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintPicture(painter, QRectF(0, 0, size, size), picture(), devicePixelRatio);
+    return result;
 }
 
 } // namespace kelvara::app

@@ -3,7 +3,10 @@
 // snowflake tile, so a window never shows a hole.
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
+
+class QPainter;
 
 namespace kelvara::app {
 
@@ -16,11 +19,15 @@ public:
     // when it is missing or unreadable.
     static QImage picture();
     static QString resourceFolder();
+    // The picture (or the snowflake tile) alone, without the shadow, for windows that draw it themselves.
+    static QPixmap pixmap(int size, qreal devicePixelRatio = 2);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static void paintPicture(QPainter& painter, const QRectF& place, const QImage& picture, qreal ratio);
+
     int size_;
     QImage picture_;
 };

@@ -243,12 +243,12 @@ void OverlayController::restoreDisplay(Overlay& overlay)
         });
     }
     if (!snowmen.empty()) {
-        world.restoreSnowmen(snowmen);
-        putOrErase(waitingSnowmen, key, world.unplacedSnowmen);
+        kelvara::restoreSnowmen(world, snowmen);
+        putOrErase(waitingSnowmen, key, world.toys.unplacedSnowmen);
     }
     // Trees beyond those that stand stay with the world, which saves them with its own.
     if (!trees.empty())
-        world.restoreTrees(trees);
+        restoreTrees(world, trees);
 }
 
 SnowmenFile::WriteResult OverlayController::saveSnowmen()
@@ -261,10 +261,10 @@ SnowmenFile::WriteResult OverlayController::saveSnowmen()
             continue;
         const Simulation& world = overlay.view->world();
         std::vector<SavedSnowman> snowmen
-            = keptSnowmen(world.savedSnowmen(), entry(waitingSnowmen, overlay.screenKey, noSnowmen));
+            = keptSnowmen(savedSnowmen(world), entry(waitingSnowmen, overlay.screenKey, noSnowmen));
         if (!snowmen.empty())
             out.displays.insert_or_assign(overlay.screenKey, std::move(snowmen));
-        std::vector<SavedTree> trees = world.savedTrees();
+        std::vector<SavedTree> trees = savedTrees(world);
         if (!trees.empty())
             out.trees.insert_or_assign(overlay.screenKey, std::move(trees));
     }
@@ -282,17 +282,18 @@ void OverlayController::parkDisplay(Overlay& overlay)
 {
     Simulation& world = overlay.view->world();
     // A victory or a visit whose gift has not fallen yet owes the gift: it comes later.
-    if (world.victory || (world.santa && world.santa->visit && !world.santa->dropped))
+    if (world.bellState.victory
+        || (world.santaState.santa && world.santaState.santa->visit && !world.santaState.santa->dropped))
         services_.defaults.setObject("santa.giftWaiting", true);
     // The panels go with the view in every case: they must not outlive what they point at.
     services_.panels.closeFor(*overlay.view);
     if (restoredDisplays.erase(overlay.view->displayID()) == 0)
         return; // its saved play never left pendingSnowmen and pendingTrees
     const std::string& key = overlay.screenKey;
-    std::vector<SavedSnowman> snowmen = keptSnowmen(world.savedSnowmen(), take(waitingSnowmen, key));
+    std::vector<SavedSnowman> snowmen = keptSnowmen(savedSnowmen(world), take(waitingSnowmen, key));
     if (!snowmen.empty())
         pendingSnowmen.insert_or_assign(key, std::move(snowmen));
-    std::vector<SavedTree> trees = world.savedTrees();
+    std::vector<SavedTree> trees = savedTrees(world);
     if (!trees.empty())
         pendingTrees.insert_or_assign(key, std::move(trees));
 }

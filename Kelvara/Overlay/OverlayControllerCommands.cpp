@@ -30,7 +30,7 @@ constexpr const char* slingshotXKey = "slingshot.x";
 // A sinking slingshot is on its way out; rising counts as standing.
 bool hasStandingSlingshot(const Simulation& world)
 {
-    return world.slingshot && world.slingshot->phase != Slingshot::Phase::sinking;
+    return world.toys.slingshot && world.toys.slingshot->phase != Slingshot::Phase::sinking;
 }
 
 Overlay* firstRunning(std::vector<Overlay>& overlays, const std::function<bool(const Overlay&)>& also)
@@ -102,18 +102,18 @@ bool handOver(Simulation& from, ScreenOverlay& destination)
 {
     Simulation& to = destination.world();
     const std::optional<Vec2> q = destination.pointerInView();
-    if (to.heldBallID || !q || !destination.playWithSnow())
+    if (to.toys.heldBallID || !q || !destination.playWithSnow())
         return false;
-    if (from.heldSnowmanID || !from.heldBallID)
+    if (from.toys.heldSnowmanID || !from.toys.heldBallID)
         return false;
-    const Snowball* ball = from.findBall(*from.heldBallID);
+    const Snowball* ball = findBall(from, *from.toys.heldBallID);
     if (ball == nullptr)
         return false;
     const double radius = ball->radius;
     const double spin = ball->spin;
-    if (!to.receiveHeldSnowball(radius, spin, q->x, q->y))
+    if (!receiveHeldSnowball(to, radius, spin, q->x, q->y))
         return false;
-    from.handOffHeldSnowball();
+    handOffHeldSnowball(from);
     return true;
 }
 
@@ -140,7 +140,7 @@ void OverlayController::sendPlough()
         overlay = anyRunning(overlays_);
     if (overlay == nullptr)
         return;
-    if (overlay->view->world().startPlough())
+    if (startPlough(overlay->view->world()))
         playState_.setPloughDriving(true);
 }
 
@@ -149,7 +149,7 @@ void OverlayController::addTree()
     Overlay* overlay = targetOverlay(pointerIn(services_.pointer));
     if (overlay == nullptr)
         return;
-    const TreeAddResult result = overlay->view->world().addTree();
+    const TreeAddResult result = kelvara::addTree(overlay->view->world());
     switch (result.kind) {
     case TreeAddResult::Kind::tooMany:
         showTreeMessage(
@@ -176,7 +176,7 @@ void OverlayController::toggleSlingshot()
         Simulation& world = overlay.view->world();
         if (!hasStandingSlingshot(world))
             continue;
-        world.removeSlingshot();
+        removeSlingshot(world);
         putAway = true;
     }
     if (putAway) {
@@ -198,7 +198,7 @@ void OverlayController::toggleSlingshot()
             == screenKeyOf(services_.screens.screens(), *overlay)
         && fraction)
         x = *fraction * world.width;
-    if (!world.placeSlingshot(x))
+    if (!placeSlingshot(world, x))
         return;
     slingshotRestored = true;
     storeSlingshot(*overlay);
@@ -233,11 +233,11 @@ void OverlayController::storeSlingshot(Overlay& overlay)
         [](const Overlay& each) { return hasStandingSlingshot(each.view->world()); });
     playState_.setSlingshotOut(standing);
     const Simulation& world = overlay.view->world();
-    if (!world.slingshot || !(world.width > 0))
+    if (!world.toys.slingshot || !(world.width > 0))
         return;
     services_.defaults.setObject(slingshotOutKey, true);
     services_.defaults.setObject(slingshotDisplayKey, screenKeyOf(services_.screens.screens(), overlay));
-    services_.defaults.setObject(slingshotXKey, std::clamp(world.slingshot->x / world.width, 0.0, 1.0));
+    services_.defaults.setObject(slingshotXKey, std::clamp(world.toys.slingshot->x / world.width, 0.0, 1.0));
 }
 
 void OverlayController::restoreSlingshot(Overlay& overlay)
@@ -259,7 +259,7 @@ void OverlayController::restoreSlingshot(Overlay& overlay)
     if (!attached && homeDisplay() != overlay.view->displayID())
         return; // a screen no longer attached: the home screen takes it
     Simulation& world = overlay.view->world();
-    if (!world.slingshotAllowed)
+    if (!world.toys.slingshotAllowed)
         return; // no Dock or ground to stand on yet: a later snapshot tries again
     if (!services_.slingshotArt || !services_.slingshotArt())
         return;
@@ -268,7 +268,7 @@ void OverlayController::restoreSlingshot(Overlay& overlay)
     // Without a stored spot it comes back at the default one rather than at the left edge.
     if (const std::optional<double> fraction = storedFraction(services_.defaults); attached && fraction)
         x = *fraction * world.width;
-    if (world.placeSlingshot(x))
+    if (placeSlingshot(world, x))
         storeSlingshot(overlay);
 }
 
@@ -309,7 +309,7 @@ void OverlayController::installPlayHandlers(ScreenOverlay& view)
 void OverlayController::ploughFinished()
 {
     playState_.setPloughDriving(std::any_of(overlays_.begin(), overlays_.end(),
-        [](const Overlay& overlay) { return overlay.view->world().plough.has_value(); }));
+        [](const Overlay& overlay) { return overlay.view->world().toys.plough.has_value(); }));
 }
 
 bool OverlayController::carryOut(ScreenOverlay& source)
@@ -347,8 +347,8 @@ void OverlayController::releaseHeld()
 {
     for (Overlay& overlay : overlays_) {
         Simulation& world = overlay.view->world();
-        if (world.heldBallID)
-            world.releaseSnowball();
+        if (world.toys.heldBallID)
+            releaseSnowball(world);
     }
 }
 
@@ -396,17 +396,18 @@ TipScene OverlayController::tipScene()
     }
     for (Overlay* overlay : ordered) {
         const Simulation& world = overlay->view->world();
-        if (world.heldBallID || world.heldSnowmanID || world.heldTreeID || world.slingshot || world.victory) {
+        if (world.toys.heldBallID || world.toys.heldSnowmanID || world.treeState.heldTreeID
+            || world.toys.slingshot || world.bellState.victory) {
             scene.busy = true;
             return scene;
         }
         const kelvara::Rect frame = overlay->view->frame();
         if (!scene.deepSnow)
-            scene.deepSnow = globalSpot(frame, world.deepSnowSpot(tipDeepSnowDepth));
+            scene.deepSnow = globalSpot(frame, deepSnowSpot(world, tipDeepSnowDepth));
         if (!scene.handBall)
-            scene.handBall = globalSpot(frame, world.handBallSpot());
+            scene.handBall = globalSpot(frame, handBallSpot(world));
         if (!scene.fox)
-            scene.fox = globalSpot(frame, world.foxSpot());
+            scene.fox = globalSpot(frame, foxSpot(world));
     }
     return scene;
 }

@@ -21,7 +21,7 @@ void OverlayController::applyDebugOptions()
     for (Overlay& overlay : overlays_) {
         overlay.view->setDebugLayers(layers);
         Simulation& world = overlay.view->world();
-        world.santaHats = december || debug_.santaHat();
+        world.toys.santaHats = december || debug_.santaHat();
         // Short timers reach the self-building snowmen, the fox's visits and Santa's.
         applyPlayTimers(world);
         applySantaVisits(overlay);

@@ -48,8 +48,8 @@ void OverlayController::noticeReceived(platform::SessionNotice notice)
         // A victory or visit whose animation slept through the night ends at once.
         for (Overlay& overlay : overlays_) {
             Simulation& world = overlay.view->world();
-            if (world.victoryUnderway())
-                world.finishVictoryNow();
+            if (victoryUnderway(world))
+                finishVictoryNow(world);
         }
         break;
     case SessionNotice::sessionDidResignActive:

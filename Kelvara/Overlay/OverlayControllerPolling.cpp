@@ -100,7 +100,7 @@ void OverlayController::pollWindows()
         lastDockRead = now;
         const bool santaHats = QDate::currentDate().month() == 12 || debug_.santaHat();
         for (Overlay& overlay : overlays_)
-            overlay.view->world().santaHats = santaHats;
+            overlay.view->world().toys.santaHats = santaHats;
         checkNewYear();
     }
     readDock(housekeeping);
@@ -183,7 +183,7 @@ void OverlayController::applySnapshot(
             lastSnowWindowIDs.insert(window.id);
 
     for (Overlay& overlay : overlays_) {
-        const int completed = overlay.view->world().snowmenCompleted;
+        const int completed = overlay.view->world().toys.snowmenCompleted;
         const int fresh = completed - overlay.view->snowmenCounted();
         if (fresh > 0) {
             settings_.setSnowmenBuilt(settings_.snowmenBuilt() + fresh);
@@ -285,7 +285,7 @@ void OverlayController::readDock(bool full)
         case DockReading::Kind::none: {
             const bool had = view.dockRect().has_value();
             view.setDockRect(std::nullopt);
-            if (!view.isRunning() || !view.world().hasDockPile())
+            if (!view.isRunning() || !hasDockPile(view.world()))
                 break;
             if (!full && !had)
                 break;
@@ -295,7 +295,7 @@ void OverlayController::readDock(bool full)
             if (DockGeometry::dockAwayFrom(dockScreen, dockScreens,
                     DockGeometry::sourceDockRect(*source, view.displayID(), scale),
                     full ? prefs : source->preferences()))
-                view.world().releaseDockPile();
+                releaseDockPile(view.world());
             break;
         }
         }

@@ -110,8 +110,8 @@ void OverlayController::rebuildOverlays()
     bool plough = false;
     bool slingshot = false;
     for (Overlay& overlay : overlays_) {
-        plough = plough || overlay.view->world().plough.has_value();
-        slingshot = slingshot || overlay.view->world().slingshot.has_value();
+        plough = plough || overlay.view->world().toys.plough.has_value();
+        slingshot = slingshot || overlay.view->world().toys.slingshot.has_value();
     }
     playState_.setPloughDriving(plough);
     playState_.setSlingshotOut(slingshot);
@@ -131,7 +131,7 @@ Overlay OverlayController::makeOverlay(const platform::ScreenInfo& screen)
 {
     std::unique_ptr<ScreenOverlay> view
         = services_.factory.makeOverlay(OverlaySpec { screen, renderScale_, topBand(screen), snowStore_ });
-    view->world().bellsAnchor = notchAnchor(screen);
+    view->world().bellState.bellsAnchor = notchAnchor(screen);
     installPlayHandlers(*view);
     view->setFrameHook([self = QPointer(this)](double timestamp) {
         if (self)
@@ -143,7 +143,7 @@ Overlay OverlayController::makeOverlay(const platform::ScreenInfo& screen)
 void OverlayController::refitOverlay(Overlay& overlay, const platform::ScreenInfo& screen)
 {
     overlay.view->refit(screen, topBand(screen));
-    overlay.view->world().bellsAnchor = notchAnchor(screen);
+    overlay.view->world().bellState.bellsAnchor = notchAnchor(screen);
 }
 
 // No screen here has a camera housing: the bells hang at the middle, level with the top panel's edge.

@@ -150,7 +150,7 @@ void OverlayController::applySettings(Overlay& overlay, bool reduceMotion)
     world.windowMask->behindWindows = settings_.behindWindows();
     world.keepWindowsClear = settings_.keepWindowsClear();
     world.snowPlayMelts = derived.melts;
-    world.slingshotAllowed = derived.slingshotAllowed;
+    world.toys.slingshotAllowed = derived.slingshotAllowed;
     overlay.view->applyViewSettings(ViewSettings {
         settings_.playWithSnow(), derived.heavy, derived.blizzard, settings_.fairyLights(), reduceMotion });
     applyPlayTimers(world);
@@ -202,13 +202,13 @@ void OverlayController::applySettings(Overlay& overlay, bool reduceMotion)
 void OverlayController::applyPlayTimers(Simulation& world)
 {
     const bool shortTimers = debug_.shortTimers();
-    world.selfBuildSnowmen = settings_.selfBuildSnowmen();
-    world.selfBuildIdleSeconds = shortTimers ? 30 : 600;
+    world.foxState.selfBuildSnowmen = settings_.selfBuildSnowmen();
+    world.foxState.selfBuildIdleSeconds = shortTimers ? 30 : 600;
     const int minutes = settings_.visitorMinutes();
     if (minutes == 0)
-        world.visitorDelaySeconds.reset();
+        world.foxState.visitorDelaySeconds.reset();
     else
-        world.visitorDelaySeconds = shortTimers ? 30.0 : minutes * 60.0;
+        world.foxState.visitorDelaySeconds = shortTimers ? 30.0 : minutes * 60.0;
 }
 
 void OverlayController::applyResidentFox(Overlay& overlay)

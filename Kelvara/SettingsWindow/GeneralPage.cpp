@@ -17,6 +17,7 @@
 #include "Kelvara/Shell/AppShortcuts.hpp"
 #include "Kelvara/Shell/LoginItem.hpp"
 #include "Kelvara/State/Settings.hpp"
+#include "Kelvara/Updates/UpdatesSection.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -40,8 +41,8 @@ QComboBox* effectPicker(Settings& settings)
     picker->setFont(textFont(TextStyle::body));
     const QColor ink = picker->palette().color(QPalette::Text);
     for (WeatherEffect effect : offeredEffects)
-        picker->addItem(
-            SymbolIcon::icon(pageSymbol(pageForEffect(effect)), ink), effectTitle(effect), modelText(rawValue(effect)));
+        picker->addItem(SymbolIcon::icon(pageSymbol(pageForEffect(effect)), ink), effectTitle(effect),
+            modelText(rawValue(effect)));
     bindComboBox(*picker, settings, SettingKey::effect);
     return picker;
 }
@@ -165,9 +166,13 @@ QLabel* valueLabel(const QString& text)
     return label;
 }
 
-// Until the updates section exists, its place tells the version alone.
-void addUpdates(FormPage& form)
+// The updater's own section, whole; without an updater the place tells the version alone.
+void addUpdates(FormPage& form, Updater* updater)
 {
+    if (updater) {
+        form.addWidget(new UpdatesSection(*updater));
+        return;
+    }
     FormSection* section = form.addSection(QStringLiteral("Updates"));
     section->addRow(new SettingRow(QStringLiteral("Version"), std::nullopt,
         QStringLiteral("arrow.triangle.2.circlepath"), namedColour(C::blue), valueLabel(versionText())));
@@ -252,7 +257,7 @@ void addGeneralSections(FormPage& form, SettingsView& view)
     addScreenRules(form, models.settings);
     addScreensSection(form, models.settings, view.connectedScreens());
     addNotes(form);
-    addUpdates(form);
+    addUpdates(form, models.updater);
     addGettingStarted(form, models.actions);
     addAbout(form, models.settings);
 }

@@ -29,6 +29,7 @@ class PlayState;
 class Settings;
 class SettingsNavigation;
 class SettingsSidebar;
+class Updater;
 class ShowEffectPill;
 
 // The shared models the pages work on; all outlive the view.
@@ -41,6 +42,7 @@ struct SettingsModels {
     AppShortcuts& shortcuts; // the on/off and launch hotkeys' recorders
     platform::ScreenSource& screens; // the Screens section's list
     AppActions actions;
+    Updater* updater = nullptr; // none: the General page has no updates section
 };
 
 class SettingsView final : public QSplitter {

@@ -22,13 +22,13 @@ void clearSnow(OverlayController& controller)
 void sendSnowmen(OverlayController& controller, std::optional<Vec2> pointer)
 {
     if (Overlay* target = controller.targetOverlay(pointer))
-        target->view->world().summonSnowmen();
+        summonSnowmen(target->view->world());
 }
 
 void sendFox(OverlayController& controller, std::optional<Vec2> pointer)
 {
     if (Overlay* target = controller.targetOverlay(pointer))
-        target->view->world().sendFox();
+        sendFox(target->view->world());
 }
 
 void auroraSurge(OverlayController& controller, const Settings& settings)

@@ -2,12 +2,19 @@
 
 #include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/Shell/SnowCardFolder.hpp"
+#include "Kelvara/Updates/MoveWindow.hpp"
+#include "Kelvara/Updates/UpdateWindow.hpp"
+#include "Kelvara/Updates/Updater.hpp"
 #include "Platform/FrameClock.hpp"
 #include "Platform/SingleInstance.hpp"
 #include "Platform/UserNotices.hpp"
 
+#include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -42,7 +49,12 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
 {
 }
 
-AppDelegate::~AppDelegate() = default;
+// The windows go before the updater they show.
+AppDelegate::~AppDelegate()
+{
+    moveWindow_.reset();
+    updateWindows_.reset();
+}
 
 bool AppDelegate::finishLaunching()
 {
@@ -56,15 +68,76 @@ bool AppDelegate::finishLaunching()
     });
     power_.start();
     registerShortcuts();
+    startUpdater();
 
-    // Neither the move window nor the onboarding exists yet: both count as done.
+    // The onboarding does not exist yet: it counts as done, so a first run from Downloads is offered the
+    // move here rather than on an install page that is not there.
     StartFacts facts;
-    facts.hasOnboarded = settings_.hasOnboarded();
+    facts.hasOnboarded = settings_.hasOnboarded() || !facts.onboardingBuilt;
+    facts.moveWindowBuilt = services_.launcher && services_.trash;
+    facts.shouldMove = facts.moveWindowBuilt && !appLocation(app::runningCopy(), userPlaces()).isFine();
     firstWindow_ = chooseFirstWindow(facts);
     if (*firstWindow_ == FirstWindow::overlay)
         startOverlay();
+    else if (*firstWindow_ == FirstWindow::moveToApplications)
+        showMoveToApplications();
     qCInfo(logShell) << "Kelvara started";
     return true;
+}
+
+void AppDelegate::startUpdater()
+{
+    if (!services_.launcher)
+        return;
+    const RunningCopy copy = app::runningCopy();
+    updater_ = std::make_unique<Updater>(UpdateConfig::fromBuild(), copy, appLocation(copy, userPlaces()),
+        UpdaterServices { services_.overlay.scheduler, services_.overlay.notices, services_.overlay.session,
+            *services_.launcher, services_.defaults });
+    updater_->isBusy = [self = QPointer(this)] { return self && self->moveWindow_ != nullptr; };
+    updater_->quit = [] { QCoreApplication::quit(); };
+    updateWindows_ = std::make_unique<UpdateWindows>(*updater_);
+    updater_->start();
+}
+
+void AppDelegate::showMoveToApplications()
+{
+    const auto move = [self = QPointer(this)](std::function<void(MoveOutcome)> done) {
+        if (!self)
+            return;
+        const MoveRequest request { app::runningCopy().folder, userPlaces(), buildFacts().version,
+            buildFacts().build };
+        // The copy runs off the main thread; the hand-over to the copy runs back on it.
+        auto* watcher = new QFutureWatcher<Placed>(self);
+        connect(watcher, &QFutureWatcher<Placed>::finished, self, [self, watcher, request, done] {
+            watcher->deleteLater();
+            const Placed placed = watcher->result();
+            const MoveOutcome outcome = placed.failure
+                ? MoveOutcome::failed(*placed.failure)
+                : relaunchMoved(placed.folder, request.source, *self->services_.launcher);
+            if (outcome.opening()) {
+                // The window goes without its "not now": start-up does not go on, this copy quits (a
+                // quit waits for every window to agree to close, and a moving window does not).
+                self->moveWindow_.reset();
+                QCoreApplication::quit();
+            }
+            done(outcome);
+        });
+        platform::Trash* trash = self->services_.trash;
+        watcher->setFuture(
+            QtConcurrent::run([request, trash] { return placeInApplications(request, *trash); }));
+    };
+    const auto notNow = [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->moveWindow_.release()->deleteLater();
+        // On the next turn: a window closed by a quit must not start the snow (nor save an empty play).
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->startOverlay();
+        });
+    };
+    moveWindow_ = std::make_unique<MoveWindow>(move, notNow, [] { QCoreApplication::quit(); });
+    presentCentred(*moveWindow_);
 }
 
 void AppDelegate::registerShortcuts()
@@ -139,7 +212,7 @@ std::optional<Vec2> AppDelegate::pointerLocation()
     return pointerIn(services_.overlay.pointer);
 }
 
-// The onboarding, the tips and the updater come later; until then their commands do nothing.
+// The onboarding and the tips come later; until then their commands do nothing.
 void AppDelegate::showOnboarding()
 {
     qCInfo(logShell) << "the welcome is not part of this version yet";
@@ -152,7 +225,8 @@ void AppDelegate::showTipsAgain()
 
 void AppDelegate::checkForUpdates()
 {
-    qCInfo(logShell) << "checking for updates is not part of this version yet";
+    if (updater_)
+        updater_->checkByHand();
 }
 
 } // namespace kelvara::app

@@ -3,9 +3,8 @@
 // power monitoring, the global shortcuts, then the first window or the snow), brings the program
 // forward when it is launched again, runs the command set and saves at quit. Main thread only.
 //
-// Not here yet, and treated as done or absent until they exist: the move to the applications folder
-// (the copy always counts as well placed), the onboarding (start-up goes straight to the snow), the
-// first-run tips, the updater and the wallpaper manager.
+// Not here yet, and treated as done or absent until they exist: the onboarding (start-up goes straight
+// to the snow), the first-run tips and the wallpaper manager.
 
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
@@ -23,6 +22,8 @@
 
 namespace kelvara::platform {
 class GlobalShortcuts;
+class ProcessLauncher;
+class Trash;
 class LoginItemService;
 class MotionPreference;
 class PowerSource;
@@ -31,6 +32,10 @@ class UserNotices;
 } // namespace kelvara::platform
 
 namespace kelvara::app {
+
+class MoveWindow;
+class Updater;
+class UpdateWindows;
 
 // The desktop the application runs on; all outlive the delegate.
 struct AppServices {
@@ -43,6 +48,10 @@ struct AppServices {
     OverlayServices overlay; // what the overlay controller is made with
     std::function<void()> clearSnowCardFolder; // none: the real temporary folder is removed
     platform::UserNotices* userNotices = nullptr; // none: messages for the user go to the log alone
+    // Moving into Applications and updating; without them the copy counts as well placed and has no
+    // updater.
+    platform::ProcessLauncher* launcher = nullptr;
+    platform::Trash* trash = nullptr;
 };
 
 // Which window start-up shows first.
@@ -95,6 +104,8 @@ public:
     platform::ScreenSource& screenSource() { return services_.overlay.screens; }
     std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
     bool hasQuit() const { return quitPrepared_; }
+    // None when the desktop gives no way to start processes.
+    Updater* updater() { return updater_.get(); }
 
     // Opens and fronts the settings window; set by its host.
     std::function<void()> openSettings;
@@ -113,6 +124,8 @@ signals:
 
 private:
     void registerShortcuts();
+    void startUpdater();
+    void showMoveToApplications();
 
     AppServices services_;
     DebugOptions debug_;
@@ -124,6 +137,9 @@ private:
     DefaultsShortcutStore shortcutStore_;
     AppShortcuts shortcuts_;
     std::unique_ptr<OverlayController> overlayController_;
+    std::unique_ptr<Updater> updater_;
+    std::unique_ptr<UpdateWindows> updateWindows_;
+    std::unique_ptr<MoveWindow> moveWindow_;
     double launchedAt_;
     std::optional<FirstWindow> firstWindow_;
     bool quitPrepared_ = false;

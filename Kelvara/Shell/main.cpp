@@ -8,6 +8,7 @@
 #include "Kelvara/Shell/LostDisplay.hpp"
 #include "Kelvara/Shell/QuitSignals.hpp"
 #include "Kelvara/Shell/SettingsHost.hpp"
+#include "Kelvara/Updates/MoveToApplications.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
 #include "Platform/X11/FreedesktopPowerSource.hpp"
@@ -19,6 +20,7 @@
 #include "Platform/X11/QtScheduler.hpp"
 #include "Platform/X11/QtScreenSource.hpp"
 #include "Platform/X11/SessionSingleInstance.hpp"
+#include "Platform/X11/SystemProcesses.hpp"
 #include "Platform/X11/X11ClickMonitor.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "Platform/X11/X11GlobalShortcuts.hpp"
@@ -32,6 +34,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -92,6 +95,8 @@ struct Desktop {
     WindowOverlayFactory overlays { WindowOverlay::Services {
         clock, pointer, ViewDefaults::shared(defaults), FrameLog::shared(defaults) } };
     FloatingPanels panels; // none of the floating panels exists yet
+    platform::QtProcessLauncher launcher;
+    platform::FreedesktopTrash trash;
     platform::FreedesktopUserNotices userNotices { sessionBus };
 
     AppServices services()
@@ -104,10 +109,35 @@ struct Desktop {
         overlay.clicks = &clicks;
         overlay.motion = &motion;
         overlay.userNotices = &userNotices;
-        return AppServices { defaults, motion, power, loginItems, instance, shortcuts, overlay, {},
+        AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, {},
             &userNotices };
+        services.launcher = &launcher;
+        services.trash = &trash;
+        return services;
     }
 };
+
+// A copy started by a move or an update first waits for the copy it replaces to quit: that one holds
+// the single-instance name until it exits. Then the folder it came from is tidied away.
+void settleAfterMove(Desktop& desktop)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const auto pid = afterMovePid(arguments);
+    if (!pid)
+        return;
+    // A pid of 1 or less names no single process: such an argument is ignored, and so is a copy that
+    // never quits (its folder stays).
+    if (!isWaitablePid(*pid) || !waitForProcessToEnd(*pid))
+        return;
+    finishAfterMove(arguments, runningCopy().folder, userPlaces(), desktop.trash);
+    desktop.loginItems.repointToThisProgram();
+}
+
+// The folder an update replaced is kept for recovery until this copy has started; then it goes.
+void finishUpdateOnceStarted()
+{
+    QTimer::singleShot(0, [] { finishAfterUpdate(QCoreApplication::arguments(), runningCopy().folder); });
+}
 
 } // namespace
 
@@ -126,6 +156,7 @@ int main(int argc, char** argv)
     QuitSignals quitSignals([] { QCoreApplication::quit(); });
 
     Desktop desktop;
+    settleAfterMove(desktop);
     OverlayWindow::setUserNotices(&desktop.userNotices);
     AppDelegate delegate(desktop.services());
     // Every way out (the menu, a signal, the end of the session) goes through the same quit.
@@ -134,6 +165,7 @@ int main(int argc, char** argv)
         [](QSessionManager&) { QCoreApplication::quit(); });
     if (!delegate.finishLaunching())
         return 0;
+    finishUpdateOnceStarted();
     // A lost X connection ends the process with exit(); the quit path's save still runs then. A write to
     // the vanished server must reach that path rather than end the process by signal.
     std::signal(SIGPIPE, SIG_IGN);

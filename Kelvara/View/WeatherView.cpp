@@ -144,14 +144,14 @@ void WeatherView::frame(double timestamp)
         onFrame(timestamp);
 
     const std::optional<Point2> pointer = pointerInView();
-    if (simulation_->heldBallID) {
+    if (simulation_->toys.heldBallID) {
         const bool leftDown = leftButtonDown();
         if (!pointer && leftDown) {
             if (onCarryOut)
                 onCarryOut(*this);
         } else if (pointer && !grabbing_ && !leftDown) {
             // A ball carried in from another screen is let go when the button comes up.
-            simulation_->releaseSnowball();
+            releaseSnowball(*simulation_);
         }
     }
     simulation_->updatePointer(pointer ? pointer->x : 0, pointer ? pointer->y : 0, !pointer, dt);
@@ -159,7 +159,7 @@ void WeatherView::frame(double timestamp)
     const double t0 = services_.clock.now();
     simulation_->advance(dt);
 
-    const bool plough = simulation_->plough.has_value();
+    const bool plough = simulation_->toys.plough.has_value();
     if (ploughWasDriving_ && !plough && onPloughFinished)
         onPloughFinished();
     ploughWasDriving_ = plough;

@@ -63,17 +63,17 @@ bool WeatherView::catchableAt(Point2 p)
         return true;
     if (toys.giftHit(world, p))
         return true;
-    if (world.treeAt(p.x, p.y))
+    if (treeAt(world, p.x, p.y))
         return true;
     if (!playWithSnow)
         return false;
-    return simulation_->snowAt(p.x, p.y).has_value() || world.snowballAt(p.x, p.y).has_value();
+    return simulation_->snowAt(p.x, p.y).has_value() || snowballAt(world, p.x, p.y).has_value();
 }
 
 void WeatherView::updateHover(std::optional<Point2> pointer)
 {
     const bool pressActive = slingPress_ || giftPress_ || petting_ || treePress_ || grabbing_;
-    if (pressActive || simulation_->heldBallID || simulation_->heldTreeID)
+    if (pressActive || simulation_->toys.heldBallID || simulation_->treeState.heldTreeID)
         return;
     if (!pointer) {
         if (catching_ || overFoxShown_)
@@ -127,7 +127,7 @@ void WeatherView::mouseDown()
     Simulation& world = *simulation_;
     WorldPresses& toys = presses();
 
-    if (const auto part = toys.slingshotPart(world, p); part && world.slingshot) {
+    if (const auto part = toys.slingshotPart(world, p); part && world.toys.slingshot) {
         if (*part == SlingshotPart::pouch) {
             if (!toys.slingshotLoaded(world))
                 toys.grabSlingshotPouch(world);
@@ -156,24 +156,24 @@ void WeatherView::mouseDown()
         return;
     }
     if (!playWithSnow) {
-        if (const auto tree = world.treeAt(p.x, p.y))
-            treePress_ = TreePress { world.trees[*tree].id, p.x, p.y };
+        if (const auto tree = treeAt(world, p.x, p.y))
+            treePress_ = TreePress { world.treeState.trees[*tree].id, p.x, p.y };
         return;
     }
-    if (!world.snowballAt(p.x, p.y)) {
-        if (const auto tree = world.treeAt(p.x, p.y)) {
-            treePress_ = TreePress { world.trees[*tree].id, p.x, p.y };
+    if (!snowballAt(world, p.x, p.y)) {
+        if (const auto tree = treeAt(world, p.x, p.y)) {
+            treePress_ = TreePress { world.treeState.trees[*tree].id, p.x, p.y };
             return;
         }
     }
-    if (world.pickUpSnowball(p.x, p.y)) {
+    if (pickUpSnowball(world, p.x, p.y)) {
         lastGrab_ = "picked up a snowball";
     } else {
         const auto pile = world.snowAt(p.x, p.y);
         if (!pile || pile->pile == nullptr)
             return;
         const std::uint32_t pileID = pile->pile->windowID;
-        if (!world.scoopSnowball(p.x, p.y))
+        if (!scoopSnowball(world, p.x, p.y))
             return;
         lastGrab_ = "scooped a snowball from the " + pileName(pileID);
     }
@@ -196,8 +196,8 @@ void WeatherView::mouseDragged()
     WorldPresses& toys = presses();
     if (petting_ && at) {
         const Point2 p = *at;
-        const bool nearFox = world.visitor && std::abs(world.visitor->x - p.x) < petReachX
-            && p.y > world.visitor->y - petReachUp;
+        const bool nearFox = world.foxState.visitor && std::abs(world.foxState.visitor->x - p.x) < petReachX
+            && p.y > world.foxState.visitor->y - petReachUp;
         if (toys.foxHit(world, p) || nearFox) {
             toys.petFox(world, p);
             showCursor(CursorShape::pressedPet);
@@ -260,9 +260,9 @@ void WeatherView::mouseUp()
         treePress_.reset();
         if (draggingTree_) {
             draggingTree_ = false;
-            world.dropHeldTree();
+            dropHeldTree(world);
         } else if (window_ != nullptr) {
-            for (const ChristmasTree& tree : world.trees) {
+            for (const ChristmasTree& tree : world.treeState.trees) {
                 if (tree.id != id)
                     continue;
                 if (onTreeClicked)
@@ -275,7 +275,7 @@ void WeatherView::mouseUp()
         if (onReleaseHeld) {
             onReleaseHeld();
         } else {
-            world.releaseSnowball();
+            releaseSnowball(world);
         }
     } else {
         return;
@@ -310,10 +310,10 @@ void WeatherView::cancelPress()
     petting_ = false;
     overFoxShown_ = false;
     if (grabbing_)
-        world.releaseSnowball();
+        releaseSnowball(world);
     grabbing_ = false;
     if (draggingTree_)
-        world.dropHeldTree();
+        dropHeldTree(world);
     // Every press state goes, whatever was set: a stale press must never leave the snow play stuck.
     treePress_.reset();
     draggingTree_ = false;

@@ -140,6 +140,17 @@ LoginItemResult XdgAutostart::registerItem()
     return {};
 }
 
+LoginItemResult XdgAutostart::repointToThisProgram()
+{
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const EntryFacts facts = readEntry(file.read(64 * 1024));
+    if (facts.hidden || facts.exec == execValue(executable_))
+        return {};
+    return registerItem();
+}
+
 LoginItemResult XdgAutostart::unregisterItem()
 {
     QFile file(entryPath());

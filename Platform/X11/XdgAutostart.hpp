@@ -20,6 +20,9 @@ public:
     LoginItemStatus status() const override;
     LoginItemResult registerItem() override;
     LoginItemResult unregisterItem() override;
+    // After a move: an entry the user keeps switched on that starts another copy is pointed at this
+    // one. No entry, or a switched-off one, stays as it is.
+    LoginItemResult repointToThisProgram();
 
     QString entryPath() const;
     // The Exec= value that starts `executable`, quoted and escaped for a desktop entry;

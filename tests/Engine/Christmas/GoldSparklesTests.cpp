@@ -23,30 +23,30 @@ GoldSparkle sparkleAt(double x, double life = 1)
 TEST(GoldSparklesTest, AFullPoolDropsItsFirstSparkle)
 {
     auto world = makeWorld();
-    const std::size_t capacity = world->goldSparkles.capacity();
+    const std::size_t capacity = world->bellState.goldSparkles.capacity();
     EXPECT_GE(capacity, 161u);
     for (int i = 0; i < 160; ++i)
-        world->addGoldSparkle(sparkleAt(i));
-    ASSERT_EQ(world->goldSparkles.size(), 160u);
-    world->addGoldSparkle(sparkleAt(1000));
-    ASSERT_EQ(world->goldSparkles.size(), 160u);
-    EXPECT_EQ(world->goldSparkles.front().x, 1);
-    EXPECT_EQ(world->goldSparkles.back().x, 1000);
+        addGoldSparkle(*world, sparkleAt(i));
+    ASSERT_EQ(world->bellState.goldSparkles.size(), 160u);
+    addGoldSparkle(*world, sparkleAt(1000));
+    ASSERT_EQ(world->bellState.goldSparkles.size(), 160u);
+    EXPECT_EQ(world->bellState.goldSparkles.front().x, 1);
+    EXPECT_EQ(world->bellState.goldSparkles.back().x, 1000);
     for (int i = 0; i < 500; ++i)
-        world->addGoldSparkle(sparkleAt(i));
-    EXPECT_EQ(world->goldSparkles.size(), 160u);
-    EXPECT_EQ(world->goldSparkles.capacity(), capacity) << "the pool never grows";
+        addGoldSparkle(*world, sparkleAt(i));
+    EXPECT_EQ(world->bellState.goldSparkles.size(), 160u);
+    EXPECT_EQ(world->bellState.goldSparkles.capacity(), capacity) << "the pool never grows";
 }
 
 TEST(GoldSparklesTest, ABurstIsARingWithALiftAndDrawsInOrder)
 {
     auto effect = std::make_shared<ScriptedEffect>(); // every draw: the middle of its range
     auto world = makeWorld(effect);
-    world->burstGoldSparkles(4, 10, 20, 100);
-    ASSERT_EQ(world->goldSparkles.size(), 4u);
+    burstGoldSparkles(*world, 4, 10, 20, 100);
+    ASSERT_EQ(world->bellState.goldSparkles.size(), 4u);
     const double expected[4][2] = { { 70, -60 }, { 0, 10 }, { -70, -60 }, { 0, -130 } };
     for (int k = 0; k < 4; ++k) {
-        const GoldSparkle& s = world->goldSparkles[static_cast<std::size_t>(k)];
+        const GoldSparkle& s = world->bellState.goldSparkles[static_cast<std::size_t>(k)];
         EXPECT_EQ(s.x, 10);
         EXPECT_EQ(s.y, 20);
         EXPECT_NEAR(s.vx, expected[k][0], 1e-9) << k;
@@ -68,15 +68,15 @@ TEST(GoldSparklesTest, StepMovesSlowsAndRemovesExpiredSparklesUnmoved)
     moving.vx = 60;
     moving.vy = -120;
     GoldSparkle last = sparkleAt(3);
-    world->addGoldSparkle(ending);
-    world->addGoldSparkle(moving);
-    world->addGoldSparkle(last);
+    addGoldSparkle(*world, ending);
+    addGoldSparkle(*world, moving);
+    addGoldSparkle(*world, last);
 
-    world->stepGoldSparkles(dt);
-    ASSERT_EQ(world->goldSparkles.size(), 2u);
-    EXPECT_EQ(world->goldSparkles[0].x, 3) << "the last sparkle fills the gap";
-    EXPECT_EQ(world->goldSparkles[0].age, dt);
-    const GoldSparkle& moved = world->goldSparkles[1];
+    stepGoldSparkles(*world, dt);
+    ASSERT_EQ(world->bellState.goldSparkles.size(), 2u);
+    EXPECT_EQ(world->bellState.goldSparkles[0].x, 3) << "the last sparkle fills the gap";
+    EXPECT_EQ(world->bellState.goldSparkles[0].age, dt);
+    const GoldSparkle& moved = world->bellState.goldSparkles[1];
     const double d = std::exp(-2.5 * dt);
     EXPECT_DOUBLE_EQ(moved.vx, 60 * d);
     EXPECT_DOUBLE_EQ(moved.vy, -120 * d + 90 * dt);
@@ -84,8 +84,8 @@ TEST(GoldSparklesTest, StepMovesSlowsAndRemovesExpiredSparklesUnmoved)
     EXPECT_DOUBLE_EQ(moved.y, (-120 * d + 90 * dt) * dt);
 
     for (int i = 0; i < 60; ++i)
-        world->stepGoldSparkles(dt);
-    EXPECT_TRUE(world->goldSparkles.empty());
+        stepGoldSparkles(*world, dt);
+    EXPECT_TRUE(world->bellState.goldSparkles.empty());
 }
 
 TEST(GoldSparklesTest, BrightnessRisesTwinklesAndFades)

@@ -27,21 +27,21 @@ protected:
         g.state = SantaGift::State::resting;
         g.surfaceID = groundWindowID;
         g.offset = x - world->ground->originX;
-        world->gift = g;
-        return *world->gift;
+        world->santaState.gift = g;
+        return *world->santaState.gift;
     }
 
     // Bells let out and hanging still from anchor.
     void hangBells(Vec2 anchor)
     {
-        world->bellsEnabled = true;
-        world->bellsDecoration = true;
-        world->bellsAnchor = anchor;
+        world->bellState.bellsEnabled = true;
+        world->bellState.bellsDecoration = true;
+        world->bellState.bellsAnchor = anchor;
         for (int i = 0; i < 60; ++i)
-            world->stepBells(dt);
-        ASSERT_TRUE(world->bells);
-        ASSERT_EQ(world->bells->phase, JingleBells::Phase::hanging);
-        for (JingleBell& bell : world->bells->bells) {
+            stepBells(*world, dt);
+        ASSERT_TRUE(world->bellState.bells);
+        ASSERT_EQ(world->bellState.bells->phase, JingleBells::Phase::hanging);
+        for (JingleBell& bell : world->bellState.bells->bells) {
             bell.angle = 0;
             bell.spin = 0;
         }
@@ -51,7 +51,7 @@ protected:
     Snowball flyingBall(double x, double y, double vx, double vy, bool fromSlingshot)
     {
         Snowball b;
-        b.id = world->nextBallID++;
+        b.id = world->toys.nextBallID++;
         b.x = x;
         b.y = y;
         b.vx = vx;

@@ -29,7 +29,7 @@ protected:
         sling.y = groundTop() + 7;
         sling.phase = Slingshot::Phase::standing;
         sling.surfaceID = groundWindowID;
-        world->slingshot = sling;
+        world->toys.slingshot = sling;
     }
 };
 
@@ -37,9 +37,9 @@ TEST_F(SantaVisitTest, TheSleighReachesTheMiddleAtThreeSecondsFromEitherSide)
 {
     for (const double draw : { 1.0, 0.5 }) {
         effect->randomValue = draw;
-        world->sendSantaVisit();
-        ASSERT_TRUE(world->santa);
-        const SantaFlight start = *world->santa;
+        sendSantaVisit(*world);
+        ASSERT_TRUE(world->santaState.santa);
+        const SantaFlight start = *world->santaState.santa;
         EXPECT_TRUE(start.visit);
         EXPECT_TRUE(start.sent);
         EXPECT_EQ(start.startX, start.x);
@@ -47,39 +47,39 @@ TEST_F(SantaVisitTest, TheSleighReachesTheMiddleAtThreeSecondsFromEitherSide)
         EXPECT_DOUBLE_EQ(start.cruiseY, 0.3 * 956);
 
         for (int i = 0; i < 179; ++i)
-            world->stepSantaFlight(dt);
-        EXPECT_NEAR(world->santa->x, 735, 0.5);
-        EXPECT_NEAR(world->santa->y, start.cruiseY, 0.01) << "climbed the last 28 pt";
-        EXPECT_EQ(world->santa->wave, 0);
+            stepSantaFlight(*world, dt);
+        EXPECT_NEAR(world->santaState.santa->x, 735, 0.5);
+        EXPECT_NEAR(world->santaState.santa->y, start.cruiseY, 0.01) << "climbed the last 28 pt";
+        EXPECT_EQ(world->santaState.santa->wave, 0);
         for (int i = 0; i < 3; ++i)
-            world->stepSantaFlight(dt);
-        EXPECT_EQ(world->santa->wave, 1) << "waving from 3 s";
-        world->santa.reset();
+            stepSantaFlight(*world, dt);
+        EXPECT_EQ(world->santaState.santa->wave, 1) << "waving from 3 s";
+        world->santaState.santa.reset();
     }
 }
 
 TEST_F(SantaVisitTest, TheGiftGoesAtFivePointSixSecondsAndTheFlightEndsBeyondTheSide)
 {
     effect->randomValue = 1;
-    world->sendSantaVisit();
+    sendSantaVisit(*world);
     int steps = 0;
-    while (!world->gift && steps < 60 * 10) {
-        world->stepSantaFlight(dt);
+    while (!world->santaState.gift && steps < 60 * 10) {
+        stepSantaFlight(*world, dt);
         ++steps;
     }
     EXPECT_NEAR(steps * dt, 5.6, 1.5 * dt);
-    ASSERT_TRUE(world->gift);
-    EXPECT_TRUE(world->gift->parachute);
-    EXPECT_TRUE(world->gift->fromVisit);
-    EXPECT_TRUE(world->gift->bounced);
-    EXPECT_EQ(world->visitGiftsDropped, 1);
-    EXPECT_TRUE(world->santa->dropped);
-    while (world->santa && steps < 60 * 20) {
-        world->stepSantaFlight(dt);
+    ASSERT_TRUE(world->santaState.gift);
+    EXPECT_TRUE(world->santaState.gift->parachute);
+    EXPECT_TRUE(world->santaState.gift->fromVisit);
+    EXPECT_TRUE(world->santaState.gift->bounced);
+    EXPECT_EQ(world->santaState.visitGiftsDropped, 1);
+    EXPECT_TRUE(world->santaState.santa->dropped);
+    while (world->santaState.santa && steps < 60 * 20) {
+        stepSantaFlight(*world, dt);
         ++steps;
     }
-    EXPECT_FALSE(world->santa);
-    EXPECT_EQ(world->visitGiftsDropped, 1) << "one gift per visit";
+    EXPECT_FALSE(world->santaState.santa);
+    EXPECT_EQ(world->santaState.visitGiftsDropped, 1) << "one gift per visit";
 }
 
 TEST_F(SantaVisitTest, TheGiftAimsBesideTheSlingshotAndKeepsOffTheEdges)
@@ -89,65 +89,65 @@ TEST_F(SantaVisitTest, TheGiftAimsBesideTheSlingshotAndKeepsOffTheEdges)
         double targetX;
     };
     for (const Case c : { Case { 100, 194 }, Case { 1400, 1306 }, Case { -60, 43 }, Case { 1530, 1427 } }) {
-        world->gift.reset();
+        world->santaState.gift.reset();
         standSlingshot(c.slingshotX);
-        ASSERT_TRUE(world->dropVisitGift(flightHolding(700, 200)));
-        EXPECT_DOUBLE_EQ(world->gift->targetX, c.targetX) << c.slingshotX;
+        ASSERT_TRUE(dropVisitGift(*world, flightHolding(700, 200)));
+        EXPECT_DOUBLE_EQ(world->santaState.gift->targetX, c.targetX) << c.slingshotX;
     }
     // A sinking slingshot is ignored: the gift takes a free spot.
-    world->gift.reset();
-    world->slingshot->phase = Slingshot::Phase::sinking;
-    ASSERT_TRUE(world->dropVisitGift(flightHolding(700, 200)));
-    EXPECT_DOUBLE_EQ(world->gift->targetX, 735);
+    world->santaState.gift.reset();
+    world->toys.slingshot->phase = Slingshot::Phase::sinking;
+    ASSERT_TRUE(dropVisitGift(*world, flightHolding(700, 200)));
+    EXPECT_DOUBLE_EQ(world->santaState.gift->targetX, 735);
 }
 
 TEST_F(SantaVisitTest, TheDescentSpeedIsClampedAndNearSurfacesArePassedBy)
 {
-    ASSERT_TRUE(world->dropVisitGift(flightHolding(700, 100)));
-    EXPECT_DOUBLE_EQ(world->gift->x, 700);
-    EXPECT_DOUBLE_EQ(world->gift->y, 100);
-    EXPECT_DOUBLE_EQ(world->gift->targetTop, groundTop());
-    EXPECT_EQ(world->gift->descent, 320) << "a long drop sinks at most 320 pt/s";
+    ASSERT_TRUE(dropVisitGift(*world, flightHolding(700, 100)));
+    EXPECT_DOUBLE_EQ(world->santaState.gift->x, 700);
+    EXPECT_DOUBLE_EQ(world->santaState.gift->y, 100);
+    EXPECT_DOUBLE_EQ(world->santaState.gift->targetTop, groundTop());
+    EXPECT_EQ(world->santaState.gift->descent, 320) << "a long drop sinks at most 320 pt/s";
 
-    world->gift.reset();
-    ASSERT_TRUE(world->dropVisitGift(flightHolding(700, 850)));
-    EXPECT_EQ(world->gift->descent, 160) << "a short drop sinks at least 160 pt/s";
+    world->santaState.gift.reset();
+    ASSERT_TRUE(dropVisitGift(*world, flightHolding(700, 850)));
+    EXPECT_EQ(world->santaState.gift->descent, 160) << "a short drop sinks at least 160 pt/s";
 
     // A window top 50 pt below the release is passed by; one 100 pt below is the target.
     addVisiblePile(*world, { 7, 500, 250, 500, 300, true, true, true });
-    world->gift.reset();
-    ASSERT_TRUE(world->dropVisitGift(flightHolding(735, 200)));
-    EXPECT_DOUBLE_EQ(world->gift->targetTop, groundTop());
-    world->gift.reset();
-    ASSERT_TRUE(world->dropVisitGift(flightHolding(735, 150)));
-    EXPECT_DOUBLE_EQ(world->gift->targetTop, 250);
+    world->santaState.gift.reset();
+    ASSERT_TRUE(dropVisitGift(*world, flightHolding(735, 200)));
+    EXPECT_DOUBLE_EQ(world->santaState.gift->targetTop, groundTop());
+    world->santaState.gift.reset();
+    ASSERT_TRUE(dropVisitGift(*world, flightHolding(735, 150)));
+    EXPECT_DOUBLE_EQ(world->santaState.gift->targetTop, 250);
 }
 
 TEST_F(SantaVisitTest, TheParachuteDriftsOntoItsTargetAndLandsThere)
 {
-    ASSERT_TRUE(world->dropVisitGift(flightHolding(500, 300)));
-    world->gift->targetX = 600;
+    ASSERT_TRUE(dropVisitGift(*world, flightHolding(500, 300)));
+    world->santaState.gift->targetX = 600;
     int steps = 0;
-    while (world->gift->state == SantaGift::State::falling && steps < 60 * 10) {
-        world->stepGift(dt);
+    while (world->santaState.gift->state == SantaGift::State::falling && steps < 60 * 10) {
+        stepGift(*world, dt);
         ++steps;
     }
-    ASSERT_EQ(world->gift->state, SantaGift::State::resting);
-    EXPECT_NEAR(world->gift->x, 600, 5) << "most of the 100 pt drift is done by landing";
-    EXPECT_DOUBLE_EQ(world->gift->y, groundTop());
-    EXPECT_TRUE(world->gift->landedByChute);
-    EXPECT_FALSE(world->gift->parachute);
-    EXPECT_EQ(world->gift->spin, 0);
+    ASSERT_EQ(world->santaState.gift->state, SantaGift::State::resting);
+    EXPECT_NEAR(world->santaState.gift->x, 600, 5) << "most of the 100 pt drift is done by landing";
+    EXPECT_DOUBLE_EQ(world->santaState.gift->y, groundTop());
+    EXPECT_TRUE(world->santaState.gift->landedByChute);
+    EXPECT_FALSE(world->santaState.gift->parachute);
+    EXPECT_EQ(world->santaState.gift->spin, 0);
     EXPECT_EQ(effect->burstFlakes, 10);
 }
 
 TEST_F(SantaVisitTest, WithNoPileBelowTheGiftLandsJustAboveTheBottom)
 {
     world->visiblePiles.clear();
-    ASSERT_TRUE(world->dropVisitGift(flightHolding(500, 300)));
+    ASSERT_TRUE(dropVisitGift(*world, flightHolding(500, 300)));
     std::optional<PileSurface> landed;
     for (int i = 0; i < 60 * 10 && !landed; ++i)
-        landed = world->stepParachuteGift(*world->gift, dt);
+        landed = stepParachuteGift(*world, *world->santaState.gift, dt);
     ASSERT_TRUE(landed);
     EXPECT_EQ(landed->pile, world->ground.get());
     EXPECT_DOUBLE_EQ(landed->surfaceY, 956 - 2);
@@ -156,15 +156,15 @@ TEST_F(SantaVisitTest, WithNoPileBelowTheGiftLandsJustAboveTheBottom)
 TEST_F(SantaVisitTest, AVisitNeverReplacesAnUnopenedGift)
 {
     restGiftOnGround(300);
-    EXPECT_FALSE(world->dropVisitGift(flightHolding(700, 200)));
-    EXPECT_FALSE(world->gift->parachute);
-    EXPECT_EQ(world->gift->x, 300);
-    EXPECT_EQ(world->visitGiftsDropped, 0);
+    EXPECT_FALSE(dropVisitGift(*world, flightHolding(700, 200)));
+    EXPECT_FALSE(world->santaState.gift->parachute);
+    EXPECT_EQ(world->santaState.gift->x, 300);
+    EXPECT_EQ(world->santaState.visitGiftsDropped, 0);
 
-    world->gift->state = SantaGift::State::fading;
-    EXPECT_TRUE(world->dropVisitGift(flightHolding(700, 200)));
-    EXPECT_TRUE(world->gift->parachute);
-    EXPECT_EQ(world->visitGiftsDropped, 1);
+    world->santaState.gift->state = SantaGift::State::fading;
+    EXPECT_TRUE(dropVisitGift(*world, flightHolding(700, 200)));
+    EXPECT_TRUE(world->santaState.gift->parachute);
+    EXPECT_EQ(world->santaState.visitGiftsDropped, 1);
 }
 
 TEST(GiftKindTest, KindsRotateAndStoredValuesReadTolerantly)

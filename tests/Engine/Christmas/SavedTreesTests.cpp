@@ -41,7 +41,7 @@ TEST_F(SavedTrees, EachTreeIsSavedWithThePlaceItStandsOn)
     standOn(behind, *dock, 500, true);
     tree(onGround).ornaments = ChristmasTree::Ornaments(1 << 9 | 3); // unknown bits are kept
 
-    const std::vector<SavedTree> saved = world->savedTrees();
+    const std::vector<SavedTree> saved = savedTrees(*world);
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[0].place, Place::ground());
     EXPECT_EQ(saved[0].windowWidth, std::nullopt);
@@ -70,12 +70,12 @@ TEST_F(SavedTrees, AHeldOrFallingTreeIsSavedOnTheGroundAndAFlyingStarStillCounts
 {
     const std::uint32_t held = add();
     const std::uint32_t bare = add();
-    world->editTree(bare, ChristmasTree::Size::bonsai, std::nullopt, std::optional<ChristmasTree::Topper>(),
+    editTree(*world, bare, ChristmasTree::Size::bonsai, std::nullopt, std::optional<ChristmasTree::Topper>(),
         std::nullopt);
-    ASSERT_TRUE(world->pickUpTree(held, 480, 800));
-    world->dragHeldTree(900, 500);
-    world->knockStarToward(held, 100, 900);
-    const std::vector<SavedTree> saved = world->savedTrees();
+    ASSERT_TRUE(pickUpTree(*world, held, 480, 800));
+    dragHeldTree(*world, 900, 500);
+    knockStarToward(*world, held, 100, 900);
+    const std::vector<SavedTree> saved = savedTrees(*world);
     EXPECT_EQ(saved[0].place, Place::ground());
     EXPECT_EQ(saved[0].x, 900);
     EXPECT_EQ(saved[0].topper, ChristmasTree::Topper::star);
@@ -93,19 +93,20 @@ TEST_F(SavedTrees, SavedTreesComeBackWhereTheyStoodWithTheirLook)
     const std::uint32_t behind = add();
     standOn(onWindow, *window, 900);
     standOn(behind, *dock, 500, true);
-    world->editTree(onWindow, std::nullopt, 150, ChristmasTree::Topper::spire, ChristmasTree::Ornaments(200));
-    const std::vector<SavedTree> saved = world->savedTrees();
+    editTree(
+        *world, onWindow, std::nullopt, 150, ChristmasTree::Topper::spire, ChristmasTree::Ornaments(200));
+    const std::vector<SavedTree> saved = savedTrees(*world);
 
     TreeDesk next;
     next.addWindow(42, 700, 400, 400, 300);
     next.addDock();
     next.world->time = 50;
-    EXPECT_EQ(next.world->restoreTrees(saved), 3);
-    ASSERT_EQ(next.world->trees.size(), 3u);
+    EXPECT_EQ(restoreTrees(*next.world, saved), 3);
+    ASSERT_EQ(next.world->treeState.trees.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const ChristmasTree& a = world->trees[i];
-        const ChristmasTree& b = next.world->trees[i];
+        const ChristmasTree& a = world->treeState.trees[i];
+        const ChristmasTree& b = next.world->treeState.trees[i];
         EXPECT_EQ(b.id, i + 1);
         EXPECT_EQ(b.state, State::standing);
         EXPECT_EQ(b.surfaceID, a.surfaceID);
@@ -120,7 +121,7 @@ TEST_F(SavedTrees, SavedTreesComeBackWhereTheyStoodWithTheirLook)
         EXPECT_EQ(b.born, 50);
         EXPECT_TRUE(std::isinf(b.knockAge));
     }
-    EXPECT_EQ(next.world->nextTreeID, 4u);
+    EXPECT_EQ(next.world->treeState.nextTreeID, 4u);
 }
 
 TEST_F(SavedTrees, HeightsAreClampedAndAMissingHeightIsTheSizesOwn)
@@ -133,10 +134,10 @@ TEST_F(SavedTrees, HeightsAreClampedAndAMissingHeightIsTheSizesOwn)
     tiny.height = std::numeric_limits<double>::quiet_NaN();
     tiny.size = ChristmasTree::Size::small;
     const SavedTree list[] = { tall, plain, tiny };
-    EXPECT_EQ(world->restoreTrees(list), 3);
-    EXPECT_EQ(world->trees[0].height, 520);
-    EXPECT_EQ(world->trees[1].height, 90);
-    EXPECT_EQ(world->trees[2].height, 180);
+    EXPECT_EQ(restoreTrees(*world, list), 3);
+    EXPECT_EQ(world->treeState.trees[0].height, 520);
+    EXPECT_EQ(world->treeState.trees[1].height, 90);
+    EXPECT_EQ(world->treeState.trees[2].height, 180);
 }
 
 TEST_F(SavedTrees, RecordsWithABadToppperAreDroppedByTheFileAndTheRestAreRestored)
@@ -146,10 +147,10 @@ TEST_F(SavedTrees, RecordsWithABadToppperAreDroppedByTheFileAndTheRestAreRestore
         + R"({"place":{"ground":{}},"x":900,"offset":900,"size":"small","ornaments":1,"seed":6}]}})");
     ASSERT_EQ(read.kind, SnowPlayFile::ReadResult::Kind::read);
     EXPECT_EQ(read.skipped, 1);
-    EXPECT_EQ(world->restoreTrees(read.file.trees.at("s")), 1);
-    EXPECT_EQ(world->trees[0].seed, 6u);
-    EXPECT_EQ(world->trees[0].topper, std::nullopt);
-    EXPECT_EQ(world->trees[0].x, 900);
+    EXPECT_EQ(restoreTrees(*world, read.file.trees.at("s")), 1);
+    EXPECT_EQ(world->treeState.trees[0].seed, 6u);
+    EXPECT_EQ(world->treeState.trees[0].topper, std::nullopt);
+    EXPECT_EQ(world->treeState.trees[0].x, 900);
 }
 
 TEST_F(SavedTrees, AtMostThreeStandAndTheRestAreKeptForTheNextSave)
@@ -164,10 +165,10 @@ TEST_F(SavedTrees, AtMostThreeStandAndTheRestAreKeptForTheNextSave)
     list.push_back(list[4]);
     list[5].seed = 5;
     list[5].height = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(world->restoreTrees(list), 3);
-    ASSERT_EQ(world->unplacedTrees.size(), 2u);
-    EXPECT_EQ(world->unplacedTrees[0].seed, 4u);
-    const std::vector<SavedTree> saved = world->savedTrees();
+    EXPECT_EQ(restoreTrees(*world, list), 3);
+    ASSERT_EQ(world->treeState.unplacedTrees.size(), 2u);
+    EXPECT_EQ(world->treeState.unplacedTrees[0].seed, 4u);
+    const std::vector<SavedTree> saved = savedTrees(*world);
     ASSERT_EQ(saved.size(), 5u);
     EXPECT_EQ(saved[3], list[4]);
     EXPECT_EQ(saved[4].seed, 5u);
@@ -177,17 +178,17 @@ TEST_F(SavedTrees, AtMostThreeStandAndTheRestAreKeptForTheNextSave)
     file.trees["s"] = saved;
     EXPECT_TRUE(file.encoded().has_value());
 
-    world->trees.clear();
-    EXPECT_EQ(world->restoreTrees({}), 0);
-    EXPECT_TRUE(world->unplacedTrees.empty());
+    world->treeState.trees.clear();
+    EXPECT_EQ(restoreTrees(*world, {}), 0);
+    EXPECT_TRUE(world->treeState.unplacedTrees.empty());
 }
 
 TEST_F(SavedTrees, AHeldTreeComesBackStandingOnTheGroundAtItsX)
 {
     SavedTree r = record(Place::ground(), 1000, 12);
     const SavedTree list[] = { r };
-    ASSERT_EQ(world->restoreTrees(list), 1);
-    const ChristmasTree& t = world->trees[0];
+    ASSERT_EQ(restoreTrees(*world, list), 1);
+    const ChristmasTree& t = world->treeState.trees[0];
     EXPECT_EQ(t.state, State::standing);
     EXPECT_EQ(t.surfaceID, groundWindowID);
     EXPECT_EQ(t.x, 1000);
@@ -204,12 +205,12 @@ TEST_F(SavedTrees, AResizedOrMissingWindowSendsTheTreeToTheFirstFreeSpot)
     same.seed = 8;
     SavedTree gone = record(Place::window(43), 900, 100);
     const SavedTree list[] = { resized, same, gone };
-    ASSERT_EQ(world->restoreTrees(list), 3);
-    EXPECT_EQ(world->trees[0].surfaceID, groundWindowID);
-    EXPECT_EQ(world->trees[0].x, 480);
-    EXPECT_EQ(world->trees[1].surfaceID, 42u);
-    EXPECT_EQ(world->trees[1].x, 900);
-    EXPECT_EQ(world->trees[2].surfaceID, groundWindowID);
+    ASSERT_EQ(restoreTrees(*world, list), 3);
+    EXPECT_EQ(world->treeState.trees[0].surfaceID, groundWindowID);
+    EXPECT_EQ(world->treeState.trees[0].x, 480);
+    EXPECT_EQ(world->treeState.trees[1].surfaceID, 42u);
+    EXPECT_EQ(world->treeState.trees[1].x, 900);
+    EXPECT_EQ(world->treeState.trees[2].surfaceID, groundWindowID);
 }
 
 TEST_F(SavedTrees, BehindTheDockNeedsNoSnowButOnTheDockDoes)
@@ -220,23 +221,23 @@ TEST_F(SavedTrees, BehindTheDockNeedsNoSnowButOnTheDockDoes)
     behind.behindDock = true;
     SavedTree onDock = record(Place::dock(), 0, 300);
     const SavedTree list[] = { behind, onDock };
-    ASSERT_EQ(world->restoreTrees(list), 2);
-    EXPECT_TRUE(world->trees[0].behindDock);
-    EXPECT_EQ(world->trees[0].x, dock->originX + 300);
-    EXPECT_EQ(world->trees[0].y, 830 + 0.2 * 270 + 4); // no saved height: the medium size's own 270
-    EXPECT_FALSE(world->trees[1].behindDock);
-    EXPECT_EQ(world->trees[1].surfaceID, groundWindowID); // x 708 is not on the Dock's visible snow
+    ASSERT_EQ(restoreTrees(*world, list), 2);
+    EXPECT_TRUE(world->treeState.trees[0].behindDock);
+    EXPECT_EQ(world->treeState.trees[0].x, dock->originX + 300);
+    EXPECT_EQ(world->treeState.trees[0].y, 830 + 0.2 * 270 + 4); // no saved height: the medium size's own 270
+    EXPECT_FALSE(world->treeState.trees[1].behindDock);
+    EXPECT_EQ(world->treeState.trees[1].surfaceID, groundWindowID); // x 708 is not on the Dock's visible snow
 }
 
 TEST_F(SavedTrees, WithNoFreeSpotATreeStandsOnTheGroundInsideTheScreen)
 {
     world->ground->spans.clear();
     const SavedTree list[] = { record(Place::ground(), -400, 0), record(Place::ground(), 5000, 0) };
-    ASSERT_EQ(world->restoreTrees(list), 2);
+    ASSERT_EQ(restoreTrees(*world, list), 2);
     const double pot = 53.3876805; // the nominal medium tree's
-    EXPECT_DOUBLE_EQ(world->trees[0].x, pot + 5);
-    EXPECT_DOUBLE_EQ(world->trees[1].x, 1440 - pot - 5);
-    EXPECT_EQ(world->trees[1].surfaceID, groundWindowID);
+    EXPECT_DOUBLE_EQ(world->treeState.trees[0].x, pot + 5);
+    EXPECT_DOUBLE_EQ(world->treeState.trees[1].x, 1440 - pot - 5);
+    EXPECT_EQ(world->treeState.trees[1].surfaceID, groundWindowID);
 }
 
 } // namespace

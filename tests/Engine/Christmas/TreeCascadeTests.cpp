@@ -24,15 +24,15 @@ protected:
         tree.x = 600;
         tree.y = world->height;
         tree.surfaceID = groundWindowID;
-        world->trees.push_back(tree);
+        world->treeState.trees.push_back(tree);
     }
-    ChristmasTree& tree() { return world->trees[0]; }
+    ChristmasTree& tree() { return world->treeState.trees[0]; }
     TreeLayout layout() { return TreeLayout(tree().size(), tree().seed); }
 
     void steps(int n)
     {
         for (int i = 0; i < n; ++i)
-            world->stepTreeCascades(1.0 / 60);
+            stepTreeCascades(*world, 1.0 / 60);
     }
 };
 
@@ -47,7 +47,7 @@ TEST_F(TreeCascades, AShakeTakesItsShareInThreePulses)
     for (const Case c : { Case { 0.3, 0.15 }, Case { 1.0, 0.6 } }) {
         tree().snow = c.snow;
         world->time = 50;
-        world->foxShakesTree(0);
+        foxShakesTree(*world, 0);
         EXPECT_DOUBLE_EQ(tree().lastFoxShake, 50);
         EXPECT_DOUBLE_EQ(tree().snow, c.snow); // the pulses take it
         steps(1);
@@ -59,7 +59,7 @@ TEST_F(TreeCascades, AShakeTakesItsShareInThreePulses)
         EXPECT_NEAR(tree().snow, c.snow - 2 * pulse, 1e-12);
         steps(17);
         EXPECT_NEAR(tree().snow, c.end, 1e-12);
-        EXPECT_TRUE(world->treeCascades.empty());
+        EXPECT_TRUE(world->treeState.treeCascades.empty());
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(TreeCascades, APulseOnABareTreeDoesNothing)
 {
     tree().snow = 0.01;
     tree().swayTime = 2;
-    world->cascadeTreeSnow(0, 0.1);
+    cascadeTreeSnow(*world, 0, 0.1);
     EXPECT_DOUBLE_EQ(tree().snow, 0.01);
     EXPECT_DOUBLE_EQ(tree().swayTime, 2);
     EXPECT_EQ(effect->bursts, 0);
@@ -78,7 +78,7 @@ TEST_F(TreeCascades, APulseThrowsFlakesFromTheSpotsTheLostSnowUncovers)
     const double h = static_cast<double>(layout().snowSpots.size());
     ASSERT_GT(h, 0);
     tree().snow = 0.52;
-    world->cascadeTreeSnow(0, 0.2);
+    cascadeTreeSnow(*world, 0, 0.2);
     const int expected = static_cast<int>(std::min(h, std::ceil(0.52 * h)) - std::floor(0.32 * h));
     EXPECT_EQ(effect->bursts, std::max(expected, 1));
     EXPECT_NEAR(tree().snow, 0.32, 1e-12);
@@ -88,11 +88,11 @@ TEST_F(TreeCascades, APulseThrowsFlakesFromTheSpotsTheLostSnowUncovers)
 TEST_F(TreeCascades, AHeldTreeSkipsThePulsesAndItsCascadeEnds)
 {
     tree().snow = 0.6;
-    world->foxShakesTree(0);
+    foxShakesTree(*world, 0);
     tree().state = ChristmasTree::State::held;
     steps(60);
     EXPECT_DOUBLE_EQ(tree().snow, 0.6);
-    EXPECT_TRUE(world->treeCascades.empty());
+    EXPECT_TRUE(world->treeState.treeCascades.empty());
 }
 
 TEST_F(TreeCascades, KnockedBaublesComeFromTheFourLowestAndReturnAfterAMinute)
@@ -100,7 +100,7 @@ TEST_F(TreeCascades, KnockedBaublesComeFromTheFourLowestAndReturnAfterAMinute)
     const TreeLayout spots = layout();
     ASSERT_GE(spots.baubles.size(), 5u);
     world->time = 10;
-    world->knockBaublesOff(0); // the scripted draw of (0, 1) is 0.5: two baubles
+    knockBaublesOff(*world, 0); // the scripted draw of (0, 1) is 0.5: two baubles
     ASSERT_EQ(tree().missingBaubles.size(), 2u);
     std::vector<double> ys;
     for (const auto& spot : spots.baubles)
@@ -108,24 +108,24 @@ TEST_F(TreeCascades, KnockedBaublesComeFromTheFourLowestAndReturnAfterAMinute)
     std::sort(ys.begin(), ys.end(), std::greater<>());
     for (const int index : tree().missingBaubles)
         EXPECT_GE(spots.baubles[static_cast<std::size_t>(index)].y, ys[3]);
-    ASSERT_EQ(world->fallingBaubles.size(), 2u);
-    EXPECT_NEAR(world->fallingBaubles[0].size, spots.ornamentHeight * tree().scale(), 1e-12);
-    EXPECT_LT(world->fallingBaubles[0].vy, 0);
+    ASSERT_EQ(world->treeState.fallingBaubles.size(), 2u);
+    EXPECT_NEAR(world->treeState.fallingBaubles[0].size, spots.ornamentHeight * tree().scale(), 1e-12);
+    EXPECT_LT(world->treeState.fallingBaubles[0].vy, 0);
     EXPECT_DOUBLE_EQ(tree().baublesBackAt, 70);
     EXPECT_DOUBLE_EQ(tree().knockStrength, 0.8);
     EXPECT_NEAR(tree().knockY, -0.3 * 260 / tree().scale(), 1e-12);
 
     steps(240);
-    EXPECT_TRUE(world->fallingBaubles.empty()); // landed in a burst of sparkles
-    EXPECT_FALSE(world->goldSparkles.empty());
+    EXPECT_TRUE(world->treeState.fallingBaubles.empty()); // landed in a burst of sparkles
+    EXPECT_FALSE(world->bellState.goldSparkles.empty());
     world->time = 69.9;
     steps(1);
     EXPECT_EQ(tree().missingBaubles.size(), 2u);
-    world->goldSparkles.clear();
+    world->bellState.goldSparkles.clear();
     world->time = 70;
     steps(1);
     EXPECT_TRUE(tree().missingBaubles.empty());
-    EXPECT_EQ(world->goldSparkles.size(), 6u);
+    EXPECT_EQ(world->bellState.goldSparkles.size(), 6u);
 }
 
 TEST_F(TreeCascades, ATreeWithOneBaubleLeftLosesThatOne)
@@ -136,9 +136,9 @@ TEST_F(TreeCascades, ATreeWithOneBaubleLeftLosesThatOne)
             tree().missingBaubles.push_back(i);
     }
     effect->randomValue = 1.9;
-    world->knockBaublesOff(0);
+    knockBaublesOff(*world, 0);
     EXPECT_EQ(tree().missingBaubles.back(), 2);
-    EXPECT_EQ(world->fallingBaubles.size(), 1u);
+    EXPECT_EQ(world->treeState.fallingBaubles.size(), 1u);
 }
 
 TEST_F(TreeCascades, BaublesMissingFromACarriedTreeReturnWithoutSparkles)
@@ -149,7 +149,7 @@ TEST_F(TreeCascades, BaublesMissingFromACarriedTreeReturnWithoutSparkles)
     world->time = 6;
     steps(1);
     EXPECT_TRUE(tree().missingBaubles.empty());
-    EXPECT_TRUE(world->goldSparkles.empty());
+    EXPECT_TRUE(world->bellState.goldSparkles.empty());
 }
 
 TEST_F(TreeCascades, ABaubleOverTheDockLandsOnItsSnow)
@@ -163,10 +163,10 @@ TEST_F(TreeCascades, ABaubleOverTheDockLandsOnItsSnow)
     bauble.x = 600;
     bauble.y = 800;
     bauble.size = 10;
-    world->fallingBaubles.push_back(bauble);
+    world->treeState.fallingBaubles.push_back(bauble);
     double lastY = 0;
-    while (!world->fallingBaubles.empty()) {
-        lastY = world->fallingBaubles[0].y;
+    while (!world->treeState.fallingBaubles.empty()) {
+        lastY = world->treeState.fallingBaubles[0].y;
         steps(1);
     }
     EXPECT_LT(lastY, 870);
@@ -179,12 +179,12 @@ TEST_F(TreeCascades, ABaubleLeavingPastTheScreenSideEnds)
     bauble.x = -40;
     bauble.y = 300;
     bauble.vx = -60;
-    world->fallingBaubles.push_back(bauble);
+    world->treeState.fallingBaubles.push_back(bauble);
     steps(1);
-    EXPECT_TRUE(world->fallingBaubles.empty());
-    EXPECT_EQ(world->goldSparkles.size(), 9u);
+    EXPECT_TRUE(world->treeState.fallingBaubles.empty());
+    EXPECT_EQ(world->bellState.goldSparkles.size(), 9u);
     world->reduceMotion = true;
-    world->fallingBaubles.push_back(bauble);
+    world->treeState.fallingBaubles.push_back(bauble);
     steps(1);
-    EXPECT_EQ(world->goldSparkles.size(), 13u);
+    EXPECT_EQ(world->bellState.goldSparkles.size(), 13u);
 }

@@ -26,17 +26,17 @@ struct TreeDesk {
     {
         world->isSnowing = false;
         world->bottomDriftMelt = 0;
-        world->treeRandom = TreeRandom::seeded(17);
+        world->treeState.treeRandom = TreeRandom::seeded(17);
         showGround(*world);
     }
 
     std::uint32_t add()
     {
-        const TreeAddResult result = world->addTree();
+        const TreeAddResult result = addTree(*world);
         EXPECT_EQ(result.kind, TreeAddResult::Kind::added);
         return result.id;
     }
-    ChristmasTree& tree(std::uint32_t id) { return world->trees[world->treeIndex(id).value()]; }
+    ChristmasTree& tree(std::uint32_t id) { return world->treeState.trees[treeIndex(*world, id).value()]; }
 
     // A window with snow over its whole top edge, behind the windows added before it.
     std::shared_ptr<Pile> addWindow(std::uint32_t id, double x, double y, double w, double h)
@@ -67,9 +67,9 @@ struct TreeDesk {
     // Stands a tree on a pile at x as the world would.
     void standOn(std::uint32_t id, Pile& pile, double x, bool behindDock = false)
     {
-        const std::size_t index = world->treeIndex(id).value();
-        world->settleTree(index, pile, behindDock, x);
-        world->keepTreeOnPile(index);
+        const std::size_t index = treeIndex(*world, id).value();
+        settleTree(*world, index, pile, behindDock, x);
+        keepTreeOnPile(*world, index);
     }
     void steps(int n)
     {

@@ -18,10 +18,10 @@ TEST_F(TreePlacement, TreesFillTheGroundFromAThirdAcrossAndAFourthIsTooMany)
     EXPECT_EQ(tree(second).x, 282);
     const std::uint32_t third = add();
     EXPECT_EQ(tree(third).x, 678);
-    EXPECT_EQ(world->addTree(), TreeAddResult::tooMany());
+    EXPECT_EQ(addTree(*world), TreeAddResult::tooMany());
     world->snowPlayMelts = true;
-    EXPECT_EQ(world->addTree(), TreeAddResult::tooMany());
-    EXPECT_EQ(world->trees.size(), 3u);
+    EXPECT_EQ(addTree(*world), TreeAddResult::tooMany());
+    EXPECT_EQ(world->treeState.trees.size(), 3u);
     EXPECT_EQ(std::vector<std::uint32_t>({ first, second, third }), std::vector<std::uint32_t>({ 1, 2, 3 }));
 }
 
@@ -42,7 +42,7 @@ TEST_F(TreePlacement, AnAddedTreeIsAMediumStarredTreeStandingInTheSnow)
     EXPECT_EQ(t.swayStrength, 0.07);
     EXPECT_TRUE(std::isinf(t.knockAge));
     EXPECT_EQ(t.born, 12);
-    EXPECT_EQ(world->lastPlayTime, 12);
+    EXPECT_EQ(world->foxState.lastPlayTime, 12);
     EXPECT_EQ(effect->burstFlakes, 14);
 }
 
@@ -53,39 +53,39 @@ TEST_F(TreePlacement, SeedsComeFromTheTreeSourceNotTheWorldsStream)
     EXPECT_NE(a, b);
 
     TreeDesk again;
-    EXPECT_EQ(again.world->addTree().id, 1u);
-    EXPECT_EQ(again.world->trees[0].seed, a);
+    EXPECT_EQ(addTree(*again.world).id, 1u);
+    EXPECT_EQ(again.world->treeState.trees[0].seed, a);
 }
 
 TEST_F(TreePlacement, NoRoomWhileSnowPlayMeltsOrWithNoSnowToStandOn)
 {
     world->snowPlayMelts = true;
-    EXPECT_EQ(world->addTree(), TreeAddResult::noRoom());
+    EXPECT_EQ(addTree(*world), TreeAddResult::noRoom());
     world->snowPlayMelts = false;
     world->ground->spans.clear();
-    EXPECT_EQ(world->addTree(), TreeAddResult::noRoom());
-    EXPECT_TRUE(world->trees.empty());
-    EXPECT_EQ(world->nextTreeID, 1u);
+    EXPECT_EQ(addTree(*world), TreeAddResult::noRoom());
+    EXPECT_TRUE(world->treeState.trees.empty());
+    EXPECT_EQ(world->treeState.nextTreeID, 1u);
 }
 
 TEST_F(TreePlacement, ABallNearTheSpotBlocksANewTreeButNotARefit)
 {
     const std::uint32_t id = add();
     Snowball ball;
-    ball.id = world->nextBallID++;
+    ball.id = world->toys.nextBallID++;
     ball.x = 490;
     ball.y = 890;
     ball.radius = 10;
     ball.state = Snowball::State::resting;
-    world->balls.push_back(ball);
-    world->refitTree(0);
+    world->toys.balls.push_back(ball);
+    refitTree(*world, 0);
     EXPECT_EQ(tree(id).x, 480);
 
-    world->removeTree(id);
+    removeTree(*world, id);
     // Clear of the ball by its radius and half the tree: 96 pt to the left.
     EXPECT_EQ(tree(add()).x, 384);
-    world->balls[0].state = Snowball::State::melting;
-    world->trees.clear();
+    world->toys.balls[0].state = Snowball::State::melting;
+    world->treeState.trees.clear();
     EXPECT_EQ(tree(add()).x, 480);
 }
 
@@ -93,7 +93,7 @@ TEST_F(TreePlacement, AWindowOverTheCoreBoxPushesANewTreeAsideButOneOverTheTipDo
 {
     world->lastWindows.push_back(WindowRect::make(7, 400, 600, 160, 60, true, true)); // above 0.9 h
     EXPECT_EQ(tree(add()).x, 480);
-    world->trees.clear();
+    world->treeState.trees.clear();
     world->lastWindows.push_back(WindowRect::make(8, 400, 700, 160, 150, true, true));
     EXPECT_EQ(tree(add()).x, 342);
 }
@@ -141,11 +141,11 @@ TEST_F(TreePlacement, FallingStartsAtGravityAndIsCappedAtItsTopSpeed)
     t.surfaceID.reset();
     t.y = -5000;
     t.vy = 0;
-    world->fallTree(0, 1.0 / 60);
+    fallTree(*world, 0, 1.0 / 60);
     EXPECT_DOUBLE_EQ(tree(id).vy, 25);
     EXPECT_DOUBLE_EQ(tree(id).y, -5000 + 25.0 / 60);
     tree(id).vy = 1590;
-    world->fallTree(0, 1.0 / 60);
+    fallTree(*world, 0, 1.0 / 60);
     EXPECT_EQ(tree(id).vy, 1600);
 }
 
@@ -157,10 +157,10 @@ TEST_F(TreePlacement, AtTheBottomATreeOverTheDockGoesBehindItAndElsewhereStandsO
     world->visiblePiles.clear(); // the Dock's snow is out of reach: the tree falls past it
     const std::uint32_t over = add();
     ASSERT_TRUE(tree(over).behindDock); // the only place left
-    const std::uint32_t beside = world->nextTreeID;
+    const std::uint32_t beside = world->treeState.nextTreeID;
     ChristmasTree other = tree(over);
-    other.id = world->nextTreeID++;
-    world->trees.push_back(other);
+    other.id = world->treeState.nextTreeID++;
+    world->treeState.trees.push_back(other);
     for (const auto& [id, x] : { std::pair { over, 700.0 }, std::pair { beside, 200.0 } }) {
         ChristmasTree& t = tree(id);
         t.state = State::falling;
@@ -217,7 +217,7 @@ TEST_F(TreePlacement, TheOnceASecondRefitMovesATreeOutOfANeighboursWay)
     const std::uint32_t b = add();
     tree(b).x = 500;
     tree(b).offset = 500;
-    world->nextTreeFitCheck = 0;
+    world->treeState.nextTreeFitCheck = 0;
     steps(1);
     // The first tree in the list moves to the nearest x clear of the other, 4 pt at a time.
     const double gap = std::fabs(tree(a).x - tree(b).x);
@@ -231,16 +231,16 @@ TEST_F(TreePlacement, ATreeMovesBehindTheDockAndBackOnlyFromTheDock)
     const std::uint32_t id = add();
     standOn(id, *dock, 720);
     EXPECT_EQ(tree(id).y, 833);
-    world->setTreeBehindDock(id, true);
+    setTreeBehindDock(*world, id, true);
     EXPECT_TRUE(tree(id).behindDock);
     EXPECT_EQ(tree(id).y, 830 + 0.2 * 260 + 4);
     EXPECT_EQ(tree(id).swayStrength, 0.05);
-    world->setTreeBehindDock(id, false);
+    setTreeBehindDock(*world, id, false);
     EXPECT_FALSE(tree(id).behindDock);
     EXPECT_EQ(tree(id).y, 833);
 
     standOn(id, *world->ground, 200);
-    world->setTreeBehindDock(id, true);
+    setTreeBehindDock(*world, id, true);
     EXPECT_FALSE(tree(id).behindDock);
 }
 
@@ -257,7 +257,7 @@ TEST_F(TreePlacement, SpotsOnTheDockMustStayOnItsSnowAndBelowTheMenuBar)
     TreeDesk tall;
     tall.world->ground->spans.clear();
     tall.addDock(400, 250, 640, 70);
-    EXPECT_EQ(tall.world->addTree(), TreeAddResult::noRoom());
+    EXPECT_EQ(addTree(*tall.world), TreeAddResult::noRoom());
 }
 
 } // namespace

@@ -21,84 +21,85 @@ TEST_F(WishStarTest, TheStarRisesToItsTopInTwoSeconds)
 {
     auto effect900 = std::make_shared<testing::ScriptedEffect>();
     Simulation low(1500, 3000, effect900, nullptr, 1470, 900, 25);
-    EXPECT_DOUBLE_EQ(low.wishStarTopY(), 198);
-    low.launchWishStar(400, 700);
-    EXPECT_EQ(low.goldSparkles.size(), 12u);
+    EXPECT_DOUBLE_EQ(wishStarTopY(low), 198);
+    launchWishStar(low, 400, 700);
+    EXPECT_EQ(low.bellState.goldSparkles.size(), 12u);
     for (int i = 0; i < 60; ++i)
-        low.stepWishStar(dt);
-    ASSERT_TRUE(low.wishStar);
-    EXPECT_NEAR(low.wishStar->y, 700 - 502 * 0.75, 1.0) << "an ease-out: three quarters of the way at 1 s";
+        stepWishStar(low, dt);
+    ASSERT_TRUE(low.santaState.wishStar);
+    EXPECT_NEAR(low.santaState.wishStar->y, 700 - 502 * 0.75, 1.0)
+        << "an ease-out: three quarters of the way at 1 s";
     for (int i = 0; i < 62; ++i)
-        low.stepWishStar(dt);
-    EXPECT_DOUBLE_EQ(low.wishStar->y, 198);
-    EXPECT_NE(low.wishStar->x, 400) << "it sways";
-    EXPECT_EQ(world->wishStarTopY(), std::max(175.0, 0.22 * 956));
+        stepWishStar(low, dt);
+    EXPECT_DOUBLE_EQ(low.santaState.wishStar->y, 198);
+    EXPECT_NE(low.santaState.wishStar->x, 400) << "it sways";
+    EXPECT_EQ(wishStarTopY(*world), std::max(175.0, 0.22 * 956));
 }
 
 TEST_F(WishStarTest, TheSleighSweepsTheStarUp)
 {
-    world->launchWishStar(500, 800);
+    launchWishStar(*world, 500, 800);
     stepWorld(1.9);
-    EXPECT_FALSE(world->santa);
+    EXPECT_FALSE(world->santaState.santa);
     stepWorld(0.2);
-    ASSERT_TRUE(world->santa);
-    EXPECT_TRUE(world->santa->catchingWish);
-    ASSERT_TRUE(world->wishStar);
-    EXPECT_TRUE(world->wishStar->santaSent);
+    ASSERT_TRUE(world->santaState.santa);
+    EXPECT_TRUE(world->santaState.santa->catchingWish);
+    ASSERT_TRUE(world->santaState.wishStar);
+    EXPECT_TRUE(world->santaState.wishStar->santaSent);
 
-    for (int i = 0; i < 60 * 5 && world->wishStar; ++i)
+    for (int i = 0; i < 60 * 5 && world->santaState.wishStar; ++i)
         world->step();
-    EXPECT_FALSE(world->wishStar);
-    EXPECT_EQ(world->wishesCaught, 1);
-    ASSERT_TRUE(world->santa) << "the sleigh flies on";
-    EXPECT_GE(world->santa->x - SantaLayout::giftHoldX, 480);
+    EXPECT_FALSE(world->santaState.wishStar);
+    EXPECT_EQ(world->santaState.wishesCaught, 1);
+    ASSERT_TRUE(world->santaState.santa) << "the sleigh flies on";
+    EXPECT_GE(world->santaState.santa->x - SantaLayout::giftHoldX, 480);
 }
 
 TEST_F(WishStarTest, TheStarWaitsForAnotherFlightAndTimesOutAfterThirtySeconds)
 {
-    world->santa = SantaFlight {}; // stands still: only a real flight step moves it
-    world->santa->x = 200;
+    world->santaState.santa = SantaFlight {}; // stands still: only a real flight step moves it
+    world->santaState.santa->x = 200;
     world->snowPlayMelts = true; // flights stand still, the star still runs
-    world->launchWishStar(500, 800);
+    launchWishStar(*world, 500, 800);
     stepWorld(29.9);
-    ASSERT_TRUE(world->wishStar);
-    EXPECT_FALSE(world->wishStar->santaSent);
+    ASSERT_TRUE(world->santaState.wishStar);
+    EXPECT_FALSE(world->santaState.wishStar->santaSent);
     stepWorld(0.2);
-    EXPECT_FALSE(world->wishStar);
-    EXPECT_EQ(world->wishesCaught, 1) << "a star that times out still counts";
+    EXPECT_FALSE(world->santaState.wishStar);
+    EXPECT_EQ(world->santaState.wishesCaught, 1) << "a star that times out still counts";
 }
 
 TEST_F(WishStarTest, ReduceMotionStopsTheSwayAndThinsTheBursts)
 {
     world->reduceMotion = true;
-    world->launchWishStar(500, 800);
-    EXPECT_EQ(world->goldSparkles.size(), 6u);
-    world->goldSparkles.clear();
+    launchWishStar(*world, 500, 800);
+    EXPECT_EQ(world->bellState.goldSparkles.size(), 6u);
+    world->bellState.goldSparkles.clear();
     for (int i = 0; i < 60; ++i)
-        world->stepWishStar(dt);
-    EXPECT_EQ(world->wishStar->x, 500);
+        stepWishStar(*world, dt);
+    EXPECT_EQ(world->santaState.wishStar->x, 500);
 
-    world->santa = SantaFlight {};
-    world->santa->catchingWish = true;
-    world->santa->x = 500 + SantaLayout::giftHoldX;
-    world->wishStar->santaSent = true;
-    world->stepWishStar(dt);
-    EXPECT_FALSE(world->wishStar);
-    EXPECT_EQ(world->goldSparkles.size(), 10u);
+    world->santaState.santa = SantaFlight {};
+    world->santaState.santa->catchingWish = true;
+    world->santaState.santa->x = 500 + SantaLayout::giftHoldX;
+    world->santaState.wishStar->santaSent = true;
+    stepWishStar(*world, dt);
+    EXPECT_FALSE(world->santaState.wishStar);
+    EXPECT_EQ(world->bellState.goldSparkles.size(), 10u);
 }
 
 TEST_F(WishStarTest, TheCornerStarAnswersThePointerOnlyWhenShown)
 {
-    world->bellsAnchor = Vec2 { 700, 40 };
+    world->bellState.bellsAnchor = Vec2 { 700, 40 };
     world->hasPointer = true;
     world->pointerX = 776 + 15;
     world->pointerY = 70 - 15;
-    EXPECT_FALSE(world->pointerOnCornerStar());
-    world->wishCornerStar = true;
-    EXPECT_TRUE(world->pointerOnCornerStar());
+    EXPECT_FALSE(pointerOnCornerStar(*world));
+    world->santaState.wishCornerStar = true;
+    EXPECT_TRUE(pointerOnCornerStar(*world));
     world->pointerX = 776 + 16;
-    EXPECT_FALSE(world->pointerOnCornerStar());
-    EXPECT_EQ(Simulation::cornerStarCenter({ 700, 40 }), (Vec2 { 776, 70 }));
+    EXPECT_FALSE(pointerOnCornerStar(*world));
+    EXPECT_EQ(cornerStarCenter({ 700, 40 }), (Vec2 { 776, 70 }));
 }
 
 TEST(WishCareTest, CarePhrasesMatchAcrossCaseApostrophesAndComposition)

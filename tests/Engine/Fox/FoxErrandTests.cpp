@@ -22,7 +22,7 @@ protected:
         world->amount = 0;
         world->setResidentFox(true);
         world->time = 100;
-        world->nextSnowPlayCheck = 1e9;
+        world->foxState.nextSnowPlayCheck = 1e9;
         Visitor v;
         v.x = 300;
         v.y = world->height;
@@ -30,15 +30,15 @@ protected:
         v.phase = Phase::sitting;
         v.timer = 60;
         v.lookTimer = 60;
-        world->visitor = v;
+        world->foxState.visitor = v;
     }
 
-    Visitor& fox() { return *world->visitor; }
+    Visitor& fox() { return *world->foxState.visitor; }
 
     ChristmasTree& plant(double x, double snow = 0)
     {
         ChristmasTree tree;
-        tree.id = world->nextTreeID++;
+        tree.id = world->treeState.nextTreeID++;
         tree.height = 260;
         tree.topper = ChristmasTree::Topper::star;
         tree.ornaments = ChristmasTree::Ornaments::baubles;
@@ -50,8 +50,8 @@ protected:
         tree.lastTouched = 0;
         tree.born = world->time;
         tree.snow = snow;
-        world->trees.push_back(tree);
-        return world->trees.back();
+        world->treeState.trees.push_back(tree);
+        return world->treeState.trees.back();
     }
 
     std::shared_ptr<Pile> addDock()
@@ -66,7 +66,7 @@ protected:
         const Phase before = fox().phase;
         for (int n = 1; n <= limit; ++n) {
             world->step();
-            if (!world->visitor || fox().phase != before)
+            if (!world->foxState.visitor || fox().phase != before)
                 return n;
         }
         return -1;
@@ -82,13 +82,13 @@ TEST_F(FoxErrands, ASnowyTreeIsChosenFirstEvenBesideAStar)
     snowy.lastTouched = 89;
     snowy.lastFoxShake = 54;
     plant(1000);
-    world->foxTreeVisit();
-    EXPECT_EQ(fox().treeID, world->trees[0].id);
+    foxTreeVisit(*world);
+    EXPECT_EQ(fox().treeID, world->treeState.trees[0].id);
     EXPECT_EQ(fox().treeErrand, Errand::snow);
     EXPECT_TRUE(fox().ownRounds);
     EXPECT_FALSE(fox().sent);
     EXPECT_EQ(fox().phase, Phase::walkingIn);
-    EXPECT_DOUBLE_EQ(world->nextFoxTreeVisit, 100 + 65);
+    EXPECT_DOUBLE_EQ(world->foxState.nextFoxTreeVisit, 100 + 65);
 }
 
 TEST_F(FoxErrands, TheEdgesOfQualifying)
@@ -96,17 +96,17 @@ TEST_F(FoxErrands, TheEdgesOfQualifying)
     ChristmasTree& tree = plant(600, 0.25);
     tree.ornaments = {};
     tree.topper.reset();
-    world->foxTreeVisit();
+    foxTreeVisit(*world);
     EXPECT_EQ(fox().treeErrand, Errand::snow); // exactly 0.25 is enough
 
     world = makeWorld(effect);
     SetUp();
     plant(600).lastTouched = 90; // untouched for exactly 10 s
-    world->foxTreeVisit();
+    foxTreeVisit(*world);
     EXPECT_FALSE(fox().treeID);
-    EXPECT_DOUBLE_EQ(world->nextFoxTreeVisit, 120); // tried again 20 s later
+    EXPECT_DOUBLE_EQ(world->foxState.nextFoxTreeVisit, 120); // tried again 20 s later
     world->time = 110;
-    world->foxTreeVisit();
+    foxTreeVisit(*world);
     EXPECT_FALSE(fox().treeID);
 }
 
@@ -116,7 +116,7 @@ TEST_F(FoxErrands, AStarTreeInFrontOfTheDockIsVisitedOnlyForItsBaubles)
     ChristmasTree& tree = plant(700);
     tree.surfaceID = dockWindowID;
     tree.y = 880;
-    world->foxTreeVisit();
+    foxTreeVisit(*world);
     EXPECT_EQ(fox().treeErrand, Errand::baubles);
 
     world = makeWorld(effect);
@@ -126,7 +126,7 @@ TEST_F(FoxErrands, AStarTreeInFrontOfTheDockIsVisitedOnlyForItsBaubles)
     bare.surfaceID = dockWindowID;
     bare.y = 880;
     bare.ornaments = {};
-    world->foxTreeVisit();
+    foxTreeVisit(*world);
     EXPECT_FALSE(fox().treeID);
 }
 
@@ -135,14 +135,14 @@ TEST_F(FoxErrands, AStarTreeWhoseBaublesTheDockHidesGetsTheStarErrandWithoutADra
     plant(700);
     world->dockBox = WindowRect { dockWindowID, 400, 0, 600, 956, true, false, false };
     effect->randomValue = 1; // a draw of (0, 1) would give 0.5: the baubles
-    world->foxTreeVisit();
+    foxTreeVisit(*world);
     EXPECT_EQ(fox().treeErrand, Errand::star);
 }
 
 TEST_F(FoxErrands, TheSnowErrandShakesTheTreeAndTheSnowComesDownInPulses)
 {
     plant(600, 0.3);
-    world->foxTreeVisit();
+    foxTreeVisit(*world);
     ASSERT_EQ(fox().treeErrand, Errand::snow);
     const double potHalf = TreeShape(260.0).potHalfWidth;
     EXPECT_EQ(fox().standSide, -1);
@@ -158,20 +158,20 @@ TEST_F(FoxErrands, TheSnowErrandShakesTheTreeAndTheSnowComesDownInPulses)
     EXPECT_EQ(fox().phase, Phase::celebrating);
     EXPECT_FALSE(fox().treeID);
     EXPECT_GT(fox().snowAmount, 0.55);
-    EXPECT_DOUBLE_EQ(world->trees[0].lastFoxShake, world->time);
+    EXPECT_DOUBLE_EQ(world->treeState.trees[0].lastFoxShake, world->time);
     for (int i = 0; i < 60; ++i)
         world->step();
-    EXPECT_NEAR(world->trees[0].snow, 0.15, 1e-9);
-    EXPECT_TRUE(world->treeCascades.empty());
+    EXPECT_NEAR(world->treeState.trees[0].snow, 0.15, 1e-9);
+    EXPECT_TRUE(world->treeState.treeCascades.empty());
 }
 
 TEST_F(FoxErrands, ATreeTheUserDragsWhileTheFoxSniffsEndsTheErrand)
 {
     plant(600);
-    world->foxTreeVisit();
+    foxTreeVisit(*world);
     stepsUntilPhaseChange();
     ASSERT_EQ(fox().phase, Phase::sniffing);
-    world->trees[0].lastTouched = world->time + 0.01;
+    world->treeState.trees[0].lastTouched = world->time + 0.01;
     world->step();
     EXPECT_FALSE(fox().treeID);
     EXPECT_EQ(fox().phase, Phase::sitting); // a resident fox stays
@@ -185,7 +185,7 @@ TEST_F(FoxErrands, AfterADockTreeTheFoxJumpsDown40PtAwayButNotNearTheScreenSide)
     ChristmasTree& tree = plant(700, 0.5);
     tree.surfaceID = dockWindowID;
     tree.y = dock->edgeY - 10;
-    world->foxTreeVisit();
+    foxTreeVisit(*world);
     ASSERT_EQ(fox().treeErrand, Errand::snow);
     stepsUntilPhaseChange();
     stepsUntilPhaseChange();
@@ -203,37 +203,38 @@ TEST_F(FoxErrands, AfterADockTreeTheFoxJumpsDown40PtAwayButNotNearTheScreenSide)
     Visitor nearSide;
     nearSide.x = 50;
     nearSide.direction = 1;
-    world->jumpBackDown(nearSide);
+    jumpBackDown(*world, nearSide);
     EXPECT_DOUBLE_EQ(nearSide.jumpTo.x, 30);
 }
 
 TEST_F(FoxErrands, TheStarErrandEndsWithTheStarCarriedOffAndPutBackWhenTheFoxLeaves)
 {
     plant(700);
-    world->visitor.reset();
+    world->foxState.visitor.reset();
     world->setResidentFox(false);
-    ASSERT_TRUE(world->sendFox());
+    ASSERT_TRUE(sendFox(*world));
     ASSERT_EQ(fox().treeErrand, Errand::star);
     int n = 0;
-    while (world->visitor && !fox().carryingStar && n < 3000) {
+    while (world->foxState.visitor && !fox().carryingStar && n < 3000) {
         world->step();
         ++n;
     }
-    ASSERT_TRUE(world->visitor);
-    EXPECT_FALSE(world->trees[0].topper);
+    ASSERT_TRUE(world->foxState.visitor);
+    EXPECT_FALSE(world->treeState.trees[0].topper);
     world->step();
     EXPECT_EQ(fox().phase, Phase::walkingOut);
     EXPECT_DOUBLE_EQ(fox().walkSpeed, 190);
     EXPECT_EQ(fox().art().name, FoxArt::PoseName::star);
-    const auto saved = world->savedTrees();
+    const auto saved = savedTrees(*world);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].topper, ChristmasTree::Topper::star); // saved with the star it will get back
-    while (world->visitor && n < 6000) {
+    while (world->foxState.visitor && n < 6000) {
         world->step();
         ++n;
     }
-    EXPECT_FALSE(world->visitor);
-    EXPECT_EQ(world->trees[0].topper, ChristmasTree::Topper::star); // no tree loses its star for good
+    EXPECT_FALSE(world->foxState.visitor);
+    EXPECT_EQ(
+        world->treeState.trees[0].topper, ChristmasTree::Topper::star); // no tree loses its star for good
 }
 
 TEST_F(FoxErrands, TheFoxWithTheStarRunsBackTheWayItCameUnlessTheDriftHasAGap)
@@ -249,12 +250,12 @@ TEST_F(FoxErrands, TheFoxWithTheStarRunsBackTheWayItCameUnlessTheDriftHasAGap)
         return v;
     };
     Visitor v = carrying();
-    world->stepTreeErrand(v, 1.0 / 60);
+    stepTreeErrand(*world, v, 1.0 / 60);
     EXPECT_EQ(v.phase, Phase::walkingOut);
     EXPECT_EQ(v.direction, -1);
     EXPECT_TRUE(v.leaving);
     world->ground->spans = { Span { 0, 400 }, Span { 420, 1470 } };
     v = carrying();
-    world->stepTreeErrand(v, 1.0 / 60);
+    stepTreeErrand(*world, v, 1.0 / 60);
     EXPECT_EQ(v.direction, 1); // the nearer side
 }

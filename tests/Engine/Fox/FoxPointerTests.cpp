@@ -12,7 +12,7 @@ using Phase = Visitor::Phase;
 // A fox at x 500 facing right on the ground snow, in the given phase.
 class FoxAndPointer : public ToyWorld {
 protected:
-    Visitor& fox() { return *world->visitor; }
+    Visitor& fox() { return *world->foxState.visitor; }
 
     void placeFox(Phase phase, bool resident = false)
     {
@@ -25,8 +25,8 @@ protected:
         v.resident = resident;
         v.timer = 30;
         v.lookTimer = 30;
-        world->visitor = v;
-        world->nextSnowPlayCheck = 1e9; // no checks interfere
+        world->foxState.visitor = v;
+        world->foxState.nextSnowPlayCheck = 1e9; // no checks interfere
     }
 
     Snowball ballAt(double x, double y, double vx, double radius = 8)
@@ -42,7 +42,10 @@ protected:
     }
 
     // Whether the last step brought a heart (one that rose only once).
-    bool newHeart() const { return !world->foxHearts.empty() && world->foxHearts.back().age < 0.02; }
+    bool newHeart() const
+    {
+        return !world->foxState.foxHearts.empty() && world->foxState.foxHearts.back().age < 0.02;
+    }
 
     // Steps until a heart comes; returns the steps taken.
     int stepsToNextHeart(int limit = 200)
@@ -62,23 +65,23 @@ TEST_F(FoxAndPointer, ThePointerBoxDependsOnThePhase)
 {
     const double h = world->height;
     placeFox(Phase::sitting);
-    EXPECT_TRUE(world->foxHit(525, h - 100)); // 25 pt in front, 100 pt up
-    EXPECT_TRUE(world->foxHit(500 + 28, h - 112));
-    EXPECT_FALSE(world->foxHit(500 + 29, h - 50));
-    EXPECT_FALSE(world->foxHit(500, h - 113));
+    EXPECT_TRUE(foxHit(*world, 525, h - 100)); // 25 pt in front, 100 pt up
+    EXPECT_TRUE(foxHit(*world, 500 + 28, h - 112));
+    EXPECT_FALSE(foxHit(*world, 500 + 29, h - 50));
+    EXPECT_FALSE(foxHit(*world, 500, h - 113));
     placeFox(Phase::wandering);
-    EXPECT_FALSE(world->foxHit(525, h - 100));
-    EXPECT_TRUE(world->foxHit(525, h - 90));
+    EXPECT_FALSE(foxHit(*world, 525, h - 100));
+    EXPECT_TRUE(foxHit(*world, 525, h - 90));
     fox().walkSpeed = 190;
-    EXPECT_FALSE(world->foxHit(525, h - 50)); // not while dashing away
+    EXPECT_FALSE(foxHit(*world, 525, h - 50)); // not while dashing away
     for (const Phase phase : { Phase::jumping, Phase::hitBySnow, Phase::catching }) {
         placeFox(phase);
-        EXPECT_FALSE(world->foxHit(500, h - 30));
+        EXPECT_FALSE(foxHit(*world, 500, h - 30));
     }
     placeFox(Phase::walkingOut);
-    EXPECT_TRUE(world->foxHit(500, h - 30));
+    EXPECT_TRUE(foxHit(*world, 500, h - 30));
     fox().leaving = true;
-    EXPECT_FALSE(world->foxHit(500, h - 30));
+    EXPECT_FALSE(foxHit(*world, 500, h - 30));
 }
 
 TEST_F(FoxAndPointer, AFoxBelowTheDockCannotBePettedThere)
@@ -86,9 +89,9 @@ TEST_F(FoxAndPointer, AFoxBelowTheDockCannotBePettedThere)
     const double h = world->height;
     placeFox(Phase::sitting);
     world->dockBox = WindowRect { dockWindowID, 450, h - 60, 400, 60, true, false, false };
-    EXPECT_FALSE(world->foxHit(500, h - 30));
-    EXPECT_TRUE(world->foxHit(500, h - 61));
-    world->petFox(500, h - 30);
+    EXPECT_FALSE(foxHit(*world, 500, h - 30));
+    EXPECT_TRUE(foxHit(*world, 500, h - 61));
+    petFox(*world, 500, h - 30);
     EXPECT_EQ(fox().phase, Phase::sitting);
 }
 
@@ -96,13 +99,13 @@ TEST_F(FoxAndPointer, HeartsComeEvery045SecondsWhileStroked)
 {
     placeFox(Phase::wandering);
     fox().targetID = 4;
-    world->petFox(520, world->height - 40);
+    petFox(*world, 520, world->height - 40);
     EXPECT_EQ(fox().phase, Phase::petted);
     EXPECT_FALSE(fox().targetID);
     EXPECT_EQ(fox().petSide, 1);
-    EXPECT_DOUBLE_EQ(world->lastPlayTime, world->time);
+    EXPECT_DOUBLE_EQ(world->foxState.lastPlayTime, world->time);
     EXPECT_NEAR(stepsToNextHeart(), 0.12 * 60, 1);
-    const FoxHeart heart = world->foxHearts.back();
+    const FoxHeart heart = world->foxState.foxHearts.back();
     EXPECT_NEAR(heart.y, world->height + 0.9 * (-744.0 / 7) - 42.0 / 60, 1e-9); // from a petted fox's box
     EXPECT_GE(heart.size, 11.25);
     EXPECT_LE(heart.size, 17.5);
@@ -118,10 +121,10 @@ TEST_F(FoxAndPointer, AShortPressKeepsTheFoxPettedAMinimumWithHeartsAtFirst)
 {
     placeFox(Phase::sitting, true);
     world->setResidentFox(true);
-    world->petFox(520, world->height - 40);
+    petFox(*world, 520, world->height - 40);
     for (int i = 0; i < 18; ++i)
         world->step(); // 0.3 s
-    world->endFoxPet();
+    endFoxPet(*world);
     EXPECT_NEAR(fox().timer, 1.2 + 2.5, 1e-9);
     EXPECT_FALSE(fox().petHeld);
     int lastHeart = 0;
@@ -136,40 +139,40 @@ TEST_F(FoxAndPointer, AShortPressKeepsTheFoxPettedAMinimumWithHeartsAtFirst)
     EXPECT_LE(lastHeart, 72);
     EXPECT_GT(lastHeart, 72 - 28);
     EXPECT_EQ(fox().phase, Phase::sitting); // a resident fox sits down afterwards
-    EXPECT_GE(world->nextFoxTreeVisit, world->time + 19.9);
+    EXPECT_GE(world->foxState.nextFoxTreeVisit, world->time + 19.9);
 }
 
 TEST_F(FoxAndPointer, RubbingBringsAHeartAtOnceAndHeartsAreCappedAt14)
 {
     placeFox(Phase::sitting);
-    world->petFox(520, world->height - 40);
+    petFox(*world, 520, world->height - 40);
     world->step();
     world->step();
-    world->petFox(565, world->height - 40); // 45 pt of rubbing
+    petFox(*world, 565, world->height - 40); // 45 pt of rubbing
     EXPECT_EQ(stepsToNextHeart(), 1);
     for (int i = 0; i < 40; ++i) {
-        world->petFox(i % 2 ? 520 : 570, world->height - 40);
+        petFox(*world, i % 2 ? 520 : 570, world->height - 40);
         world->step();
-        EXPECT_LE(world->foxHearts.size(), 14u);
+        EXPECT_LE(world->foxState.foxHearts.size(), 14u);
     }
-    EXPECT_EQ(world->foxHearts.size(), 14u);
-    for (std::size_t i = 1; i < world->foxHearts.size(); ++i)
-        EXPECT_GE(world->foxHearts[i - 1].age, world->foxHearts[i].age); // oldest first
+    EXPECT_EQ(world->foxState.foxHearts.size(), 14u);
+    for (std::size_t i = 1; i < world->foxState.foxHearts.size(); ++i)
+        EXPECT_GE(world->foxState.foxHearts[i - 1].age, world->foxState.foxHearts[i].age); // oldest first
 }
 
 TEST_F(FoxAndPointer, HeartsRiseStraightUpWithReducedMotion)
 {
     placeFox(Phase::sitting);
     world->reduceMotion = true;
-    world->petFox(520, world->height - 40);
+    petFox(*world, 520, world->height - 40);
     stepsToNextHeart();
-    const FoxHeart first = world->foxHearts[0];
+    const FoxHeart first = world->foxState.foxHearts[0];
     world->step();
-    EXPECT_DOUBLE_EQ(world->foxHearts[0].x, first.x);
-    EXPECT_NEAR(world->foxHearts[0].y, first.y - 42.0 / 60, 1e-9);
+    EXPECT_DOUBLE_EQ(world->foxState.foxHearts[0].x, first.x);
+    EXPECT_NEAR(world->foxState.foxHearts[0].y, first.y - 42.0 / 60, 1e-9);
     for (int i = 0; i < 84; ++i)
-        world->stepFoxHearts(1.0 / 60);
-    EXPECT_TRUE(world->foxHearts.empty() || world->foxHearts[0].age < 1.4);
+        stepFoxHearts(*world, 1.0 / 60);
+    EXPECT_TRUE(world->foxState.foxHearts.empty() || world->foxState.foxHearts[0].age < 1.4);
 }
 
 TEST_F(FoxAndPointer, ASnowballCrossingTheBodyBetweenStepsHits)
@@ -177,12 +180,12 @@ TEST_F(FoxAndPointer, ASnowballCrossingTheBodyBetweenStepsHits)
     placeFox(Phase::wandering);
     const double y = world->height - 40;
     const Snowball after = ballAt(620, y, 2000);
-    EXPECT_TRUE(world->ballHitsFox(after, Vec2 { 380, y })); // the middle sample is on the fox
-    EXPECT_FALSE(world->ballHitsFox(after, Vec2 { 600, y }));
-    EXPECT_TRUE(world->ballHitsFox(ballAt(500 - 44.57 - 7.9, y, 0), Vec2 { 400, y })); // within the radius
-    EXPECT_FALSE(world->ballHitsFox(ballAt(500, world->height - 85.72 - 8.1, 0), Vec2 { 500, 0 }));
+    EXPECT_TRUE(ballHitsFox(*world, after, Vec2 { 380, y })); // the middle sample is on the fox
+    EXPECT_FALSE(ballHitsFox(*world, after, Vec2 { 600, y }));
+    EXPECT_TRUE(ballHitsFox(*world, ballAt(500 - 44.57 - 7.9, y, 0), Vec2 { 400, y })); // within the radius
+    EXPECT_FALSE(ballHitsFox(*world, ballAt(500, world->height - 85.72 - 8.1, 0), Vec2 { 500, 0 }));
     fox().phase = Phase::jumping;
-    EXPECT_FALSE(world->ballHitsFox(after, Vec2 { 380, y }));
+    EXPECT_FALSE(ballHitsFox(*world, after, Vec2 { 380, y }));
 }
 
 TEST_F(FoxAndPointer, AHitFoxIsCoveredInSnowShakesAndRunsWithTheBall)
@@ -190,7 +193,7 @@ TEST_F(FoxAndPointer, AHitFoxIsCoveredInSnowShakesAndRunsWithTheBall)
     placeFox(Phase::wandering);
     fox().targetID = 3;
     const double before = snowOf(*world->ground);
-    world->foxHitByBall(ballAt(490, world->height - 50, 300, 10));
+    foxHitByBall(*world, ballAt(490, world->height - 50, 300, 10));
     EXPECT_EQ(fox().phase, Phase::hitBySnow);
     EXPECT_FALSE(fox().targetID);
     EXPECT_TRUE(fox().alert);
@@ -219,19 +222,19 @@ TEST_F(FoxAndPointer, FleeingFromSlowBallsAndResidentsWithAndWithoutRoom)
 {
     placeFox(Phase::sitting, true);
     world->setResidentFox(true);
-    world->foxHitByBall(ballAt(490, world->height - 50, 30));
+    foxHitByBall(*world, ballAt(490, world->height - 50, 30));
     EXPECT_EQ(fox().fleeDirection, -1); // toward the nearer side
     fox().phaseTime = 1.1;
-    world->stepHitBySnow(fox(), 1.0 / 60);
+    stepHitBySnow(*world, fox(), 1.0 / 60);
     EXPECT_EQ(fox().phase, Phase::wandering); // room to run: it stays
     EXPECT_DOUBLE_EQ(fox().goalX, 500 - 340);
     EXPECT_DOUBLE_EQ(fox().walkSpeed, 190);
 
     placeFox(Phase::sitting, true);
     fox().x = 300;
-    world->foxHitByBall(ballAt(290, world->height - 50, 0));
+    foxHitByBall(*world, ballAt(290, world->height - 50, 0));
     fox().phaseTime = 1.1;
-    world->stepHitBySnow(fox(), 1.0 / 60);
+    stepHitBySnow(*world, fox(), 1.0 / 60);
     EXPECT_EQ(fox().phase, Phase::walkingOut); // its goal would be off the screen
     EXPECT_TRUE(fox().leaving);
 }
@@ -283,28 +286,28 @@ TEST_F(FoxAndPointer, TheDockLeavingDropsItsSnowAndItsTrees)
     tree.x = 600;
     tree.behindDock = true;
     tree.surfaceID = dockWindowID;
-    world->trees.push_back(tree);
-    ASSERT_TRUE(world->hasDockPile());
-    world->releaseDockPile();
-    EXPECT_FALSE(world->hasDockPile());
+    world->treeState.trees.push_back(tree);
+    ASSERT_TRUE(hasDockPile(*world));
+    releaseDockPile(*world);
+    EXPECT_FALSE(hasDockPile(*world));
     EXPECT_FALSE(world->dockBox);
     ASSERT_EQ(effect->releasedShares.size(), 1u);
     EXPECT_EQ(effect->releasedShares[0], 1);
-    EXPECT_FALSE(world->trees[0].behindDock);
-    EXPECT_EQ(world->trees[0].surfaceID, groundWindowID);
-    EXPECT_DOUBLE_EQ(world->trees[0].offset, 600 - world->ground->originX);
+    EXPECT_FALSE(world->treeState.trees[0].behindDock);
+    EXPECT_EQ(world->treeState.trees[0].surfaceID, groundWindowID);
+    EXPECT_DOUBLE_EQ(world->treeState.trees[0].offset, 600 - world->ground->originX);
 }
 
 TEST_F(FoxAndPointer, TipSpots)
 {
-    EXPECT_FALSE(world->foxSpot());
+    EXPECT_FALSE(foxSpot(*world));
     placeFox(Phase::sitting);
-    const auto spot = world->foxSpot();
+    const auto spot = foxSpot(*world);
     ASSERT_TRUE(spot);
     EXPECT_NEAR(spot->y, world->height - 744.0 / 7, 1e-9);
     world->ground->heights()[100] = 30;
-    const auto deep = world->deepSnowSpot(20);
+    const auto deep = deepSnowSpot(*world, 20);
     ASSERT_TRUE(deep);
     EXPECT_DOUBLE_EQ(deep->x, world->ground->columnX(100));
-    EXPECT_FALSE(world->deepSnowSpot(31));
+    EXPECT_FALSE(deepSnowSpot(*world, 31));
 }

@@ -42,30 +42,30 @@ FoxRun runTenMinutes()
     Scenario scenario(def);
     scenario.start(2);
     Simulation& world = scenario.world();
-    world.treeRandom = TreeRandom::seeded(77);
-    world.selfBuildIdleSeconds = 30;
-    world.visitorDelaySeconds = 40;
+    world.treeState.treeRandom = TreeRandom::seeded(77);
+    world.foxState.selfBuildIdleSeconds = 30;
+    world.foxState.visitorDelaySeconds = 40;
     world.setResidentFox(true);
-    world.addTree();
-    world.addTree();
+    addTree(world);
+    addTree(world);
 
     FoxRun run;
     bool petting = false;
     for (int second = 0; second < 600; ++second) {
         const double t = second;
-        if (world.visitor) {
-            const Visitor fox = *world.visitor;
+        if (world.foxState.visitor) {
+            const Visitor fox = *world.foxState.visitor;
             ++run.foxSeconds;
             run.phasesSeen |= 1 << static_cast<int>(fox.phase);
             run.errands += fox.treeID ? 1 : 0;
             // Pointer play: stroke the fox now and then, dart at its head, throw a ball.
-            if (second % 37 == 5 && world.foxHit(fox.x + 10 * fox.direction, fox.y - 40)) {
-                world.petFox(fox.x + 10 * fox.direction, fox.y - 40);
+            if (second % 37 == 5 && foxHit(world, fox.x + 10 * fox.direction, fox.y - 40)) {
+                petFox(world, fox.x + 10 * fox.direction, fox.y - 40);
                 petting = true;
             } else if (petting) {
-                world.petFox(fox.x + 30 * std::sin(t), fox.y - 40);
+                petFox(world, fox.x + 30 * std::sin(t), fox.y - 40);
                 if (second % 37 == 8) {
-                    world.endFoxPet();
+                    endFoxPet(world);
                     petting = false;
                 }
             } else if (second % 53 == 20) {
@@ -74,9 +74,9 @@ FoxRun runTenMinutes()
                 world.pointerY = fox.y - 42;
                 world.pointerVX = -900;
                 world.pointerVY = 0;
-            } else if (second % 71 == 30 && world.balls.size() < 20) {
+            } else if (second % 71 == 30 && world.toys.balls.size() < 20) {
                 Snowball ball;
-                ball.id = world.nextBallID++;
+                ball.id = world.toys.nextBallID++;
                 ball.x = fox.x - 200;
                 ball.y = fox.y - 60;
                 ball.vx = 900;
@@ -85,39 +85,39 @@ FoxRun runTenMinutes()
                 ball.state = Snowball::State::flying;
                 ball.thrown = true;
                 ball.born = world.time;
-                world.balls.push_back(ball);
+                world.toys.balls.push_back(ball);
             } else {
                 world.hasPointer = false;
                 world.pointerVX = 0;
             }
         }
         scenario.run(1);
-        run.heartsSeen += static_cast<int>(world.foxHearts.size());
+        run.heartsSeen += static_cast<int>(world.foxState.foxHearts.size());
     }
-    run.snowmenBuilt = world.snowmenCompleted;
+    run.snowmenBuilt = world.toys.snowmenCompleted;
 
     Hasher h;
     h.add(stateHash(world));
-    if (world.visitor) {
-        const Visitor& fox = *world.visitor;
+    if (world.foxState.visitor) {
+        const Visitor& fox = *world.foxState.visitor;
         h.add(fox.x);
         h.add(fox.y);
         h.add(fox.walked);
         h.add(static_cast<std::uint64_t>(fox.phase));
     }
-    for (const ChristmasTree& tree : world.trees) {
+    for (const ChristmasTree& tree : world.treeState.trees) {
         h.add(tree.x);
         h.add(tree.snow);
         h.add(static_cast<std::uint64_t>(tree.missingBaubles.size()));
         h.add(static_cast<std::uint64_t>(tree.topper.has_value()));
     }
-    for (const Snowball& ball : world.balls) {
+    for (const Snowball& ball : world.toys.balls) {
         h.add(ball.x);
         h.add(ball.y);
         h.add(ball.radius);
     }
-    h.add(world.nextFoxTreeVisit);
-    h.add(static_cast<std::uint64_t>(world.snowmen.size()));
+    h.add(world.foxState.nextFoxTreeVisit);
+    h.add(static_cast<std::uint64_t>(world.toys.snowmen.size()));
     run.hash = h.h;
     return run;
 }

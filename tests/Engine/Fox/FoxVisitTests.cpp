@@ -12,7 +12,7 @@ using Phase = Visitor::Phase;
 
 class FoxVisits : public ToyWorld {
 protected:
-    Visitor& fox() { return *world->visitor; }
+    Visitor& fox() { return *world->foxState.visitor; }
 
     // Steps until the fox's phase changes or it is gone; returns the steps taken.
     int stepsUntilPhaseChange(int limit = 3000)
@@ -20,7 +20,7 @@ protected:
         const Phase before = fox().phase;
         for (int n = 1; n <= limit; ++n) {
             world->step();
-            if (!world->visitor || fox().phase != before)
+            if (!world->foxState.visitor || fox().phase != before)
                 return n;
         }
         return -1;
@@ -37,13 +37,13 @@ protected:
         const auto bottom = b.id;
         const auto middle = restOn(bottom, 18);
         const auto top = restOn(middle, 16);
-        return world->addSnowman(bottom, middle, top, false, true, x);
+        return addSnowman(*world, bottom, middle, top, false, true, x);
     }
 
     void shiftSnowman(std::uint32_t id, double dx)
     {
-        const Snowman s = *world->findSnowman(id);
-        for (Snowball& b : world->balls) {
+        const Snowman s = *findSnowman(*world, id);
+        for (Snowball& b : world->toys.balls) {
             if (s.contains(b.id)) {
                 b.x += dx;
                 b.offset += b.surfaceID ? dx : 0;
@@ -59,7 +59,7 @@ TEST_F(FoxVisits, ASnowmanVisitFromWalkInToSmashAndWalkOut)
     const auto id = standSnowman(400);
     world->time = 400; // left alone for more than 300 s
     world->step();
-    ASSERT_TRUE(world->visitor);
+    ASSERT_TRUE(world->foxState.visitor);
     EXPECT_EQ(fox().phase, Phase::walkingIn);
     EXPECT_EQ(fox().targetID, id);
     EXPECT_EQ(fox().x, -30); // comes in from the left
@@ -77,7 +77,7 @@ TEST_F(FoxVisits, ASnowmanVisitFromWalkInToSmashAndWalkOut)
     EXPECT_LT(fox().y, world->height); // in the air
     EXPECT_NEAR(stepsUntilPhaseChange() + 1, 27, 1);
     EXPECT_EQ(fox().phase, Phase::celebrating);
-    EXPECT_TRUE(world->snowmen.empty());
+    EXPECT_TRUE(world->toys.snowmen.empty());
     EXPECT_EQ(fox().y, world->height);
     EXPECT_GT(fox().lift(), -1);
 
@@ -86,7 +86,7 @@ TEST_F(FoxVisits, ASnowmanVisitFromWalkInToSmashAndWalkOut)
     EXPECT_EQ(fox().direction, 1); // snow all the way to the right: it keeps going
     EXPECT_FALSE(fox().targetID);
     EXPECT_NEAR(stepsUntilPhaseChange(), (1470 + 60 - 374.0) / 90 * 60, 2);
-    EXPECT_FALSE(world->visitor);
+    EXPECT_FALSE(world->foxState.visitor);
 }
 
 TEST_F(FoxVisits, TheFoxLeavesPrintsInTheGroundSnowAsItWalks)
@@ -109,41 +109,41 @@ TEST_F(FoxVisits, AFoxFlicksAtAWindowSnowmanAndTheThirdHitSmashesIt)
     const auto id = standOnWindow(500);
     world->time = 400;
     world->step();
-    ASSERT_TRUE(world->visitor);
+    ASSERT_TRUE(world->foxState.visitor);
     EXPECT_DOUBLE_EQ(fox().goalX, 540); // the first good spot toward the screen centre
     EXPECT_NEAR(stepsUntilPhaseChange(), 570.0 / 90 * 60, 1.5);
     ASSERT_EQ(fox().phase, Phase::flicking);
     EXPECT_EQ(fox().direction, -1);
 
     int steps = 0;
-    while (world->fightBalls.empty() && steps < 100) {
+    while (world->toys.fightBalls.empty() && steps < 100) {
         world->step();
         ++steps;
     }
     EXPECT_NEAR(steps, 30, 1); // the first flick at 0.5 s
-    const FightBall flick = world->fightBalls[0];
+    const FightBall flick = world->toys.fightBalls[0];
     EXPECT_TRUE(flick.fromFox);
     EXPECT_EQ(flick.targetID, id);
     EXPECT_GE(flick.flight, 0.5);
     EXPECT_LE(flick.flight, 1);
     // The throw falls under 900 pt/s² onto the middle ball after its flight time.
-    const Snowball& middle = *world->findBall(world->findSnowman(id)->middleID);
+    const Snowball& middle = *findBall(*world, findSnowman(*world, id)->middleID);
     EXPECT_NEAR(flick.x + flick.vx * flick.flight, middle.x, 1e-9);
     EXPECT_NEAR(flick.y + flick.vy * flick.flight + 450 * flick.flight * flick.flight, middle.y, 1e-9);
 
     FightBall landed = flick;
     landed.x = middle.x;
     landed.y = middle.y;
-    world->visitorFlickLanded(landed);
+    visitorFlickLanded(*world, landed);
     EXPECT_EQ(fox().hits, 1);
-    EXPECT_GE(world->findSnowman(id)->hopTime, 0); // it hops
+    EXPECT_GE(findSnowman(*world, id)->hopTime, 0); // it hops
     FightBall wide = landed;
     wide.x += middle.radius + 14;
-    world->visitorFlickLanded(wide);
+    visitorFlickLanded(*world, wide);
     EXPECT_EQ(fox().hits, 1);
-    world->visitorFlickLanded(landed);
-    world->visitorFlickLanded(landed);
-    EXPECT_TRUE(world->snowmen.empty());
+    visitorFlickLanded(*world, landed);
+    visitorFlickLanded(*world, landed);
+    EXPECT_TRUE(world->toys.snowmen.empty());
     EXPECT_EQ(fox().phase, Phase::celebrating);
 }
 
@@ -156,13 +156,13 @@ TEST_F(FoxVisits, AtMostSixFlicksEveryEightTenthsThenTheFoxGivesUp)
     ASSERT_EQ(fox().phase, Phase::flicking);
     std::vector<int> flickSteps;
     int n = 0;
-    while (world->visitor && fox().phase == Phase::flicking && n < 600) {
-        const std::size_t before = world->fightBalls.size();
+    while (world->foxState.visitor && fox().phase == Phase::flicking && n < 600) {
+        const std::size_t before = world->toys.fightBalls.size();
         world->step();
         ++n;
-        if (world->fightBalls.size() > before)
+        if (world->toys.fightBalls.size() > before)
             flickSteps.push_back(n);
-        world->fightBalls.clear(); // every flick misses
+        world->toys.fightBalls.clear(); // every flick misses
     }
     ASSERT_EQ(flickSteps.size(), 6u);
     for (std::size_t i = 1; i < flickSteps.size(); ++i)
@@ -202,22 +202,22 @@ TEST_F(FoxVisits, TheUserTouchingTheSnowmanOrTimedVisitsOffEndTheWalkIn)
     world->time = 400;
     world->step();
     world->step();
-    world->findSnowman(id)->lastTouched = world->time; // later than when the fox chose it
+    findSnowman(*world, id)->lastTouched = world->time; // later than when the fox chose it
     world->step();
     EXPECT_EQ(fox().phase, Phase::walkingOut);
 
-    world->visitor.reset();
-    world->findSnowman(id)->lastTouched = 0;
-    world->nextSnowPlayCheck = 0;
+    world->foxState.visitor.reset();
+    findSnowman(*world, id)->lastTouched = 0;
+    world->foxState.nextSnowPlayCheck = 0;
     world->step();
     ASSERT_EQ(fox().phase, Phase::walkingIn);
-    world->visitorDelaySeconds.reset();
+    world->foxState.visitorDelaySeconds.reset();
     world->step();
     EXPECT_EQ(fox().phase, Phase::walkingOut);
 
     // A sent fox goes on.
-    world->visitor.reset();
-    ASSERT_TRUE(world->sendFox());
+    world->foxState.visitor.reset();
+    ASSERT_TRUE(sendFox(*world));
     world->step();
     EXPECT_EQ(fox().phase, Phase::walkingIn);
     EXPECT_TRUE(fox().sent);
@@ -228,18 +228,18 @@ TEST_F(FoxVisits, TheSnowmanLeftAloneLongestIsVisitedTheFirstAmongEquals)
     const auto first = standSnowman(300);
     const auto second = standSnowman(900);
     world->time = 400;
-    auto target = world->pickVisitorTarget(false);
+    auto target = pickVisitorTarget(*world, false);
     ASSERT_TRUE(target);
     EXPECT_EQ(target->snowman.id, first);
-    world->findSnowman(first)->lastTouched = 1;
-    target = world->pickVisitorTarget(false);
+    findSnowman(*world, first)->lastTouched = 1;
+    target = pickVisitorTarget(*world, false);
     EXPECT_EQ(target->snowman.id, second);
-    world->findSnowman(second)->lastTouched = 200; // touched too recently
-    target = world->pickVisitorTarget(false);
+    findSnowman(*world, second)->lastTouched = 200; // touched too recently
+    target = pickVisitorTarget(*world, false);
     EXPECT_EQ(target->snowman.id, first);
-    EXPECT_TRUE(world->pickVisitorTarget(true));
+    EXPECT_TRUE(pickVisitorTarget(*world, true));
     world->time = 250;
-    EXPECT_FALSE(world->pickVisitorTarget(false));
+    EXPECT_FALSE(pickVisitorTarget(*world, false));
 }
 
 TEST_F(FoxVisits, ASpotBesideAWindowSnowmanAlternatesSidesFromTheCentre)
@@ -247,43 +247,43 @@ TEST_F(FoxVisits, ASpotBesideAWindowSnowmanAlternatesSidesFromTheCentre)
     Snowball ball;
     ball.x = 200;
     world->ground->spans.assign(1, Span { 0, 190 });
-    EXPECT_DOUBLE_EQ(*world->groundSpotBeside(ball), 200 - 48);
+    EXPECT_DOUBLE_EQ(*groundSpotBeside(*world, ball), 200 - 48);
     world->ground->spans.assign(1, Span { 0, 1470 });
-    EXPECT_DOUBLE_EQ(*world->groundSpotBeside(ball), 240);
+    EXPECT_DOUBLE_EQ(*groundSpotBeside(*world, ball), 240);
     ball.x = 1000;
-    EXPECT_DOUBLE_EQ(*world->groundSpotBeside(ball), 960);
+    EXPECT_DOUBLE_EQ(*groundSpotBeside(*world, ball), 960);
     world->ground->spans.assign(1, Span { 0, 100 });
-    EXPECT_FALSE(world->groundSpotBeside(ball));
+    EXPECT_FALSE(groundSpotBeside(*world, ball));
 }
 
 TEST_F(FoxVisits, SendFoxWithNothingToVisitBringsAFoxThatWandersAndLeaves)
 {
-    ASSERT_TRUE(world->sendFox());
-    ASSERT_TRUE(world->visitor);
+    ASSERT_TRUE(sendFox(*world));
+    ASSERT_TRUE(world->foxState.visitor);
     EXPECT_EQ(fox().phase, Phase::wandering);
     EXPECT_TRUE(fox().sent);
     EXPECT_FALSE(fox().resident);
     EXPECT_DOUBLE_EQ(*fox().stayUntil, 20); // 15 to 25 s
-    EXPECT_FALSE(world->sendFox()); // a visiting fox does not take the command
+    EXPECT_FALSE(sendFox(*world)); // a visiting fox does not take the command
 
-    world->visitor.reset();
-    world->plough = Plough {};
-    EXPECT_FALSE(world->sendFox());
-    world->plough.reset();
+    world->foxState.visitor.reset();
+    world->toys.plough = Plough {};
+    EXPECT_FALSE(sendFox(*world));
+    world->toys.plough.reset();
     world->ground->spans.clear();
-    EXPECT_FALSE(world->sendFox());
-    EXPECT_FALSE(world->visitor);
+    EXPECT_FALSE(sendFox(*world));
+    EXPECT_FALSE(world->foxState.visitor);
 }
 
 TEST_F(FoxVisits, ASentFoxWithNothingToDoWalksOutWhenItsStayEnds)
 {
-    ASSERT_TRUE(world->sendFox());
+    ASSERT_TRUE(sendFox(*world));
     int n = 0;
-    while (world->visitor && fox().phase != Phase::walkingOut && n < 3000) {
+    while (world->foxState.visitor && fox().phase != Phase::walkingOut && n < 3000) {
         world->step();
         ++n;
     }
-    ASSERT_TRUE(world->visitor);
+    ASSERT_TRUE(world->foxState.visitor);
     EXPECT_NEAR(n / 60.0, 20, 0.05);
     EXPECT_TRUE(fox().leaving);
 }
@@ -292,13 +292,13 @@ TEST_F(FoxVisits, AWanderingGoalWithASingleNarrowSpanIsItsCentre)
 {
     world->ground->spans.assign(1, Span { 100, 162.5 });
     effect->randomValue = 1.99;
-    EXPECT_DOUBLE_EQ(*world->visitorNextGoal(), 131.25);
+    EXPECT_DOUBLE_EQ(*visitorNextGoal(*world), 131.25);
     world->ground->spans.assign(1, Span { 100, 162 });
-    EXPECT_FALSE(world->visitorNextGoal());
+    EXPECT_FALSE(visitorNextGoal(*world));
     // Spans weigh by their own width: a draw past the first lands in the second.
     world->ground->spans = { Span { 0, 100 }, Span { 500, 1000 } };
     effect->randomValue = 0.5; // a quarter of the total weight 477
-    EXPECT_DOUBLE_EQ(*world->visitorNextGoal(), 500 + 31.25 + (477 * 0.25 - 38.5));
+    EXPECT_DOUBLE_EQ(*visitorNextGoal(*world), 500 + 31.25 + (477 * 0.25 - 38.5));
 }
 
 TEST_F(FoxVisits, SendingAwayKeepsTheDirectionOnlyWhileSnowGoesOnAhead)
@@ -307,22 +307,22 @@ TEST_F(FoxVisits, SendingAwayKeepsTheDirectionOnlyWhileSnowGoesOnAhead)
     v.x = 300;
     v.direction = 1;
     v.walkSpeed = 190;
-    world->sendVisitorAway(v, true);
+    sendVisitorAway(*world, v, true);
     EXPECT_EQ(v.direction, 1);
     EXPECT_EQ(v.walkSpeed, 90);
     world->ground->spans.assign(1, Span { 0, 800 });
     v.direction = 1;
-    world->sendVisitorAway(v, true);
+    sendVisitorAway(*world, v, true);
     EXPECT_EQ(v.direction, -1); // nearer the left side
     v.x = -5;
     v.direction = 1;
-    world->sendVisitorAway(v, false);
+    sendVisitorAway(*world, v, false);
     EXPECT_EQ(v.direction, 1);
 
     v.x = 300;
     v.leaving = true;
     v.walkSpeed = 190;
-    world->sendVisitorAway(v, false);
+    sendVisitorAway(*world, v, false);
     EXPECT_EQ(v.walkSpeed, 190);
 }
 
@@ -332,23 +332,23 @@ TEST_F(FoxVisits, AResidentFoxSentAwaySitsUnlessLeavingOrTheModeIsOff)
     v.resident = true;
     v.x = 500;
     world->setResidentFox(true);
-    world->sendVisitorAway(v, false);
+    sendVisitorAway(*world, v, false);
     EXPECT_EQ(v.phase, Phase::sitting);
     EXPECT_DOUBLE_EQ(v.timer, 4.5);
     v.leaving = true;
-    world->sendVisitorAway(v, false);
+    sendVisitorAway(*world, v, false);
     EXPECT_EQ(v.phase, Phase::walkingOut);
 }
 
 TEST_F(FoxVisits, TheResidentModeBringsAFoxAndSendsItHome)
 {
     world->time = 3;
-    world->nextSnowPlayCheck = 10;
+    world->foxState.nextSnowPlayCheck = 10;
     world->setResidentFox(true);
-    EXPECT_DOUBLE_EQ(world->nextSnowPlayCheck, 4);
-    while (!world->visitor && world->time < 5)
+    EXPECT_DOUBLE_EQ(world->foxState.nextSnowPlayCheck, 4);
+    while (!world->foxState.visitor && world->time < 5)
         world->step();
-    ASSERT_TRUE(world->visitor);
+    ASSERT_TRUE(world->foxState.visitor);
     EXPECT_TRUE(fox().resident);
     EXPECT_EQ(fox().phase, Phase::wandering);
     EXPECT_DOUBLE_EQ(fox().walkSpeed, 67.5);
@@ -372,10 +372,10 @@ TEST_F(FoxVisits, AJumpingOrHitResidentFoxTakesATargetFromTheCheckButNotTheComma
         v.phase = phase;
         v.x = 800;
         v.y = world->height;
-        world->visitor = v;
-        EXPECT_FALSE(world->sendFox());
+        world->foxState.visitor = v;
+        EXPECT_FALSE(sendFox(*world));
         world->time = 400;
-        world->checkVisitor();
+        checkVisitor(*world);
         EXPECT_EQ(fox().phase, Phase::walkingIn);
     }
 }
@@ -390,7 +390,7 @@ TEST_F(FoxVisits, TheFoxPouncesFromTheDockOntoASnowmanThereAndJumpsBackDown)
     b.offset = 600 - dock->originX;
     const auto bottom = b.id;
     const auto middle = restOn(bottom, 18);
-    world->addSnowman(bottom, middle, restOn(middle, 16), false, true, 600);
+    addSnowman(*world, bottom, middle, restOn(middle, 16), false, true, 600);
     world->time = 400;
     world->step();
     stepsUntilPhaseChange();
@@ -406,7 +406,7 @@ TEST_F(FoxVisits, TheFoxPouncesFromTheDockOntoASnowmanThereAndJumpsBackDown)
         ++n;
     }
     EXPECT_NEAR(n, 27, 1);
-    EXPECT_TRUE(world->snowmen.empty());
+    EXPECT_TRUE(world->toys.snowmen.empty());
     EXPECT_EQ(fox().phase, Phase::jumping); // down again, 40 pt on
     EXPECT_DOUBLE_EQ(fox().jumpTo.y, world->height);
     EXPECT_NEAR(fox().jumpTo.x, fox().jumpFrom.x + 40, 1e-9);

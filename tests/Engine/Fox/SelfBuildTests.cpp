@@ -17,24 +17,24 @@ protected:
         auto& h = world->ground->heights();
         for (int c = 100; c < 150; ++c)
             h[static_cast<std::size_t>(c)] = 20;
-        world->selfBuildChance = 0.6; // the scripted draw of (0, 1) is 0.5
+        world->foxState.selfBuildChance = 0.6; // the scripted draw of (0, 1) is 0.5
         world->time = 700;
     }
 
-    const SelfBuildRun& run() const { return *world->selfBuild; }
+    const SelfBuildRun& run() const { return *world->foxState.selfBuild; }
     const Snowball& ballOf(int i) const
     {
-        return *world->findBall(world->selfBuild->ballIDs[static_cast<std::size_t>(i)]);
+        return *findBall(*world, world->foxState.selfBuild->ballIDs[static_cast<std::size_t>(i)]);
     }
 
     // Steps until the run's stage, phase or presence changes; returns the steps taken.
     int stepsUntilChange(int limit = 400)
     {
-        const auto before = world->selfBuild;
+        const auto before = world->foxState.selfBuild;
         for (int n = 1; n <= limit; ++n) {
             world->step();
-            if (!world->selfBuild || world->selfBuild->stage != before->stage
-                || world->selfBuild->phase != before->phase)
+            if (!world->foxState.selfBuild || world->foxState.selfBuild->stage != before->stage
+                || world->foxState.selfBuild->phase != before->phase)
                 return n;
         }
         return -1;
@@ -45,13 +45,13 @@ protected:
 
 TEST_F(SelfBuild, TheDeepestStretchIsChosenAndTheBallComesFromTheRoomierSide)
 {
-    const auto spot = world->selfBuildSpot();
+    const auto spot = selfBuildSpot(*world);
     ASSERT_TRUE(spot);
     EXPECT_DOUBLE_EQ(spot->x, (100 + 25.5) * 4);
     EXPECT_EQ(spot->pile, world->ground.get());
 
     world->step(); // the first 5-second check
-    ASSERT_TRUE(world->selfBuild);
+    ASSERT_TRUE(world->foxState.selfBuild);
     EXPECT_EQ(run().surfaceID, groundWindowID);
     EXPECT_EQ(run().side, 1); // more room to the right of x 502
     EXPECT_DOUBLE_EQ(run().radii[0], 22.5);
@@ -70,7 +70,7 @@ TEST_F(SelfBuild, ASpotNearTheLeftEndSendsTheBallInFromTheRightWithinTheSpan)
     for (int c = 75; c < 125; ++c)
         h[static_cast<std::size_t>(c)] = 20;
     world->step();
-    ASSERT_TRUE(world->selfBuild);
+    ASSERT_TRUE(world->foxState.selfBuild);
     EXPECT_DOUBLE_EQ(run().spotX, 402);
     EXPECT_EQ(run().side, 1);
     // 402 + min(158 − 22.5, 160), kept 2 pt plus the radius inside the span.
@@ -81,7 +81,7 @@ TEST_F(SelfBuild, ASpotNearTheLeftEndSendsTheBallInFromTheRightWithinTheSpan)
 TEST_F(SelfBuild, ThreeBallsRollAndHopIntoASelfBuiltSnowmanWithTheirTimings)
 {
     world->step();
-    ASSERT_TRUE(world->selfBuild);
+    ASSERT_TRUE(world->foxState.selfBuild);
     EXPECT_NEAR(stepsUntilChange(), 132, 1); // the bottom ball rolls 2.2 s
     EXPECT_EQ(run().stage, 1);
     EXPECT_EQ(ballOf(0).state, Snowball::State::resting);
@@ -98,24 +98,24 @@ TEST_F(SelfBuild, ThreeBallsRollAndHopIntoASelfBuiltSnowmanWithTheirTimings)
     EXPECT_NEAR(stepsUntilChange(), 78, 1); // 1.3 s
     EXPECT_NEAR(stepsUntilChange(), 30, 1);
 
-    EXPECT_FALSE(world->selfBuild);
-    ASSERT_EQ(world->snowmen.size(), 1u);
-    const Snowman& snowman = world->snowmen[0];
+    EXPECT_FALSE(world->foxState.selfBuild);
+    ASSERT_EQ(world->toys.snowmen.size(), 1u);
+    const Snowman& snowman = world->toys.snowmen[0];
     EXPECT_TRUE(snowman.selfBuilt);
-    EXPECT_EQ(world->snowmenCompleted, 1);
-    const Snowball& bottom = *world->findBall(snowman.bottomID);
-    const Snowball& middle = *world->findBall(snowman.middleID);
-    const Snowball& top = *world->findBall(snowman.topID);
+    EXPECT_EQ(world->toys.snowmenCompleted, 1);
+    const Snowball& bottom = *findBall(*world, snowman.bottomID);
+    const Snowball& middle = *findBall(*world, snowman.middleID);
+    const Snowball& top = *findBall(*world, snowman.topID);
     EXPECT_NEAR(middle.radius / bottom.radius, 0.74, 1e-9);
     EXPECT_NEAR(top.radius / bottom.radius, 0.5476, 1e-9);
     EXPECT_EQ(top.onBallID, snowman.middleID);
     EXPECT_EQ(middle.onBallID, snowman.bottomID);
 
     // With a self-built snowman standing no other run starts.
-    world->lastPlayTime = -1000;
-    world->nextSnowPlayCheck = 0;
+    world->foxState.lastPlayTime = -1000;
+    world->foxState.nextSnowPlayCheck = 0;
     world->step();
-    EXPECT_FALSE(world->selfBuild);
+    EXPECT_FALSE(world->foxState.selfBuild);
 }
 
 TEST_F(SelfBuild, TheRollingBallGathersTheSnowItCrosses)
@@ -132,22 +132,22 @@ TEST_F(SelfBuild, GrabbingABallOfTheRunStopsItAndTheHeldBallsDrop)
     world->step();
     stepsUntilChange(); // the bottom ball rests, the middle one rolls in
     const Snowball bottom = ballOf(0);
-    ASSERT_TRUE(world->pickUpSnowball(bottom.x, bottom.y));
+    ASSERT_TRUE(pickUpSnowball(*world, bottom.x, bottom.y));
     const std::uint32_t middleID = run().ballIDs[1];
     world->step();
-    EXPECT_FALSE(world->selfBuild);
-    EXPECT_EQ(world->findBall(middleID)->state, Snowball::State::flying);
-    EXPECT_EQ(world->findBall(bottom.id)->state, Snowball::State::held); // still in the hand
+    EXPECT_FALSE(world->foxState.selfBuild);
+    EXPECT_EQ(findBall(*world, middleID)->state, Snowball::State::flying);
+    EXPECT_EQ(findBall(*world, bottom.id)->state, Snowball::State::held); // still in the hand
 }
 
 TEST_F(SelfBuild, SwitchingTheSettingOffCancelsAtTheNextStep)
 {
     world->step();
     const std::uint32_t id = run().ballIDs[0];
-    world->selfBuildSnowmen = false;
+    world->foxState.selfBuildSnowmen = false;
     world->step();
-    EXPECT_FALSE(world->selfBuild);
-    EXPECT_EQ(world->findBall(id)->state, Snowball::State::flying);
+    EXPECT_FALSE(world->foxState.selfBuild);
+    EXPECT_EQ(findBall(*world, id)->state, Snowball::State::flying);
 }
 
 TEST_F(SelfBuild, NoRunStartsWhenItsConditionsFail)
@@ -157,8 +157,8 @@ TEST_F(SelfBuild, NoRunStartsWhenItsConditionsFail)
         std::function<void()> spoil;
     };
     const Case cases[] = {
-        { "played recently", [this] { world->lastPlayTime = 200; } },
-        { "setting off", [this] { world->selfBuildSnowmen = false; } },
+        { "played recently", [this] { world->foxState.lastPlayTime = 200; } },
+        { "setting off", [this] { world->foxState.selfBuildSnowmen = false; } },
         { "too little snow",
             [this] {
                 for (double& v : world->ground->heights())
@@ -179,14 +179,14 @@ TEST_F(SelfBuild, NoRunStartsWhenItsConditionsFail)
                 for (int i = 0; i < 31; ++i)
                     addBall(40 + 40 * i, 100, 5, Snowball::State::melting);
             } },
-        { "chance", [this] { world->selfBuildChance = 0.5; } },
+        { "chance", [this] { world->foxState.selfBuildChance = 0.5; } },
     };
     for (const Case& c : cases) {
         TearDown();
         world = makeWorld(effect);
         SetUp();
         c.spoil();
-        world->maybeStartSelfBuild();
-        EXPECT_FALSE(world->selfBuild) << c.what;
+        maybeStartSelfBuild(*world);
+        EXPECT_FALSE(world->foxState.selfBuild) << c.what;
     }
 }

@@ -38,32 +38,32 @@ public:
         const double ground = w.height - 15;
 
         // Scoop, drag along the snow, fling it up at the window.
-        EXPECT_TRUE(w.scoopSnowball(200, ground + 2));
+        EXPECT_TRUE(scoopSnowball(w, 200, ground + 2));
         moveTo(200, ground + 2, 300, ground, 20);
         moveTo(300, ground, 420, ground - 150, 6);
-        w.releaseSnowball();
+        releaseSnowball(w);
         frames(60);
 
         // Three balls dropped one on another.
         dropBallAt(1200, 1100);
         dropBallAt(1200, 1060);
         dropBallAt(1200, 1020);
-        result_.snowmenMade = w.snowmenCompleted;
+        result_.snowmenMade = w.toys.snowmenCompleted;
         frames(30);
 
         // A throw from the side smashes it.
-        if (!w.snowmen.empty()) {
-            const Snowball* middle = w.findBall(w.snowmen[0].middleID);
+        if (!w.toys.snowmen.empty()) {
+            const Snowball* middle = findBall(w, w.toys.snowmen[0].middleID);
             const double y = middle ? middle->y : ground - 20;
-            EXPECT_TRUE(w.scoopSnowball(900, ground + 2));
+            EXPECT_TRUE(scoopSnowball(w, 900, ground + 2));
             moveTo(900, ground + 2, 1150, y, 8);
             moveTo(1150, y, 1174, y, 2);
-            w.releaseSnowball();
+            releaseSnowball(w);
         }
         frames(90);
 
-        result_.snowmenLeft = w.snowmen.size();
-        result_.ballsLeft = w.balls.size();
+        result_.snowmenLeft = w.toys.snowmen.size();
+        result_.ballsLeft = w.toys.balls.size();
         result_.hash = scenario::stateHash(w);
         return result_;
     }
@@ -80,7 +80,7 @@ private:
     {
         for (int i = 0; i < n; ++i) {
             run_.run(frame);
-            result_.mostSplats = std::max(result_.mostSplats, run_.world().splats.size());
+            result_.mostSplats = std::max(result_.mostSplats, run_.world().toys.splats.size());
         }
     }
 
@@ -99,17 +99,17 @@ private:
         Simulation& w = run_.world();
         const double ground = w.height - 15;
         double top = ground;
-        for (const Snowball& b : w.balls) {
+        for (const Snowball& b : w.toys.balls) {
             if (b.state != Snowball::State::melting && std::abs(b.x - x) < 20)
                 top = std::min(top, b.y - b.radius);
         }
-        EXPECT_TRUE(w.scoopSnowball(scoopX, ground + 2));
+        EXPECT_TRUE(scoopSnowball(w, scoopX, ground + 2));
         moveTo(scoopX, ground + 2, x, top - 30, 4);
         for (int i = 0; i < 6; ++i) { // still long enough for the release to measure no motion
             w.updatePointer(x, top - 30, false, frame);
             frames(1);
         }
-        w.releaseSnowball();
+        releaseSnowball(w);
         frames(90);
     }
 

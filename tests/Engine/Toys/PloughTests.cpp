@@ -28,9 +28,9 @@ protected:
     int drive(int n)
     {
         for (int i = 0; i < n; ++i) {
-            if (!world->plough)
+            if (!world->toys.plough)
                 return i;
-            world->stepPlough(dt);
+            stepPlough(*world, dt);
         }
         return n;
     }
@@ -40,8 +40,8 @@ protected:
 
 TEST_F(PloughWorld, StartsOffTheRightEdgeOnceAndClearsNothingUntilOnScreen)
 {
-    ASSERT_TRUE(world->startPlough());
-    const Plough p = *world->plough;
+    ASSERT_TRUE(startPlough(*world));
+    const Plough p = *world->toys.plough;
     EXPECT_EQ(p.leg, Plough::Leg::bottom);
     EXPECT_DOUBLE_EQ(p.x, world->width + 46);
     EXPECT_DOUBLE_EQ(p.bladeX(), world->width + 19);
@@ -50,30 +50,30 @@ TEST_F(PloughWorld, StartsOffTheRightEdgeOnceAndClearsNothingUntilOnScreen)
     EXPECT_DOUBLE_EQ(p.speed, 140);
     EXPECT_FALSE(p.airborne);
 
-    world->plough->collected = 5;
-    EXPECT_FALSE(world->startPlough());
-    EXPECT_DOUBLE_EQ(world->plough->collected, 5);
-    world->plough->collected = 0;
+    world->toys.plough->collected = 5;
+    EXPECT_FALSE(startPlough(*world));
+    EXPECT_DOUBLE_EQ(world->toys.plough->collected, 5);
+    world->toys.plough->collected = 0;
 
     // The scrape behind the blade first overlaps the ground's strip (ending at 1470) in the 9th step.
     drive(8);
-    EXPECT_EQ(world->plough->collected, 0);
+    EXPECT_EQ(world->toys.plough->collected, 0);
     drive(1);
-    EXPECT_GT(world->plough->collected, 0);
+    EXPECT_GT(world->toys.plough->collected, 0);
 }
 
 TEST_F(PloughWorld, WithoutADockTheTripEndsPastTheLeftEdgeWithTheGroundCleared)
 {
     fillGround(0.1);
     const double snow = snowOf(*world->ground);
-    ASSERT_TRUE(world->startPlough());
+    ASSERT_TRUE(startPlough(*world));
     // From width + 46 to below −85 at 140 pt/s: 1601 / (140/60) = 686.1 steps.
     EXPECT_EQ(drive(686), 686);
-    ASSERT_TRUE(world->plough);
-    EXPECT_EQ(world->plough->leg, Plough::Leg::bottom);
-    EXPECT_EQ(world->plough->collected, 0); // dumped at the edge
+    ASSERT_TRUE(world->toys.plough);
+    EXPECT_EQ(world->toys.plough->leg, Plough::Leg::bottom);
+    EXPECT_EQ(world->toys.plough->collected, 0); // dumped at the edge
     drive(1);
-    EXPECT_FALSE(world->plough);
+    EXPECT_FALSE(world->toys.plough);
     EXPECT_EQ(world->ground->totalSnow(), 0);
     // A quarter of the load is thrown off as spray; the scripted draw (0.5) never takes the spill chance.
     EXPECT_NEAR(effect->sprayed, 0.25 * snow, 1e-9);
@@ -82,9 +82,9 @@ TEST_F(PloughWorld, WithoutADockTheTripEndsPastTheLeftEdgeWithTheGroundCleared)
 
 TEST_F(PloughWorld, ABigLoadThrowsAtMostFortyPortionsOfEight)
 {
-    ASSERT_TRUE(world->startPlough());
+    ASSERT_TRUE(startPlough(*world));
     drive(1000);
-    EXPECT_FALSE(world->plough);
+    EXPECT_FALSE(world->toys.plough);
     EXPECT_NEAR(effect->sprayed, 320, 1e-9);
 }
 
@@ -92,7 +92,7 @@ TEST_F(PloughWorld, AHiddenDockPileEndsTheTripAtTheLeftEdge)
 {
     addDock();
     dock->spans.clear();
-    ASSERT_TRUE(world->startPlough());
+    ASSERT_TRUE(startPlough(*world));
     EXPECT_EQ(drive(800), 687);
     EXPECT_GT(dock->totalSnow(), 0);
 }
@@ -101,9 +101,9 @@ TEST_F(PloughWorld, NothingToClearMeansNoLoadNoSpillAndNoDump)
 {
     fillGround(0);
     effect->randomValue = 0; // every chance would be taken
-    ASSERT_TRUE(world->startPlough());
+    ASSERT_TRUE(startPlough(*world));
     drive(800);
-    EXPECT_FALSE(world->plough);
+    EXPECT_FALSE(world->toys.plough);
     EXPECT_EQ(effect->sprayed, 0);
     EXPECT_EQ(effect->spilled, 0);
 }
@@ -111,19 +111,19 @@ TEST_F(PloughWorld, NothingToClearMeansNoLoadNoSpillAndNoDump)
 TEST_F(PloughWorld, ALoadAboveSizeFourSpillsWhenTheChanceIsTaken)
 {
     effect->randomValue = 0.5; // draws 0.25, under 20 × dt
-    ASSERT_TRUE(world->startPlough());
+    ASSERT_TRUE(startPlough(*world));
     drive(100);
-    EXPECT_GT(world->plough->loadSize(), 4);
+    EXPECT_GT(world->toys.plough->loadSize(), 4);
     EXPECT_GT(effect->spilled, 0);
 }
 
 TEST_F(PloughWorld, TheTripGoesOverTheDockAndOutOnTime)
 {
     addDock();
-    ASSERT_TRUE(world->startPlough());
+    ASSERT_TRUE(startPlough(*world));
     drive(687);
-    ASSERT_TRUE(world->plough);
-    Plough p = *world->plough;
+    ASSERT_TRUE(world->toys.plough);
+    Plough p = *world->toys.plough;
     EXPECT_EQ(p.leg, Plough::Leg::dock);
     EXPECT_EQ(p.direction, 1);
     EXPECT_DOUBLE_EQ(p.x, dock->originX + 85);
@@ -132,59 +132,59 @@ TEST_F(PloughWorld, TheTripGoesOverTheDockAndOutOnTime)
 
     // It falls onto the Dock without moving sideways, then clears it from its left end to the blade.
     int fall = 0;
-    while (world->plough->airborne && fall < 100) {
-        EXPECT_DOUBLE_EQ(world->plough->x, dock->originX + 85);
-        world->stepPlough(dt);
+    while (world->toys.plough->airborne && fall < 100) {
+        EXPECT_DOUBLE_EQ(world->toys.plough->x, dock->originX + 85);
+        stepPlough(*world, dt);
         ++fall;
     }
     EXPECT_NEAR(fall, std::sqrt(2 * 60 / 1400.0) * 60, 1.5);
-    EXPECT_DOUBLE_EQ(world->plough->y, dock->edgeY);
-    for (int c = 0; c < dock->columnCount() && dock->columnX(c) <= world->plough->bladeX() - 3; ++c)
+    EXPECT_DOUBLE_EQ(world->toys.plough->y, dock->edgeY);
+    for (int c = 0; c < dock->columnCount() && dock->columnX(c) <= world->toys.plough->bladeX() - 3; ++c)
         EXPECT_EQ(dock->heights()[static_cast<std::size_t>(c)], 0) << c;
 
     // Off the Dock's right end it drops while driving on.
     int onDock = 0;
-    while (world->plough->leg == Plough::Leg::dock && onDock < 1000) {
-        world->stepPlough(dt);
+    while (world->toys.plough->leg == Plough::Leg::dock && onDock < 1000) {
+        stepPlough(*world, dt);
         ++onDock;
     }
     EXPECT_NEAR(onDock, (dock->innerWidth - 112) / (140 * dt), 1.5);
     EXPECT_EQ(dock->totalSnow(), 0);
-    p = *world->plough;
+    p = *world->toys.plough;
     EXPECT_EQ(p.leg, Plough::Leg::exit);
     EXPECT_TRUE(p.airborne);
-    world->stepPlough(dt);
-    EXPECT_NEAR(world->plough->x - p.x, 140 * dt, 1e-9);
+    stepPlough(*world, dt);
+    EXPECT_NEAR(world->toys.plough->x - p.x, 140 * dt, 1e-9);
 
     // Out past width + 85 on the ground.
-    const double left = world->width + 85 - world->plough->x;
+    const double left = world->width + 85 - world->toys.plough->x;
     const int out = drive(2000);
     EXPECT_NEAR(out, left / (140 * dt), 1.5);
-    EXPECT_FALSE(world->plough);
+    EXPECT_FALSE(world->toys.plough);
 }
 
 TEST_F(PloughWorld, TheLoadIsDumpedAsSprayAtBothEdges)
 {
     fillGround(0.1);
     addDock(400, 600, 0.2);
-    ASSERT_TRUE(world->startPlough());
+    ASSERT_TRUE(startPlough(*world));
     const double groundSnow = snowOf(*world->ground);
     const double dockSnow = snowOf(*dock);
     drive(687);
     EXPECT_NEAR(effect->sprayed, 0.25 * groundSnow, 1e-9);
     drive(5000);
-    EXPECT_FALSE(world->plough);
+    EXPECT_FALSE(world->toys.plough);
     EXPECT_NEAR(effect->sprayed, 0.25 * (groundSnow + dockSnow), 1e-9);
 }
 
 TEST_F(PloughWorld, ARestingBallAheadIsCaughtByTheHeapAndRollsOnAhead)
 {
     const auto ahead = restOnGround(700, 10);
-    ASSERT_TRUE(world->startPlough());
-    while (world->findBall(ahead)->state == Snowball::State::resting && world->plough)
-        world->stepPlough(dt);
-    const Snowball& ball = *world->findBall(ahead);
-    const Plough& p = *world->plough;
+    ASSERT_TRUE(startPlough(*world));
+    while (findBall(*world, ahead)->state == Snowball::State::resting && world->toys.plough)
+        stepPlough(*world, dt);
+    const Snowball& ball = *findBall(*world, ahead);
+    const Plough& p = *world->toys.plough;
     EXPECT_EQ(ball.state, Snowball::State::rolling);
     EXPECT_DOUBLE_EQ(ball.vx, -140);
     const double front = p.bladeX() - 0.7 * p.loadSize();
@@ -196,14 +196,14 @@ TEST_F(PloughWorld, ARestingBallAheadIsCaughtByTheHeapAndRollsOnAhead)
 TEST_F(PloughWorld, ASnowmanIsMovedToTheHeapFrontButDoesNotRoll)
 {
     const auto id = standSnowman(700);
-    const auto bottom = world->findSnowman(id)->bottomID;
-    ASSERT_TRUE(world->startPlough());
-    while (world->plough && world->plough->x > 760)
-        world->stepPlough(dt);
-    const Snowball& ball = *world->findBall(bottom);
+    const auto bottom = findSnowman(*world, id)->bottomID;
+    ASSERT_TRUE(startPlough(*world));
+    while (world->toys.plough && world->toys.plough->x > 760)
+        stepPlough(*world, dt);
+    const Snowball& ball = *findBall(*world, bottom);
     EXPECT_EQ(ball.state, Snowball::State::resting);
     EXPECT_LT(ball.x, 700);
-    const Plough& p = *world->plough;
+    const Plough& p = *world->toys.plough;
     EXPECT_DOUBLE_EQ(ball.x, p.bladeX() - 0.7 * p.loadSize() - 0.9 * 20);
 }
 
@@ -216,12 +216,12 @@ TEST_F(PloughWorld, BallsBehindThePloughOrOnOtherPilesStayPut)
     Plough p;
     p.x = 700;
     p.y = world->height;
-    world->plough = p;
+    world->toys.plough = p;
     const auto behind = restOnGround(710, 8);
-    world->stepPlough(dt);
-    EXPECT_DOUBLE_EQ(world->findBall(behind)->x, 710);
-    EXPECT_DOUBLE_EQ(world->findBall(dockBall)->x, 700);
-    EXPECT_EQ(world->findBall(behind)->state, Snowball::State::resting);
+    stepPlough(*world, dt);
+    EXPECT_DOUBLE_EQ(findBall(*world, behind)->x, 710);
+    EXPECT_DOUBLE_EQ(findBall(*world, dockBall)->x, 700);
+    EXPECT_EQ(findBall(*world, behind)->state, Snowball::State::resting);
 }
 
 TEST_F(PloughWorld, LandingOnTheDockPushesEveryBallTheHeapHasReached)
@@ -237,12 +237,12 @@ TEST_F(PloughWorld, LandingOnTheDockPushesEveryBallTheHeapHasReached)
     p.y = dock->edgeY - 1;
     p.vy = 100;
     p.airborne = true;
-    world->plough = p;
-    world->stepPlough(dt);
-    ASSERT_FALSE(world->plough->airborne);
-    const Plough& landed = *world->plough;
-    EXPECT_DOUBLE_EQ(world->findBall(id)->x, landed.bladeX() + 0.7 * landed.loadSize() + 0.9 * 8);
-    EXPECT_DOUBLE_EQ(world->findBall(id)->vx, 140);
+    world->toys.plough = p;
+    stepPlough(*world, dt);
+    ASSERT_FALSE(world->toys.plough->airborne);
+    const Plough& landed = *world->toys.plough;
+    EXPECT_DOUBLE_EQ(findBall(*world, id)->x, landed.bladeX() + 0.7 * landed.loadSize() + 0.9 * 8);
+    EXPECT_DOUBLE_EQ(findBall(*world, id)->vx, 140);
 }
 
 TEST(PloughShape, DerivedValuesForTheDrawing)
@@ -301,7 +301,7 @@ TEST_F(PloughWorld, StartingSendsAVisitingFoxOff)
         { false, Phase::petted, false, false },
     };
     for (const Row& row : rows) {
-        world->plough.reset();
+        world->toys.plough.reset();
         Visitor fox;
         fox.resident = row.resident;
         fox.phase = row.phase;
@@ -310,9 +310,9 @@ TEST_F(PloughWorld, StartingSendsAVisitingFoxOff)
         fox.phaseTime = 3;
         fox.y = 300;
         fox.direction = 1;
-        world->visitor = fox;
-        ASSERT_TRUE(world->startPlough());
-        const Visitor& v = *world->visitor;
+        world->foxState.visitor = fox;
+        ASSERT_TRUE(startPlough(*world));
+        const Visitor& v = *world->foxState.visitor;
         EXPECT_EQ(v.leaving, row.leaves) << static_cast<int>(row.phase);
         if (!row.walksOff) {
             EXPECT_EQ(v.phase, row.phase);

@@ -57,7 +57,7 @@ protected:
         const std::uint32_t bottom = b.id;
         const auto middle = restOn(bottom, 18);
         const auto top = restOn(middle, 16);
-        return world->addSnowman(bottom, middle, top, false, true, x);
+        return addSnowman(*world, bottom, middle, top, false, true, x);
     }
 
     static SavedSnowman saved(
@@ -68,7 +68,7 @@ protected:
 
     const Snowball& bottomOf(const Simulation& w, std::size_t i)
     {
-        return *w.findBall(w.snowmen[i].bottomID);
+        return *findBall(w, w.toys.snowmen[i].bottomID);
     }
 };
 
@@ -77,12 +77,12 @@ protected:
 TEST_F(SavedSnowmen, AWorldsSnowmenRoundTripThroughTheFile)
 {
     const auto onGround = standOn(groundWindowID, 300);
-    world->findSnowman(onGround)->hat = Snowman::Hat::topHat;
-    world->findSnowman(onGround)->facing = -1;
-    world->findSnowman(standOn(windowID, 700))->hat = Snowman::Hat::beanie;
-    world->findSnowman(standOn(dockWindowID, 1000))->hat = Snowman::Hat::noHat;
+    findSnowman(*world, onGround)->hat = Snowman::Hat::topHat;
+    findSnowman(*world, onGround)->facing = -1;
+    findSnowman(*world, standOn(windowID, 700))->hat = Snowman::Hat::beanie;
+    findSnowman(*world, standOn(dockWindowID, 1000))->hat = Snowman::Hat::noHat;
 
-    const std::vector<SavedSnowman> written = world->savedSnowmen();
+    const std::vector<SavedSnowman> written = savedSnowmen(*world);
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[0].place, Place::ground());
     EXPECT_EQ(written[0].facing, -1);
@@ -102,26 +102,26 @@ TEST_F(SavedSnowmen, AWorldsSnowmenRoundTripThroughTheFile)
     EXPECT_FALSE(result.needsBackup());
 
     other->time = 3;
-    EXPECT_EQ(other->restoreSnowmen(result.file.displays.at("display-1")), 3);
-    EXPECT_TRUE(other->unplacedSnowmen.empty());
-    EXPECT_EQ(other->savedSnowmen(), written);
+    EXPECT_EQ(restoreSnowmen(*other, result.file.displays.at("display-1")), 3);
+    EXPECT_TRUE(other->toys.unplacedSnowmen.empty());
+    EXPECT_EQ(savedSnowmen(*other), written);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(other->snowmen[i].age, Snowman::growTime); // grown at once
+        EXPECT_EQ(other->toys.snowmen[i].age, Snowman::growTime); // grown at once
         EXPECT_EQ(bottomOf(*other, i).y, bottomOf(*world, i).y);
         EXPECT_EQ(bottomOf(*other, i).born, 3);
     }
-    EXPECT_EQ(other->nextBallID, 10u);
+    EXPECT_EQ(other->toys.nextBallID, 10u);
 }
 
 TEST_F(SavedSnowmen, RadiiAreCutToTheLargestBallAndToTheBallBelow)
 {
-    ASSERT_EQ(world->restoreSnowmen(std::vector { saved(Place::ground(), 600, 600, { 60, 50, 10 }) }), 1);
-    const Snowman& s = world->snowmen[0];
-    EXPECT_EQ(world->findBall(s.bottomID)->radius, 42);
-    EXPECT_EQ(world->findBall(s.middleID)->radius, 42);
-    EXPECT_EQ(world->findBall(s.topID)->radius, 10);
-    EXPECT_EQ(world->findBall(s.topID)->onBallID, s.middleID);
-    EXPECT_EQ(world->findBall(s.middleID)->onBallID, s.bottomID);
+    ASSERT_EQ(restoreSnowmen(*world, std::vector { saved(Place::ground(), 600, 600, { 60, 50, 10 }) }), 1);
+    const Snowman& s = world->toys.snowmen[0];
+    EXPECT_EQ(findBall(*world, s.bottomID)->radius, 42);
+    EXPECT_EQ(findBall(*world, s.middleID)->radius, 42);
+    EXPECT_EQ(findBall(*world, s.topID)->radius, 10);
+    EXPECT_EQ(findBall(*world, s.topID)->onBallID, s.middleID);
+    EXPECT_EQ(findBall(*world, s.middleID)->onBallID, s.bottomID);
     EXPECT_EQ(s.facing, -1);
     EXPECT_EQ(s.hat, Snowman::Hat::topHat);
 }
@@ -135,11 +135,11 @@ TEST_F(SavedSnowmen, AWindowWhoseWidthChangedSendsItsSnowmanToTheGround)
     for (const Case c :
         { Case { 400.5, true }, Case { 399.5, true }, Case { 401, false }, Case { 390, false } }) {
         SCOPED_TRACE(c.savedWidth);
-        world->snowmen.clear();
-        world->balls.clear();
+        world->toys.snowmen.clear();
+        world->toys.balls.clear();
         SavedSnowman s = saved(Place::window(windowID), 700, 150);
         s.windowWidth = c.savedWidth;
-        ASSERT_EQ(world->restoreSnowmen(std::vector { s }), 1);
+        ASSERT_EQ(restoreSnowmen(*world, std::vector { s }), 1);
         const Snowball& bottom = bottomOf(*world, 0);
         if (c.onWindow) {
             EXPECT_EQ(bottom.surfaceID, windowID);
@@ -155,7 +155,7 @@ TEST_F(SavedSnowmen, AMissingPileSendsTheSnowmanToTheNearestFreeGroundSpot)
 {
     restOnGround(700, 10); // keeps 54 points clear around it
     const std::vector list { saved(Place::window(99), 700, 10), saved(Place::dock(), 100, 9999) };
-    ASSERT_EQ(world->restoreSnowmen(list), 2);
+    ASSERT_EQ(restoreSnowmen(*world, list), 2);
     EXPECT_EQ(bottomOf(*world, 0).x, 646);
     EXPECT_EQ(bottomOf(*world, 0).surfaceID, groundWindowID);
     EXPECT_EQ(bottomOf(*world, 1).x, 100); // the Dock offset lies beyond its snow
@@ -167,30 +167,30 @@ TEST_F(SavedSnowmen, WithoutBottomSnowASnowmanWithoutItsPileIsKeptForLater)
     world->bottomDrift = false;
     const std::vector list { saved(Place::window(99), 700, 10), saved(Place::dock(), 1000, 100),
         saved(Place::ground(), 300, 300) };
-    EXPECT_EQ(world->restoreSnowmen(list), 1); // the Dock's
-    EXPECT_EQ(world->unplacedSnowmen, (std::vector { list[0], list[2] }));
+    EXPECT_EQ(restoreSnowmen(*world, list), 1); // the Dock's
+    EXPECT_EQ(world->toys.unplacedSnowmen, (std::vector { list[0], list[2] }));
     // The next restore starts afresh.
     world->bottomDrift = true;
-    world->snowmen.clear();
-    EXPECT_EQ(world->restoreSnowmen(std::vector { list[0] }), 1);
-    EXPECT_TRUE(world->unplacedSnowmen.empty());
+    world->toys.snowmen.clear();
+    EXPECT_EQ(restoreSnowmen(*world, std::vector { list[0] }), 1);
+    EXPECT_TRUE(world->toys.unplacedSnowmen.empty());
 }
 
 TEST_F(SavedSnowmen, WhileNothingMayStandEverySavedSnowmanIsKept)
 {
     std::vector list { saved(Place::ground(), 300, 300), saved(Place::window(windowID), 700, 150),
         saved(Place::ground(), 300, 300, { 20, 18 }) };
-    world->unplacedSnowmen.push_back(list[0]);
+    world->toys.unplacedSnowmen.push_back(list[0]);
     world->setPiling(false);
-    EXPECT_EQ(world->restoreSnowmen(list), 0);
-    EXPECT_EQ(world->unplacedSnowmen, list);
-    EXPECT_TRUE(world->snowmen.empty());
+    EXPECT_EQ(restoreSnowmen(*world, list), 0);
+    EXPECT_EQ(world->toys.unplacedSnowmen, list);
+    EXPECT_TRUE(world->toys.snowmen.empty());
 
     world->setPiling(true);
     world->snowPlayMelts = true;
-    EXPECT_EQ(world->restoreSnowmen(list), 0);
-    EXPECT_EQ(world->unplacedSnowmen, list);
-    EXPECT_TRUE(world->balls.empty());
+    EXPECT_EQ(restoreSnowmen(*world, list), 0);
+    EXPECT_EQ(world->toys.unplacedSnowmen, list);
+    EXPECT_TRUE(world->toys.balls.empty());
 }
 
 TEST_F(SavedSnowmen, AtMostFiveStandAndTheRestWaits)
@@ -198,13 +198,13 @@ TEST_F(SavedSnowmen, AtMostFiveStandAndTheRestWaits)
     std::vector<SavedSnowman> seven;
     for (int i = 0; i < 7; ++i)
         seven.push_back(saved(Place::ground(), 100 + 150 * i, 0));
-    EXPECT_EQ(world->restoreSnowmen(seven), 5);
-    EXPECT_EQ(world->snowmen.size(), 5u);
-    EXPECT_EQ(world->unplacedSnowmen, std::vector(seven.begin() + 5, seven.end()))
+    EXPECT_EQ(restoreSnowmen(*world, seven), 5);
+    EXPECT_EQ(world->toys.snowmen.size(), 5u);
+    EXPECT_EQ(world->toys.unplacedSnowmen, std::vector(seven.begin() + 5, seven.end()))
         << "no room is no reason to lose them";
-    EXPECT_EQ(world->restoreSnowmen(seven), 0);
-    EXPECT_EQ(world->snowmen.size(), 5u);
-    EXPECT_EQ(world->unplacedSnowmen, seven);
+    EXPECT_EQ(restoreSnowmen(*world, seven), 0);
+    EXPECT_EQ(world->toys.snowmen.size(), 5u);
+    EXPECT_EQ(world->toys.unplacedSnowmen, seven);
 }
 
 TEST_F(SavedSnowmen, NonsenseIsSkippedWithoutATrace)
@@ -214,24 +214,24 @@ TEST_F(SavedSnowmen, NonsenseIsSkippedWithoutATrace)
         saved(Place::ground(), 300, 300, { 20, 18, 1 }), saved(Place::ground(), 300, 300, { 20, nan, 10 }),
         saved(Place::ground(), nan, 300),
         saved(Place::ground(), 300, std::numeric_limits<double>::infinity()) };
-    EXPECT_EQ(world->restoreSnowmen(list), 0);
-    EXPECT_TRUE(world->unplacedSnowmen.empty());
-    EXPECT_TRUE(world->balls.empty());
+    EXPECT_EQ(restoreSnowmen(*world, list), 0);
+    EXPECT_TRUE(world->toys.unplacedSnowmen.empty());
+    EXPECT_TRUE(world->toys.balls.empty());
 }
 
 TEST_F(SavedSnowmen, ASnowmanWalkingInIsSavedAtItsTargetAndComesBackThere)
 {
-    ASSERT_EQ(world->summonSnowmen(), 3);
+    ASSERT_EQ(summonSnowmen(*world), 3);
     steps(5);
-    const std::vector<SavedSnowman> written = world->savedSnowmen();
+    const std::vector<SavedSnowman> written = savedSnowmen(*world);
     ASSERT_EQ(written.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(written[i].place, Place::ground());
-        EXPECT_EQ(written[i].x, world->arrivals[i].toX);
+        EXPECT_EQ(written[i].x, world->toys.arrivals[i].toX);
     }
-    ASSERT_EQ(other->restoreSnowmen(written), 3);
+    ASSERT_EQ(restoreSnowmen(*other, written), 3);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(bottomOf(*other, i).x, world->arrivals[i].toX);
+        EXPECT_EQ(bottomOf(*other, i).x, world->toys.arrivals[i].toX);
         EXPECT_EQ(bottomOf(*other, i).state, Snowball::State::resting);
     }
 }
@@ -241,9 +241,10 @@ TEST_F(SavedSnowmen, AMeltingOrBrokenSnowmanIsNotSaved)
     const auto melting = standOn(groundWindowID, 300);
     const auto broken = standOn(groundWindowID, 600);
     standOn(groundWindowID, 900);
-    world->findBall(world->findSnowman(melting)->bottomID)->state = Snowball::State::melting;
-    std::erase_if(world->balls, [&](const Snowball& b) { return b.id == world->findSnowman(broken)->topID; });
-    const auto written = world->savedSnowmen();
+    findBall(*world, findSnowman(*world, melting)->bottomID)->state = Snowball::State::melting;
+    std::erase_if(
+        world->toys.balls, [&](const Snowball& b) { return b.id == findSnowman(*world, broken)->topID; });
+    const auto written = savedSnowmen(*world);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].x, 900);
 }

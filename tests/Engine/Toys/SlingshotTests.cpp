@@ -23,29 +23,29 @@ protected:
     // A standing slingshot on the ground at x.
     Slingshot& standAt(double x)
     {
-        EXPECT_TRUE(world->placeSlingshot(x));
-        world->slingshot->phase = Slingshot::Phase::standing;
-        return *world->slingshot;
+        EXPECT_TRUE(placeSlingshot(*world, x));
+        world->toys.slingshot->phase = Slingshot::Phase::standing;
+        return *world->toys.slingshot;
     }
 
     // A standing slingshot at x with a ball scooped into its pouch.
     Slingshot& loadedAt(double x)
     {
         standAt(x);
-        EXPECT_TRUE(world->grabSlingshotPouch());
-        return *world->slingshot;
+        EXPECT_TRUE(grabSlingshotPouch(*world));
+        return *world->toys.slingshot;
     }
 
-    Vec2 rest() const { return world->slingshot->restPoint(world->reduceMotion); }
-    Vec2 pouch() const { return world->slingshot->pouchPosition(world->reduceMotion); }
+    Vec2 rest() const { return world->toys.slingshot->restPoint(world->reduceMotion); }
+    Vec2 pouch() const { return world->toys.slingshot->pouchPosition(world->reduceMotion); }
 
     // Pulls the pouch to rest + (dx, dy).
-    bool pullBy(double dx, double dy) { return world->pullSlingshot(rest().x + dx, rest().y + dy); }
+    bool pullBy(double dx, double dy) { return pullSlingshot(*world, rest().x + dx, rest().y + dy); }
 
     void stepSling(int n)
     {
-        for (int i = 0; i < n && world->slingshot; ++i)
-            world->stepSlingshot(dt);
+        for (int i = 0; i < n && world->toys.slingshot; ++i)
+            stepSlingshot(*world, dt);
     }
 };
 
@@ -72,8 +72,8 @@ TEST_F(SlingshotWorld, PlacesBesideTheDockOrAtAFifthOfTheWidthWithinTheMargins)
         if (row.dock)
             world->dockBox = WindowRect { dockWindowID, 500, 900, 400, 56 };
         const int bursts = effect->burstFlakes;
-        ASSERT_TRUE(world->placeSlingshot(row.x));
-        const Slingshot& s = *world->slingshot;
+        ASSERT_TRUE(placeSlingshot(*world, row.x));
+        const Slingshot& s = *world->toys.slingshot;
         EXPECT_DOUBLE_EQ(s.x, row.expected);
         EXPECT_DOUBLE_EQ(s.y, footOnGround);
         EXPECT_EQ(s.surfaceID, groundWindowID);
@@ -83,10 +83,10 @@ TEST_F(SlingshotWorld, PlacesBesideTheDockOrAtAFifthOfTheWidthWithinTheMargins)
         EXPECT_EQ(effect->burstFlakes - bursts, 14);
     }
 
-    world->slingshotAllowed = false;
-    world->slingshot.reset();
-    EXPECT_FALSE(world->placeSlingshot(300));
-    EXPECT_FALSE(world->slingshot);
+    world->toys.slingshotAllowed = false;
+    world->toys.slingshot.reset();
+    EXPECT_FALSE(placeSlingshot(*world, 300));
+    EXPECT_FALSE(world->toys.slingshot);
 }
 
 TEST_F(SlingshotWorld, StandsOnTheHigherOfTheDockAndGroundSnowNeverOnAWindow)
@@ -97,22 +97,22 @@ TEST_F(SlingshotWorld, StandsOnTheHigherOfTheDockAndGroundSnowNeverOnAWindow)
     const auto window = addVisiblePile(*world, { 7, 600, 500, 300, 300 });
     for (double& h : window->heights())
         h = 5;
-    ASSERT_TRUE(world->placeSlingshot(700));
-    EXPECT_EQ(world->slingshot->surfaceID, dockWindowID);
-    EXPECT_DOUBLE_EQ(world->slingshot->y, 900); // top + 7 lies below the Dock's edge
-    EXPECT_DOUBLE_EQ(world->slingshot->offset, 700 - dock->originX);
+    ASSERT_TRUE(placeSlingshot(*world, 700));
+    EXPECT_EQ(world->toys.slingshot->surfaceID, dockWindowID);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->y, 900); // top + 7 lies below the Dock's edge
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->offset, 700 - dock->originX);
 
     // Left of the Dock only the ground qualifies; a bump within 8 points raises the foot.
     world->ground->heights()[static_cast<std::size_t>(*world->ground->column(100 + 6))] = 30;
-    ASSERT_TRUE(world->placeSlingshot(100));
-    EXPECT_EQ(world->slingshot->surfaceID, groundWindowID);
-    EXPECT_DOUBLE_EQ(world->slingshot->y, world->height - 30 + 7);
+    ASSERT_TRUE(placeSlingshot(*world, 100));
+    EXPECT_EQ(world->toys.slingshot->surfaceID, groundWindowID);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->y, world->height - 30 + 7);
 
     // Without any snow surface it stands at the bottom of the screen.
     world->visiblePiles.clear();
-    ASSERT_TRUE(world->placeSlingshot(100));
-    EXPECT_EQ(world->slingshot->surfaceID, groundWindowID);
-    EXPECT_DOUBLE_EQ(world->slingshot->y, world->height);
+    ASSERT_TRUE(placeSlingshot(*world, 100));
+    EXPECT_EQ(world->toys.slingshot->surfaceID, groundWindowID);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->y, world->height);
 }
 
 TEST(SlingshotShape, RisesWithAnOvershootAndSinksAway)
@@ -162,69 +162,69 @@ TEST(SlingshotShape, RisesWithAnOvershootAndSinksAway)
 
 TEST_F(SlingshotWorld, StandsUpAfterItsRiseAndSinksAwayWhenRemoved)
 {
-    ASSERT_TRUE(world->placeSlingshot(300));
+    ASSERT_TRUE(placeSlingshot(*world, 300));
     stepSling(26);
-    EXPECT_EQ(world->slingshot->phase, Slingshot::Phase::rising);
+    EXPECT_EQ(world->toys.slingshot->phase, Slingshot::Phase::rising);
     stepSling(2);
-    EXPECT_EQ(world->slingshot->phase, Slingshot::Phase::standing);
-    EXPECT_DOUBLE_EQ(world->slingshot->y, footOnGround);
+    EXPECT_EQ(world->toys.slingshot->phase, Slingshot::Phase::standing);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->y, footOnGround);
 
     const int bursts = effect->bursts;
-    world->removeSlingshot();
-    EXPECT_EQ(world->slingshot->phase, Slingshot::Phase::sinking);
+    removeSlingshot(*world);
+    EXPECT_EQ(world->toys.slingshot->phase, Slingshot::Phase::sinking);
     EXPECT_EQ(effect->bursts, bursts + 1);
-    world->removeSlingshot(); // already sinking: nothing more
+    removeSlingshot(*world); // already sinking: nothing more
     EXPECT_EQ(effect->bursts, bursts + 1);
     stepSling(20);
-    EXPECT_TRUE(world->slingshot);
+    EXPECT_TRUE(world->toys.slingshot);
     stepSling(2);
-    EXPECT_FALSE(world->slingshot);
+    EXPECT_FALSE(world->toys.slingshot);
 }
 
 TEST_F(SlingshotWorld, ThePouchScoopsHalfABallOfSnowAndAlwaysLoadsARadius15Ball)
 {
     standAt(300);
     const double before = snowOf(*world->ground);
-    ASSERT_TRUE(world->grabSlingshotPouch());
+    ASSERT_TRUE(grabSlingshotPouch(*world));
     EXPECT_NEAR(before - snowOf(*world->ground), 112.5 * std::numbers::pi, 1e-9);
-    ASSERT_EQ(world->balls.size(), 1u);
-    const Snowball& ball = world->balls[0];
-    EXPECT_EQ(world->slingshot->loadedBallID, ball.id);
+    ASSERT_EQ(world->toys.balls.size(), 1u);
+    const Snowball& ball = world->toys.balls[0];
+    EXPECT_EQ(world->toys.slingshot->loadedBallID, ball.id);
     EXPECT_DOUBLE_EQ(ball.radius, 15);
     EXPECT_EQ(ball.state, Snowball::State::held);
     EXPECT_FALSE(ball.byHand);
     EXPECT_EQ((Vec2 { ball.x, ball.y }), pouch());
-    EXPECT_FALSE(world->heldBallID);
+    EXPECT_FALSE(world->toys.heldBallID);
     // A loaded pouch takes no second ball.
-    EXPECT_FALSE(world->grabSlingshotPouch());
+    EXPECT_FALSE(grabSlingshotPouch(*world));
 
     fillGround(0);
     standAt(600);
-    ASSERT_TRUE(world->grabSlingshotPouch());
-    EXPECT_DOUBLE_EQ(world->findBall(*world->slingshot->loadedBallID)->radius, 15);
+    ASSERT_TRUE(grabSlingshotPouch(*world));
+    EXPECT_DOUBLE_EQ(findBall(*world, *world->toys.slingshot->loadedBallID)->radius, 15);
 
     // Only a standing slingshot on a surface loads.
-    ASSERT_TRUE(world->placeSlingshot(900));
-    EXPECT_FALSE(world->grabSlingshotPouch());
+    ASSERT_TRUE(placeSlingshot(*world, 900));
+    EXPECT_FALSE(grabSlingshotPouch(*world));
 }
 
 TEST_F(SlingshotWorld, APullIsCutTo120AndAShortOneShowsNoArcAndOnlyCancels)
 {
     loadedAt(500);
     ASSERT_TRUE(pullBy(-160, 120)); // 200 points
-    EXPECT_NEAR(std::hypot(world->slingshot->pull->x, world->slingshot->pull->y), 120, 1e-9);
-    EXPECT_NEAR(world->slingshot->pull->x, -96, 1e-9);
-    EXPECT_FALSE(world->slingshotArc.empty());
+    EXPECT_NEAR(std::hypot(world->toys.slingshot->pull->x, world->toys.slingshot->pull->y), 120, 1e-9);
+    EXPECT_NEAR(world->toys.slingshot->pull->x, -96, 1e-9);
+    EXPECT_FALSE(world->toys.slingshotArc.empty());
 
     ASSERT_TRUE(pullBy(-6, 8)); // 10 points
-    EXPECT_TRUE(world->slingshotArc.empty());
-    EXPECT_FALSE(world->releaseSlingshot());
-    EXPECT_FALSE(world->slingshot->pull);
-    EXPECT_TRUE(world->slingshot->loadedBallID);
-    EXPECT_EQ(world->slingshotShots, 0);
+    EXPECT_TRUE(world->toys.slingshotArc.empty());
+    EXPECT_FALSE(releaseSlingshot(*world));
+    EXPECT_FALSE(world->toys.slingshot->pull);
+    EXPECT_TRUE(world->toys.slingshot->loadedBallID);
+    EXPECT_EQ(world->toys.slingshotShots, 0);
 
     // Without a pull a release does nothing; without a ball no pull starts.
-    EXPECT_FALSE(world->releaseSlingshot());
+    EXPECT_FALSE(releaseSlingshot(*world));
     standAt(800);
     EXPECT_FALSE(pullBy(-50, 0));
 }
@@ -236,12 +236,12 @@ TEST_F(SlingshotWorld, ReleaseFiresAgainstThePullAtASpeedByItsLength)
     };
     for (const Row row : { Row { -120, 0, 2400 }, Row { -36, 48, 1200 }, Row { 0, 200, 2400 } }) {
         loadedAt(500);
-        const auto id = *world->slingshot->loadedBallID;
+        const auto id = *world->toys.slingshot->loadedBallID;
         ASSERT_TRUE(pullBy(row.dx, row.dy));
         const Vec2 from = pouch();
-        const int shots = world->slingshotShots;
-        ASSERT_TRUE(world->releaseSlingshot());
-        const Snowball& ball = *world->findBall(id);
+        const int shots = world->toys.slingshotShots;
+        ASSERT_TRUE(releaseSlingshot(*world));
+        const Snowball& ball = *findBall(*world, id);
         EXPECT_EQ(ball.state, Snowball::State::flying);
         EXPECT_TRUE(ball.thrown);
         EXPECT_TRUE(ball.fromSlingshot);
@@ -250,31 +250,31 @@ TEST_F(SlingshotWorld, ReleaseFiresAgainstThePullAtASpeedByItsLength)
         const double pulled = std::hypot(row.dx, row.dy);
         EXPECT_NEAR(ball.vx, -row.dx / pulled * row.speed, 1e-9);
         EXPECT_NEAR(ball.vy, -row.dy / pulled * row.speed, 1e-9);
-        EXPECT_EQ(world->slingshotShots, shots + 1);
+        EXPECT_EQ(world->toys.slingshotShots, shots + 1);
 
-        const Slingshot& s = *world->slingshot;
+        const Slingshot& s = *world->toys.slingshot;
         EXPECT_FALSE(s.loadedBallID);
         EXPECT_FALSE(s.pull);
-        EXPECT_TRUE(world->slingshotArc.empty());
+        EXPECT_TRUE(world->toys.slingshotArc.empty());
         EXPECT_EQ(s.wobbleTime, 0);
         EXPECT_NEAR(s.wobbleAmount, std::min(0.12 * std::min(pulled, 120.0), 14.0), 1e-9);
-        EXPECT_EQ(world->lastPlayTime, world->time);
+        EXPECT_EQ(world->foxState.lastPlayTime, world->time);
     }
-    EXPECT_EQ(world->shotsSinceBellsCame, 0);
-    world->bells = JingleBells {};
+    EXPECT_EQ(world->bellState.shotsSinceBellsCame, 0);
+    world->bellState.bells = JingleBells {};
     loadedAt(500);
     pullBy(-100, 0);
-    ASSERT_TRUE(world->releaseSlingshot());
-    EXPECT_EQ(world->shotsSinceBellsCame, 1);
-    EXPECT_EQ(world->slingshotShots, 4);
+    ASSERT_TRUE(releaseSlingshot(*world));
+    EXPECT_EQ(world->bellState.shotsSinceBellsCame, 1);
+    EXPECT_EQ(world->toys.slingshotShots, 4);
 }
 
 TEST_F(SlingshotWorld, TheArcMarksTheFlightEvery28PointsOfPath)
 {
     loadedAt(300);
-    const auto id = *world->slingshot->loadedBallID;
+    const auto id = *world->toys.slingshot->loadedBallID;
     ASSERT_TRUE(pullBy(-90, 60));
-    const std::vector<Vec2> arc = world->slingshotArc;
+    const std::vector<Vec2> arc = world->toys.slingshotArc;
     ASSERT_GT(arc.size(), 5u);
     EXPECT_LE(arc.size(), 72u);
     EXPECT_NEAR(distance(arc[0], pouch()), 28, 12);
@@ -284,11 +284,11 @@ TEST_F(SlingshotWorld, TheArcMarksTheFlightEvery28PointsOfPath)
     }
 
     // The fired ball flies through the marks while in the air.
-    ASSERT_TRUE(world->releaseSlingshot());
+    ASSERT_TRUE(releaseSlingshot(*world));
     std::size_t next = 0;
     for (int i = 0; i < 72 && next < arc.size(); ++i) {
-        world->stepSnowballs(dt);
-        const Snowball* ball = world->findBall(id);
+        stepSnowballs(*world, dt);
+        const Snowball* ball = findBall(*world, id);
         if (!ball || ball->state != Snowball::State::flying)
             break;
         if (distance({ ball->x, ball->y }, arc[next]) < 1e-6)
@@ -301,94 +301,94 @@ TEST_F(SlingshotWorld, AnArcStopsAtTheScreenAndHoldsAtMost72Points)
 {
     loadedAt(1400);
     ASSERT_TRUE(pullBy(120, 0)); // fired left across the screen at full speed
-    EXPECT_LE(world->slingshotArc.size(), 72u);
-    for (const Vec2 p : world->slingshotArc) {
+    EXPECT_LE(world->toys.slingshotArc.size(), 72u);
+    for (const Vec2 p : world->toys.slingshotArc) {
         EXPECT_GE(p.x, 0);
         EXPECT_LE(p.y, world->height);
     }
     loadedAt(1400);
     ASSERT_TRUE(pullBy(0, 120)); // straight up: every step but the slowest marks a point
-    EXPECT_GT(world->slingshotArc.size(), 30u);
-    EXPECT_LE(world->slingshotArc.size(), 72u);
+    EXPECT_GT(world->toys.slingshotArc.size(), 30u);
+    EXPECT_LE(world->toys.slingshotArc.size(), 72u);
 }
 
 TEST_F(SlingshotWorld, ABallLetGoOverThePouchLoadsIt)
 {
     standAt(500);
-    ASSERT_TRUE(world->scoopSnowball(900, groundTop() + 2));
-    const auto id = *world->heldBallID;
-    Snowball& ball = *world->findBall(id);
+    ASSERT_TRUE(scoopSnowball(*world, 900, groundTop() + 2));
+    const auto id = *world->toys.heldBallID;
+    Snowball& ball = *findBall(*world, id);
     ball.x = pouch().x + 20;
     ball.y = pouch().y + 5;
-    world->releaseSnowball();
-    EXPECT_EQ(world->slingshot->loadedBallID, id);
-    EXPECT_EQ(world->findBall(id)->state, Snowball::State::held);
-    EXPECT_EQ((Vec2 { world->findBall(id)->x, world->findBall(id)->y }), pouch());
+    releaseSnowball(*world);
+    EXPECT_EQ(world->toys.slingshot->loadedBallID, id);
+    EXPECT_EQ(findBall(*world, id)->state, Snowball::State::held);
+    EXPECT_EQ((Vec2 { findBall(*world, id)->x, findBall(*world, id)->y }), pouch());
 
     // Far from the pouch a released ball just drops.
-    world->slingshot->loadedBallID.reset();
-    ASSERT_TRUE(world->scoopSnowball(1200, groundTop() + 2));
-    const auto far = *world->heldBallID;
-    world->releaseSnowball();
-    EXPECT_EQ(world->findBall(far)->state, Snowball::State::flying);
-    EXPECT_FALSE(world->slingshot->loadedBallID);
+    world->toys.slingshot->loadedBallID.reset();
+    ASSERT_TRUE(scoopSnowball(*world, 1200, groundTop() + 2));
+    const auto far = *world->toys.heldBallID;
+    releaseSnowball(*world);
+    EXPECT_EQ(findBall(*world, far)->state, Snowball::State::flying);
+    EXPECT_FALSE(world->toys.slingshot->loadedBallID);
 }
 
 TEST_F(SlingshotWorld, FindsThePouchAndTheFrameUnderThePointer)
 {
-    using Part = Simulation::SlingshotPart;
+    using Part = SlingshotPart;
     Slingshot& s = standAt(500);
     const Vec2 p = pouch();
-    EXPECT_EQ(world->slingshotPart(p.x + 23, p.y), Part::pouch);
-    EXPECT_EQ(world->slingshotPart(s.x + 1, s.y - 50), Part::frame); // on the stem
-    EXPECT_EQ(world->slingshotPart(s.x + 15, s.y - 50), Part::frame);
-    EXPECT_EQ(world->slingshotPart(s.x - 27, s.y - 126), Part::frame); // the left arm's tip
-    EXPECT_EQ(world->slingshotPart(s.x + 30, s.y - 50), std::nullopt);
-    EXPECT_EQ(world->slingshotPart(s.x, s.y + 3), std::nullopt); // below the foot
-    EXPECT_EQ(world->slingshotPart(s.x + 200, s.y - 50), std::nullopt);
+    EXPECT_EQ(slingshotPart(*world, p.x + 23, p.y), Part::pouch);
+    EXPECT_EQ(slingshotPart(*world, s.x + 1, s.y - 50), Part::frame); // on the stem
+    EXPECT_EQ(slingshotPart(*world, s.x + 15, s.y - 50), Part::frame);
+    EXPECT_EQ(slingshotPart(*world, s.x - 27, s.y - 126), Part::frame); // the left arm's tip
+    EXPECT_EQ(slingshotPart(*world, s.x + 30, s.y - 50), std::nullopt);
+    EXPECT_EQ(slingshotPart(*world, s.x, s.y + 3), std::nullopt); // below the foot
+    EXPECT_EQ(slingshotPart(*world, s.x + 200, s.y - 50), std::nullopt);
 
     // A loaded ball widens the pouch.
-    ASSERT_TRUE(world->grabSlingshotPouch());
-    EXPECT_EQ(world->slingshotPart(p.x + 32, p.y), Part::pouch);
+    ASSERT_TRUE(grabSlingshotPouch(*world));
+    EXPECT_EQ(slingshotPart(*world, p.x + 32, p.y), Part::pouch);
 
     s.hidden = true;
-    EXPECT_EQ(world->slingshotPart(p.x, p.y), std::nullopt);
+    EXPECT_EQ(slingshotPart(*world, p.x, p.y), std::nullopt);
     s.hidden = false;
     s.phase = Slingshot::Phase::rising;
-    EXPECT_EQ(world->slingshotPart(p.x, p.y), std::nullopt);
+    EXPECT_EQ(slingshotPart(*world, p.x, p.y), std::nullopt);
     s.phase = Slingshot::Phase::standing;
-    world->slingshotAllowed = false;
-    EXPECT_EQ(world->slingshotPart(p.x, p.y), std::nullopt);
+    world->toys.slingshotAllowed = false;
+    EXPECT_EQ(slingshotPart(*world, p.x, p.y), std::nullopt);
 }
 
 TEST_F(SlingshotWorld, CarriedAndDroppedInTheAirItFallsAtUpTo1400AndLandsWithAPuff)
 {
     Slingshot& s = standAt(500);
-    world->grabSlingshot(505, s.y - 60);
+    grabSlingshot(*world, 505, s.y - 60);
     EXPECT_TRUE(s.carried);
     EXPECT_FALSE(s.surfaceID);
     EXPECT_EQ(s.grab, (Vec2 { -5, 60 }));
-    world->carrySlingshot(1460, -500); // clamped to the margins and under the menu-bar band
+    carrySlingshot(*world, 1460, -500); // clamped to the margins and under the menu-bar band
     EXPECT_DOUBLE_EQ(s.x, 1427);
     EXPECT_DOUBLE_EQ(s.y, 25 + 40);
-    world->carrySlingshot(805, 240);
+    carrySlingshot(*world, 805, 240);
     EXPECT_DOUBLE_EQ(s.x, 800);
     EXPECT_DOUBLE_EQ(s.y, 300);
 
     const int bursts = effect->burstFlakes;
-    world->dropSlingshot();
-    EXPECT_FALSE(world->slingshot->carried);
-    EXPECT_FALSE(world->slingshot->surfaceID);
+    dropSlingshot(*world);
+    EXPECT_FALSE(world->toys.slingshot->carried);
+    EXPECT_FALSE(world->toys.slingshot->surfaceID);
     EXPECT_EQ(effect->burstFlakes, bursts);
     double fastest = 0;
-    for (int i = 0; i < 120 && !world->slingshot->surfaceID; ++i) {
-        world->stepSlingshot(dt);
-        fastest = std::max(fastest, world->slingshot->vy);
+    for (int i = 0; i < 120 && !world->toys.slingshot->surfaceID; ++i) {
+        stepSlingshot(*world, dt);
+        fastest = std::max(fastest, world->toys.slingshot->vy);
     }
-    EXPECT_EQ(world->slingshot->surfaceID, groundWindowID);
-    EXPECT_DOUBLE_EQ(world->slingshot->y, footOnGround);
-    EXPECT_DOUBLE_EQ(world->slingshot->offset, 800);
-    EXPECT_EQ(world->slingshot->vy, 0);
+    EXPECT_EQ(world->toys.slingshot->surfaceID, groundWindowID);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->y, footOnGround);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->offset, 800);
+    EXPECT_EQ(world->toys.slingshot->vy, 0);
     EXPECT_LE(fastest, 1400);
     EXPECT_EQ(effect->burstFlakes, bursts + 10);
 }
@@ -399,13 +399,13 @@ TEST_F(SlingshotWorld, DroppedJustBelowASnowTopItStandsThereAtOnce)
     for (double& h : window->heights())
         h = 5;
     Slingshot& s = standAt(500);
-    world->grabSlingshot(s.x, s.y);
-    world->carrySlingshot(700, 530); // 35 below the window's snow top (495)
-    world->dropSlingshot();
-    EXPECT_EQ(world->slingshot->surfaceID, 7u);
-    EXPECT_DOUBLE_EQ(world->slingshot->y, 500); // 7 down into the snow, held by the window's edge
-    EXPECT_DOUBLE_EQ(world->slingshot->offset, 700 - window->originX);
-    EXPECT_FALSE(world->slingshot->carried);
+    grabSlingshot(*world, s.x, s.y);
+    carrySlingshot(*world, 700, 530); // 35 below the window's snow top (495)
+    dropSlingshot(*world);
+    EXPECT_EQ(world->toys.slingshot->surfaceID, 7u);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->y, 500); // 7 down into the snow, held by the window's edge
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->offset, 700 - window->originX);
+    EXPECT_FALSE(world->toys.slingshot->carried);
 }
 
 TEST_F(SlingshotWorld, FallsWhenItsPileGoesAndLandsOnTheSnowBelow)
@@ -415,19 +415,19 @@ TEST_F(SlingshotWorld, FallsWhenItsPileGoesAndLandsOnTheSnowBelow)
     s.surfaceID = 7;
     s.offset = 700 - window->originX;
     s.y = 500;
-    ASSERT_TRUE(world->grabSlingshotPouch());
+    ASSERT_TRUE(grabSlingshotPouch(*world));
     ASSERT_TRUE(pullBy(-50, 0));
 
     world->piles.erase(7);
     world->visiblePiles.pop_back();
-    world->stepSlingshot(dt);
-    EXPECT_FALSE(world->slingshot->surfaceID);
-    EXPECT_FALSE(world->slingshot->pull);
-    EXPECT_TRUE(world->slingshotArc.empty());
+    stepSlingshot(*world, dt);
+    EXPECT_FALSE(world->toys.slingshot->surfaceID);
+    EXPECT_FALSE(world->toys.slingshot->pull);
+    EXPECT_TRUE(world->toys.slingshotArc.empty());
     stepSling(120);
-    EXPECT_EQ(world->slingshot->surfaceID, groundWindowID);
-    EXPECT_DOUBLE_EQ(world->slingshot->y, footOnGround);
-    EXPECT_TRUE(world->slingshot->loadedBallID); // the ball rode down in the pouch
+    EXPECT_EQ(world->toys.slingshot->surfaceID, groundWindowID);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->y, footOnGround);
+    EXPECT_TRUE(world->toys.slingshot->loadedBallID); // the ball rode down in the pouch
 }
 
 TEST_F(SlingshotWorld, RidesAlongWithItsPileAndHidesBehindAWindowInFront)
@@ -437,37 +437,37 @@ TEST_F(SlingshotWorld, RidesAlongWithItsPileAndHidesBehindAWindowInFront)
     for (double& h : window->heights())
         h = 5;
     Slingshot& s = standAt(500);
-    world->grabSlingshot(s.x, s.y);
-    world->carrySlingshot(700, 530);
-    world->dropSlingshot();
-    ASSERT_EQ(world->slingshot->surfaceID, 7u);
+    grabSlingshot(*world, s.x, s.y);
+    carrySlingshot(*world, 700, 530);
+    dropSlingshot(*world);
+    ASSERT_EQ(world->toys.slingshot->surfaceID, 7u);
 
     window->originX += 30;
-    world->stepSlingshot(dt);
-    EXPECT_DOUBLE_EQ(world->slingshot->x, 730);
-    EXPECT_FALSE(world->slingshot->hidden);
+    stepSlingshot(*world, dt);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->x, 730);
+    EXPECT_FALSE(world->toys.slingshot->hidden);
 
     // A window in front covering the frame hides it; one behind its own window does not.
     const WindowRect front { 9, 650, 300, 200, 150 };
     world->lastWindows = { back, front };
-    world->stepSlingshot(dt);
-    EXPECT_FALSE(world->slingshot->hidden);
+    stepSlingshot(*world, dt);
+    EXPECT_FALSE(world->toys.slingshot->hidden);
     world->lastWindows = { front, back };
-    world->stepSlingshot(dt);
-    EXPECT_TRUE(world->slingshot->hidden);
-    EXPECT_FALSE(world->slingshotPart(world->slingshot->x, world->slingshot->y - 50));
+    stepSlingshot(*world, dt);
+    EXPECT_TRUE(world->toys.slingshot->hidden);
+    EXPECT_FALSE(slingshotPart(*world, world->toys.slingshot->x, world->toys.slingshot->y - 50));
 }
 
 TEST_F(SlingshotWorld, OnTheGroundItStepsAsideOfTheDockOrClimbsOntoIt)
 {
     world->dockBox = WindowRect { dockWindowID, 400, 900, 600, 56 };
     standAt(650); // left of the Dock's middle
-    world->stepSlingshot(dt);
-    EXPECT_DOUBLE_EQ(world->slingshot->x, 355);
-    EXPECT_EQ(world->slingshot->surfaceID, groundWindowID);
+    stepSlingshot(*world, dt);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->x, 355);
+    EXPECT_EQ(world->toys.slingshot->surfaceID, groundWindowID);
     standAt(800);
-    world->stepSlingshot(dt);
-    EXPECT_DOUBLE_EQ(world->slingshot->x, 1045);
+    stepSlingshot(*world, dt);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->x, 1045);
 
     // A Dock across the whole screen leaves no room beside it: onto its pile.
     standAt(800);
@@ -475,63 +475,63 @@ TEST_F(SlingshotWorld, OnTheGroundItStepsAsideOfTheDockOrClimbsOntoIt)
     const auto dock = addVisiblePile(*world, *world->dockBox);
     for (double& h : dock->heights())
         h = 5;
-    world->stepSlingshot(dt);
-    EXPECT_EQ(world->slingshot->surfaceID, dockWindowID);
-    EXPECT_DOUBLE_EQ(world->slingshot->y, 900);
-    EXPECT_DOUBLE_EQ(world->slingshot->x, 800);
-    EXPECT_FALSE(world->slingshot->hidden);
+    stepSlingshot(*world, dt);
+    EXPECT_EQ(world->toys.slingshot->surfaceID, dockWindowID);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->y, 900);
+    EXPECT_DOUBLE_EQ(world->toys.slingshot->x, 800);
+    EXPECT_FALSE(world->toys.slingshot->hidden);
 }
 
 TEST_F(SlingshotWorld, TheLoadedBallSitsInThePouchAndAGoneBallUnloads)
 {
     loadedAt(500);
-    const auto id = *world->slingshot->loadedBallID;
+    const auto id = *world->toys.slingshot->loadedBallID;
     ASSERT_TRUE(pullBy(-40, 30));
-    world->stepSlingshot(dt);
-    const Snowball& ball = *world->findBall(id);
+    stepSlingshot(*world, dt);
+    const Snowball& ball = *findBall(*world, id);
     EXPECT_DOUBLE_EQ(ball.x, pouch().x);
     EXPECT_DOUBLE_EQ(ball.y, pouch().y - 0.35 * 15);
 
     // Picked out of the pouch by hand, it is no longer loaded.
-    world->heldBallID = id;
-    world->stepSlingshot(dt);
-    EXPECT_FALSE(world->slingshot->loadedBallID);
-    EXPECT_FALSE(world->slingshot->pull);
+    world->toys.heldBallID = id;
+    stepSlingshot(*world, dt);
+    EXPECT_FALSE(world->toys.slingshot->loadedBallID);
+    EXPECT_FALSE(world->toys.slingshot->pull);
 
     loadedAt(500);
-    world->balls.clear();
-    world->stepSlingshot(dt);
-    EXPECT_FALSE(world->slingshot->loadedBallID);
+    world->toys.balls.clear();
+    stepSlingshot(*world, dt);
+    EXPECT_FALSE(world->toys.slingshot->loadedBallID);
 }
 
 TEST_F(SlingshotWorld, SwitchedOffItLetsGoOfPullAndCarryAndStandsStill)
 {
     loadedAt(500);
     ASSERT_TRUE(pullBy(-40, 30));
-    world->slingshotAllowed = false;
-    world->stepSlingshot(dt);
-    EXPECT_FALSE(world->slingshot->pull);
-    EXPECT_TRUE(world->slingshotArc.empty());
+    world->toys.slingshotAllowed = false;
+    stepSlingshot(*world, dt);
+    EXPECT_FALSE(world->toys.slingshot->pull);
+    EXPECT_TRUE(world->toys.slingshotArc.empty());
 
-    world->grabSlingshot(500, 500);
-    world->stepSlingshot(dt);
-    EXPECT_FALSE(world->slingshot->carried);
-    const double y = world->slingshot->y;
-    world->stepSlingshot(dt);
-    EXPECT_EQ(world->slingshot->y, y); // not falling while switched off
+    grabSlingshot(*world, 500, 500);
+    stepSlingshot(*world, dt);
+    EXPECT_FALSE(world->toys.slingshot->carried);
+    const double y = world->toys.slingshot->y;
+    stepSlingshot(*world, dt);
+    EXPECT_EQ(world->toys.slingshot->y, y); // not falling while switched off
 }
 
 TEST_F(SlingshotWorld, RemovingOrReplacingALoadedSlingshotDropsItsBall)
 {
     loadedAt(500);
-    const auto first = *world->slingshot->loadedBallID;
-    world->removeSlingshot();
-    EXPECT_EQ(world->findBall(first)->state, Snowball::State::flying);
-    EXPECT_EQ(world->findBall(first)->vx, 0);
-    EXPECT_FALSE(world->slingshot->loadedBallID);
+    const auto first = *world->toys.slingshot->loadedBallID;
+    removeSlingshot(*world);
+    EXPECT_EQ(findBall(*world, first)->state, Snowball::State::flying);
+    EXPECT_EQ(findBall(*world, first)->vx, 0);
+    EXPECT_FALSE(world->toys.slingshot->loadedBallID);
 
     loadedAt(800);
-    const auto second = *world->slingshot->loadedBallID;
-    ASSERT_TRUE(world->placeSlingshot(300));
-    EXPECT_EQ(world->findBall(second)->state, Snowball::State::flying);
+    const auto second = *world->toys.slingshot->loadedBallID;
+    ASSERT_TRUE(placeSlingshot(*world, 300));
+    EXPECT_EQ(findBall(*world, second)->state, Snowball::State::flying);
 }

@@ -34,12 +34,12 @@ TEST_P(ChunkBursts, FlakesAndChunksGrowWithTheBall)
 {
     const BurstCase c = GetParam();
     world->reduceMotion = c.reduceMotion;
-    world->burstSnowChunks(ballOf(c.radius), 300, 400, 0.5, -0.7);
+    burstSnowChunks(*world, ballOf(c.radius), 300, 400, 0.5, -0.7);
     EXPECT_EQ(effect->bursts, 1);
     EXPECT_EQ(effect->burstFlakes, c.flakes);
-    ASSERT_EQ(world->snowChunks.size(), c.chunks);
+    ASSERT_EQ(world->toys.snowChunks.size(), c.chunks);
     for (std::size_t i = 0; i < c.chunks; ++i) {
-        const SnowChunk& chunk = world->snowChunks[i];
+        const SnowChunk& chunk = world->toys.snowChunks[i];
         EXPECT_EQ(chunk.big, i == 0);
         EXPECT_EQ(chunk.spin == 0, c.reduceMotion);
         EXPECT_GE(chunk.size, 0.5 * c.radius);
@@ -55,28 +55,28 @@ INSTANTIATE_TEST_SUITE_P(Radii, ChunkBursts,
 
 TEST_F(Chunks, ChunksAlternateTheirSideAndFollowThePush)
 {
-    world->burstSnowChunks(ballOf(15), 300, 400, 0, -0.7);
-    ASSERT_EQ(world->snowChunks.size(), 6u);
+    burstSnowChunks(*world, ballOf(15), 300, 400, 0, -0.7);
+    ASSERT_EQ(world->toys.snowChunks.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
         const double side = i % 2 == 0 ? 1 : -1;
-        EXPECT_DOUBLE_EQ(world->snowChunks[i].vx, side * 105); // no sideways push: the spread alone
-        EXPECT_EQ(world->snowChunks[i].spin > 0, side > 0);
+        EXPECT_DOUBLE_EQ(world->toys.snowChunks[i].vx, side * 105); // no sideways push: the spread alone
+        EXPECT_EQ(world->toys.snowChunks[i].spin > 0, side > 0);
     }
-    world->snowChunks.clear();
-    world->burstSnowChunks(ballOf(15), 300, 400, 1, 0.4);
-    EXPECT_DOUBLE_EQ(world->snowChunks[1].vx, 140 - 105);
-    EXPECT_DOUBLE_EQ(world->snowChunks[0].vy, 40 * 0.4 - 255);
+    world->toys.snowChunks.clear();
+    burstSnowChunks(*world, ballOf(15), 300, 400, 1, 0.4);
+    EXPECT_DOUBLE_EQ(world->toys.snowChunks[1].vx, 140 - 105);
+    EXPECT_DOUBLE_EQ(world->toys.snowChunks[0].vy, 40 * 0.4 - 255);
 }
 
 TEST_F(Chunks, AFullListLosesItsOldestChunkPerNewOne)
 {
     for (int i = 0; i < 48; ++i)
-        world->snowChunks.push_back({ .x = static_cast<double>(i), .life = 1 });
-    world->burstSnowChunks(ballOf(15), 300, 400, 0, -0.7);
-    ASSERT_EQ(world->snowChunks.size(), 48u);
-    EXPECT_EQ(world->snowChunks[0].x, 6);
-    EXPECT_EQ(world->snowChunks[41].x, 47);
-    EXPECT_TRUE(world->snowChunks[42].big);
+        world->toys.snowChunks.push_back({ .x = static_cast<double>(i), .life = 1 });
+    burstSnowChunks(*world, ballOf(15), 300, 400, 0, -0.7);
+    ASSERT_EQ(world->toys.snowChunks.size(), 48u);
+    EXPECT_EQ(world->toys.snowChunks[0].x, 6);
+    EXPECT_EQ(world->toys.snowChunks[41].x, 47);
+    EXPECT_TRUE(world->toys.snowChunks[42].big);
 }
 
 TEST_F(Chunks, AChunkFadesInItsSecondHalfAndGoesWhenItsLifeIsUp)
@@ -88,17 +88,17 @@ TEST_F(Chunks, AChunkFadesInItsSecondHalfAndGoesWhenItsLifeIsUp)
     chunk.age = 0.45;
     EXPECT_NEAR(chunk.opacity(), 0.5, 1e-12);
 
-    world->snowChunks.push_back({ .x = 100, .y = 100, .vx = 60, .vy = -100, .life = 0.61 });
+    world->toys.snowChunks.push_back({ .x = 100, .y = 100, .vx = 60, .vy = -100, .life = 0.61 });
     int stepsAlive = 0;
-    while (!world->snowChunks.empty() && stepsAlive < 100) {
-        const SnowChunk before = world->snowChunks[0];
+    while (!world->toys.snowChunks.empty() && stepsAlive < 100) {
+        const SnowChunk before = world->toys.snowChunks[0];
         world->step();
-        if (world->snowChunks.empty()) {
+        if (world->toys.snowChunks.empty()) {
             EXPECT_GE(before.age + dt, 0.61);
             break;
         }
         ++stepsAlive;
-        const SnowChunk& now = world->snowChunks[0];
+        const SnowChunk& now = world->toys.snowChunks[0];
         EXPECT_LT(now.vx, before.vx); // slowed by the air
         EXPECT_GT(now.vy, before.vy); // pulled down
     }
@@ -120,8 +120,8 @@ protected:
         snowman().hat = Snowman::Hat::beanie;
         snowman().facing = 1;
     }
-    Snowman& snowman() { return *world->findSnowman(id); }
-    const Snowball& top() { return *world->findBall(snowman().topID); }
+    Snowman& snowman() { return *findSnowman(*world, id); }
+    const Snowball& top() { return *findBall(*world, snowman().topID); }
     Vec2 hatPoint() { return { top().x, top().y - 1.05 * top().radius }; }
     Vec2 carrotPoint() { return { top().x + 0.75 * top().radius, top().y - 0.1 * top().radius }; }
 
@@ -138,7 +138,7 @@ protected:
         b.state = Snowball::State::flying;
         return b;
     }
-    bool throwThrough(Vec2 from, Vec2 to) { return world->knockSnowmanProp(thrownBall(from, to), from); }
+    bool throwThrough(Vec2 from, Vec2 to) { return knockSnowmanProp(*world, thrownBall(from, to), from); }
     bool throwAcross(Vec2 point)
     {
         return throwThrough({ point.x - 40, point.y }, { point.x + 40, point.y });
@@ -155,8 +155,8 @@ TEST_F(Props, AHitKnocksTheHatBeforeTheCarrotAndTheNextBallTakesTheCarrot)
     const Vec2 from { c.x + 2 * (c.x - h.x), c.y + 2 * (c.y - h.y) };
     const Vec2 to { h.x - (c.x - h.x), h.y - (c.y - h.y) };
     ASSERT_TRUE(throwThrough(from, to));
-    ASSERT_EQ(world->snowmanProps.size(), 1u);
-    const SnowmanProp hat = world->snowmanProps[0];
+    ASSERT_EQ(world->toys.snowmanProps.size(), 1u);
+    const SnowmanProp hat = world->toys.snowmanProps[0];
     EXPECT_EQ(hat.kind, SnowmanProp::Kind::hatOf(Snowman::Hat::beanie, false));
     EXPECT_EQ(hat.x, h.x);
     EXPECT_EQ(hat.y, h.y);
@@ -169,9 +169,9 @@ TEST_F(Props, AHitKnocksTheHatBeforeTheCarrotAndTheNextBallTakesTheCarrot)
     EXPECT_EQ(effect->burstFlakes, 8);
 
     ASSERT_TRUE(throwThrough(from, to));
-    ASSERT_EQ(world->snowmanProps.size(), 2u);
-    EXPECT_EQ(world->snowmanProps[1].kind, SnowmanProp::Kind::theCarrot());
-    EXPECT_DOUBLE_EQ(world->snowmanProps[1].x, top().x + 0.6 * 16);
+    ASSERT_EQ(world->toys.snowmanProps.size(), 2u);
+    EXPECT_EQ(world->toys.snowmanProps[1].kind, SnowmanProp::Kind::theCarrot());
+    EXPECT_DOUBLE_EQ(world->toys.snowmanProps[1].x, top().x + 0.6 * 16);
     EXPECT_EQ(snowman().carrotOffFor, 10);
     EXPECT_FALSE(throwThrough(from, to)); // nothing left to knock off
 }
@@ -183,29 +183,29 @@ TEST_F(Props, SomeSnowmenHaveNothingToLose)
     snowman().age = 1;
     snowman().hat = Snowman::Hat::noHat;
     EXPECT_FALSE(throwAcross(hatPoint()));
-    world->findBall(snowman().topID)->hidden = true;
+    findBall(*world, snowman().topID)->hidden = true;
     EXPECT_FALSE(throwAcross(carrotPoint()));
-    EXPECT_TRUE(world->snowmanProps.empty());
+    EXPECT_TRUE(world->toys.snowmanProps.empty());
 }
 
 TEST_F(Props, WithSantaHatsEvenABareHeadLosesASantaHat)
 {
     snowman().hat = Snowman::Hat::noHat;
-    world->santaHats = true;
+    world->toys.santaHats = true;
     ASSERT_TRUE(throwAcross(hatPoint()));
-    EXPECT_EQ(world->snowmanProps[0].kind, SnowmanProp::Kind::hatOf(Snowman::Hat::noHat, true));
-    EXPECT_NE(world->snowmanProps[0].kind, SnowmanProp::Kind::hatOf(Snowman::Hat::noHat, false));
+    EXPECT_EQ(world->toys.snowmanProps[0].kind, SnowmanProp::Kind::hatOf(Snowman::Hat::noHat, true));
+    EXPECT_NE(world->toys.snowmanProps[0].kind, SnowmanProp::Kind::hatOf(Snowman::Hat::noHat, false));
 }
 
 TEST_F(Props, TheSeventhPropPushesOutTheOldest)
 {
     for (int i = 0; i < 6; ++i)
-        world->snowmanProps.push_back({ .x = static_cast<double>(i), .y = 100 });
+        world->toys.snowmanProps.push_back({ .x = static_cast<double>(i), .y = 100 });
     ASSERT_TRUE(throwAcross(hatPoint()));
-    ASSERT_EQ(world->snowmanProps.size(), 6u);
-    EXPECT_EQ(world->snowmanProps[0].x, 1);
-    EXPECT_EQ(world->snowmanProps[4].x, 5);
-    EXPECT_EQ(world->snowmanProps[5].kind, SnowmanProp::Kind::hatOf(Snowman::Hat::beanie, false));
+    ASSERT_EQ(world->toys.snowmanProps.size(), 6u);
+    EXPECT_EQ(world->toys.snowmanProps[0].x, 1);
+    EXPECT_EQ(world->toys.snowmanProps[4].x, 5);
+    EXPECT_EQ(world->toys.snowmanProps[5].kind, SnowmanProp::Kind::hatOf(Snowman::Hat::beanie, false));
 }
 
 TEST_F(Props, TheHatComesBackAfterTenSeconds)
@@ -231,10 +231,10 @@ class PropLandings : public Props, public ::testing::WithParamInterface<LandingC
 TEST_P(PropLandings, LandsOnTheSnowBelowOrTheBottomAndTurnsFlat)
 {
     const LandingCase c = GetParam();
-    world->snowmanProps.push_back({ .x = 700, .y = world->height + c.startY, .angle = c.angle });
-    for (int i = 0; i < 120 && !world->snowmanProps[0].resting; ++i)
-        world->stepSnowmanProps(dt);
-    const SnowmanProp& prop = world->snowmanProps[0];
+    world->toys.snowmanProps.push_back({ .x = 700, .y = world->height + c.startY, .angle = c.angle });
+    for (int i = 0; i < 120 && !world->toys.snowmanProps[0].resting; ++i)
+        stepSnowmanProps(*world, dt);
+    const SnowmanProp& prop = world->toys.snowmanProps[0];
     ASSERT_TRUE(prop.resting);
     EXPECT_DOUBLE_EQ(prop.y, world->height + c.restY);
     EXPECT_NEAR(prop.angle, c.restAngle, 1e-9);
@@ -253,30 +253,30 @@ TEST_F(Props, APropLandsOnAWindowsSnowAndStaysThereWhileItFades)
     for (double& h : window->heights())
         h = 6;
     const double surface = *window->surfaceY(700);
-    world->snowmanProps.push_back({ .x = 700, .y = 300 });
-    for (int i = 0; i < 120 && !world->snowmanProps[0].resting; ++i)
-        world->stepSnowmanProps(dt);
-    ASSERT_TRUE(world->snowmanProps[0].resting);
-    EXPECT_DOUBLE_EQ(world->snowmanProps[0].y, surface);
+    world->toys.snowmanProps.push_back({ .x = 700, .y = 300 });
+    for (int i = 0; i < 120 && !world->toys.snowmanProps[0].resting; ++i)
+        stepSnowmanProps(*world, dt);
+    ASSERT_TRUE(world->toys.snowmanProps[0].resting);
+    EXPECT_DOUBLE_EQ(world->toys.snowmanProps[0].y, surface);
 
     window->edgeY -= 50; // the window moves; the prop stays
-    world->snowmanProps[0].restAge = 3.5;
-    EXPECT_DOUBLE_EQ(world->snowmanProps[0].opacity(), 0.5);
-    world->stepSnowmanProps(dt);
-    EXPECT_DOUBLE_EQ(world->snowmanProps[0].y, surface);
-    world->snowmanProps[0].restAge = 4;
-    world->stepSnowmanProps(dt);
-    EXPECT_TRUE(world->snowmanProps.empty());
+    world->toys.snowmanProps[0].restAge = 3.5;
+    EXPECT_DOUBLE_EQ(world->toys.snowmanProps[0].opacity(), 0.5);
+    stepSnowmanProps(*world, dt);
+    EXPECT_DOUBLE_EQ(world->toys.snowmanProps[0].y, surface);
+    world->toys.snowmanProps[0].restAge = 4;
+    stepSnowmanProps(*world, dt);
+    EXPECT_TRUE(world->toys.snowmanProps.empty());
 }
 
 TEST_F(Props, APropFlyingOffTheSideIsRemovedAtOnce)
 {
-    world->snowmanProps.push_back({ .x = world->width + 59, .y = 100, .vx = 120 });
-    world->snowmanProps.push_back({ .x = -59, .y = 100, .vx = -30 });
-    world->stepSnowmanProps(dt);
-    ASSERT_EQ(world->snowmanProps.size(), 1u);
-    EXPECT_LT(world->snowmanProps[0].x, -59);
-    EXPECT_DOUBLE_EQ(world->snowmanProps[0].vx, -30 * std::exp2(-dt));
+    world->toys.snowmanProps.push_back({ .x = world->width + 59, .y = 100, .vx = 120 });
+    world->toys.snowmanProps.push_back({ .x = -59, .y = 100, .vx = -30 });
+    stepSnowmanProps(*world, dt);
+    ASSERT_EQ(world->toys.snowmanProps.size(), 1u);
+    EXPECT_LT(world->toys.snowmanProps[0].x, -59);
+    EXPECT_DOUBLE_EQ(world->toys.snowmanProps[0].vx, -30 * std::exp2(-dt));
 }
 
 TEST_F(Props, AThrownBallThroughTheHatKnocksItOffAndGoes)
@@ -287,10 +287,10 @@ TEST_F(Props, AThrownBallThroughTheHatKnocksItOffAndGoes)
     b.vx = 1200;
     const std::uint32_t thrownID = b.id;
     world->step();
-    EXPECT_EQ(world->findBall(thrownID), nullptr);
-    ASSERT_EQ(world->snowmanProps.size(), 1u);
-    EXPECT_EQ(world->snowmanProps[0].kind, SnowmanProp::Kind::hatOf(Snowman::Hat::beanie, false));
-    EXPECT_EQ(world->snowmen.size(), 1u); // the snowman itself stands
+    EXPECT_EQ(findBall(*world, thrownID), nullptr);
+    ASSERT_EQ(world->toys.snowmanProps.size(), 1u);
+    EXPECT_EQ(world->toys.snowmanProps[0].kind, SnowmanProp::Kind::hatOf(Snowman::Hat::beanie, false));
+    EXPECT_EQ(world->toys.snowmen.size(), 1u); // the snowman itself stands
 }
 
 TEST_F(Chunks, ABallCrashingOntoTheSnowBurstsIntoChunks)
@@ -299,9 +299,9 @@ TEST_F(Chunks, ABallCrashingOntoTheSnowBurstsIntoChunks)
     b.vy = 900;
     const std::uint32_t crashedID = b.id;
     world->step();
-    EXPECT_EQ(world->findBall(crashedID), nullptr);
-    EXPECT_EQ(world->snowChunks.size(), 6u);
+    EXPECT_EQ(findBall(*world, crashedID), nullptr);
+    EXPECT_EQ(world->toys.snowChunks.size(), 6u);
     EXPECT_EQ(effect->burstFlakes, 13 + 6);
     steps(60);
-    EXPECT_TRUE(world->snowChunks.empty());
+    EXPECT_TRUE(world->toys.snowChunks.empty());
 }

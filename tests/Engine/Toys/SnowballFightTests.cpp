@@ -26,20 +26,20 @@ protected:
 
     void pair(double xa, double xb)
     {
-        world->snowmen.clear();
-        world->balls.clear();
+        world->toys.snowmen.clear();
+        world->toys.balls.clear();
         first = standSnowman(xa);
         second = standSnowman(xb);
-        for (Snowman& s : world->snowmen)
+        for (Snowman& s : world->toys.snowmen)
             s.age = 1;
     }
-    Snowman& snowman(std::uint32_t id) { return *world->findSnowman(id); }
-    Snowball& ball(std::uint32_t id) { return *world->findBall(id); }
+    Snowman& snowman(std::uint32_t id) { return *findSnowman(*world, id); }
+    Snowball& ball(std::uint32_t id) { return *findBall(*world, id); }
 
     void look()
     {
-        world->nextFightCheck = dt / 2;
-        world->stepFight(dt);
+        world->toys.nextFightCheck = dt / 2;
+        stepFight(*world, dt);
     }
 };
 
@@ -50,28 +50,28 @@ TEST_F(Fights, ALookStartsAFightBetweenTheFirstFitPairFacingEachOther)
     snowman(first).facing = -1;
     snowman(second).facing = 1;
     look();
-    ASSERT_TRUE(world->fight.has_value());
-    EXPECT_EQ(world->fight->a, first);
-    EXPECT_EQ(world->fight->b, second);
-    EXPECT_DOUBLE_EQ(world->fight->timeLeft, 4.5);
-    EXPECT_DOUBLE_EQ(world->fight->nextThrow, 0.4);
-    EXPECT_TRUE(world->fight->aThrows);
+    ASSERT_TRUE(world->toys.fight.has_value());
+    EXPECT_EQ(world->toys.fight->a, first);
+    EXPECT_EQ(world->toys.fight->b, second);
+    EXPECT_DOUBLE_EQ(world->toys.fight->timeLeft, 4.5);
+    EXPECT_DOUBLE_EQ(world->toys.fight->nextThrow, 0.4);
+    EXPECT_TRUE(world->toys.fight->aThrows);
     EXPECT_EQ(snowman(first).facing, 1);
     EXPECT_EQ(snowman(second).facing, -1);
-    EXPECT_DOUBLE_EQ(world->nextFightCheck, 18.75);
+    EXPECT_DOUBLE_EQ(world->toys.nextFightCheck, 18.75);
 }
 
 TEST_F(Fights, ALookWithoutLuckOnlyRedrawsTheCountdown)
 {
     effect->randomValue = 1; // 0.5: no fight
     look();
-    EXPECT_FALSE(world->fight.has_value());
-    EXPECT_DOUBLE_EQ(world->nextFightCheck, 22.5);
+    EXPECT_FALSE(world->toys.fight.has_value());
+    EXPECT_DOUBLE_EQ(world->toys.nextFightCheck, 22.5);
     effect->randomValue = 0.5;
     world->snowPlayMelts = true;
     look();
-    EXPECT_FALSE(world->fight.has_value());
-    EXPECT_DOUBLE_EQ(world->nextFightCheck, 18.75);
+    EXPECT_FALSE(world->toys.fight.has_value());
+    EXPECT_DOUBLE_EQ(world->toys.nextFightCheck, 18.75);
 }
 
 struct PairCase {
@@ -90,7 +90,7 @@ TEST_P(FightPairs, FightOnlyNearEnoughButNotTouchingOnTheSameSnow)
     if (!c.sameSurface)
         ball(snowman(second).bottomID).surfaceID = 7;
     look();
-    EXPECT_EQ(world->fight.has_value(), c.fights);
+    EXPECT_EQ(world->toys.fight.has_value(), c.fights);
 }
 
 // Bottom balls of radius 20: they must be more than 60 apart.
@@ -107,13 +107,13 @@ TEST_F(Fights, UnfitSnowmenAreNeverPicked)
         pair(400, 600);
         spoil();
         look();
-        EXPECT_FALSE(world->fight.has_value());
+        EXPECT_FALSE(world->toys.fight.has_value());
     };
     unfit("young", [this] { snowman(first).age = 0.39; });
-    unfit("held", [this] { world->heldSnowmanID = second; });
-    world->heldSnowmanID.reset();
-    unfit("walking in", [this] { world->arrivals.push_back({ .snowmanID = first }); });
-    world->arrivals.clear();
+    unfit("held", [this] { world->toys.heldSnowmanID = second; });
+    world->toys.heldSnowmanID.reset();
+    unfit("walking in", [this] { world->toys.arrivals.push_back({ .snowmanID = first }); });
+    world->toys.arrivals.clear();
     unfit("in the air", [this] { ball(snowman(first).bottomID).state = Snowball::State::flying; });
     unfit("hidden", [this] { ball(snowman(second).bottomID).hidden = true; });
     unfit("off the snow", [this] { ball(snowman(second).bottomID).surfaceID.reset(); });
@@ -121,32 +121,32 @@ TEST_F(Fights, UnfitSnowmenAreNeverPicked)
 
 TEST_F(Fights, TheCountdownRunsOnlyWhileThereAreSnowmen)
 {
-    world->snowmen.clear();
-    world->balls.clear();
+    world->toys.snowmen.clear();
+    world->toys.balls.clear();
     steps(1800);
-    EXPECT_EQ(world->nextFightCheck, 20);
+    EXPECT_EQ(world->toys.nextFightCheck, 20);
     pair(400, 600);
     steps(60);
-    EXPECT_NEAR(world->nextFightCheck, 19, 1e-9);
+    EXPECT_NEAR(world->toys.nextFightCheck, 19, 1e-9);
 }
 
 TEST_F(Fights, BallsFlyInTurnAndHitTheTargetsMiddleBall)
 {
     look();
     steps(23);
-    EXPECT_TRUE(world->fightBalls.empty());
-    for (int i = 0; i < 2 && world->fightBalls.empty(); ++i)
+    EXPECT_TRUE(world->toys.fightBalls.empty());
+    for (int i = 0; i < 2 && world->toys.fightBalls.empty(); ++i)
         world->step(); // 0.4 s after the start
-    ASSERT_EQ(world->fightBalls.size(), 1u);
-    EXPECT_EQ(world->fightBalls[0].targetID, second);
-    EXPECT_FALSE(world->fightBalls[0].fromFox);
-    EXPECT_FALSE(world->fight->aThrows);
+    ASSERT_EQ(world->toys.fightBalls.size(), 1u);
+    EXPECT_EQ(world->toys.fightBalls[0].targetID, second);
+    EXPECT_FALSE(world->toys.fightBalls[0].fromFox);
+    EXPECT_FALSE(world->toys.fight->aThrows);
 
     const Snowball target = ball(snowman(second).middleID);
-    FightBall last = world->fightBalls[0];
-    while (!world->fightBalls.empty() && world->fightBalls[0].targetID == second) {
+    FightBall last = world->toys.fightBalls[0];
+    while (!world->toys.fightBalls.empty() && world->toys.fightBalls[0].targetID == second) {
         EXPECT_EQ(snowman(second).hopTime, -1) << "hopped before the ball came down";
-        last = world->fightBalls[0];
+        last = world->toys.fightBalls[0];
         world->step();
     }
     // The ball came down on the target's middle ball, which now hops.
@@ -158,18 +158,18 @@ TEST_F(Fights, BallsFlyInTurnAndHitTheTargetsMiddleBall)
     EXPECT_GE(snowman(second).surprisedFor, 1.5);
 
     // The other fighter answers 0.6 s after the first throw.
-    while (world->fightBalls.empty())
+    while (world->toys.fightBalls.empty())
         world->step();
-    EXPECT_EQ(world->fightBalls[0].targetID, first);
+    EXPECT_EQ(world->toys.fightBalls[0].targetID, first);
 }
 
 TEST_F(Fights, ABallLeavesJustInFrontOfTheThrowersMiddleBall)
 {
     look();
-    world->fight->nextThrow = 0.5 * dt;
-    world->stepFight(dt);
-    ASSERT_EQ(world->fightBalls.size(), 1u);
-    const FightBall& thrown = world->fightBalls[0];
+    world->toys.fight->nextThrow = 0.5 * dt;
+    stepFight(*world, dt);
+    ASSERT_EQ(world->toys.fightBalls.size(), 1u);
+    const FightBall& thrown = world->toys.fightBalls[0];
     const Snowball& m = ball(snowman(first).middleID);
     const Snowball& t = ball(snowman(second).middleID);
     EXPECT_DOUBLE_EQ(thrown.x, m.x + 0.9 * m.radius);
@@ -177,17 +177,17 @@ TEST_F(Fights, ABallLeavesJustInFrontOfTheThrowersMiddleBall)
     EXPECT_DOUBLE_EQ(thrown.vx, (t.x - thrown.x) / 0.55);
     EXPECT_EQ(thrown.flight, 0.55);
     EXPECT_EQ(thrown.age, 0);
-    EXPECT_DOUBLE_EQ(world->fight->nextThrow, 0.6);
+    EXPECT_DOUBLE_EQ(world->toys.fight->nextThrow, 0.6);
 }
 
 TEST_F(Fights, WhenTheTimeIsUpBothFightersAreDizzy)
 {
     look();
-    world->fight->timeLeft = 0.5 * dt;
-    world->fight->nextThrow = 0.5 * dt; // due in the last step: not made
-    world->stepFight(dt);
-    EXPECT_FALSE(world->fight.has_value());
-    EXPECT_TRUE(world->fightBalls.empty());
+    world->toys.fight->timeLeft = 0.5 * dt;
+    world->toys.fight->nextThrow = 0.5 * dt; // due in the last step: not made
+    stepFight(*world, dt);
+    EXPECT_FALSE(world->toys.fight.has_value());
+    EXPECT_TRUE(world->toys.fightBalls.empty());
     EXPECT_EQ(snowman(first).dizzyFor, 1.8);
     EXPECT_EQ(snowman(second).dizzyFor, 1.8);
 }
@@ -196,38 +196,41 @@ TEST_F(Fights, AFightIsBrokenOffWithoutDizziness)
 {
     look();
     world->snowPlayMelts = true;
-    world->stepFight(dt);
-    EXPECT_FALSE(world->fight.has_value());
+    stepFight(*world, dt);
+    EXPECT_FALSE(world->toys.fight.has_value());
     EXPECT_EQ(snowman(first).dizzyFor, 0);
 
     world->snowPlayMelts = false;
     look();
-    ASSERT_TRUE(world->fight.has_value());
-    world->heldSnowmanID = first; // picked up mid-fight
-    world->stepFight(dt);
-    EXPECT_FALSE(world->fight.has_value());
+    ASSERT_TRUE(world->toys.fight.has_value());
+    world->toys.heldSnowmanID = first; // picked up mid-fight
+    stepFight(*world, dt);
+    EXPECT_FALSE(world->toys.fight.has_value());
     EXPECT_EQ(snowman(second).dizzyFor, 0);
 }
 
 TEST_F(Fights, WithEightBallsInTheAirAThrowIsSkippedButTheTurnPasses)
 {
     look();
-    world->fightBalls.assign(8, FightBall { .x = 0, .y = 0, .vx = 0, .vy = 0, .targetID = 0, .flight = 10 });
-    world->fight->nextThrow = 0.5 * dt;
-    world->stepFight(dt);
-    EXPECT_EQ(world->fightBalls.size(), 8u);
-    EXPECT_FALSE(world->fight->aThrows);
-    EXPECT_DOUBLE_EQ(world->fight->nextThrow, 0.6);
+    world->toys.fightBalls.assign(
+        8, FightBall { .x = 0, .y = 0, .vx = 0, .vy = 0, .targetID = 0, .flight = 10 });
+    world->toys.fight->nextThrow = 0.5 * dt;
+    stepFight(*world, dt);
+    EXPECT_EQ(world->toys.fightBalls.size(), 8u);
+    EXPECT_FALSE(world->toys.fight->aThrows);
+    EXPECT_DOUBLE_EQ(world->toys.fight->nextThrow, 0.6);
 }
 
 TEST_F(Fights, ALandingOnAHoppingOrMissingTargetOnlyBursts)
 {
     snowman(second).hopTime = 0.1;
     snowman(second).surprisedFor = 0.2;
-    world->fightBalls.push_back({ .x = 0, .y = 0, .vx = 1, .vy = 0, .targetID = second, .flight = 0.5 * dt });
-    world->fightBalls.push_back({ .x = 0, .y = 0, .vx = 1, .vy = 0, .targetID = 999, .flight = 0.5 * dt });
-    world->stepFightBalls(dt);
-    EXPECT_TRUE(world->fightBalls.empty());
+    world->toys.fightBalls.push_back(
+        { .x = 0, .y = 0, .vx = 1, .vy = 0, .targetID = second, .flight = 0.5 * dt });
+    world->toys.fightBalls.push_back(
+        { .x = 0, .y = 0, .vx = 1, .vy = 0, .targetID = 999, .flight = 0.5 * dt });
+    stepFightBalls(*world, dt);
+    EXPECT_TRUE(world->toys.fightBalls.empty());
     EXPECT_EQ(effect->bursts, 2);
     EXPECT_EQ(effect->burstFlakes, 12);
     EXPECT_EQ(snowman(second).hopTime, 0.1);

@@ -17,11 +17,11 @@ protected:
     {
         const auto id = addBall(x, y, r, Snowball::State::flying).id;
         for (int i = 0;
-             i < 300 && world->findBall(id) && world->findBall(id)->state != Snowball::State::resting; ++i)
+             i < 300 && findBall(*world, id) && findBall(*world, id)->state != Snowball::State::resting; ++i)
             world->step();
         return id;
     }
-    const Snowball& ball(std::uint32_t id) { return *world->findBall(id); }
+    const Snowball& ball(std::uint32_t id) { return *findBall(*world, id); }
 };
 
 struct LandingCase {
@@ -49,7 +49,7 @@ TEST_P(Landings, OnTheGround)
     b.state = Snowball::State::flying;
     b.thrown = true;
     const double snow = snowOf(*world->ground);
-    EXPECT_EQ(world->landSnowball(b, groundTop() - 2), c.result);
+    EXPECT_EQ(landSnowball(*world, b, groundTop() - 2), c.result);
     if (c.result == BallLanding::burst) {
         // Its snow goes onto the pile around where it struck.
         EXPECT_NEAR(snowOf(*world->ground) - snow, pi * 100, 1e-9);
@@ -79,20 +79,20 @@ TEST_F(Flight, ThreeBallsDroppedOnEachOtherMakeASnowmanFacingTheMiddle)
     EXPECT_EQ(ball(bottom).surfaceID, groundWindowID);
     const auto middle = drop(402, ball(bottom).y - 80, 18);
     ASSERT_EQ(ball(middle).onBallID, bottom);
-    EXPECT_TRUE(world->snowmen.empty());
+    EXPECT_TRUE(world->toys.snowmen.empty());
     const auto top = drop(401, ball(middle).y - 80, 16);
     ASSERT_EQ(ball(top).onBallID, middle);
-    ASSERT_EQ(world->snowmen.size(), 1u);
-    const Snowman& snowman = world->snowmen[0];
+    ASSERT_EQ(world->toys.snowmen.size(), 1u);
+    const Snowman& snowman = world->toys.snowmen[0];
     EXPECT_EQ(snowman.bottomID, bottom);
     EXPECT_EQ(snowman.middleID, middle);
     EXPECT_EQ(snowman.topID, top);
     EXPECT_EQ(snowman.facing, 1);
-    EXPECT_EQ(world->snowmenCompleted, 1);
+    EXPECT_EQ(world->toys.snowmenCompleted, 1);
     // It stands: the step keeps it whole and ages it.
     steps(30);
-    ASSERT_EQ(world->snowmen.size(), 1u);
-    EXPECT_NEAR(world->snowmen[0].age, 31.0 / 60, 1e-9); // it stood from the step of the landing
+    ASSERT_EQ(world->toys.snowmen.size(), 1u);
+    EXPECT_NEAR(world->toys.snowmen[0].age, 31.0 / 60, 1e-9); // it stood from the step of the landing
 
     // A fourth ball dropped on it bounces off, away to −x when exactly centred.
     const auto fourth = addBall(ball(top).x, ball(top).y - 40, 14, Snowball::State::flying).id;
@@ -101,7 +101,7 @@ TEST_F(Flight, ThreeBallsDroppedOnEachOtherMakeASnowmanFacingTheMiddle)
     EXPECT_EQ(ball(fourth).state, Snowball::State::flying);
     EXPECT_DOUBLE_EQ(std::fabs(ball(fourth).vx), 80);
     EXPECT_LT(ball(fourth).vy, 0);
-    EXPECT_EQ(world->snowmen.size(), 1u);
+    EXPECT_EQ(world->toys.snowmen.size(), 1u);
 }
 
 TEST_F(Flight, ASnowmanRightOfTheMiddleFacesLeft)
@@ -109,8 +109,8 @@ TEST_F(Flight, ASnowmanRightOfTheMiddleFacesLeft)
     const auto a = restOnGround(735, 20);
     const auto b = restOn(a, 18);
     const auto c = restOn(b, 16);
-    world->addSnowman(a, b, c, false, true, world->width / 2);
-    EXPECT_EQ(world->snowmen[0].facing, -1);
+    addSnowman(*world, a, b, c, false, true, world->width / 2);
+    EXPECT_EQ(world->toys.snowmen[0].facing, -1);
 }
 
 TEST_F(Flight, ABallTooBigForTheBallBelowBouncesOffSideways)
@@ -133,12 +133,12 @@ TEST_F(Flight, ASixthSnowmanMeltsTheOldest)
         if (i == 0)
             first = id;
     }
-    const Snowman oldest = world->snowmen[0];
+    const Snowman oldest = world->toys.snowmen[0];
     world->time = 10;
     const auto sixth = standSnowman(1000);
-    EXPECT_EQ(world->snowmen.size(), 5u);
+    EXPECT_EQ(world->toys.snowmen.size(), 5u);
     EXPECT_EQ(sixth, first + 5);
-    EXPECT_NE(world->snowmen[0].id, oldest.id);
+    EXPECT_NE(world->toys.snowmen[0].id, oldest.id);
     for (const auto id : { oldest.bottomID, oldest.middleID, oldest.topID }) {
         EXPECT_EQ(ball(id).state, Snowball::State::melting);
         EXPECT_TRUE(ball(id).meltsIntoPile);
@@ -150,8 +150,8 @@ TEST_F(Flight, ASixthSnowmanMeltsTheOldest)
     EXPECT_NEAR(snowOf(*world->ground) - snow,
         pi * (20 * 20 - 19.5 * 19.5 + 18 * 18 - 17.5 * 17.5 + 16 * 16 - 15.5 * 15.5), 1e-9);
     steps(60);
-    EXPECT_EQ(world->findBall(oldest.bottomID), nullptr);
-    EXPECT_EQ(world->findBall(oldest.topID), nullptr);
+    EXPECT_EQ(findBall(*world, oldest.bottomID), nullptr);
+    EXPECT_EQ(findBall(*world, oldest.topID), nullptr);
     const auto& heights = world->ground->heights();
     EXPECT_DOUBLE_EQ(*std::max_element(heights.begin(), heights.end()), 1.5 * 22);
 }
@@ -162,24 +162,24 @@ TEST_F(Flight, AHeldOldestSnowmanIsLetGoWhenASixthIsMade)
         world->time = 1 + i;
         standSnowman(100 + 150 * i);
     }
-    ASSERT_TRUE(world->pickUpSnowball(100, ball(world->snowmen[0].bottomID).y));
-    ASSERT_TRUE(world->heldSnowmanID.has_value());
+    ASSERT_TRUE(pickUpSnowball(*world, 100, ball(world->toys.snowmen[0].bottomID).y));
+    ASSERT_TRUE(world->toys.heldSnowmanID.has_value());
     standSnowman(1000);
-    EXPECT_FALSE(world->heldSnowmanID.has_value());
-    EXPECT_FALSE(world->heldBallID.has_value());
+    EXPECT_FALSE(world->toys.heldSnowmanID.has_value());
+    EXPECT_FALSE(world->toys.heldBallID.has_value());
 }
 
 TEST_F(Flight, AThrownBallSmashesASnowmanAndItsSnowLandsWhereItStood)
 {
     standSnowman(400);
-    const Snowman snowman = world->snowmen[0];
+    const Snowman snowman = world->toys.snowmen[0];
     Snowball& hitter = addBall(370, ball(snowman.middleID).y, 10, Snowball::State::flying);
     hitter.vx = 1500;
     hitter.thrown = true;
     const double snow = snowOf(*world->ground);
     world->step();
-    EXPECT_TRUE(world->snowmen.empty());
-    EXPECT_TRUE(world->balls.empty());
+    EXPECT_TRUE(world->toys.snowmen.empty());
+    EXPECT_TRUE(world->toys.balls.empty());
     // More than fits under the snowman overflows to its sides; the last hundredth of a point is let go.
     EXPECT_NEAR(snowOf(*world->ground) - snow, pi * (10 * 10 + 20 * 20 + 18 * 18 + 16 * 16), 0.05);
     EXPECT_EQ(effect->bursts, 3);
@@ -192,7 +192,7 @@ TEST_F(Flight, KnockingABallSharesTheHittersMomentumByVolume)
     Snowball hitter;
     hitter.radius = 10;
     hitter.vx = 1000;
-    world->knockSnowball(0, hitter, { 380, ball(target).y });
+    knockSnowball(*world, 0, hitter, { 380, ball(target).y });
     EXPECT_EQ(ball(target).state, Snowball::State::flying);
     EXPECT_FALSE(ball(target).surfaceID.has_value());
     EXPECT_DOUBLE_EQ(ball(target).vx, 600);
@@ -203,7 +203,7 @@ TEST_F(Flight, KnockingABallSharesTheHittersMomentumByVolume)
     hitter.radius = 3;
     const double snow = snowOf(*world->ground);
     const int bursts = effect->bursts;
-    world->knockSnowball(1, hitter, { 760, ball(big).y });
+    knockSnowball(*world, 1, hitter, { 760, ball(big).y });
     EXPECT_EQ(ball(big).state, Snowball::State::resting);
     EXPECT_EQ(effect->bursts, bursts + 1);
     EXPECT_NEAR(snowOf(*world->ground) - snow, pi * 9, 1e-9);
@@ -218,7 +218,7 @@ TEST_F(Flight, AThrownBallCrossingTwoBallsKnocksOnlyTheFirst)
     hitter.vx = 3000;
     hitter.thrown = true;
     world->step();
-    EXPECT_EQ(world->findBall(id), nullptr);
+    EXPECT_EQ(findBall(*world, id), nullptr);
     EXPECT_EQ(ball(first).state, Snowball::State::flying);
     EXPECT_EQ(ball(second).state, Snowball::State::resting);
 }
@@ -240,11 +240,11 @@ TEST_F(Flight, BallsBurstAtTheScreenSidesAndVanishBelowIt)
 {
     addBall(5, 500, 10, Snowball::State::flying);
     world->step();
-    EXPECT_TRUE(world->balls.empty());
+    EXPECT_TRUE(world->toys.balls.empty());
     EXPECT_EQ(effect->burstFlakes, 12);
     addBall(500, world->height + 60, 10, Snowball::State::flying);
     world->step();
-    EXPECT_TRUE(world->balls.empty());
+    EXPECT_TRUE(world->toys.balls.empty());
     EXPECT_EQ(effect->bursts, 1);
 }
 
@@ -253,16 +253,16 @@ TEST_F(Flight, SnowPlayMeltsASmallBallAwayInTwoSeconds)
     world->snowPlayMelts = true;
     restOnGround(400, 3);
     steps(118);
-    EXPECT_EQ(world->balls.size(), 1u);
+    EXPECT_EQ(world->toys.balls.size(), 1u);
     steps(3);
-    EXPECT_TRUE(world->balls.empty());
+    EXPECT_TRUE(world->toys.balls.empty());
 }
 
 TEST_F(Flight, ABallOnAMeltingBallFalls)
 {
     const auto lower = restOnGround(400, 20);
     const auto upper = restOn(lower, 10);
-    world->findBall(lower)->state = Snowball::State::melting;
+    findBall(*world, lower)->state = Snowball::State::melting;
     world->step();
     EXPECT_EQ(ball(upper).state, Snowball::State::flying);
     EXPECT_FALSE(ball(upper).onBallID.has_value());
@@ -296,8 +296,8 @@ TEST_F(Flight, ABallBehindANearerWindowIsHiddenStillAndCannotBeGrabbed)
     EXPECT_TRUE(ball(id).hidden);
     EXPECT_DOUBLE_EQ(ball(id).x, before.x);
     EXPECT_DOUBLE_EQ(ball(id).y, before.y);
-    EXPECT_FALSE(world->snowballAt(500, before.y).has_value());
-    EXPECT_FALSE(world->pickUpSnowball(500, before.y));
+    EXPECT_FALSE(snowballAt(*world, 500, before.y).has_value());
+    EXPECT_FALSE(pickUpSnowball(*world, 500, before.y));
 }
 
 TEST_F(Flight, ABallOnASlopeRollsDownAndComesToRest)
@@ -306,7 +306,7 @@ TEST_F(Flight, ABallOnASlopeRollsDownAndComesToRest)
     for (int j = 100; j < 140; ++j)
         world->ground->heights()[static_cast<std::size_t>(j)] = 10 + 2.0 * (j - 100);
     const auto id = restOnGround(500, 8);
-    world->findBall(id)->y = world->height - 10 - 2.0 * 25 - 8;
+    findBall(*world, id)->y = world->height - 10 - 2.0 * 25 - 8;
     steps(600);
     EXPECT_EQ(ball(id).state, Snowball::State::resting);
     EXPECT_LT(ball(id).x, 420);

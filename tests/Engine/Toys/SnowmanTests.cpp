@@ -12,8 +12,8 @@ namespace {
 class Snowmen : public ToyWorld {
 protected:
     std::uint32_t id = 0;
-    Snowman& snowman() { return world->snowmen[0]; }
-    Snowball& ball(std::uint32_t ballID) { return *world->findBall(ballID); }
+    Snowman& snowman() { return world->toys.snowmen[0]; }
+    Snowball& ball(std::uint32_t ballID) { return *findBall(*world, ballID); }
 
     void SetUp() override
     {
@@ -33,29 +33,29 @@ TEST_F(Snowmen, AKnockedOffMiddleBallEndsTheSnowmanAtTheNextStep)
     ball(made.middleID).onBallID.reset();
     ball(made.middleID).state = Snowball::State::flying;
     world->step();
-    EXPECT_TRUE(world->snowmen.empty());
-    EXPECT_EQ(world->balls.size(), 3u); // its balls are left as they are
+    EXPECT_TRUE(world->toys.snowmen.empty());
+    EXPECT_EQ(world->toys.balls.size(), 3u); // its balls are left as they are
 }
 
 TEST_F(Snowmen, AMeltingBallEndsTheHeldSnowmanInTheSameStep)
 {
     const Snowman made = snowman();
-    ASSERT_TRUE(world->pickUpSnowball(400, ball(made.bottomID).y));
+    ASSERT_TRUE(pickUpSnowball(*world, 400, ball(made.bottomID).y));
     ball(made.topID).state = Snowball::State::melting;
-    world->stepSnowmen(1.0 / 60);
-    EXPECT_TRUE(world->snowmen.empty());
-    EXPECT_FALSE(world->heldSnowmanID.has_value());
+    stepSnowmen(*world, 1.0 / 60);
+    EXPECT_TRUE(world->toys.snowmen.empty());
+    EXPECT_FALSE(world->toys.heldSnowmanID.has_value());
 }
 
 TEST_F(Snowmen, AHopLiftsHalfASineOfNinePointsAndCannotBeRestartedMidway)
 {
-    world->hopSnowman(id);
+    hopSnowman(*world, id);
     EXPECT_EQ(snowman().hopTime, 0);
     EXPECT_DOUBLE_EQ(snowman().surprisedFor, 1.5);
     steps(10);
     EXPECT_NEAR(snowman().hopOffset(), std::sin(10.0 / 60 / 0.32 * std::numbers::pi) * 9, 1e-9);
     const double surprised = snowman().surprisedFor;
-    world->hopSnowman(id);
+    hopSnowman(*world, id);
     EXPECT_NEAR(snowman().hopTime, 10.0 / 60, 1e-12);
     EXPECT_EQ(snowman().surprisedFor, surprised);
     // The bottom ball rides the hop, placed by the balls' step before the hop's clock moved on.
@@ -69,30 +69,30 @@ TEST_F(Snowmen, AHopLiftsHalfASineOfNinePointsAndCannotBeRestartedMidway)
 
 TEST_F(Snowmen, MoodsInOrderOfPrecedence)
 {
-    EXPECT_EQ(world->snowmanMood(snowman()), Snowman::Mood::happy);
-    world->startleSnowmen(ball(snowman().topID).x + 70, ball(snowman().topID).y);
-    EXPECT_EQ(world->snowmanMood(snowman()), Snowman::Mood::surprised);
+    EXPECT_EQ(snowmanMood(*world, snowman()), Snowman::Mood::happy);
+    startleSnowmen(*world, ball(snowman().topID).x + 70, ball(snowman().topID).y);
+    EXPECT_EQ(snowmanMood(*world, snowman()), Snowman::Mood::surprised);
     // A fox after this snowman scares it at any distance.
     Visitor fox;
     fox.x = 1400;
     fox.y = world->height;
     fox.phase = Visitor::Phase::napping;
     fox.targetID = id;
-    world->visitor = fox;
-    EXPECT_EQ(world->snowmanMood(snowman()), Snowman::Mood::scared);
-    EXPECT_EQ(world->snowmanArms(snowman()), (Vec2 { 38, 38 }));
+    world->foxState.visitor = fox;
+    EXPECT_EQ(snowmanMood(*world, snowman()), Snowman::Mood::scared);
+    EXPECT_EQ(snowmanArms(*world, snowman()), (Vec2 { 38, 38 }));
     // A napping fox close by, after another snowman, does not.
-    world->visitor->x = ball(snowman().bottomID).x + 10;
-    world->visitor->targetID = id + 1;
-    EXPECT_EQ(world->snowmanMood(snowman()), Snowman::Mood::surprised);
-    world->visitor->phase = Visitor::Phase::wandering;
-    EXPECT_EQ(world->snowmanMood(snowman()), Snowman::Mood::scared);
+    world->foxState.visitor->x = ball(snowman().bottomID).x + 10;
+    world->foxState.visitor->targetID = id + 1;
+    EXPECT_EQ(snowmanMood(*world, snowman()), Snowman::Mood::surprised);
+    world->foxState.visitor->phase = Visitor::Phase::wandering;
+    EXPECT_EQ(snowmanMood(*world, snowman()), Snowman::Mood::scared);
     // Dizzy wins over fear, and a dizzy snowman does not raise both arms.
     snowman().dizzyFor = 1;
-    EXPECT_EQ(world->snowmanMood(snowman()), Snowman::Mood::dizzy);
-    EXPECT_EQ(world->snowmanArms(snowman()), (Vec2 {}));
+    EXPECT_EQ(snowmanMood(*world, snowman()), Snowman::Mood::dizzy);
+    EXPECT_EQ(snowmanArms(*world, snowman()), (Vec2 {}));
     snowman().waveFor = 1.4 - 0.5;
-    const Vec2 arms = world->snowmanArms(snowman());
+    const Vec2 arms = snowmanArms(*world, snowman());
     EXPECT_EQ(arms.x, 0); // it faces right: the second arm waves
     EXPECT_NEAR(arms.y, 32 + 10 * std::sin(0.5 * 2 * std::numbers::pi * 2.4), 1e-9);
 }
@@ -104,7 +104,7 @@ TEST_F(Snowmen, WavesComeAboutOncePerFortySecondsAndNeverWithReducedMotion)
     snowman().age = 4;
     int waves = 0;
     for (int i = 0; i < 60 * 400; ++i) {
-        world->tickSnowmanTimers(1.0 / 60);
+        tickSnowmanTimers(*world, 1.0 / 60);
         if (snowman().waveFor == 1.4)
             ++waves;
     }
@@ -114,7 +114,7 @@ TEST_F(Snowmen, WavesComeAboutOncePerFortySecondsAndNeverWithReducedMotion)
     world->reduceMotion = true;
     const auto draws = real->rng;
     for (int i = 0; i < 600; ++i)
-        world->tickSnowmanTimers(1.0 / 60);
+        tickSnowmanTimers(*world, 1.0 / 60);
     EXPECT_EQ(snowman().waveFor, 0);
     auto after = real->rng;
     auto before = draws;
@@ -127,22 +127,22 @@ TEST_F(Snowmen, HatsAreFortyPercentBeaniesAndThirtyPercentTopHats)
     int beanies = 0;
     int topHats = 0;
     for (int i = 0; i < 3000; ++i) {
-        const auto made = world->addSnowman(1, 2, 3, false, false, 100);
-        const Snowman& s = world->snowmen.back();
+        const auto made = addSnowman(*world, 1, 2, 3, false, false, 100);
+        const Snowman& s = world->toys.snowmen.back();
         ASSERT_EQ(s.id, made);
         beanies += s.hat == Snowman::Hat::beanie;
         topHats += s.hat == Snowman::Hat::topHat;
     }
     EXPECT_NEAR(beanies / 3000.0, 0.4, 0.03);
     EXPECT_NEAR(topHats / 3000.0, 0.3, 0.03);
-    EXPECT_EQ(world->snowmenCompleted, 1); // only the counted one
-    EXPECT_EQ(world->nextSnowmanID, 3002u);
+    EXPECT_EQ(world->toys.snowmenCompleted, 1); // only the counted one
+    EXPECT_EQ(world->toys.nextSnowmanID, 3002u);
 }
 
 TEST_F(Snowmen, AShakenWindowMakesItsSnowmenHopAtEachReversalAndThrowsThemPastNinetyPoints)
 {
-    world->snowmen.clear();
-    world->balls.clear();
+    world->toys.snowmen.clear();
+    world->toys.balls.clear();
     auto window = addVisiblePile(*world, WindowRect::make(7, 400, 300, 400, 300, true, true));
     const auto bottom
         = addBall(600, 300 - 20 + SnowballRules::sinkDepth(20), 20, Snowball::State::resting).id;
@@ -150,22 +150,22 @@ TEST_F(Snowmen, AShakenWindowMakesItsSnowmenHopAtEachReversalAndThrowsThemPastNi
     ball(bottom).offset = 600 - window->originX;
     const auto middle = restOn(bottom, 18);
     const auto top = restOn(middle, 16);
-    const auto shaken = world->addSnowman(bottom, middle, top, false, true, 600);
+    const auto shaken = addSnowman(*world, bottom, middle, top, false, true, 600);
 
     window->lastMove = { 40, 0 };
-    world->shakeSnowmen(*window);
-    EXPECT_EQ(world->findSnowman(shaken)->hopTime, -1);
+    shakeSnowmen(*world, *window);
+    EXPECT_EQ(findSnowman(*world, shaken)->hopTime, -1);
     window->lastMove = { -40, 0 };
-    world->shakeSnowmen(*window);
-    EXPECT_EQ(world->findSnowman(shaken)->hopTime, 0);
+    shakeSnowmen(*world, *window);
+    EXPECT_EQ(findSnowman(*world, shaken)->hopTime, 0);
     window->lastMove = { -40, 0 };
-    world->shakeSnowmen(*window);
+    shakeSnowmen(*world, *window);
     EXPECT_EQ(window->fastTravel, (Vec2 { -80, 0 }));
-    ASSERT_EQ(world->snowmen.size(), 1u);
+    ASSERT_EQ(world->toys.snowmen.size(), 1u);
     window->vx = -1000;
     window->lastMove = { -40, 0 };
-    world->shakeSnowmen(*window);
-    EXPECT_TRUE(world->snowmen.empty());
+    shakeSnowmen(*world, *window);
+    EXPECT_TRUE(world->toys.snowmen.empty());
     EXPECT_EQ(ball(bottom).state, Snowball::State::flying);
     EXPECT_DOUBLE_EQ(ball(bottom).vx, -900 - 70);
 }
@@ -180,7 +180,7 @@ TEST_F(Snowmen, AFastWindowFlingsLooseBallsButNotSnowmen)
     ball(snowman().bottomID).surfaceID = 7; // pretend the snowman stands there too
     window->vx = 500;
     window->vy = -100;
-    world->flingSnowballs(*window);
+    flingSnowballs(*world, *window);
     EXPECT_EQ(ball(looseID).state, Snowball::State::flying);
     EXPECT_DOUBLE_EQ(ball(looseID).vx, 450);
     EXPECT_DOUBLE_EQ(ball(looseID).vy, -240);
@@ -193,7 +193,7 @@ TEST_F(Snowmen, SpreadingWeighsOnlyExistingVisibleColumnsAndOverflowsHalfAtATime
     auto window = addVisiblePile(*world, WindowRect::make(7, 400, 300, 400, 300, true, true));
     auto& h = window->heights();
     // Centred on the first column: only columns that exist take snow.
-    world->spreadSnow(*window, 40, window->originX + 2, 8);
+    spreadSnow(*world, *window, 40, window->originX + 2, 8);
     EXPECT_NEAR(window->totalSnow() * 4, 40, 1e-9);
     EXPECT_GT(h[0], h[1]);
     EXPECT_EQ(h[3], 0);
@@ -201,7 +201,7 @@ TEST_F(Snowmen, SpreadingWeighsOnlyExistingVisibleColumnsAndOverflowsHalfAtATime
     std::fill(h.begin(), h.end(), 0.0);
     const double room = 1.5 * 18;
     h[50] = room;
-    world->spreadSnow(*window, 4, window->columnX(50), 1);
+    spreadSnow(*world, *window, 4, window->columnX(50), 1);
     EXPECT_EQ(h[50], room);
     EXPECT_NEAR(h[49], 0.5 + 0.001, 1e-12);
     EXPECT_GT(h[51], 0.25);
@@ -209,6 +209,6 @@ TEST_F(Snowmen, SpreadingWeighsOnlyExistingVisibleColumnsAndOverflowsHalfAtATime
     // Hidden columns take nothing.
     std::fill(h.begin(), h.end(), 0.0);
     window->spans.clear();
-    world->spreadSnow(*window, 400, window->columnX(50), 20);
+    spreadSnow(*world, *window, 400, window->columnX(50), 20);
     EXPECT_EQ(window->totalSnow(), 0);
 }

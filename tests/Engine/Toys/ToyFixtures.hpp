@@ -35,14 +35,14 @@ protected:
     Snowball& addBall(double x, double y, double r, Snowball::State state)
     {
         Snowball b;
-        b.id = world->nextBallID++;
+        b.id = world->toys.nextBallID++;
         b.x = x;
         b.y = y;
         b.radius = r;
         b.state = state;
         b.born = world->time;
-        world->balls.push_back(b);
-        return world->balls.back();
+        world->toys.balls.push_back(b);
+        return world->toys.balls.back();
     }
 
     // A ball of radius r resting on the ground at x.
@@ -57,7 +57,7 @@ protected:
     // A ball of radius r resting centred on the ball below.
     std::uint32_t restOn(std::uint32_t belowID, double r)
     {
-        const Snowball below = *world->findBall(belowID);
+        const Snowball below = *findBall(*world, belowID);
         Snowball& b = addBall(below.x, below.y - below.radius - r, r, Snowball::State::resting);
         b.onBallID = belowID;
         return b.id;
@@ -69,7 +69,7 @@ protected:
         const auto bottom = restOnGround(x, 20);
         const auto middle = restOn(bottom, 18);
         const auto top = restOn(middle, 16);
-        return world->addSnowman(bottom, middle, top, false, true, x);
+        return addSnowman(*world, bottom, middle, top, false, true, x);
     }
 
     // Two pointer samples 1/16 s apart: the release velocity is exactly (vx, vy).
@@ -77,9 +77,9 @@ protected:
     {
         world->pointerHistoryCount = 0;
         world->pointerClock = 1;
-        world->recordPointer(x - vx / 16, y - vy / 16);
+        recordPointer(*world, x - vx / 16, y - vy / 16);
         world->pointerClock = 1.0625;
-        world->recordPointer(x, y);
+        recordPointer(*world, x, y);
     }
 
     void steps(int n)

@@ -106,7 +106,7 @@ TEST(Allocation, WarmToysStepWithoutAllocating)
     // Balls rolling and resting on the ground, a snowman, and splats.
     for (int i = 0; i < 12; ++i) {
         Snowball b;
-        b.id = world.nextBallID++;
+        b.id = world.toys.nextBallID++;
         b.x = 100 + 60 * i;
         b.y = world.height - 15 - 8;
         b.radius = 8 + i % 3;
@@ -114,28 +114,29 @@ TEST(Allocation, WarmToysStepWithoutAllocating)
         b.vx = i % 2 ? 80 : -80;
         b.surfaceID = groundWindowID;
         b.offset = b.x;
-        world.balls.push_back(b);
+        world.toys.balls.push_back(b);
     }
     for (int i = 1; i < 3; ++i) {
-        Snowball& upper = world.balls[static_cast<std::size_t>(i)];
+        Snowball& upper = world.toys.balls[static_cast<std::size_t>(i)];
         upper.state = Snowball::State::resting;
         upper.surfaceID.reset();
-        upper.onBallID = world.balls[static_cast<std::size_t>(i - 1)].id;
+        upper.onBallID = world.toys.balls[static_cast<std::size_t>(i - 1)].id;
         upper.offset = 0;
     }
-    world.balls[0].state = Snowball::State::resting;
-    world.addSnowman(world.balls[0].id, world.balls[1].id, world.balls[2].id, false, true, 100);
+    world.toys.balls[0].state = Snowball::State::resting;
+    addSnowman(
+        world, world.toys.balls[0].id, world.toys.balls[1].id, world.toys.balls[2].id, false, true, 100);
     for (int i = 0; i < 3; ++i) {
-        Snowball b = world.balls[0];
+        Snowball b = world.toys.balls[0];
         b.state = Snowball::State::flying;
         b.thrown = true;
         b.vx = 300;
         b.x = 1000;
         b.y = 300 + 40 * i;
-        world.splatSnowball(b, def.windows[0]);
+        splatSnowball(world, b, def.windows[0]);
     }
     run.run(1);
-    ASSERT_EQ(world.snowmen.size(), 1u);
+    ASSERT_EQ(world.toys.snowmen.size(), 1u);
     EXPECT_EQ(allocationsDuring(run, 2), 0);
 }
 
@@ -148,20 +149,20 @@ TEST(Allocation, ThePloughAndAPulledSlingshotStepWithoutAllocating)
     run.start(0);
     Simulation& world = run.world();
     std::fill(world.ground->heights().begin(), world.ground->heights().end(), 15.0);
-    ASSERT_TRUE(world.startPlough());
-    ASSERT_TRUE(world.placeSlingshot(std::nullopt));
+    ASSERT_TRUE(startPlough(world));
+    ASSERT_TRUE(placeSlingshot(world, std::nullopt));
     run.run(1);
-    ASSERT_TRUE(world.grabSlingshotPouch());
-    const Vec2 rest = world.slingshot->restPoint(world.reduceMotion);
+    ASSERT_TRUE(grabSlingshotPouch(world));
+    const Vec2 rest = world.toys.slingshot->restPoint(world.reduceMotion);
     allocationCount = 0;
     counting = true;
-    const bool pulled = world.pullSlingshot(rest.x - 100, rest.y + 40);
+    const bool pulled = pullSlingshot(world, rest.x - 100, rest.y + 40);
     counting = false;
     EXPECT_TRUE(pulled);
     EXPECT_EQ(allocationCount.load(), 0);
     // Long enough for the plough to cross the ground and drive over the Dock.
     EXPECT_EQ(allocationsDuring(run, 14), 0);
-    EXPECT_TRUE(world.slingshot);
+    EXPECT_TRUE(world.toys.slingshot);
 }
 
 TEST(Allocation, ArrivalsFightsChunksAndPropsStepWithoutAllocating)
@@ -173,20 +174,20 @@ TEST(Allocation, ArrivalsFightsChunksAndPropsStepWithoutAllocating)
     Simulation& world = run.world();
     world.isSnowing = false;
     std::fill(world.ground->heights().begin(), world.ground->heights().end(), 15.0);
-    ASSERT_EQ(world.summonSnowmen(), 3);
+    ASSERT_EQ(summonSnowmen(world), 3);
     run.run(3);
-    ASSERT_TRUE(world.arrivals.empty());
+    ASSERT_TRUE(world.toys.arrivals.empty());
     // Two more walking in while the first two fight, chunks flying and a hat and a carrot falling.
-    world.fight = SnowballFight { world.snowmen[0].id, world.snowmen[1].id, 5, 0.1, true };
-    ASSERT_EQ(world.summonSnowmen(), 2);
+    world.toys.fight = SnowballFight { world.toys.snowmen[0].id, world.toys.snowmen[1].id, 5, 0.1, true };
+    ASSERT_EQ(summonSnowmen(world), 2);
     Snowball ball;
     ball.radius = 15;
     for (int i = 0; i < 10; ++i)
-        world.burstSnowChunks(ball, 300 + 50 * i, 600, 0.5, -0.7);
-    world.snowmanProps.push_back({ .x = 600, .y = 300, .vx = 80, .vy = -200, .spin = 300 });
-    world.snowmanProps.push_back({ .kind = SnowmanProp::Kind::theCarrot(), .x = 700, .y = 300 });
+        burstSnowChunks(world, ball, 300 + 50 * i, 600, 0.5, -0.7);
+    world.toys.snowmanProps.push_back({ .x = 600, .y = 300, .vx = 80, .vy = -200, .spin = 300 });
+    world.toys.snowmanProps.push_back({ .kind = SnowmanProp::Kind::theCarrot(), .x = 700, .y = 300 });
     EXPECT_EQ(allocationsDuring(run, 2), 0);
-    EXPECT_TRUE(world.fight.has_value());
+    EXPECT_TRUE(world.toys.fight.has_value());
 }
 
 TEST(Allocation, ABlizzardAtTheCapStepsWithoutAllocating)
@@ -268,28 +269,28 @@ TEST(Allocation, ABellVictoryWithSantasVisitStepsWithoutAllocating)
     def.dock = scenario::sampleDock();
     scenario::Scenario run(def);
     Simulation& world = run.world();
-    world.bellsEnabled = true;
-    world.bellsDecoration = true;
-    world.bellsAnchor = Vec2 { 700, 60 };
+    world.bellState.bellsEnabled = true;
+    world.bellState.bellsDecoration = true;
+    world.bellState.bellsAnchor = Vec2 { 700, 60 };
     run.start(1);
     run.run(2);
-    ASSERT_TRUE(world.bells);
-    world.shotsSinceBellsCame = 1;
+    ASSERT_TRUE(world.bellState.bells);
+    world.bellState.shotsSinceBellsCame = 1;
     Snowball ball;
-    ball.x = world.bellCenter(1).x;
-    ball.y = world.bellCenter(1).y;
+    ball.x = bellCenter(world, 1).x;
+    ball.y = bellCenter(world, 1).y;
     ball.radius = 8;
     ball.vy = -600;
     ball.state = Snowball::State::flying;
     ball.fromSlingshot = true;
-    ASSERT_TRUE(world.ballHitsBells(ball, { ball.x, ball.y + 10 }));
-    world.launchWishStar(300, 700);
+    ASSERT_TRUE(ballHitsBells(world, ball, { ball.x, ball.y + 10 }));
+    launchWishStar(world, 300, 700);
     // The burst, the falling bells, confetti and glitter, the wish-catching flight, then the visit flight
     // and its parachute gift.
     EXPECT_EQ(allocationsDuring(run, 14), 0);
-    EXPECT_EQ(world.wishesCaught, 1);
-    EXPECT_EQ(world.visitGiftsDropped, 1);
-    EXPECT_GT(world.goldSparkles.size(), 0u);
+    EXPECT_EQ(world.santaState.wishesCaught, 1);
+    EXPECT_EQ(world.santaState.visitGiftsDropped, 1);
+    EXPECT_GT(world.bellState.goldSparkles.size(), 0u);
 }
 
 TEST(Allocation, WarmTreesStepWithoutAllocating)
@@ -301,17 +302,18 @@ TEST(Allocation, WarmTreesStepWithoutAllocating)
     scenario::Scenario run(def);
     run.start(2);
     Simulation& world = run.world();
-    world.treeRandom = TreeRandom::seeded(3);
+    world.treeState.treeRandom = TreeRandom::seeded(3);
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(world.addTree().kind, TreeAddResult::Kind::added);
+        ASSERT_EQ(addTree(world).kind, TreeAddResult::Kind::added);
     // One carried and dropped to fall, one splashed, one swaying: splash clocks, falls and refits run.
-    ASSERT_TRUE(world.pickUpTree(world.trees[0].id, world.trees[0].x, world.trees[0].y - 50));
-    world.dragHeldTree(world.trees[0].x, 300);
-    world.dropHeldTree();
+    ASSERT_TRUE(pickUpTree(
+        world, world.treeState.trees[0].id, world.treeState.trees[0].x, world.treeState.trees[0].y - 50));
+    dragHeldTree(world, world.treeState.trees[0].x, 300);
+    dropHeldTree(world);
     Snowball ball;
     ball.radius = 9;
     ball.vx = 800;
-    world.splashTree(1, ball, world.trees[1].x, world.trees[1].y - 100);
+    splashTree(world, 1, ball, world.treeState.trees[1].x, world.treeState.trees[1].y - 100);
     EXPECT_EQ(allocationsDuring(run, 3), 0);
-    EXPECT_EQ(world.trees[0].state, ChristmasTree::State::standing);
+    EXPECT_EQ(world.treeState.trees[0].state, ChristmasTree::State::standing);
 }

@@ -36,7 +36,7 @@ TEST(HostileGeometry, NonFiniteAndHugeWindowsPassThroughSurfacesSyncAndSteps)
                 (void)world->pileAt(a, b, a);
                 (void)world->snowAt(b, a);
             }
-            world->stampTrack(a, 1.5);
+            stampTrack(*world, a, 1.5);
             id += 3;
         }
     }

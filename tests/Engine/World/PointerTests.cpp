@@ -106,27 +106,27 @@ TEST_F(Pointer, AGapOfAFifthOfASecondStartsAfresh)
 
 TEST_F(Pointer, LeavingTheScreenDropsAHeldBall)
 {
-    ASSERT_TRUE(world->scoopSnowball(801, groundTop() + 2));
+    ASSERT_TRUE(scoopSnowball(*world, 801, groundTop() + 2));
     world->updatePointer(801, 900, false, frame);
     world->updatePointer(900, 880, false, frame);
     world->updatePointer(1000, 860, true, frame);
-    EXPECT_FALSE(world->heldBallID.has_value());
+    EXPECT_FALSE(world->toys.heldBallID.has_value());
     EXPECT_FALSE(world->hasPointer);
-    EXPECT_EQ(world->balls[0].state, Snowball::State::flying);
-    EXPECT_EQ(world->balls[0].vx, 0);
-    EXPECT_FALSE(world->balls[0].thrown);
+    EXPECT_EQ(world->toys.balls[0].state, Snowball::State::flying);
+    EXPECT_EQ(world->toys.balls[0].vx, 0);
+    EXPECT_FALSE(world->toys.balls[0].thrown);
 }
 
 TEST_F(Pointer, AHeldBallFollowsThePointerAndIsThrownByItsHistory)
 {
-    ASSERT_TRUE(world->scoopSnowball(801, groundTop() + 2));
+    ASSERT_TRUE(scoopSnowball(*world, 801, groundTop() + 2));
     for (int i = 1; i <= 6; ++i)
         world->updatePointer(801 + 15 * i, 800 - 10 * i, false, frame);
-    EXPECT_DOUBLE_EQ(world->balls[0].x, 801 + 90);
-    world->releaseSnowball();
-    EXPECT_TRUE(world->balls[0].thrown);
-    EXPECT_NEAR(world->balls[0].vx, 900, 1e-6);
-    EXPECT_NEAR(world->balls[0].vy, -600, 1e-6);
+    EXPECT_DOUBLE_EQ(world->toys.balls[0].x, 801 + 90);
+    releaseSnowball(*world);
+    EXPECT_TRUE(world->toys.balls[0].thrown);
+    EXPECT_NEAR(world->toys.balls[0].vx, 900, 1e-6);
+    EXPECT_NEAR(world->toys.balls[0].vy, -600, 1e-6);
 }
 
 TEST_F(Pointer, WalkingThroughTheGroundSnowPressesATrackEveryEighteenPoints)

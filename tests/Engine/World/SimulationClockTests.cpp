@@ -58,8 +58,8 @@ TEST(SimulationClock, NewWorldHasItsDefaults)
     EXPECT_EQ(world->ground->columnCount(), 368); // ceil(1470 / 4)
     EXPECT_EQ(world->ground->edgeY, 956);
     EXPECT_TRUE(world->piles.empty());
-    EXPECT_EQ(world->balls.capacity(), 33u);
-    EXPECT_EQ(world->nextGiftKind, GiftKind::letter);
+    EXPECT_EQ(world->toys.balls.capacity(), 33u);
+    EXPECT_EQ(world->bellState.nextGiftKind, GiftKind::letter);
     EXPECT_EQ(world->santaDelaySeconds(), (SecondsRange { 10800, 14400 }));
     EXPECT_EQ(world->windowMask->mode, SnowOverWindows::light);
     EXPECT_EQ(world->aurora().nextSurge, 18);

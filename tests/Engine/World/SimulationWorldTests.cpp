@@ -71,17 +71,17 @@ TEST(SimulationResize, ResidentFoxStaysOnTheNewBottomEdge)
     fox.goalX = 2000;
     fox.resident = true;
     fox.phase = Visitor::Phase::sitting;
-    world->visitor = fox;
+    world->foxState.visitor = fox;
     world->resize(1200, 800, 25);
-    EXPECT_EQ(world->visitor->y, 800);
-    EXPECT_EQ(world->visitor->x, 31.25);
-    EXPECT_EQ(world->visitor->goalX, 1200 - 31.25);
+    EXPECT_EQ(world->foxState.visitor->y, 800);
+    EXPECT_EQ(world->foxState.visitor->x, 31.25);
+    EXPECT_EQ(world->foxState.visitor->goalX, 1200 - 31.25);
 
-    world->visitor->phase = Visitor::Phase::jumping;
-    world->visitor->y = 500;
+    world->foxState.visitor->phase = Visitor::Phase::jumping;
+    world->foxState.visitor->y = 500;
     world->resize(1000, 700, 25);
-    EXPECT_EQ(world->visitor->y, 500);
-    EXPECT_EQ(world->visitor->goalX, 1200 - 31.25);
+    EXPECT_EQ(world->foxState.visitor->y, 500);
+    EXPECT_EQ(world->foxState.visitor->goalX, 1200 - 31.25);
 }
 
 TEST(SimulationSettings, PileHeightLimitsFollowTheScreenHeight)
@@ -140,11 +140,11 @@ TEST(SimulationSettings, ParticleLimitAndSantaDelay)
     auto world = makeWorld();
     world->setParticleLimit(100000);
     EXPECT_EQ(world->particleLimit(), 3000);
-    world->nextSantaAt = 50;
+    world->santaState.nextSantaAt = 50;
     world->setSantaDelaySeconds({ 10800, 14400 });
-    EXPECT_EQ(world->nextSantaAt, 50);
+    EXPECT_EQ(world->santaState.nextSantaAt, 50);
     world->setSantaDelaySeconds({ 10800, 14401 });
-    EXPECT_FALSE(world->nextSantaAt.has_value());
+    EXPECT_FALSE(world->santaState.nextSantaAt.has_value());
 }
 
 TEST(SimulationSettings, DerivedScales)
@@ -164,15 +164,15 @@ TEST(GroundTracks, StampPressesAColumnAndHalfItsNeighbours)
     h[10] = 3;
     h[9] = 0.5;
     h[11] = 3;
-    world->stampTrack(42, 1.5); // column 10
+    stampTrack(*world, 42, 1.5); // column 10
     EXPECT_EQ(h[10], 3); // no spans: nothing
     world->ground->spans.assign(1, Span { 0, 1470 });
-    world->stampTrack(42, 1.5);
+    stampTrack(*world, 42, 1.5);
     EXPECT_EQ(h[10], 1.5);
     EXPECT_EQ(h[9], 0);
     EXPECT_EQ(h[11], 2.25);
-    world->stampTrack(-3, 1.5);
-    world->stampTrack(1e9, 1.5);
-    world->stampTrack(2, 1.5); // column 0: no left neighbour
+    stampTrack(*world, -3, 1.5);
+    stampTrack(*world, 1e9, 1.5);
+    stampTrack(*world, 2, 1.5); // column 0: no left neighbour
     EXPECT_EQ(h[0], 0);
 }

@@ -44,10 +44,10 @@ TEST(SnowRendererWorld, APloughOutIsDrawnAndItsHeapGrowsWithTheLoad)
     world.isSnowing = false;
     RecordingGpuCommands gpu;
     SnowRenderer renderer(world.layers.capacity(), gpu);
-    ASSERT_TRUE(world.startPlough());
+    ASSERT_TRUE(startPlough(world));
     const int body = renderer.update(world, 0, 800, 600).decorVertices;
     EXPECT_GT(body, 0);
-    world.plough->collected = 400;
+    world.toys.plough->collected = 400;
     EXPECT_GT(renderer.update(world, 0, 800, 600).decorVertices, body);
 }
 

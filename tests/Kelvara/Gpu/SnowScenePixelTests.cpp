@@ -124,12 +124,12 @@ QImage drawWorld(GpuContext& context, const Simulation& world)
 std::uint32_t addRestingBall(Simulation& world, double x, double y, double r)
 {
     Snowball ball;
-    ball.id = world.nextBallID++;
+    ball.id = world.toys.nextBallID++;
     ball.x = x;
     ball.y = y;
     ball.radius = r;
     ball.state = Snowball::State::resting;
-    world.balls.push_back(ball);
+    world.toys.balls.push_back(ball);
     return ball.id;
 }
 
@@ -151,8 +151,8 @@ TEST(SnowScene, SnowballSnowmanAndSplatShowWhereTheWorldHasThem)
     const double loneX = 660;
     const double loneY = groundTop - loneR + SnowballRules::sinkDepth(loneR);
     const std::uint32_t lone = addRestingBall(world, loneX, loneY, loneR);
-    world.balls.back().surfaceID = groundWindowID;
-    world.balls.back().offset = loneX - world.ground->originX;
+    world.toys.balls.back().surfaceID = groundWindowID;
+    world.toys.balls.back().offset = loneX - world.ground->originX;
     // A snowman of balls 20, 18 and 16, standing whole for a second.
     const double manX = 520;
     const std::array<double, 3> manR { 20, 18, 16 };
@@ -163,26 +163,26 @@ TEST(SnowScene, SnowballSnowmanAndSplatShowWhereTheWorldHasThem)
     for (std::size_t i = 0; i < 3; ++i) {
         manIDs[i] = addRestingBall(world, manX, manY[i], manR[i]);
         if (i == 0) {
-            world.balls.back().surfaceID = groundWindowID;
-            world.balls.back().offset = manX - world.ground->originX;
+            world.toys.balls.back().surfaceID = groundWindowID;
+            world.toys.balls.back().offset = manX - world.ground->originX;
         } else {
-            world.balls.back().onBallID = manIDs[i - 1];
+            world.toys.balls.back().onBallID = manIDs[i - 1];
         }
     }
-    world.addSnowman(manIDs[0], manIDs[1], manIDs[2], false, true, manX);
-    ASSERT_EQ(world.snowmen.size(), 1u);
-    world.snowmen.back().age = 1;
+    addSnowman(world, manIDs[0], manIDs[1], manIDs[2], false, true, manX);
+    ASSERT_EQ(world.toys.snowmen.size(), 1u);
+    world.toys.snowmen.back().age = 1;
     // A thrown ball of radius 20 splatted on the window, freshly.
     Snowball thrown;
-    thrown.id = world.nextBallID++;
+    thrown.id = world.toys.nextBallID++;
     thrown.x = 270;
     thrown.y = 260;
     thrown.radius = 20;
     thrown.state = Snowball::State::flying;
     thrown.thrown = true;
-    world.splatSnowball(thrown, def.windows[0]);
-    ASSERT_EQ(world.splats.size(), 1u);
-    const Splat splat = world.splats.back();
+    splatSnowball(world, thrown, def.windows[0]);
+    ASSERT_EQ(world.toys.splats.size(), 1u);
+    const Splat splat = world.toys.splats.back();
     ASSERT_GE(splat.partCount, 5u);
 
     const QImage image = drawWorld(*context, world);

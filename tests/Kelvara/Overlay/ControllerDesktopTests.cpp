@@ -66,13 +66,13 @@ TEST_F(OverlayDesktopTest, APloughSentByCommandIsReportedFinishedByTheScreensVie
     pollAndRestore();
     WindowOverlay& window = windowOverlay(overlay.overlays()[0]);
     overlay.sendPlough();
-    ASSERT_TRUE(window.world().plough.has_value());
+    ASSERT_TRUE(window.world().toys.plough.has_value());
     EXPECT_TRUE(playState.ploughDriving());
 
     double now = clock.now();
     window.view().frame(now);
     EXPECT_TRUE(playState.ploughDriving());
-    window.world().plough.reset(); // driven off the screen
+    window.world().toys.plough.reset(); // driven off the screen
     window.view().frame(now + 1.0 / 60);
     EXPECT_FALSE(playState.ploughDriving());
 }

@@ -100,10 +100,10 @@ TEST_F(AppActionsTest, SnowmenAndTheFoxComeToTheScreenUnderThePointerOnly)
     target.pointer = Vec2 { 1280 + 400, 300 }; // over screen B
     actions.sendSnowmen();
     actions.sendFox();
-    EXPECT_TRUE(world("A").arrivals.empty());
-    EXPECT_FALSE(world("A").visitor.has_value());
-    EXPECT_FALSE(world("B").arrivals.empty());
-    EXPECT_TRUE(world("B").visitor.has_value());
+    EXPECT_TRUE(world("A").toys.arrivals.empty());
+    EXPECT_FALSE(world("A").foxState.visitor.has_value());
+    EXPECT_FALSE(world("B").toys.arrivals.empty());
+    EXPECT_TRUE(world("B").foxState.visitor.has_value());
 }
 
 TEST_F(AppActionsTest, WithoutAPointerOrOverAPausedScreenTheMainScreenIsTheTarget)
@@ -121,8 +121,8 @@ TEST_F(AppActionsTest, WithoutAPointerOrOverAPausedScreenTheMainScreenIsTheTarge
         fake(overlayOf("B")).setRunning(!c.pauseB);
         target.pointer = c.pointer;
         actions.sendSnowmen();
-        EXPECT_FALSE(world("A").arrivals.empty());
-        EXPECT_TRUE(world("B").arrivals.empty());
+        EXPECT_FALSE(world("A").toys.arrivals.empty());
+        EXPECT_TRUE(world("B").toys.arrivals.empty());
     }
 }
 

@@ -55,12 +55,12 @@ TEST_F(CommandsTest, AFourthTreeShowsTheForestMessageForFiveSecondsAndASuccessCl
     pointer.moveTo(1500, 400); // on B
     for (int i = 0; i < 3; ++i)
         overlay.addTree();
-    EXPECT_EQ(worldOf("B").trees.size(), 3u);
-    EXPECT_TRUE(worldOf("A").trees.empty());
+    EXPECT_EQ(worldOf("B").treeState.trees.size(), 3u);
+    EXPECT_TRUE(worldOf("A").treeState.trees.empty());
     EXPECT_EQ(playState.treeMessage(), std::nullopt);
 
     overlay.addTree();
-    EXPECT_EQ(worldOf("B").trees.size(), 3u);
+    EXPECT_EQ(worldOf("B").treeState.trees.size(), 3u);
     EXPECT_EQ(playState.treeMessage(), QString::fromUtf8(forest));
     scheduler.advance(4.9);
     EXPECT_EQ(playState.treeMessage(), QString::fromUtf8(forest));
@@ -72,7 +72,7 @@ TEST_F(CommandsTest, AFourthTreeShowsTheForestMessageForFiveSecondsAndASuccessCl
     ASSERT_TRUE(playState.treeMessage().has_value());
     pointer.moveTo(200, 400);
     overlay.addTree();
-    EXPECT_EQ(worldOf("A").trees.size(), 1u);
+    EXPECT_EQ(worldOf("A").treeState.trees.size(), 1u);
     EXPECT_EQ(playState.treeMessage(), std::nullopt);
     scheduler.advance(10);
     EXPECT_EQ(playState.treeMessage(), std::nullopt);
@@ -106,14 +106,14 @@ TEST_F(CommandsTest, ThePloughDrivesOnTheDocksScreenWhereverThePointerIs)
     fake(overlayOf("B")).dock = scenario::sampleDock();
     pointer.moveTo(200, 400); // on A, the main screen
     overlay.sendPlough();
-    EXPECT_TRUE(worldOf("B").plough.has_value());
-    EXPECT_FALSE(worldOf("A").plough.has_value());
+    EXPECT_TRUE(worldOf("B").toys.plough.has_value());
+    EXPECT_FALSE(worldOf("A").toys.plough.has_value());
     EXPECT_TRUE(playState.ploughDriving());
 
     // Still driving while any world has one.
     fake(overlayOf("A")).handlers.ploughFinished();
     EXPECT_TRUE(playState.ploughDriving());
-    worldOf("B").plough.reset();
+    worldOf("B").toys.plough.reset();
     fake(overlayOf("B")).handlers.ploughFinished();
     EXPECT_FALSE(playState.ploughDriving());
 }
@@ -123,14 +123,14 @@ TEST_F(CommandsTest, WithoutADockThePloughGoesToTheMainScreenElseTheFirstRunning
     OverlayController& overlay = startPlaying();
     pointer.moveTo(1500, 400);
     overlay.sendPlough();
-    EXPECT_TRUE(worldOf("A").plough.has_value());
-    EXPECT_FALSE(worldOf("B").plough.has_value());
+    EXPECT_TRUE(worldOf("A").toys.plough.has_value());
+    EXPECT_FALSE(worldOf("B").toys.plough.has_value());
 
-    worldOf("A").plough.reset();
+    worldOf("A").toys.plough.reset();
     overlayOf("A").view->setRunning(false);
     overlay.sendPlough();
-    EXPECT_TRUE(worldOf("B").plough.has_value());
-    EXPECT_FALSE(worldOf("A").plough.has_value());
+    EXPECT_TRUE(worldOf("B").toys.plough.has_value());
+    EXPECT_FALSE(worldOf("A").toys.plough.has_value());
 }
 
 TEST_F(CommandsTest, NoRunningScreenMeansNoCommandDoesAnything)
@@ -145,9 +145,9 @@ TEST_F(CommandsTest, NoRunningScreenMeansNoCommandDoesAnything)
     overlay.meteorShower();
     for (const char* key : { "A", "B" }) {
         const Simulation& world = worldOf(key);
-        EXPECT_FALSE(world.plough.has_value()) << key;
-        EXPECT_TRUE(world.trees.empty()) << key;
-        EXPECT_FALSE(world.slingshot.has_value()) << key;
+        EXPECT_FALSE(world.toys.plough.has_value()) << key;
+        EXPECT_TRUE(world.treeState.trees.empty()) << key;
+        EXPECT_FALSE(world.toys.slingshot.has_value()) << key;
         EXPECT_TRUE(world.fireworks().isIdle()) << key;
         EXPECT_TRUE(world.starfall().queue.empty()) << key;
     }
@@ -204,22 +204,22 @@ TEST_F(CommandsTest, TheSlingshotIsRememberedWhenItComesOutAndWhenItMovesAndOnly
     pointer.moveTo(1500, 400);
     overlay.toggleSlingshot();
     Simulation& b = worldOf("B");
-    ASSERT_TRUE(b.slingshot.has_value());
-    EXPECT_FALSE(worldOf("A").slingshot.has_value());
+    ASSERT_TRUE(b.toys.slingshot.has_value());
+    EXPECT_FALSE(worldOf("A").toys.slingshot.has_value());
     EXPECT_TRUE(playState.slingshotOut());
     EXPECT_TRUE(overlay.slingshotRestored);
     EXPECT_TRUE(defaults.boolValue("slingshot.out"));
     EXPECT_EQ(defaults.stringValue("slingshot.display"), "B");
-    EXPECT_DOUBLE_EQ(defaults.doubleValue("slingshot.x"), b.slingshot->x / b.width);
+    EXPECT_DOUBLE_EQ(defaults.doubleValue("slingshot.x"), b.toys.slingshot->x / b.width);
 
     // Carried along and dropped: the stored spot follows.
-    b.slingshot->x = 960;
+    b.toys.slingshot->x = 960;
     fake(overlayOf("B")).handlers.slingshotMoved();
     EXPECT_DOUBLE_EQ(defaults.doubleValue("slingshot.x"), 0.75);
 
     overlay.toggleSlingshot();
-    ASSERT_TRUE(b.slingshot.has_value());
-    EXPECT_EQ(b.slingshot->phase, Slingshot::Phase::sinking);
+    ASSERT_TRUE(b.toys.slingshot.has_value());
+    EXPECT_EQ(b.toys.slingshot->phase, Slingshot::Phase::sinking);
     EXPECT_FALSE(playState.slingshotOut());
     EXPECT_FALSE(defaults.boolValue("slingshot.out"));
     EXPECT_EQ(defaults.stringValue("slingshot.display"), "B");
@@ -227,9 +227,9 @@ TEST_F(CommandsTest, TheSlingshotIsRememberedWhenItComesOutAndWhenItMovesAndOnly
 
     // A sinking slingshot does not count as standing: the next press brings one out at the kept spot.
     overlay.toggleSlingshot();
-    ASSERT_TRUE(b.slingshot.has_value());
-    EXPECT_NE(b.slingshot->phase, Slingshot::Phase::sinking);
-    EXPECT_DOUBLE_EQ(b.slingshot->x, 960);
+    ASSERT_TRUE(b.toys.slingshot.has_value());
+    EXPECT_NE(b.toys.slingshot->phase, Slingshot::Phase::sinking);
+    EXPECT_DOUBLE_EQ(b.toys.slingshot->x, 960);
     EXPECT_TRUE(defaults.boolValue("slingshot.out"));
 }
 
@@ -241,8 +241,8 @@ TEST_F(CommandsTest, TheStoredSpotIsUsedOnlyOnItsOwnScreen)
     pointer.moveTo(200, 400); // on A
     overlay.toggleSlingshot();
     Simulation& a = worldOf("A");
-    ASSERT_TRUE(a.slingshot.has_value());
-    EXPECT_DOUBLE_EQ(a.slingshot->x, 0.2 * a.width) << "the world's default spot without a Dock";
+    ASSERT_TRUE(a.toys.slingshot.has_value());
+    EXPECT_DOUBLE_EQ(a.toys.slingshot->x, 0.2 * a.width) << "the world's default spot without a Dock";
     EXPECT_EQ(defaults.stringValue("slingshot.display"), "A");
 }
 
@@ -253,23 +253,23 @@ TEST_F(CommandsTest, WithoutItsPicturesTheSlingshotNeverComesOutButPuttingAwaySt
     OverlayController& overlay = startPlaying();
     overlay.restoreSlingshot(overlayOf("A"));
     overlay.toggleSlingshot();
-    EXPECT_FALSE(worldOf("A").slingshot.has_value());
-    EXPECT_FALSE(worldOf("B").slingshot.has_value());
+    EXPECT_FALSE(worldOf("A").toys.slingshot.has_value());
+    EXPECT_FALSE(worldOf("B").toys.slingshot.has_value());
     EXPECT_FALSE(overlay.slingshotRestored);
 
-    ASSERT_TRUE(worldOf("B").placeSlingshot(std::nullopt));
+    ASSERT_TRUE(placeSlingshot(worldOf("B"), std::nullopt));
     overlay.toggleSlingshot();
-    EXPECT_EQ(worldOf("B").slingshot->phase, Slingshot::Phase::sinking);
+    EXPECT_EQ(worldOf("B").toys.slingshot->phase, Slingshot::Phase::sinking);
     EXPECT_FALSE(defaults.boolValue("slingshot.out"));
 }
 
 TEST_F(CommandsTest, ARefusedPlacementLeavesTheMemoryAsItWas)
 {
     OverlayController& overlay = startPlaying();
-    worldOf("A").slingshotAllowed = false;
+    worldOf("A").toys.slingshotAllowed = false;
     pointer.moveTo(200, 400);
     overlay.toggleSlingshot();
-    EXPECT_FALSE(worldOf("A").slingshot.has_value());
+    EXPECT_FALSE(worldOf("A").toys.slingshot.has_value());
     EXPECT_FALSE(overlay.slingshotRestored);
     EXPECT_FALSE(playState.slingshotOut());
     for (const char* key : { "slingshot.out", "slingshot.display", "slingshot.x" })
@@ -302,11 +302,11 @@ TEST_P(SlingshotRestoreTest, TheSlingshotComesBackWhereItStood)
     for (const char* key : { "A", "B" }) {
         const Simulation& world = worldOf(key);
         if (std::string(row.restoredOn) != key) {
-            EXPECT_FALSE(world.slingshot.has_value()) << key;
+            EXPECT_FALSE(world.toys.slingshot.has_value()) << key;
             continue;
         }
-        ASSERT_TRUE(world.slingshot.has_value()) << key;
-        EXPECT_DOUBLE_EQ(world.slingshot->x, row.restoredX.value_or(0.2 * world.width));
+        ASSERT_TRUE(world.toys.slingshot.has_value()) << key;
+        EXPECT_DOUBLE_EQ(world.toys.slingshot->x, row.restoredX.value_or(0.2 * world.width));
     }
     EXPECT_TRUE(overlay.slingshotRestored);
     EXPECT_EQ(playState.slingshotOut(), *row.restoredOn != '\0');
@@ -325,11 +325,11 @@ TEST_F(CommandsTest, AnAppliedWindowSnapshotPutsTheStoredSlingshotBack)
 {
     storeSlingshot("B", 0.25);
     OverlayController& overlay = startPlaying();
-    EXPECT_FALSE(worldOf("B").slingshot.has_value());
+    EXPECT_FALSE(worldOf("B").toys.slingshot.has_value());
     overlay.applySnapshot(WindowSnapshot {}, false, {});
-    ASSERT_TRUE(worldOf("B").slingshot.has_value());
-    EXPECT_DOUBLE_EQ(worldOf("B").slingshot->x, 320);
-    EXPECT_FALSE(worldOf("A").slingshot.has_value());
+    ASSERT_TRUE(worldOf("B").toys.slingshot.has_value());
+    EXPECT_DOUBLE_EQ(worldOf("B").toys.slingshot->x, 320);
+    EXPECT_FALSE(worldOf("A").toys.slingshot.has_value());
     EXPECT_TRUE(playState.slingshotOut());
 }
 
@@ -340,23 +340,23 @@ TEST_F(CommandsTest, NothingStoredOutEndsTheRestoreForTheRun)
     EXPECT_TRUE(overlay.slingshotRestored);
     storeSlingshot("A", 0.5); // too late: the restore is over
     overlay.restoreSlingshot(overlayOf("A"));
-    EXPECT_FALSE(worldOf("A").slingshot.has_value());
+    EXPECT_FALSE(worldOf("A").toys.slingshot.has_value());
 }
 
 TEST_F(CommandsTest, ARestoreWaitsUntilTheWorldAllowsTheSlingshot)
 {
     storeSlingshot("B", 0.5);
     OverlayController& overlay = startPlaying();
-    worldOf("B").slingshotAllowed = false;
+    worldOf("B").toys.slingshotAllowed = false;
     overlay.restoreSlingshot(overlayOf("B"));
     EXPECT_FALSE(overlay.slingshotRestored);
-    EXPECT_FALSE(worldOf("B").slingshot.has_value());
+    EXPECT_FALSE(worldOf("B").toys.slingshot.has_value());
 
-    worldOf("B").slingshotAllowed = true;
+    worldOf("B").toys.slingshotAllowed = true;
     overlay.restoreSlingshot(overlayOf("B"));
     EXPECT_TRUE(overlay.slingshotRestored);
-    ASSERT_TRUE(worldOf("B").slingshot.has_value());
-    EXPECT_DOUBLE_EQ(worldOf("B").slingshot->x, 640);
+    ASSERT_TRUE(worldOf("B").toys.slingshot.has_value());
+    EXPECT_DOUBLE_EQ(worldOf("B").toys.slingshot->x, 640);
 }
 
 // ---- A ball carried between screens
@@ -366,15 +366,15 @@ TEST_F(CommandsTest, ABallDraggedOutOfOneScreenIsHeldInTheNextAndReleasedThere)
     startPlaying();
     Simulation& a = worldOf("A");
     Simulation& b = worldOf("B");
-    ASSERT_TRUE(a.receiveHeldSnowball(14, 0.5, 1200, 600));
-    const std::size_t ballsOnA = a.balls.size();
+    ASSERT_TRUE(receiveHeldSnowball(a, 14, 0.5, 1200, 600));
+    const std::size_t ballsOnA = a.toys.balls.size();
     pointer.moveTo(1300, 620);
     pointer.setLeftDown(true);
     EXPECT_TRUE(fake(overlayOf("A")).handlers.carryOut());
-    EXPECT_FALSE(a.heldBallID.has_value());
-    EXPECT_EQ(a.balls.size(), ballsOnA - 1);
-    ASSERT_TRUE(b.heldBallID.has_value());
-    const Snowball* ball = b.findBall(*b.heldBallID);
+    EXPECT_FALSE(a.toys.heldBallID.has_value());
+    EXPECT_EQ(a.toys.balls.size(), ballsOnA - 1);
+    ASSERT_TRUE(b.toys.heldBallID.has_value());
+    const Snowball* ball = findBall(b, *b.toys.heldBallID);
     ASSERT_NE(ball, nullptr);
     EXPECT_DOUBLE_EQ(ball->radius, 14);
     EXPECT_DOUBLE_EQ(ball->x, 20);
@@ -383,8 +383,8 @@ TEST_F(CommandsTest, ABallDraggedOutOfOneScreenIsHeldInTheNextAndReleasedThere)
     // The mouse-up comes to A's view; the ball is let go where it is held now.
     pointer.setLeftDown(false);
     fake(overlayOf("A")).handlers.releaseHeld();
-    EXPECT_FALSE(b.heldBallID.has_value());
-    EXPECT_NE(b.findBall(ball->id), nullptr);
+    EXPECT_FALSE(b.toys.heldBallID.has_value());
+    EXPECT_NE(findBall(b, ball->id), nullptr);
 }
 
 struct RefusalCase {
@@ -405,35 +405,35 @@ TEST_P(CarryRefusalTest, ARefusedBallStaysInTheHandItWasIn)
     Simulation& a = worldOf("A");
     Simulation& b = worldOf("B");
     GetParam().prepare(b, fake(overlayOf("B")));
-    ASSERT_TRUE(a.receiveHeldSnowball(14, 0.5, 1200, 600));
-    const std::uint32_t held = *a.heldBallID;
-    const std::size_t ballsOnB = b.balls.size();
+    ASSERT_TRUE(receiveHeldSnowball(a, 14, 0.5, 1200, 600));
+    const std::uint32_t held = *a.toys.heldBallID;
+    const std::size_t ballsOnB = b.toys.balls.size();
     pointer.moveTo(1300, 620);
     pointer.setLeftDown(true);
     EXPECT_FALSE(fake(overlayOf("A")).handlers.carryOut());
-    EXPECT_EQ(a.heldBallID, held);
-    EXPECT_NE(a.findBall(held), nullptr);
-    EXPECT_EQ(b.balls.size(), ballsOnB);
+    EXPECT_EQ(a.toys.heldBallID, held);
+    EXPECT_NE(findBall(a, held), nullptr);
+    EXPECT_EQ(b.toys.balls.size(), ballsOnB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Carry, CarryRefusalTest,
     ::testing::Values(RefusalCase { "TheOtherScreenHoldsABall",
                           [](Simulation& world, FakeOverlay&) {
-                              ASSERT_TRUE(world.receiveHeldSnowball(10, 0, 100, 600));
+                              ASSERT_TRUE(receiveHeldSnowball(world, 10, 0, 100, 600));
                           } },
         RefusalCase { "SnowPlayIsOffThere",
             [](Simulation&, FakeOverlay& view) { view.viewSettings.playWithSnow = false; } },
         RefusalCase { "ItsBallListIsFull",
             [](Simulation& world, FakeOverlay&) {
                 // Melting a surplus ball makes no room at once.
-                for (std::uint32_t id = 1000; world.balls.size() < Simulation::maxBalls; ++id) {
+                for (std::uint32_t id = 1000; world.toys.balls.size() < Simulation::maxBalls; ++id) {
                     Snowball ball;
                     ball.id = id;
                     ball.x = 40 + 30 * (id - 1000);
                     ball.y = 780;
                     ball.radius = 8;
                     ball.state = Snowball::State::resting;
-                    world.balls.push_back(ball);
+                    world.toys.balls.push_back(ball);
                 }
             } },
         RefusalCase { "ItIsNotRunning", [](Simulation&, FakeOverlay& view) { view.running = false; } }),
@@ -444,11 +444,11 @@ TEST_F(CommandsTest, ABallHeldOverTheGapBetweenScreensStaysPut)
     screens.list[1].frame.x = 1400; // 120 points of no screen between A and B
     startPlaying();
     Simulation& a = worldOf("A");
-    ASSERT_TRUE(a.receiveHeldSnowball(14, 0.5, 1200, 600));
+    ASSERT_TRUE(receiveHeldSnowball(a, 14, 0.5, 1200, 600));
     pointer.moveTo(1330, 620);
     pointer.setLeftDown(true);
     EXPECT_FALSE(fake(overlayOf("A")).handlers.carryOut());
-    EXPECT_TRUE(a.heldBallID.has_value());
+    EXPECT_TRUE(a.toys.heldBallID.has_value());
 }
 
 // ---- What the first-run tips ask
@@ -479,14 +479,14 @@ TEST_F(CommandsTest, TipPointsComeFromTheScreenUnderThePointerFirstInGlobalPoint
     };
     screens.list[1].frame.y = 100; // B lower than A: y must not flip
     OverlayController& overlay = startPlaying();
-    worldOf("A").balls.push_back(restingBall(901, 300));
+    worldOf("A").toys.balls.push_back(restingBall(901, 300));
     pointer.moveTo(1500, 400); // on B, which has no ball: A's counts
     TipScene scene = overlay.tipScene();
     EXPECT_FALSE(scene.busy);
     EXPECT_TRUE(scene.playAllowed);
     EXPECT_EQ(scene.handBall, (Vec2 { 300, 690 }));
 
-    worldOf("B").balls.push_back(restingBall(902, 500));
+    worldOf("B").toys.balls.push_back(restingBall(902, 500));
     scene = overlay.tipScene();
     EXPECT_EQ(scene.handBall, (Vec2 { 1780, 790 }));
     EXPECT_FALSE(scene.fox.has_value());
@@ -537,13 +537,13 @@ INSTANTIATE_TEST_SUITE_P(Tips, TipBusyTest,
             [](CommandsTest&, OverlayController& overlay) { overlay.screenLocked = true; } },
         BusyCase { "AnotherScreenHoldsABall",
             [](CommandsTest& test, OverlayController&) {
-                ASSERT_TRUE(static_cast<TipBusyTest&>(test).world("B").receiveHeldSnowball(10, 0, 100, 600));
+                ASSERT_TRUE(receiveHeldSnowball(static_cast<TipBusyTest&>(test).world("B"), 10, 0, 100, 600));
             } },
         BusyCase { "ASlingshotIsSinking",
             [](CommandsTest& test, OverlayController&) {
                 Simulation& world = static_cast<TipBusyTest&>(test).world("B");
-                ASSERT_TRUE(world.placeSlingshot(std::nullopt));
-                world.removeSlingshot();
+                ASSERT_TRUE(placeSlingshot(world, std::nullopt));
+                removeSlingshot(world);
             } },
         BusyCase { "NoScreenRuns",
             [](CommandsTest&, OverlayController& overlay) {

@@ -137,14 +137,14 @@ TEST_F(DebugOptionsTest, ShortTimersShortenTheSelfBuildingAndTheFoxsVisits)
     debug.setShortTimers(true);
     settle();
     for (Overlay& overlay : controller->overlays()) {
-        EXPECT_EQ(overlay.view->world().selfBuildIdleSeconds, 30);
-        EXPECT_EQ(overlay.view->world().visitorDelaySeconds, 30.0);
+        EXPECT_EQ(overlay.view->world().foxState.selfBuildIdleSeconds, 30);
+        EXPECT_EQ(overlay.view->world().foxState.visitorDelaySeconds, 30.0);
     }
     debug.setShortTimers(false);
     settle();
     for (Overlay& overlay : controller->overlays()) {
-        EXPECT_EQ(overlay.view->world().selfBuildIdleSeconds, 600);
-        EXPECT_EQ(overlay.view->world().visitorDelaySeconds, 300.0);
+        EXPECT_EQ(overlay.view->world().foxState.selfBuildIdleSeconds, 600);
+        EXPECT_EQ(overlay.view->world().foxState.visitorDelaySeconds, 300.0);
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(DebugOptionsTest, SantaHatsAreOnAllDecemberAndFollowTheOptionOtherwise)
         debug.setSantaHat(c.option);
         controller->applyDebugOptions();
         for (Overlay& overlay : controller->overlays())
-            EXPECT_EQ(overlay.view->world().santaHats, c.hats)
+            EXPECT_EQ(overlay.view->world().toys.santaHats, c.hats)
                 << c.month << "/" << c.day << " option " << c.option;
     }
 }

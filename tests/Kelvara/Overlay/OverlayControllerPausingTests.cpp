@@ -276,11 +276,11 @@ TEST_F(PausingTest, WakingFinishesAVictoryThatSleptThrough)
 {
     start();
     Simulation& world = screen(1).world();
-    world.fallingBells.push_back(FallingBell {});
-    ASSERT_TRUE(world.victoryUnderway());
+    world.bellState.fallingBells.push_back(FallingBell {});
+    ASSERT_TRUE(victoryUnderway(world));
     notices.post(SessionNotice::willSleep);
     notices.post(SessionNotice::didWake);
-    EXPECT_FALSE(world.victoryUnderway());
+    EXPECT_FALSE(victoryUnderway(world));
 }
 
 TEST_F(PausingTest, AWorkspaceSwitchEndsRestsAndReadsTheWindowsTwice)

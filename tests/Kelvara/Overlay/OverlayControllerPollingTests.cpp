@@ -410,12 +410,12 @@ TEST_F(PollingTest, FinishedSnowmenAreCountedOnce)
 {
     startPolling();
     settings.setSnowmenBuilt(3);
-    overlayA().world().snowmenCompleted = 2;
+    overlayA().world().toys.snowmenCompleted = 2;
     pollAt(100);
     EXPECT_EQ(settings.snowmenBuilt(), 5);
     pollAt(100.2);
     EXPECT_EQ(settings.snowmenBuilt(), 5);
-    overlayB().world().snowmenCompleted = 1;
+    overlayB().world().toys.snowmenCompleted = 1;
     pollAt(100.4);
     EXPECT_EQ(settings.snowmenBuilt(), 6);
 }
@@ -425,10 +425,10 @@ TEST_F(PollingTest, TheSavedSnowmenComeBackAfterTheFirstAppliedSnapshot)
     OverlayController& overlay = startPolling();
     overlay.pendingSnowmen["A"] = { savedSnowman(300) };
     tick(100);
-    EXPECT_EQ(overlayA().world().snowmen.size(), 0u) << "not before the world has its ground";
+    EXPECT_EQ(overlayA().world().toys.snowmen.size(), 0u) << "not before the world has its ground";
     windowServer.answer();
     tick(100.001);
-    EXPECT_EQ(overlayA().world().snowmen.size(), 1u);
+    EXPECT_EQ(overlayA().world().toys.snowmen.size(), 1u);
     EXPECT_TRUE(overlay.pendingSnowmen.empty());
 }
 
@@ -437,8 +437,8 @@ TEST_F(PollingTest, SantaHatsAreSetByTheHousekeepingPoll)
     debug.setSantaHat(true);
     startPolling();
     pollAt(100);
-    EXPECT_TRUE(overlayA().world().santaHats);
-    EXPECT_TRUE(overlayB().world().santaHats);
+    EXPECT_TRUE(overlayA().world().toys.santaHats);
+    EXPECT_TRUE(overlayB().world().toys.santaHats);
 }
 
 TEST_F(PollingTest, TheHousekeepingPollStartsTheNewYearShowInTheYearsFirstMinute)
@@ -475,7 +475,7 @@ TEST_F(PollingTest, TheDockBoxFollowsTheDockOnItsOwnScreen)
     pollAt(100.2);
     EXPECT_TRUE(overlayA().feeds.back().dockHere);
     EXPECT_FALSE(overlayB().feeds.back().dockHere);
-    EXPECT_TRUE(overlayA().world().hasDockPile());
+    EXPECT_TRUE(hasDockPile(overlayA().world()));
 
     dockSource.docks[11] = { 500, 752, 480, 48 };
     overlay.readDock(false);
@@ -503,33 +503,33 @@ TEST_F(PollingTest, ADockThatMeasuresAbsentKeepsItsSnowUnlessItWentElsewhere)
     OverlayController& overlay = startPolling();
     dockAtTheBottomOfA();
     Simulation& world = overlayA().world();
-    ASSERT_TRUE(world.hasDockPile());
+    ASSERT_TRUE(hasDockPile(world));
 
     // The gap is gone but the Dock is still at the bottom of this screen: its snow stays.
     dockSource.reserved.clear();
     overlay.readDock(true);
     EXPECT_FALSE(overlayA().dock.has_value());
-    EXPECT_TRUE(world.hasDockPile());
+    EXPECT_TRUE(hasDockPile(world));
 
     // Moved to the left edge: its snow falls.
     dockSource.prefs.orientation = "left";
     overlay.readDock(false);
-    EXPECT_TRUE(world.hasDockPile()) << "the quick read stops when there was no box before";
+    EXPECT_TRUE(hasDockPile(world)) << "the quick read stops when there was no box before";
     overlay.readDock(true);
-    EXPECT_FALSE(world.hasDockPile());
+    EXPECT_FALSE(hasDockPile(world));
 }
 
 TEST_F(PollingTest, ADockHidingItselfLetsItsSnowFallAtOnceWhenItHadABox)
 {
     OverlayController& overlay = startPolling();
     dockAtTheBottomOfA();
-    ASSERT_TRUE(overlayA().world().hasDockPile());
+    ASSERT_TRUE(hasDockPile(overlayA().world()));
     dockSource.reserved.clear();
     dockSource.prefs.autohide = true;
     const int refreshes = dockSource.refreshes;
     overlay.readDock(false);
     EXPECT_EQ(dockSource.refreshes, refreshes + 1);
-    EXPECT_FALSE(overlayA().world().hasDockPile());
+    EXPECT_FALSE(hasDockPile(overlayA().world()));
 }
 
 } // namespace

@@ -103,8 +103,8 @@ TEST_F(SettingsApplicationTest, EverySettingReachesEveryWorldInOneApplication)
         EXPECT_EQ(w.windowMask->mode, SnowOverWindows::full);
         EXPECT_TRUE(w.windowMask->behindWindows);
         EXPECT_TRUE(w.keepWindowsClear);
-        EXPECT_FALSE(w.selfBuildSnowmen);
-        EXPECT_FALSE(w.slingshotAllowed) << "no slingshot without snow play";
+        EXPECT_FALSE(w.foxState.selfBuildSnowmen);
+        EXPECT_FALSE(w.toys.slingshotAllowed) << "no slingshot without snow play";
         EXPECT_FALSE(view(key).viewSettings.playWithSnow);
         EXPECT_TRUE(view(key).viewSettings.fairyLights);
         EXPECT_DOUBLE_EQ(w.fireworks().amount, 0.3);
@@ -165,7 +165,7 @@ TEST_P(EffectDerivedTest, EffectDecidesSnowfallMeltingAndTheSlingshot)
         const Simulation& w = world(key);
         EXPECT_EQ(w.snowPlayMelts, c.melts);
         EXPECT_EQ(w.isSnowing, c.snowing);
-        EXPECT_EQ(w.slingshotAllowed, c.slingshot);
+        EXPECT_EQ(w.toys.slingshotAllowed, c.slingshot);
         EXPECT_DOUBLE_EQ(w.amount, c.amount);
         EXPECT_EQ(w.heavySnow, c.heavy);
         EXPECT_EQ(w.blizzard, c.blizzard);
@@ -245,8 +245,8 @@ TEST_P(PlayTimerTest, VisitorDelayFollowsTheMinutesAndShortTimers)
     settings.setVisitorMinutes(c.minutes);
     startWithServices();
     for (const std::string key : { "A", "B" }) {
-        EXPECT_EQ(world(key).visitorDelaySeconds, c.visitorDelay) << key;
-        EXPECT_DOUBLE_EQ(world(key).selfBuildIdleSeconds, c.selfBuildIdle) << key;
+        EXPECT_EQ(world(key).foxState.visitorDelaySeconds, c.visitorDelay) << key;
+        EXPECT_DOUBLE_EQ(world(key).foxState.selfBuildIdleSeconds, c.selfBuildIdle) << key;
     }
 }
 
@@ -262,12 +262,12 @@ TEST_F(SettingsApplicationTest, PilingIsWrittenOnlyWhenItChanges)
     EXPECT_FALSE(world("A").piling());
     // Snow and a snowman that reached the world while piling was off (a carried-over world, a restore).
     fillGround(world("A"), 5);
-    world("A").snowmen.push_back(Snowman {});
+    world("A").toys.snowmen.push_back(Snowman {});
     const double snow = groundSnow(world("A"));
     settings.setAmount(0.3);
     settle();
     EXPECT_DOUBLE_EQ(groundSnow(world("A")), snow) << "an unrelated change must not clear the piles again";
-    EXPECT_EQ(world("A").snowmen.size(), 1u);
+    EXPECT_EQ(world("A").toys.snowmen.size(), 1u);
 }
 
 TEST_F(SettingsApplicationTest, SwitchingPilingOffEmptiesEveryScreenAndDisallowsTheSlingshot)
@@ -275,13 +275,13 @@ TEST_F(SettingsApplicationTest, SwitchingPilingOffEmptiesEveryScreenAndDisallows
     startWithServices();
     fillGround(world("A"), 5);
     fillGround(world("B"), 7);
-    EXPECT_TRUE(world("A").slingshotAllowed);
+    EXPECT_TRUE(world("A").toys.slingshotAllowed);
     settings.setPiling(false);
     settle();
     for (const std::string key : { "A", "B" }) {
         EXPECT_FALSE(world(key).piling()) << key;
         EXPECT_DOUBLE_EQ(groundSnow(world(key)), 0) << key;
-        EXPECT_FALSE(world(key).slingshotAllowed) << key;
+        EXPECT_FALSE(world(key).toys.slingshotAllowed) << key;
     }
 }
 

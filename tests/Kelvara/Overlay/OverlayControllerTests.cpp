@@ -222,7 +222,7 @@ TEST_F(OverlayControllerTest, SavedPlayReachesAScreenOnlyAfterItsFirstWindowSync
     EXPECT_EQ(controller->restoredDisplays.count(11), 1u);
     EXPECT_EQ(controller->pendingSnowmen.count("A"), 0u);
     // Whatever the world could not place waits and is written back with the live ones.
-    const std::size_t live = fake(a).world().savedSnowmen().size();
+    const std::size_t live = savedSnowmen(fake(a).world()).size();
     EXPECT_EQ(live + controller->waitingSnowmen["A"].size(), 2u);
     controller->saveSnowmen();
     EXPECT_EQ(savedFile().displays["A"].size(), 2u);
@@ -262,7 +262,7 @@ TEST_F(OverlayControllerTest, WaitingSnowmenBeyondFiveStayInTheFile)
     const std::vector<SavedSnowman> written = savedFile().displays["A"];
     ASSERT_EQ(written.size(), 7u);
     // Live snowmen come first, then the waiting ones in their saved order.
-    std::vector<SavedSnowman> expected = fake(overlayOf("A")).world().savedSnowmen();
+    std::vector<SavedSnowman> expected = savedSnowmen(fake(overlayOf("A")).world());
     ASSERT_LE(expected.size(), 5u);
     for (const SavedSnowman& snowman : controller->waitingSnowmen["A"])
         expected.push_back(snowman);

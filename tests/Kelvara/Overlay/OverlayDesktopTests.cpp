@@ -274,7 +274,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     EXPECT_FALSE(snowWindow.ignoresMouseEvents());
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mousedown"), QStringLiteral("1") });
     EXPECT_TRUE(waitFor([&view] { return view.grabbing(); }));
-    EXPECT_TRUE(world.heldBallID);
+    EXPECT_TRUE(world.toys.heldBallID);
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") });
     EXPECT_TRUE(waitFor([&view] { return !view.grabbing(); }));
 

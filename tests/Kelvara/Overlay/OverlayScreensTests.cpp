@@ -85,7 +85,7 @@ TEST_F(OverlayControllerTest, AScreenThatLeavesKeepsItsPlayUnderItsKeyAndGetsItB
     scheduler.advance(0.3);
     syncAndRestore("B");
     EXPECT_EQ(controller->pendingSnowmen.count("B"), 0u);
-    const std::size_t live = fake(overlayOf("B")).world().savedSnowmen().size();
+    const std::size_t live = savedSnowmen(fake(overlayOf("B")).world()).size();
     EXPECT_EQ(live + controller->waitingSnowmen["B"].size(), 2u);
     controller->saveSnowmen();
     EXPECT_EQ(savedFile().displays["B"].size(), 2u);
@@ -161,8 +161,8 @@ TEST_F(OverlayControllerTest, RemovingAScreenBeforeSantasVisitDropsTheGiftOwesIt
         start();
         Simulation& world = overlayOf("B").view->world();
         if (item.victory)
-            world.victory = BellVictory {};
-        world.santa = item.santa;
+            world.bellState.victory = BellVictory {};
+        world.santaState.santa = item.santa;
         screens.list.pop_back();
         controller->rebuildOverlays();
         EXPECT_EQ(defaults.boolValue("santa.giftWaiting"), item.owed) << item.name;
@@ -192,7 +192,7 @@ TEST_F(OverlayControllerTest, OverlaysAreMadeWithTheScreensInsetAndBells)
     EXPECT_EQ(factory.specs[0].topInset, 28);
     EXPECT_EQ(factory.specs[1].topInset, 0);
     EXPECT_FALSE(factory.specs[0].renderScale.has_value());
-    const std::optional<Vec2> bells = overlayOf("B").view->world().bellsAnchor;
+    const std::optional<Vec2> bells = overlayOf("B").view->world().bellState.bellsAnchor;
     ASSERT_TRUE(bells.has_value());
     EXPECT_EQ(bells->x, 640);
     EXPECT_EQ(bells->y, 0);

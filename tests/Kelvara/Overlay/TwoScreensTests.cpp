@@ -121,7 +121,7 @@ TEST_F(TwoScreensTest, AScreensSnowmenWaitWhileItIsGoneAndComeBackWithIt)
     controller->pendingSnowmen[leaving] = { snowmanAt(300), snowmanAt(500) };
     pollAndRestore();
     ASSERT_TRUE(controller->pendingSnowmen.empty());
-    ASSERT_EQ(overlayOn(leaving)->view->world().snowmen.size(), 2u);
+    ASSERT_EQ(overlayOn(leaving)->view->world().toys.snowmen.size(), 2u);
 
     ASSERT_TRUE(xrandr({ QStringLiteral("--output"), secondOutput, QStringLiteral("--off") }));
     ASSERT_TRUE(waitFor([this] { return controller->overlays().size() == 1; }));
@@ -139,8 +139,8 @@ TEST_F(TwoScreensTest, AScreensSnowmenWaitWhileItIsGoneAndComeBackWithIt)
     Overlay* back = overlayOn(leaving);
     ASSERT_NE(back, nullptr) << "the returning screen has its old key";
     pollAndRestore();
-    EXPECT_EQ(back->view->world().snowmen.size(), 2u);
-    EXPECT_EQ(overlayOn(list[0].key)->view->world().snowmen.size(), 1u);
+    EXPECT_EQ(back->view->world().toys.snowmen.size(), 2u);
+    EXPECT_EQ(overlayOn(list[0].key)->view->world().toys.snowmen.size(), 1u);
     EXPECT_TRUE(controller->pendingSnowmen.empty());
 }
 
@@ -157,7 +157,7 @@ TEST_F(TwoScreensTest, ABallDraggedOntoTheOtherScreenIsHeldThereAndLetGoAtTheBut
     pollAndRestore();
     WeatherView& first = windowOverlay(controller->overlays()[0]).view();
     WeatherView& second = windowOverlay(controller->overlays()[1]).view();
-    ASSERT_TRUE(first.simulation().receiveHeldSnowball(14, 0.5, 1000, 500));
+    ASSERT_TRUE(receiveHeldSnowball(first.simulation(), 14, 0.5, 1000, 500));
 
     OverlayDesktop::run(QStringLiteral("xdotool"),
         { QStringLiteral("mousemove"), QStringLiteral("1224"), QStringLiteral("300") });
@@ -171,16 +171,16 @@ TEST_F(TwoScreensTest, ABallDraggedOntoTheOtherScreenIsHeldThereAndLetGoAtTheBut
     } letGoWhateverHappens;
     const double now = clock.now() + 1;
     first.frame(now);
-    EXPECT_FALSE(first.simulation().heldBallID.has_value());
-    ASSERT_TRUE(second.simulation().heldBallID.has_value());
-    const std::uint32_t ball = *second.simulation().heldBallID;
-    EXPECT_DOUBLE_EQ(second.simulation().findBall(ball)->x, 200);
-    EXPECT_DOUBLE_EQ(second.simulation().findBall(ball)->y, 300);
+    EXPECT_FALSE(first.simulation().toys.heldBallID.has_value());
+    ASSERT_TRUE(second.simulation().toys.heldBallID.has_value());
+    const std::uint32_t ball = *second.simulation().toys.heldBallID;
+    EXPECT_DOUBLE_EQ(findBall(second.simulation(), ball)->x, 200);
+    EXPECT_DOUBLE_EQ(findBall(second.simulation(), ball)->y, 300);
 
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") });
     second.frame(now + 1.0 / 60);
-    EXPECT_FALSE(second.simulation().heldBallID.has_value());
-    EXPECT_NE(second.simulation().findBall(ball), nullptr);
+    EXPECT_FALSE(second.simulation().toys.heldBallID.has_value());
+    EXPECT_NE(findBall(second.simulation(), ball), nullptr);
 }
 
 } // namespace kelvara::app::testing

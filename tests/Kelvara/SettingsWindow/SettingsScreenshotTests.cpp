@@ -1,17 +1,26 @@
-// The settings window on a real X server, photographed on its General page. The picture is kept for a
-// person to look at; the test checks what can be checked in pixels: the window's size, the selected
-// sidebar row and the dark banner.
+// The settings window on a real X server, photographed on its General page. The pictures are kept for a
+// person to look at; the tests check what can be checked in pixels and geometry: the window's size, the
+// selected sidebar row, the dark banner and the updates section in view.
 
 #include "Kelvara/Kit/DoubleSlider.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
+#include "Kelvara/Updates/Updater.hpp"
+#include "Kelvara/Updates/UpdatesSection.hpp"
+#include "Platform/Fakes/FakeDesktop.hpp"
+#include "Platform/Fakes/FakeProcessLauncher.hpp"
+#include "Platform/Fakes/FakeSessionNotices.hpp"
 #include "tests/Desktop/XvfbServer.hpp"
 #include "tests/Kelvara/SettingsWindow/PageProbe.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
@@ -111,6 +120,63 @@ TEST_F(SettingsWindowTest, EveryPageOnAnX11Desktop)
         EXPECT_LT(qGray(shot.pixel(500, 60)), 110) << "the banner above it";
         EXPECT_LT(inCard.y(), 700) << "the first row shows without scrolling";
     }
+}
+
+// A portable copy in a good place whose updater runs and last looked two hours ago.
+TEST_F(SettingsWindowTest, TheUpdatesSectionOnTheGeneralPage)
+{
+    if (!haveDisplay)
+        GTEST_SKIP() << "Xvfb is not installed: no X11 desktop for the screenshot";
+    QTemporaryDir folder;
+    platform::FakeSessionNotices notices;
+    platform::FakeSessionSource session;
+    platform::FakeProcessLauncher launcher;
+    defaults.setObject("updates.lastChecked",
+        QDateTime::currentDateTimeUtc().addSecs(-2 * 3600).toString(Qt::ISODate).toStdString());
+    UpdateConfig config;
+    config.feedUrl = QUrl(QStringLiteral("https://updates.invalid/feed.json"));
+    config.publicKey = QByteArray(32, 'k');
+    Updater updater(config,
+        RunningCopy {
+            folder.path() + QStringLiteral("/Kelvara"), true, QStringLiteral("1.4.0"), QStringLiteral("27") },
+        {}, UpdaterServices { scheduler, notices, session, launcher, defaults });
+    updater.start();
+    ASSERT_EQ(updater.status(), UpdateStatus::running);
+
+    SettingsModels withUpdater = models();
+    withUpdater.updater = &updater;
+    window = std::make_unique<SettingsWindow>(withUpdater);
+    SettingsWindow& shown = *window;
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, 10000));
+    auto* section = shown.findChild<UpdatesSection*>();
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->versionTitleLabel()->text(), QStringLiteral("Kelvara 1.4.0 (27)"));
+    EXPECT_EQ(section->versionSubtitleLabel()->text(), QStringLiteral("Last checked 2 hours ago"));
+
+    // Below the notes on battery and privacy; scrolled to, it lies whole inside the page's visible part.
+    QScrollArea* detail = shown.findChild<QScrollArea*>();
+    QWidget* viewport = detail->viewport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section->isVisible() && section->height() > 60; }, 10000));
+    detail->ensureWidgetVisible(section, 0, 0);
+    const auto inView = [&] {
+        const QRect place(section->mapTo(viewport, QPoint(0, 0)), section->size());
+        return section->isVisible() && section->height() > 60 && viewport->rect().contains(place);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(inView, 10000));
+    const QPoint button = section->button()->mapTo(&shown, section->button()->rect().center());
+    EXPECT_EQ(shown.childAt(button), section->button()) << "the button is covered";
+
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = shown.screen()->grabWindow(shown.winId()).toImage();
+            return shot.size() == QSize(860, 700);
+        },
+        10000));
+    const QString pictures = QStringLiteral(KELVARA_SCREENSHOT_DIR);
+    QDir().mkpath(pictures);
+    ASSERT_TRUE(shot.save(pictures + QStringLiteral("/settings-general-updates.png")));
 }
 
 } // namespace kelvara::app::testing

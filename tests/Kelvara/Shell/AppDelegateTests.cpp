@@ -1,11 +1,14 @@
 // The application's start-up road, its shortcuts, bringing it forward and its quit, on fakes.
 
 #include "Kelvara/Shell/AppDelegate.hpp"
+#include "Kelvara/Updates/Updater.hpp"
 #include "Platform/Fakes/FakeGlobalShortcuts.hpp"
 #include "Platform/Fakes/FakeLoginItemService.hpp"
 #include "Platform/Fakes/FakePointer.hpp"
+#include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "Platform/Fakes/FakeSingleInstance.hpp"
 #include "Platform/Fakes/FakeUserNotices.hpp"
+#include "Platform/Trash.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include <QSignalSpy>
@@ -56,17 +59,27 @@ const platform::KeyChord toggleChord {
     platform::modifierControl | platform::modifierAlt | platform::modifierSuper, "S"
 };
 
+class NoTrash final : public platform::Trash {
+public:
+    bool moveToTrash(const std::string&) override { return false; }
+};
+
 class AppDelegateTest : public OverlayControllerTest {
 protected:
-    AppDelegate& makeDelegate()
+    AppDelegate& makeDelegate(bool withProcesses = false)
     {
         pointer.state.known = false;
         OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory, panels,
             folder() };
         overlay.pointer = &pointer;
         overlay.userNotices = &userNotices;
-        delegate = std::make_unique<AppDelegate>(AppServices { defaults, motion, powerSource, loginItems,
-            instance, shortcuts, overlay, [this] { ++snowCardFolderCleared; }, &userNotices });
+        AppServices services { defaults, motion, powerSource, loginItems, instance, shortcuts, overlay,
+            [this] { ++snowCardFolderCleared; }, &userNotices };
+        if (withProcesses) {
+            services.launcher = &launcher;
+            services.trash = &trash;
+        }
+        delegate = std::make_unique<AppDelegate>(services);
         return *delegate;
     }
 
@@ -83,12 +96,35 @@ protected:
     platform::FakeSingleInstance instance;
     platform::FakeGlobalShortcuts shortcuts;
     platform::FakePointer pointer;
+    platform::FakeProcessLauncher launcher;
+    NoTrash trash;
     platform::FakeUserNotices userNotices;
     int snowCardFolderCleared = 0;
     std::unique_ptr<AppDelegate> delegate;
 };
 
 } // namespace
+
+TEST_F(AppDelegateTest, WithoutProcessesThereIsNoUpdaterAndChecksDoNothing)
+{
+    AppDelegate& app = makeDelegate();
+    ASSERT_TRUE(app.finishLaunching());
+    EXPECT_EQ(app.updater(), nullptr);
+    app.checkForUpdates();
+}
+
+// The test program is no portable folder: it counts as well placed, the snow starts, and the updater
+// does not update this copy. (Its notices are windows, which these widget-less tests cannot show.)
+TEST_F(AppDelegateTest, TheUpdaterStartsButNeverUpdatesACopyThatIsNoPortableFolder)
+{
+    AppDelegate& app = makeDelegate(true);
+    ASSERT_TRUE(app.finishLaunching());
+    EXPECT_EQ(app.firstWindow(), FirstWindow::overlay);
+    ASSERT_NE(app.updater(), nullptr);
+    EXPECT_NE(app.updater()->status(), UpdateStatus::running);
+    scheduler.advance(Updater::checkEvery * 2);
+    EXPECT_TRUE(launcher.starts.empty());
+}
 
 TEST_F(AppDelegateTest, TheFirstCopyStartsEverythingAndTheSnow)
 {
@@ -213,8 +249,8 @@ TEST_F(AppDelegateTest, CommandsReachTheOverlayOnceItRunsAndUseThePointer)
     Overlay& b = appOverlay("B");
     fake(b).sync();
     actions.sendSnowmen();
-    EXPECT_FALSE(b.view->world().arrivals.empty());
-    EXPECT_TRUE(appOverlay("A").view->world().arrivals.empty());
+    EXPECT_FALSE(b.view->world().toys.arrivals.empty());
+    EXPECT_TRUE(appOverlay("A").view->world().toys.arrivals.empty());
 }
 
 TEST_F(AppDelegateTest, AShortcutAnotherProgramOwnsIsToldOnceWhereTheUserSeesIt)

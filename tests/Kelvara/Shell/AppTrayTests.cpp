@@ -5,11 +5,13 @@
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
 #include "Kelvara/Shell/SettingsHost.hpp"
+#include "Kelvara/Updates/UpdatesSection.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeFrameClock.hpp"
 #include "Platform/Fakes/FakeGlobalShortcuts.hpp"
 #include "Platform/Fakes/FakeLoginItemService.hpp"
+#include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
 #include "Platform/Fakes/FakeSingleInstance.hpp"
@@ -38,12 +40,15 @@ QImage pixels(const QIcon& icon)
 
 class AppTrayTest : public ::testing::Test {
 protected:
-    AppTrayTest()
+    AppTrayTest() { makeDelegate(nullptr); }
+
+    void makeDelegate(platform::ProcessLauncher* launcher)
     {
         OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, overlays, panels,
             {} };
-        delegate = std::make_unique<AppDelegate>(
-            AppServices { defaults, motion, power, loginItems, instance, shortcuts, overlay, [] {} });
+        AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, [] {} };
+        services.launcher = launcher;
+        delegate = std::make_unique<AppDelegate>(services);
     }
 
     platform::FakeDefaults defaults;
@@ -165,6 +170,23 @@ TEST_F(AppTrayTest, TheSettingsWindowsCommandsReachTheApplication)
         ASSERT_TRUE(static_cast<bool>(*command));
         (*command)(); // no overlay on this desktop: each does nothing, safely
     }
+}
+
+// The General page shows the application's one updater.
+TEST_F(AppTrayTest, TheGeneralPageHoldsTheApplicationsUpdater)
+{
+    platform::FakeProcessLauncher launcher;
+    makeDelegate(&launcher);
+    ASSERT_TRUE(delegate->finishLaunching());
+    ASSERT_NE(delegate->updater(), nullptr);
+    {
+        SettingsHost host(*delegate);
+        delegate->openSettings();
+        ASSERT_NE(host.window(), nullptr);
+        EXPECT_EQ(host.window()->view().models().updater, delegate->updater());
+        EXPECT_EQ(host.window()->findChildren<UpdatesSection*>().size(), 1);
+    }
+    delegate.reset(); // before the launcher it was made with
 }
 
 } // namespace kelvara::app

@@ -185,9 +185,9 @@ TEST_F(WeatherViewTest, PloughFinishingFiresOnce)
     auto view = makeShownView();
     int finished = 0;
     view->onPloughFinished = [&finished] { ++finished; };
-    view->simulation().plough = Plough {};
+    view->simulation().toys.plough = Plough {};
     tick(*view);
-    view->simulation().plough.reset();
+    view->simulation().toys.plough.reset();
     tick(*view);
     tick(*view);
     EXPECT_EQ(finished, 1);
@@ -201,7 +201,7 @@ protected:
         view->update({}, false, false, {}, {}, 0, 0); // lays out the ground
         Simulation& world = view->simulation();
         std::fill(world.ground->heights().begin(), world.ground->heights().end(), 15.0);
-        ASSERT_TRUE(world.scoopSnowball(400, world.height - 13));
+        ASSERT_TRUE(scoopSnowball(world, 400, world.height - 13));
     }
     std::unique_ptr<WeatherView> view;
 };
@@ -212,7 +212,7 @@ TEST_F(CarriedBall, LeavingTheWindowWithTheButtonDownHandsItToTheController)
     std::optional<HandedBall> handed;
     view->onCarryOut = [&](WeatherView& from) {
         ++carried;
-        handed = from.simulation().handOffHeldSnowball();
+        handed = handOffHeldSnowball(from.simulation());
         return true;
     };
     pointer.moveTo(2000, 300); // off this screen
@@ -221,7 +221,7 @@ TEST_F(CarriedBall, LeavingTheWindowWithTheButtonDownHandsItToTheController)
     tick(*view);
     EXPECT_EQ(carried, 1);
     EXPECT_TRUE(handed);
-    EXPECT_FALSE(view->simulation().heldBallID);
+    EXPECT_FALSE(view->simulation().toys.heldBallID);
 }
 
 TEST_F(CarriedBall, BallCarriedInIsLetGoWhenTheButtonIsUp)
@@ -229,10 +229,10 @@ TEST_F(CarriedBall, BallCarriedInIsLetGoWhenTheButtonIsUp)
     pointer.moveTo(400, 300);
     pointer.setLeftDown(true);
     tick(*view);
-    EXPECT_TRUE(view->simulation().heldBallID); // held, though this view did not grab it
+    EXPECT_TRUE(view->simulation().toys.heldBallID); // held, though this view did not grab it
     pointer.setLeftDown(false);
     tick(*view);
-    EXPECT_FALSE(view->simulation().heldBallID);
+    EXPECT_FALSE(view->simulation().toys.heldBallID);
 }
 
 TEST_F(WeatherViewTest, FrameLogHearsEveryTickWithTheTargetRate)

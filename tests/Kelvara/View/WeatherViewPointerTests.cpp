@@ -89,11 +89,11 @@ protected:
     void restBallAt(double x)
     {
         Simulation& world = view->simulation();
-        ASSERT_TRUE(world.scoopSnowball(x, ground));
-        world.releaseSnowball();
+        ASSERT_TRUE(scoopSnowball(world, x, ground));
+        releaseSnowball(world);
         for (int i = 0; i < 120; ++i)
             world.step();
-        ASSERT_FALSE(world.balls.empty());
+        ASSERT_FALSE(world.toys.balls.empty());
     }
 
     FakePresses presses;
@@ -148,7 +148,7 @@ TEST_F(PointerTest, ScoopingFromTheBottomLogsTheGrab)
     hover(700, ground);
     view->mouseDown();
     EXPECT_TRUE(view->grabbing());
-    EXPECT_TRUE(view->simulation().heldBallID);
+    EXPECT_TRUE(view->simulation().toys.heldBallID);
     EXPECT_EQ(view->lastGrab(), "scooped a snowball from the bottom");
     EXPECT_EQ(view->statsNote(), "last grab: scooped a snowball from the bottom");
     EXPECT_EQ(window.cursor(), CursorShape::closedHand);
@@ -160,7 +160,7 @@ TEST_F(PointerTest, ScoopingFromTheBottomLogsTheGrab)
     EXPECT_TRUE(view->catching());
     view->mouseUp();
     EXPECT_FALSE(view->grabbing());
-    EXPECT_FALSE(view->simulation().heldBallID);
+    EXPECT_FALSE(view->simulation().toys.heldBallID);
     EXPECT_FALSE(view->catching());
     EXPECT_TRUE(window.ignores);
     EXPECT_EQ(window.cursor(), CursorShape::arrow);
@@ -188,7 +188,7 @@ TEST_F(PointerTest, ScoopingFromAWindowNamesIt)
 TEST_F(PointerTest, PickingUpARestingBallSaysSo)
 {
     restBallAt(500);
-    const Snowball& ball = view->simulation().balls.front();
+    const Snowball& ball = view->simulation().toys.balls.front();
     const double x = ball.x;
     const double y = ball.y;
     SnowPlayLog log;
@@ -297,9 +297,9 @@ TEST_F(PointerTest, StoppingDuringADragReleasesTheBall)
 {
     hover(700, ground);
     view->mouseDown();
-    ASSERT_TRUE(view->simulation().heldBallID);
+    ASSERT_TRUE(view->simulation().toys.heldBallID);
     view->setRunning(false);
-    EXPECT_FALSE(view->simulation().heldBallID);
+    EXPECT_FALSE(view->simulation().toys.heldBallID);
     EXPECT_FALSE(view->grabbing());
     EXPECT_FALSE(view->catching());
     EXPECT_TRUE(window.ignores);
@@ -348,10 +348,10 @@ protected:
     void SetUp() override
     {
         PointerTest::SetUp();
-        const TreeAddResult added = view->simulation().addTree();
+        const TreeAddResult added = addTree(view->simulation());
         ASSERT_EQ(added.kind, TreeAddResult::Kind::added);
         id = added.id;
-        const ChristmasTree& tree = view->simulation().trees.front();
+        const ChristmasTree& tree = view->simulation().treeState.trees.front();
         x = tree.x;
         y = tree.y - 60; // on the tree, with the ground's snow behind it
         view->onTreeClicked = [this](std::uint32_t treeID, Rect box) { clicks.emplace_back(treeID, box); };
@@ -377,7 +377,7 @@ TEST_F(TreePress, ReleasedAfterFourPointsIsAClick)
     EXPECT_FALSE(view->draggingTree());
     view->mouseUp();
     ASSERT_EQ(clicks.size(), 1u);
-    const ChristmasTree& tree = view->simulation().trees.front();
+    const ChristmasTree& tree = view->simulation().treeState.trees.front();
     EXPECT_EQ(clicks[0].first, id);
     EXPECT_EQ(clicks[0].second, treeClickBox(tree.x, tree.y, tree.height, window.frameRect));
     EXPECT_EQ(grabs, 0);
@@ -391,11 +391,11 @@ TEST_F(TreePress, MovedFurtherItIsPickedUpAndDroppedAtMouseUp)
     view->mouseDragged();
     EXPECT_TRUE(view->draggingTree());
     EXPECT_EQ(grabs, 1);
-    EXPECT_EQ(view->simulation().heldTreeID, id);
+    EXPECT_EQ(view->simulation().treeState.heldTreeID, id);
     EXPECT_EQ(window.cursor(), CursorShape::closedHand);
     view->mouseUp();
     EXPECT_FALSE(view->draggingTree());
-    EXPECT_FALSE(view->simulation().heldTreeID);
+    EXPECT_FALSE(view->simulation().treeState.heldTreeID);
     EXPECT_TRUE(clicks.empty());
 }
 
@@ -403,9 +403,9 @@ TEST_F(TreePress, StoppingDropsTheCarriedTree)
 {
     pointAt(x, y + 10);
     view->mouseDragged();
-    ASSERT_TRUE(view->simulation().heldTreeID);
+    ASSERT_TRUE(view->simulation().treeState.heldTreeID);
     view->setRunning(false);
-    EXPECT_FALSE(view->simulation().heldTreeID);
+    EXPECT_FALSE(view->simulation().treeState.heldTreeID);
     EXPECT_FALSE(view->treePress());
     EXPECT_FALSE(view->catching());
 }
@@ -413,8 +413,8 @@ TEST_F(TreePress, StoppingDropsTheCarriedTree)
 TEST_F(PointerTest, WithPlayOffTreesStillTakePresses)
 {
     view->playWithSnow = false;
-    ASSERT_EQ(view->simulation().addTree().kind, TreeAddResult::Kind::added);
-    const ChristmasTree& tree = view->simulation().trees.front();
+    ASSERT_EQ(addTree(view->simulation()).kind, TreeAddResult::Kind::added);
+    const ChristmasTree& tree = view->simulation().treeState.trees.front();
     hover(tree.x, tree.y - 60);
     EXPECT_TRUE(view->catching());
     view->mouseDown();
@@ -427,10 +427,10 @@ protected:
     {
         PointerTest::SetUp();
         Simulation& world = view->simulation();
-        ASSERT_TRUE(world.placeSlingshot(500));
+        ASSERT_TRUE(placeSlingshot(world, 500));
         for (int i = 0; i < 90; ++i)
             world.step();
-        ASSERT_EQ(world.slingshot->phase, Slingshot::Phase::standing);
+        ASSERT_EQ(world.toys.slingshot->phase, Slingshot::Phase::standing);
         view->onSlingshotMoved = [this] { ++moved; };
     }
     int moved = 0;
@@ -439,34 +439,34 @@ protected:
 TEST_F(SlingshotPress, ThePouchIsLoadedPulledAndLetGo)
 {
     Simulation& world = view->simulation();
-    const Vec2 pouch = world.slingshot->pouchPosition(false);
+    const Vec2 pouch = world.toys.slingshot->pouchPosition(false);
     hover(pouch.x, pouch.y);
     ASSERT_TRUE(view->catching());
     EXPECT_EQ(window.cursor(), CursorShape::openHand);
     view->mouseDown();
     EXPECT_EQ(view->slingPress(), WeatherView::SlingPress::pouch);
     EXPECT_EQ(window.cursor(), CursorShape::closedHand);
-    EXPECT_TRUE(world.slingshot->loadedBallID);
+    EXPECT_TRUE(world.toys.slingshot->loadedBallID);
     pointAt(pouch.x - 50, pouch.y + 40);
     view->mouseDragged();
     view->mouseUp();
     EXPECT_FALSE(view->slingPress());
     EXPECT_EQ(moved, 1);
     EXPECT_TRUE(window.ignores);
-    EXPECT_FALSE(world.slingshot->loadedBallID); // fired
+    EXPECT_FALSE(world.toys.slingshot->loadedBallID); // fired
 }
 
 TEST_F(SlingshotPress, RightClickEndsAPouchPullButNotACarry)
 {
     Simulation& world = view->simulation();
-    const Vec2 pouch = world.slingshot->pouchPosition(false);
+    const Vec2 pouch = world.toys.slingshot->pouchPosition(false);
     hover(pouch.x, pouch.y);
     view->mouseDown();
     EXPECT_TRUE(view->rightMouseDown());
     EXPECT_FALSE(view->slingPress());
     EXPECT_FALSE(view->catching());
 
-    hover(world.slingshot->x, world.slingshot->y - 30); // the stem
+    hover(world.toys.slingshot->x, world.toys.slingshot->y - 30); // the stem
     ASSERT_TRUE(view->catching());
     view->mouseDown();
     ASSERT_EQ(view->slingPress(), WeatherView::SlingPress::frame);

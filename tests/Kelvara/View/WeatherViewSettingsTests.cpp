@@ -50,7 +50,7 @@ TEST_F(WeatherViewTest, GivingUpSnowPlayEndsAPressInProgress)
     view->applySettings(ViewSettings { false, false, false, false, false });
     EXPECT_FALSE(view->playWithSnow);
     EXPECT_FALSE(view->grabbing());
-    EXPECT_FALSE(world.heldBallID);
+    EXPECT_FALSE(world.toys.heldBallID);
 }
 
 TEST_F(WeatherViewTest, FairyLightsReachTheRenderer)

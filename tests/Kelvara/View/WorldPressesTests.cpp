@@ -20,27 +20,27 @@ TEST(WorldPresses, TheSlingshotIsLoadedPulledAndFiredThroughThePresses)
     WorldPresses presses;
     EXPECT_FALSE(presses.slingshotPart(world, { 300, 500 }));
 
-    ASSERT_TRUE(world.placeSlingshot(300));
-    world.slingshot->phase = Slingshot::Phase::standing;
-    const Vec2 pouch = world.slingshot->pouchPosition(false);
+    ASSERT_TRUE(placeSlingshot(world, 300));
+    world.toys.slingshot->phase = Slingshot::Phase::standing;
+    const Vec2 pouch = world.toys.slingshot->pouchPosition(false);
     EXPECT_EQ(presses.slingshotPart(world, { pouch.x, pouch.y }), SlingshotPart::pouch);
-    EXPECT_EQ(
-        presses.slingshotPart(world, { world.slingshot->x, world.slingshot->y - 40 }), SlingshotPart::frame);
+    EXPECT_EQ(presses.slingshotPart(world, { world.toys.slingshot->x, world.toys.slingshot->y - 40 }),
+        SlingshotPart::frame);
 
     EXPECT_FALSE(presses.slingshotLoaded(world));
     presses.grabSlingshotPouch(world);
     EXPECT_TRUE(presses.slingshotLoaded(world));
     presses.pullSlingshot(world, { pouch.x - 80, pouch.y + 40 });
-    EXPECT_FALSE(world.slingshotArc.empty());
+    EXPECT_FALSE(world.toys.slingshotArc.empty());
     presses.releaseSlingshot(world);
-    EXPECT_EQ(world.slingshotShots, 1);
+    EXPECT_EQ(world.toys.slingshotShots, 1);
     EXPECT_FALSE(presses.slingshotLoaded(world));
 
-    presses.grabSlingshot(world, { world.slingshot->x, world.slingshot->y - 40 });
+    presses.grabSlingshot(world, { world.toys.slingshot->x, world.toys.slingshot->y - 40 });
     presses.carrySlingshot(world, { 500, 300 });
-    EXPECT_DOUBLE_EQ(world.slingshot->x, 500);
+    EXPECT_DOUBLE_EQ(world.toys.slingshot->x, 500);
     presses.dropSlingshot(world);
-    EXPECT_FALSE(world.slingshot->carried);
+    EXPECT_FALSE(world.toys.slingshot->carried);
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// The window that offers to move a copy running from Downloads into ~/Applications: it asks, shows
+// "Moving…" while the copy runs on a worker thread, and on failure explains how to move by hand.
+
+#include "Kelvara/Updates/MoveToApplications.hpp"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace kelvara::app {
+
+class MoveWindow final : public QWidget {
+    Q_OBJECT
+public:
+    // `move` runs the move and calls back with its outcome on the main thread.
+    using Move = std::function<void(std::function<void(MoveOutcome)>)>;
+
+    MoveWindow(
+        Move move, std::function<void()> notNow, std::function<void()> quit, QWidget* parent = nullptr);
+
+    enum class Mode { asking, working, manual };
+    Mode mode() const { return mode_; }
+    QString title() const;
+    QPushButton* moveButton() const { return move_; }
+    // Starts the move, as the button does.
+    void startMove();
+
+    // Opens ~/Applications in the file manager, creating it first.
+    static void openApplicationsFolder(const QString& applications);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showFailure(const QString& message);
+
+    Move onMove_;
+    std::function<void()> onNotNow_;
+    std::function<void()> onQuit_;
+    Mode mode_ = Mode::asking;
+    QLabel* title_;
+    QWidget* asking_;
+    QWidget* manual_;
+    QLabel* failure_;
+    QPushButton* move_;
+};
+
+} // namespace kelvara::app

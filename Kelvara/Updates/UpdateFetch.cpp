@@ -1,0 +1,135 @@
+#include "Kelvara/Updates/UpdateFetch.hpp"
+
+#include "Kelvara/Updates/UpdateFeed.hpp"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace kelvara::app {
+
+namespace {
+
+constexpr int transferTimeout = 30'000;
+
+} // namespace
+
+UpdateFetch::UpdateFetch(QSslConfiguration tls, QObject* parent)
+    : QObject(parent)
+    , tls_(std::move(tls))
+{
+    network_.setCookieJar(nullptr);
+    network_.setCache(nullptr);
+}
+
+UpdateFetch::~UpdateFetch()
+{
+    cancel();
+}
+
+void UpdateFetch::get(const QUrl& url, qint64 cap, QIODevice* sink, std::optional<qint64> exactSize)
+{
+    cancel();
+    body_.clear();
+    received_ = 0;
+    cap_ = cap;
+    sink_ = sink;
+    exactSize_ = exactSize;
+    if (!isSecureAddress(url)) {
+        // Reported after the caller's own bookkeeping, as a network answer would be.
+        QMetaObject::invokeMethod(
+            this, [this] { emit finished(QStringLiteral("The update address is not secure (https).")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setSslConfiguration(tls_);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(transferTimeout);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    reply_ = network_.get(request);
+    QNetworkReply* reply = reply_;
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
+        if (reply != reply_)
+            return;
+        if (isSecureAddress(target))
+            emit reply->redirectAllowed();
+        else
+            fail(QStringLiteral("The update address sent Kelvara to an address that is not secure."));
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply == reply_)
+            readSome();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply == reply_)
+            complete();
+    });
+}
+
+void UpdateFetch::cancel()
+{
+    if (!reply_)
+        return;
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->abort();
+    reply->deleteLater();
+}
+
+void UpdateFetch::readSome()
+{
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200)
+        return; // judged when the reply ends; its body is not ours to keep
+    const QByteArray chunk = reply_->readAll();
+    received_ += chunk.size();
+    if (received_ > cap_) {
+        fail(QStringLiteral("The download was larger than announced, so it was stopped."));
+        return;
+    }
+    if (sink_) {
+        if (sink_->write(chunk) != chunk.size())
+            fail(QStringLiteral("The update could not be saved beside Kelvara."));
+        else
+            emit progress(received_);
+    } else {
+        body_ += chunk;
+    }
+}
+
+void UpdateFetch::complete()
+{
+    // An answer other than 200 says more than the transfer error Qt makes of it.
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 200) {
+        fail(QStringLiteral("The update address answered with status %1.").arg(status.toInt()));
+        return;
+    }
+    if (reply_->error() != QNetworkReply::NoError) {
+        fail(QStringLiteral("Kelvara couldn't reach its update address (%1).").arg(reply_->errorString()));
+        return;
+    }
+    readSome();
+    if (!reply_)
+        return;
+    if (exactSize_ && received_ != *exactSize_) {
+        fail(QStringLiteral("The download is not the size announced, so it was not installed."));
+        return;
+    }
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->deleteLater();
+    emit finished({});
+}
+
+void UpdateFetch::fail(const QString& error)
+{
+    cancel();
+    emit finished(error);
+}
+
+} // namespace kelvara::app

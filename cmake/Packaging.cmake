@@ -1,0 +1,14 @@
+# The portable folder: `cmake --build build --target package` makes Kelvara-<version>-linux-<arch>.tar.gz,
+# which unpacks to one Kelvara/ folder that runs wherever it lies.
+set(CPACK_GENERATOR TGZ)
+set(CPACK_PACKAGE_NAME Kelvara)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME "Kelvara-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGING_INSTALL_PREFIX /Kelvara)
+set(CPACK_SET_DESTDIR OFF)
+# The marker goes into the package's staging tree only: `cmake --install` never installs it.
+set(CPACK_KELVARA_VERSION ${PROJECT_VERSION})
+set(CPACK_KELVARA_BUILD_NUMBER ${KELVARA_BUILD_NUMBER})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/WriteFolderMarker.cmake)
+include(CPack)
