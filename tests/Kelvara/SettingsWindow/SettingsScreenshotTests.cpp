@@ -167,11 +167,14 @@ TEST_F(SettingsWindowTest, TheUpdatesSectionOnTheGeneralPage)
     const QPoint button = section->button()->mapTo(&shown, section->button()->rect().center());
     EXPECT_EQ(shown.childAt(button), section->button()) << "the button is covered";
 
+    // Photographed once the X server shows the scrolled section as the widget draws it.
+    const QRect place(section->mapTo(&shown, QPoint(0, 0)), section->size());
     QImage shot;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            shot = shown.screen()->grabWindow(shown.winId()).toImage();
-            return shot.size() == QSize(860, 700);
+            shot = shown.screen()->grabWindow(shown.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage drawn = shown.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return shot.size() == QSize(860, 700) && shot.copy(place) == drawn.copy(place);
         },
         10000));
     const QString pictures = QStringLiteral(KELVARA_SCREENSHOT_DIR);
