@@ -100,6 +100,21 @@ QWidget* FormSection::addRow(QWidget* row)
     return row;
 }
 
+void FormSection::clearRows()
+{
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        // Out of the card at once, so a search of the page finds only the new rows; deleted later, as
+        // the change may come from a signal of a row's own control.
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->setParent(nullptr);
+            row->deleteLater();
+        }
+        delete item;
+    }
+    card_->hide();
+}
+
 int FormSection::rowCount() const
 {
     return rows_->count();

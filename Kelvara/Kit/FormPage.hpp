@@ -40,6 +40,8 @@ public:
     // Adds a row to the card (the section takes it) and returns it.
     QWidget* addRow(QWidget* row);
     int rowCount() const;
+    // Removes every row (a section whose rows follow a changing list).
+    void clearRows();
     // None without a header or footer.
     QLabel* headerLabel() { return header_; }
     QLabel* footerLabel() { return footer_; }

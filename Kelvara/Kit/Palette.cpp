@@ -62,6 +62,14 @@ QColor quaternaryText(const QPalette& palette)
     return withAlpha(palette.color(QPalette::WindowText), 0.10);
 }
 
+void setTextColour(QWidget& widget, const QColor& colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget.setPalette(palette);
+}
+
 QLinearGradient standardGradient(const QColor& colour, const QRectF& rect)
 {
     QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());

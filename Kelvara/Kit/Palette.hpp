@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPalette>
 #include <QRectF>
+#include <QWidget>
 
 namespace kelvara::app {
 
@@ -33,6 +34,9 @@ QColor namedColour(NamedColour colour);
 QColor secondaryText(const QPalette& palette);
 QColor tertiaryText(const QPalette& palette);
 QColor quaternaryText(const QPalette& palette);
+
+// Colours a label's text. Both text roles: inside a card (a Base background) Qt draws text in Text.
+void setTextColour(QWidget& widget, const QColor& colour);
 
 // A colour's standard fill: lighter at the top, the colour itself at the bottom.
 QLinearGradient standardGradient(const QColor& colour, const QRectF& rect);

@@ -23,9 +23,7 @@ QLabel* secondaryLabel(const QString& text, const QFont& font, bool wraps, QWidg
     QLabel* label = plainLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(wraps);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryText(palette));
-    label->setPalette(palette);
+    setTextColour(*label, secondaryText(label->palette()));
     return label;
 }
 

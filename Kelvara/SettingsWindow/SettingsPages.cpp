@@ -9,10 +9,11 @@
 #include "Kelvara/Previews/EffectPreview.hpp"
 #include "Kelvara/Previews/SnowPlayStage.hpp"
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
+#include "Kelvara/SettingsWindow/EffectPages.hpp"
+#include "Kelvara/SettingsWindow/GeneralPage.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 #include "Kelvara/State/Settings.hpp"
-#include "Kelvara/Updates/UpdatesSection.hpp"
 
 namespace kelvara::app {
 
@@ -131,14 +132,15 @@ QWidget* buildSettingsPage(SettingsPage page, SettingsView& view)
     form->setObjectName(QStringLiteral("page-") + modelText(rawValue(page)));
     if (page == SettingsPage::general) {
         form->addWidget(generalBanner(view));
-        if (Updater* updater = view.models().updater)
-            form->addWidget(new UpdatesSection(*updater));
-    } else if (page == SettingsPage::wallpaper)
+        addGeneralSections(*form, view);
+    } else if (page == SettingsPage::wallpaper) {
         form->addWidget(wallpaperBanner(view));
-    else if (page == SettingsPage::snowPlay)
+    } else if (page == SettingsPage::snowPlay) {
         form->addWidget(new SnowPlayStage(view.models().settings));
-    else if (const std::optional<WeatherEffect> effect = pageEffect(page))
+    } else if (const std::optional<WeatherEffect> effect = pageEffect(page)) {
         form->addWidget(effectBanner(*effect, view));
+        addEffectSections(*form, *effect, view);
+    }
     if (page != SettingsPage::wallpaper)
         view.addRestoreSection(*form, page);
     return form;

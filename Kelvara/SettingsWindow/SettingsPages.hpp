@@ -1,7 +1,7 @@
 #pragma once
 // The form of each settings page. Each page opens with its banner (Snow Play has its stage instead)
-// and, but for Wallpaper, ends with "Restore Defaults"; the rows between come with each page's own work
-// (General already holds the updates section when there is an updater).
+// and, but for Wallpaper, ends with "Restore Defaults"; General, Snow and the effect pages fill the rows
+// between.
 
 #include "Engine/Rules/WeatherEffect.hpp"
 #include "Kelvara/State/SettingsPage.hpp"

@@ -1,10 +1,12 @@
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 
 #include "Kelvara/Kit/FormPage.hpp"
+#include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/ShowEffectPill.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
 #include "Kelvara/SettingsWindow/SettingsPages.hpp"
 #include "Kelvara/SettingsWindow/SettingsSidebar.hpp"
+#include "Kelvara/State/Screens.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/Scheduler.hpp"
 
@@ -43,6 +45,15 @@ SettingsView::SettingsView(SettingsModels models, QWidget* parent)
     showPage(models_.navigation.page());
 }
 
+SettingsView::~SettingsView() = default;
+
+ConnectedScreens& SettingsView::connectedScreens()
+{
+    if (!connectedScreens_)
+        connectedScreens_ = std::make_unique<ConnectedScreens>(models_.screens);
+    return *connectedScreens_;
+}
+
 QWidget* SettingsView::pageWidget() const
 {
     return detail_->widget();
@@ -67,6 +78,7 @@ void SettingsView::addRestoreSection(FormPage& form, SettingsPage page)
     layout->addStretch(1);
     auto* button = new QPushButton(QStringLiteral("Restore Defaults"), row);
     button->setObjectName(QStringLiteral("restoreDefaults"));
+    button->setFont(textFont(TextStyle::body));
     button->setToolTip(QStringLiteral("Put this page's settings back to how they started"));
     layout->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, page] { models_.settings.restoreDefaults(page); });

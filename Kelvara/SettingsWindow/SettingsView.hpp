@@ -9,17 +9,22 @@
 #include <QSplitter>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QScrollArea;
 
 namespace kelvara::platform {
 class Scheduler;
-}
+class ScreenSource;
+} // namespace kelvara::platform
 
 namespace kelvara::app {
 
+class AppShortcuts;
+class ConnectedScreens;
 class FormPage;
+class LoginItem;
 class PlayState;
 class Settings;
 class SettingsNavigation;
@@ -33,6 +38,9 @@ struct SettingsModels {
     PlayState& playState;
     SettingsNavigation& navigation;
     platform::Scheduler& scheduler; // the effect actions' short wait
+    LoginItem& loginItem;
+    AppShortcuts& shortcuts; // the on/off and launch hotkeys' recorders
+    platform::ScreenSource& screens; // the Screens section's list
     AppActions actions;
     Updater* updater = nullptr; // none: the General page has no updates section
 };
@@ -43,12 +51,15 @@ public:
     static constexpr double effectActionDelay = 0.5;
 
     explicit SettingsView(SettingsModels models, QWidget* parent = nullptr);
+    ~SettingsView() override;
 
     SettingsSidebar& sidebar() { return *sidebar_; }
     // The form of the page shown now.
     QWidget* pageWidget() const;
     QScrollArea& detail() { return *detail_; }
     SettingsModels& models() { return models_; }
+    // The screen list of the Screens section: made the first time it is needed, kept while the view lives.
+    ConnectedScreens& connectedScreens();
 
     // The last section of every page but Wallpaper: "Restore Defaults" for that page's settings.
     void addRestoreSection(FormPage& form, SettingsPage page);
@@ -68,6 +79,7 @@ private:
     SettingsModels models_;
     SettingsSidebar* sidebar_ = nullptr;
     QScrollArea* detail_ = nullptr;
+    std::unique_ptr<ConnectedScreens> connectedScreens_;
 };
 
 } // namespace kelvara::app

@@ -101,6 +101,7 @@ public:
     AppShortcuts& shortcuts() { return shortcuts_; }
     SettingsNavigation& settingsNavigation() { return settingsNavigation_; }
     platform::Scheduler& scheduler() { return services_.overlay.scheduler; }
+    platform::ScreenSource& screenSource() { return services_.overlay.screens; }
     std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
     bool hasQuit() const { return quitPrepared_; }
     // None when the desktop gives no way to start processes.

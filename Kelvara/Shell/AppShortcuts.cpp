@@ -45,26 +45,64 @@ void AppShortcuts::registerShortcuts(Handlers handlers)
         if (!stored)
             store_.storeChord(row.name, platform::chordText(fallback));
         // A stored chord that cannot be read falls back to the default and is left as it is.
-        const std::optional<platform::KeyChord> chord = stored ? platform::chordFromText(*stored) : fallback;
+        const std::optional<platform::KeyChord> chord = !stored ? fallback
+            : stored->empty()                                   ? platform::KeyChord {}
+                                                                : platform::chordFromText(*stored);
         Entry& entry = entries_[row.name];
         entry.chord = chord.value_or(fallback);
         entry.handler = std::move(row.handler);
-        const platform::GrabResult result = shortcuts_.bind(row.name, entry.chord);
-        const QString failure = QString::fromStdString(result.message);
-        if (!result.ok())
-            qCWarning(logShortcuts) << row.name << ":" << failure;
-        failuresChangedNow = failuresChangedNow || failure != entry.failure;
-        entry.failure = failure;
+        failuresChangedNow = grab(row.name, entry) || failuresChangedNow;
     }
     if (failuresChangedNow)
         emit failuresChanged();
 }
 
+bool AppShortcuts::grab(const std::string& name, Entry& entry)
+{
+    QString failure;
+    if (entry.chord.key.empty()) {
+        shortcuts_.unbind(name);
+    } else {
+        const platform::GrabResult result = shortcuts_.bind(name, entry.chord);
+        failure = QString::fromStdString(result.message);
+        if (!result.ok())
+            qCWarning(logShortcuts) << name.c_str() << ":" << failure;
+    }
+    const bool changed = failure != entry.failure;
+    entry.failure = failure;
+    return changed;
+}
+
+QString AppShortcuts::record(const std::string& name, const std::optional<platform::KeyChord>& chord)
+{
+    Entry& entry = entries_[name];
+    const platform::KeyChord old = entry.chord;
+    const QString oldFailure = entry.failure;
+    entry.chord = chord.value_or(platform::KeyChord {});
+    grab(name, entry);
+    if (!entry.failure.isEmpty()) {
+        // Refused: the working chord comes back rather than leaving the name unbound.
+        const QString refusal = entry.failure;
+        entry.chord = old;
+        grab(name, entry);
+        if (entry.failure != oldFailure)
+            emit failuresChanged();
+        return refusal;
+    }
+    store_.storeChord(name, entry.chord.key.empty() ? std::string() : platform::chordText(entry.chord));
+    if (!oldFailure.isEmpty())
+        emit failuresChanged();
+    if (!(old == entry.chord))
+        emit chordChanged(name);
+    return {};
+}
+
 QString AppShortcuts::displayText(const std::string& name) const
 {
     const auto found = entries_.find(name);
-    return found == entries_.end() ? QString()
-                                   : QString::fromStdString(platform::chordText(found->second.chord));
+    if (found == entries_.end() || found->second.chord.key.empty())
+        return {};
+    return QString::fromStdString(platform::chordText(found->second.chord));
 }
 
 QString AppShortcuts::failure(const std::string& name) const

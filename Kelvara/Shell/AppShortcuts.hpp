@@ -1,7 +1,8 @@
 #pragma once
 // The program's two global shortcuts: "launchFirework" (Ctrl+Alt+Super+F) and "toggleKelvara"
 // (Ctrl+Alt+Super+S). Each name gets its default stored once; the stored chord is grabbed and its
-// key-up runs the handler. A chord that cannot be grabbed keeps a message for the settings page.
+// key-up runs the handler. A chord that cannot be grabbed keeps a message for the settings page. An empty
+// stored text is a shortcut the user cleared: nothing is grabbed for it.
 
 #include "Platform/Defaults.hpp"
 #include "Platform/GlobalShortcuts.hpp"
@@ -64,17 +65,25 @@ public:
     // Why the chord does not work; empty when it is grabbed.
     QString failure(const std::string& name) const;
 
+    // The user recorded a new chord for `name`, or cleared it (none). A chord another program holds is
+    // refused: the old chord stays grabbed and stored, and the returned message says why. Empty on success.
+    QString record(const std::string& name, const std::optional<platform::KeyChord>& chord);
+
 signals:
     void failuresChanged();
+    // A recorded chord replaced or cleared the one shown for a name.
+    void chordChanged(const std::string& name);
 
 private:
     struct Entry {
-        platform::KeyChord chord;
+        platform::KeyChord chord; // an empty key: cleared
         QString failure;
         std::function<void()> handler;
     };
 
     void released(const std::string& name);
+    // Grabs the entry's chord (a cleared one releases it) and keeps the failure; true when it changed.
+    bool grab(const std::string& name, Entry& entry);
 
     platform::GlobalShortcuts& shortcuts_;
     ShortcutStore& store_;

@@ -28,7 +28,8 @@ void SettingsHost::open()
     if (!window_) {
         window_ = std::make_unique<SettingsWindow>(
             SettingsModels { delegate_.settings(), delegate_.playState(), delegate_.settingsNavigation(),
-                delegate_.scheduler(), delegate_.makeActions(), delegate_.updater() });
+                delegate_.scheduler(), delegate_.loginItem(), delegate_.shortcuts(), delegate_.screenSource(),
+                delegate_.makeActions(), delegate_.updater() });
     }
     SettingsWindow& window = *window_;
     const bool mapped = window.isVisible();

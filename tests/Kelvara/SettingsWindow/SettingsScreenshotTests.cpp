@@ -2,12 +2,16 @@
 // person to look at; the tests check what can be checked in pixels and geometry: the window's size, the
 // selected sidebar row, the dark banner and the updates section in view.
 
+#include "Kelvara/Kit/DoubleSlider.hpp"
+#include "Kelvara/Kit/ValueText.hpp"
+#include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/Updates/Updater.hpp"
 #include "Kelvara/Updates/UpdatesSection.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
 #include "tests/Desktop/XvfbServer.hpp"
+#include "tests/Kelvara/SettingsWindow/PageProbe.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
 #include <QApplication>
@@ -59,6 +63,65 @@ TEST_F(SettingsWindowTest, TheGeneralPageOnAnX11Desktop)
     EXPECT_LT(qGray(shot.pixel(500, 60)), 110) << "inside the banner";
 }
 
+// Every page as the user sees it at the window's start size, and its whole form for a look below the
+// fold. The Snow page is checked in pixels: its rows sit on the light card under the dark banner.
+TEST_F(SettingsWindowTest, EveryPageOnAnX11Desktop)
+{
+    if (!haveDisplay)
+        GTEST_SKIP() << "Xvfb is not installed: no X11 desktop for the screenshots";
+    screens.list = { { "KEY-LAPTOP", "eDP-1", true, 0 }, { "KEY-DELL", "Dell U2720Q", false, 1 } };
+    globalShortcuts.takenChords
+        = { { platform::modifierControl | platform::modifierAlt | platform::modifierSuper, "F" } };
+    shortcuts.registerShortcuts({});
+    loginService.nextError = "the autostart folder is read-only";
+    loginItem.setEnabled(true);
+    SettingsWindow& shown = openWindow();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, 10000));
+    const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    for (SettingsPage page : allSettingsPages) {
+        const QString name = modelText(rawValue(page));
+        SCOPED_TRACE(name.toStdString());
+        navigation->setPage(page);
+        QWidget* form = shown.view().pageWidget();
+        QImage shot;
+        // On screen once the X server shows the page's own title strip as the widget draws it.
+        const QRect titleStrip(220, 140, 400, 60);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (!form->isVisible() || shown.windowTitle() != pageTitle(page))
+                    return false;
+                shot = shown.screen()
+                           ->grabWindow(shown.winId())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+                const QImage drawn = shown.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                return shot.size() == QSize(860, 700) && shot.copy(titleStrip) == drawn.copy(titleStrip);
+            },
+            10000));
+        ASSERT_TRUE(shot.save(folder + QStringLiteral("/settings-") + name + QStringLiteral(".png")));
+        ASSERT_TRUE(
+            form->grab().save(folder + QStringLiteral("/settings-") + name + QStringLiteral("-whole.png")));
+        if (page != SettingsPage::snow)
+            continue;
+        DoubleSlider* amount = controlNamed<DoubleSlider>(shown.view(), QStringLiteral("Amount"));
+        ASSERT_NE(amount, nullptr);
+        const QPoint inCard = amount->mapTo(&shown, QPoint(-8, amount->height() / 2));
+        // Wait for the card itself, not for time: the form may still be painting its first frame.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                shot = shown.screen()->grabWindow(shown.winId()).toImage();
+                return qGray(shot.pixel(inCard)) > 200;
+            },
+            10000))
+            << "the Snowfall card is light behind its rows";
+        shot.save(folder + QStringLiteral("/settings-snow.png"));
+        EXPECT_LT(qGray(shot.pixel(500, 60)), 110) << "the banner above it";
+        EXPECT_LT(inCard.y(), 700) << "the first row shows without scrolling";
+    }
+}
+
 // A portable copy in a good place whose updater runs and last looked two hours ago.
 TEST_F(SettingsWindowTest, TheUpdatesSectionOnTheGeneralPage)
 {
@@ -91,8 +154,11 @@ TEST_F(SettingsWindowTest, TheUpdatesSectionOnTheGeneralPage)
     EXPECT_EQ(section->versionTitleLabel()->text(), QStringLiteral("Kelvara 1.4.0 (27)"));
     EXPECT_EQ(section->versionSubtitleLabel()->text(), QStringLiteral("Last checked 2 hours ago"));
 
-    // The section lies whole inside the page's visible part, right under the banner, once laid out.
-    QWidget* viewport = shown.findChild<QScrollArea*>()->viewport();
+    // Below the notes on battery and privacy; scrolled to, it lies whole inside the page's visible part.
+    QScrollArea* detail = shown.findChild<QScrollArea*>();
+    QWidget* viewport = detail->viewport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section->isVisible() && section->height() > 60; }, 10000));
+    detail->ensureWidgetVisible(section, 0, 0);
     const auto inView = [&] {
         const QRect place(section->mapTo(viewport, QPoint(0, 0)), section->size());
         return section->isVisible() && section->height() > 60 && viewport->rect().contains(place);
@@ -101,11 +167,14 @@ TEST_F(SettingsWindowTest, TheUpdatesSectionOnTheGeneralPage)
     const QPoint button = section->button()->mapTo(&shown, section->button()->rect().center());
     EXPECT_EQ(shown.childAt(button), section->button()) << "the button is covered";
 
+    // Photographed once the X server shows the scrolled section as the widget draws it.
+    const QRect place(section->mapTo(&shown, QPoint(0, 0)), section->size());
     QImage shot;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            shot = shown.screen()->grabWindow(shown.winId()).toImage();
-            return shot.size() == QSize(860, 700);
+            shot = shown.screen()->grabWindow(shown.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage drawn = shown.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return shot.size() == QSize(860, 700) && shot.copy(place) == drawn.copy(place);
         },
         10000));
     const QString pictures = QStringLiteral(KELVARA_SCREENSHOT_DIR);

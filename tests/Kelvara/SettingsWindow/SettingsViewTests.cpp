@@ -86,7 +86,8 @@ TEST_F(SettingsWindowTest, ChoosingARowShowsAFreshPageAndRemembersIt)
     // Opened again later, the window starts on the remembered page.
     shown.close();
     SettingsNavigation later(defaults);
-    SettingsWindow reopened(SettingsModels { *settings, playState, later, scheduler, actions });
+    SettingsWindow reopened(
+        SettingsModels { *settings, playState, later, scheduler, loginItem, shortcuts, screens, actions });
     EXPECT_EQ(reopened.view().pageWidget()->objectName(), "page-rain");
     EXPECT_EQ(reopened.view().sidebar().selectedPage(), SettingsPage::rain);
 }

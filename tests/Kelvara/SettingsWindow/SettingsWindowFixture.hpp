@@ -3,7 +3,11 @@
 
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
 #include "Kelvara/SettingsWindow/SettingsWindow.hpp"
+#include "Kelvara/Shell/AppShortcuts.hpp"
+#include "Kelvara/Shell/LoginItem.hpp"
 #include "Kelvara/State/PlayState.hpp"
+#include "Platform/Fakes/FakeGlobalShortcuts.hpp"
+#include "Platform/Fakes/FakeLoginItemService.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
 #include "tests/Kelvara/State/SettingsFixture.hpp"
 
@@ -13,6 +17,13 @@ namespace kelvara::app::testing {
 
 class SettingsWindowTest : public SettingsFixture {
 protected:
+    static platform::FakeScreenSource oneScreen()
+    {
+        platform::FakeScreenSource source;
+        source.list = { { "BUILTIN-KEY", "eDP-1", true, 0 } };
+        return source;
+    }
+
     SettingsNavigation& startNavigation()
     {
         if (!settings)
@@ -25,7 +36,8 @@ protected:
     {
         if (!navigation)
             startNavigation();
-        return SettingsModels { *settings, playState, *navigation, scheduler, actions };
+        return SettingsModels { *settings, playState, *navigation, scheduler, loginItem, shortcuts, screens,
+            actions };
     }
 
     SettingsWindow& openWindow()
@@ -36,6 +48,13 @@ protected:
 
     platform::FakeScheduler scheduler;
     PlayState playState { scheduler };
+    platform::FakeLoginItemService loginService;
+    LoginItem loginItem { loginService };
+    platform::FakeGlobalShortcuts globalShortcuts;
+    DefaultsShortcutStore shortcutStore { defaults };
+    AppShortcuts shortcuts { globalShortcuts, shortcutStore };
+    // One built-in screen unless a test connects more.
+    platform::FakeScreenSource screens = oneScreen();
     AppActions actions;
     std::unique_ptr<SettingsNavigation> navigation;
     std::unique_ptr<SettingsWindow> window;
