@@ -149,6 +149,7 @@ QToolButton* footerButton(const QString& text, const QString& symbol, QWidget* p
     button->setText(text);
     button->setIcon(SymbolIcon::icon(symbol, secondaryText(parent->palette())));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFont(textFont(TextStyle::body));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;

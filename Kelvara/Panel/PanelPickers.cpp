@@ -1,11 +1,13 @@
 #include "Kelvara/Panel/PanelPickers.hpp"
 
 #include "Engine/Rules/QuickPresets.hpp"
+#include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SegmentedControl.hpp"
 #include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
 #include "Kelvara/State/Settings.hpp"
 
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelvara::app {
@@ -29,6 +31,9 @@ QWidget* pickerRow(const QString& symbol, const QString& title, SegmentedControl
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
     stack->addWidget(new RowLabel(symbol, title, row));
+    // The small control size: the segments in the callout font.
+    for (int index = 0; index < picker->count(); ++index)
+        picker->segment(index).setFont(textFont(TextStyle::callout));
     picker->setParent(row);
     stack->addWidget(picker);
     return row;

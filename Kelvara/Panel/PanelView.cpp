@@ -108,6 +108,8 @@ void PanelView::rebuild()
     content_ = page_ ? buildSubPage(*page_) : buildMainPage(*this);
     content_->setFixedWidth(columnWidth - 2 * padding);
     column_->addWidget(content_);
+    // Shown now, not on the layout's deferred show: a hidden page would size the window to its padding.
+    content_->show();
     adjustSize();
 }
 
