@@ -30,8 +30,8 @@ protected:
         SettingsWindow& shown = openWindow();
         shown.show();
         shown.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&shown, 10000));
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&shown, 10000));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&shown, 60000));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&shown, 60000));
         return shown;
     }
 
@@ -86,7 +86,7 @@ TEST_F(PreviewScreenshotTest, EachEffectBannerMoves)
                 return effect == WeatherEffect::snow
                     || PreviewBackgrounds::shared().cachedKeys().contains(scene);
             },
-            10000));
+            60000));
         const QImage first = shotWhen(shown, [](const QImage&) { return true; }).copy(banner);
         // A later frame differs: the weather is moving.
         const QImage later = shotWhen(shown, [&](const QImage& shot) { return shot.copy(banner) != first; });

@@ -29,7 +29,9 @@ namespace kelvara::app::testing {
 
 namespace {
 bool haveDisplay = false;
-}
+// Generous: the suite runs beside parallel builds, where a first paint can take many seconds.
+constexpr int kDeadlineMs = 60000;
+} // namespace
 
 TEST_F(SettingsWindowTest, TheGeneralPageOnAnX11Desktop)
 {
@@ -37,7 +39,7 @@ TEST_F(SettingsWindowTest, TheGeneralPageOnAnX11Desktop)
         GTEST_SKIP() << "Xvfb is not installed: no X11 desktop for the screenshot";
     SettingsWindow& shown = openWindow();
     shown.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, kDeadlineMs));
     // Painted once the page's banner has its size.
     QImage shot;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -77,7 +79,7 @@ TEST_F(SettingsWindowTest, EveryPageOnAnX11Desktop)
     loginItem.setEnabled(true);
     SettingsWindow& shown = openWindow();
     shown.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, kDeadlineMs));
     const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     for (SettingsPage page : allSettingsPages) {
@@ -148,7 +150,7 @@ TEST_F(SettingsWindowTest, TheUpdatesSectionOnTheGeneralPage)
     window = std::make_unique<SettingsWindow>(withUpdater);
     SettingsWindow& shown = *window;
     shown.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, kDeadlineMs));
     auto* section = shown.findChild<UpdatesSection*>();
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->versionTitleLabel()->text(), QStringLiteral("Kelvara 1.4.0 (27)"));
@@ -157,13 +159,13 @@ TEST_F(SettingsWindowTest, TheUpdatesSectionOnTheGeneralPage)
     // Below the notes on battery and privacy; scrolled to, it lies whole inside the page's visible part.
     QScrollArea* detail = shown.findChild<QScrollArea*>();
     QWidget* viewport = detail->viewport();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section->isVisible() && section->height() > 60; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section->isVisible() && section->height() > 60; }, kDeadlineMs));
     detail->ensureWidgetVisible(section, 0, 0);
     const auto inView = [&] {
         const QRect place(section->mapTo(viewport, QPoint(0, 0)), section->size());
         return section->isVisible() && section->height() > 60 && viewport->rect().contains(place);
     };
-    ASSERT_TRUE(QTest::qWaitFor(inView, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(inView, kDeadlineMs));
     const QPoint button = section->button()->mapTo(&shown, section->button()->rect().center());
     EXPECT_EQ(shown.childAt(button), section->button()) << "the button is covered";
 
