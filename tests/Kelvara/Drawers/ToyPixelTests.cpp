@@ -82,7 +82,8 @@ TEST(ToyPixels, PloughAndPulledSlingshotStandWhereTheModelHasThem)
     // The slingshot's post above its foot, and the aim dots.
     EXPECT_GT(opaqueShare(image, 555, 430, 566, 455), 0.5);
     for (const Vec2& point : world.toys.slingshotArc)
-        EXPECT_GT(pixelAt(image, static_cast<int>(point.x), static_cast<int>(point.y)).a, 80) << point.x; // the last dot fades to 0.41
+        EXPECT_GT(pixelAt(image, static_cast<int>(point.x), static_cast<int>(point.y)).a, 80)
+            << point.x; // the last dot fades to 0.41
     // Nothing in the sky away from the path.
     EXPECT_EQ(opaqueShare(image, 0, 0, viewWidth, 200), 0);
     EXPECT_EQ(opaqueShare(image, 0, 0, 100, viewHeight - 20), 0);
