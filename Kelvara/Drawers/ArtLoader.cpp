@@ -34,6 +34,17 @@ ArtPicture ArtLoader::picture(const QString& name)
     return { texture, image.width(), image.height() };
 }
 
+ArtPicture ArtLoader::drawn(const QString& name, const QImage& image)
+{
+    const QImage prepared = pictures::prepared(image);
+    const GpuTextureId texture = maker_ && !prepared.isNull() ? maker_(prepared) : 0;
+    if (texture == 0) {
+        fail(name + " (drawn)");
+        return {};
+    }
+    return { texture, prepared.width(), prepared.height() };
+}
+
 std::optional<QJsonObject> ArtLoader::description(const QString& name)
 {
     QFile file(folder_ + '/' + name + ".json");
