@@ -2,6 +2,7 @@
 
 #include "Kelvara/Drawers/PloughDrawing.hpp"
 #include "Kelvara/Drawers/SlingshotDrawing.hpp"
+#include "Kelvara/Drawers/SnowmanDrawing.hpp"
 #include "Kelvara/Drawers/WeatherDrawers.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
 
@@ -14,6 +15,7 @@ void installCastDrawers(SnowRenderer& renderer)
     GpuCommands& gpu = renderer.gpu();
     renderer.setDrawer(DrawerKind::plough, std::make_unique<PloughDrawing>(gpu));
     renderer.setDrawer(DrawerKind::slingshot, std::make_unique<SlingshotDrawing>(gpu));
+    renderer.setDrawer(DrawerKind::snowman, std::make_unique<SnowmanDrawing>(gpu));
 }
 
 void installAllDrawers(SnowRenderer& renderer)
