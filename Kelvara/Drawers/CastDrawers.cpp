@@ -1,5 +1,6 @@
 #include "Kelvara/Drawers/CastDrawers.hpp"
 
+#include "Kelvara/Drawers/FoxDrawing.hpp"
 #include "Kelvara/Drawers/PloughDrawing.hpp"
 #include "Kelvara/Drawers/SlingshotDrawing.hpp"
 #include "Kelvara/Drawers/SnowmanDrawing.hpp"
@@ -16,6 +17,7 @@ void installCastDrawers(SnowRenderer& renderer)
     renderer.setDrawer(DrawerKind::plough, std::make_unique<PloughDrawing>(gpu));
     renderer.setDrawer(DrawerKind::slingshot, std::make_unique<SlingshotDrawing>(gpu));
     renderer.setDrawer(DrawerKind::snowman, std::make_unique<SnowmanDrawing>(gpu));
+    renderer.setDrawer(DrawerKind::fox, std::make_unique<FoxDrawing>(gpu));
 }
 
 void installAllDrawers(SnowRenderer& renderer)

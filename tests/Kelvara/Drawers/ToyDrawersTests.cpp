@@ -408,8 +408,8 @@ TEST(CastDrawers, FillTheirSlots)
     RecordingGpuCommands gpu;
     SnowRenderer renderer(100, gpu);
     installAllDrawers(renderer);
-    for (DrawerKind kind :
-        { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::snowman, DrawerKind::rain })
+    for (DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::snowman, DrawerKind::fox,
+             DrawerKind::leaves, DrawerKind::petals, DrawerKind::rain })
         EXPECT_NE(renderer.drawer(kind), nullptr) << static_cast<int>(kind);
 }
 

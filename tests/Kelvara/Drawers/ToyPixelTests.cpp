@@ -1,6 +1,7 @@
-// The plough, the slingshot and a snowman drawn from the real pictures on a real OpenGL context: opaque where
-// the model puts them, clear elsewhere. KELVARA_SAVE_RENDERS saves the pictures.
+// The plough, the slingshot, a snowman and the fox drawn from the real pictures on a real OpenGL context:
+// opaque where the model puts them, clear elsewhere. KELVARA_SAVE_RENDERS saves the pictures.
 
+#include "Engine/Fox/Visitor.hpp"
 #include "Engine/Toys/Plough.hpp"
 #include "Engine/Toys/Slingshot.hpp"
 #include "Engine/Toys/SnowToys.hpp"
@@ -11,6 +12,8 @@
 #include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kelvara::app {
 namespace {
@@ -27,7 +30,8 @@ QImage drawToys(GpuContext& context, const Simulation& world)
     SnowRenderer renderer(world.layers.capacity(), gpu);
     installAllDrawers(renderer);
     EXPECT_TRUE(renderer.render(world, viewWidth, viewHeight));
-    for (const DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::snowman })
+    for (const DrawerKind kind :
+        { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::snowman, DrawerKind::fox })
         EXPECT_TRUE(renderer.drawer(kind)->hasArt())
             << "the pictures of drawer " << static_cast<int>(kind) << " did not load";
     gpu.finish();
@@ -159,6 +163,47 @@ TEST(ToyPixels, DressedSnowmanStandsWhereTheModelHasIt)
     EXPECT_EQ(opaqueShare(image, 0, 0, viewWidth, 250), 0);
     EXPECT_EQ(opaqueShare(image, 400, 0, viewWidth, viewHeight), 0);
     EXPECT_EQ(opaqueShare(image, 0, 0, 220, viewHeight), 0);
+}
+
+TEST(ToyPixels, TheFoxFillsItsBodyBoxTrottingAndSitting)
+{
+    KELVARA_REQUIRE_GPU(context);
+    struct Case {
+        const char* name;
+        Visitor::Phase phase;
+        double direction;
+    };
+    for (const Case& c : { Case { "toys-fox-trotting", Visitor::Phase::walkingIn, -1 },
+             Case { "toys-fox-sitting", Visitor::Phase::sitting, 1 } }) {
+        scenario::Scenario scene = emptyScene();
+        scene.start(0);
+        Visitor fox;
+        fox.x = 360;
+        fox.y = 440;
+        fox.direction = c.direction;
+        fox.phase = c.phase;
+        fox.walked = 12;
+        scene.world().foxState.visitor = fox;
+        const QImage image = drawToys(*context, scene.world());
+        testing::saveOnRequest(image, c.name);
+
+        // The body box in screen points: "along" runs backwards from the way it looks.
+        const Visitor::BodyBox box = fox.bodyBox();
+        const double behind = -c.direction;
+        const int left = static_cast<int>(std::min(fox.x + behind * box.front, fox.x + behind * box.back));
+        const int right = static_cast<int>(std::max(fox.x + behind * box.front, fox.x + behind * box.back));
+        const int top = static_cast<int>(fox.y + box.top);
+        const int bottom = static_cast<int>(fox.y);
+        const int w = right - left;
+        const int h = bottom - top;
+        // Its middle is fur; nothing beyond the box and a margin.
+        EXPECT_GT(opaqueShare(image, left + w / 3, top + h / 3, right - w / 3, bottom - h / 3), 0.6)
+            << c.name;
+        EXPECT_GT(opaqueShare(image, left, top, right, bottom), 0.3) << c.name;
+        EXPECT_EQ(opaqueShare(image, 0, 0, viewWidth, top - 8), 0) << c.name;
+        EXPECT_EQ(opaqueShare(image, 0, 0, left - 8, viewHeight), 0) << c.name;
+        EXPECT_EQ(opaqueShare(image, right + 8, 0, viewWidth, viewHeight), 0) << c.name;
+    }
 }
 
 } // namespace
