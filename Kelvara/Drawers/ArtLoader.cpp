@@ -26,9 +26,23 @@ ArtPicture ArtLoader::picture(const QString& name)
         fail(name + ".png");
         return {};
     }
+    return textureOf(name + ".png", image);
+}
+
+ArtPicture ArtLoader::drawn(const QString& what, const QImage& image)
+{
+    if (image.isNull()) {
+        fail(what);
+        return {};
+    }
+    return textureOf(what, pictures::prepared(image));
+}
+
+ArtPicture ArtLoader::textureOf(const QString& what, const QImage& image)
+{
     const GpuTextureId texture = maker_ ? maker_(image) : 0;
     if (texture == 0) {
-        fail(name + ".png (texture)");
+        fail(what + " (texture)");
         return {};
     }
     return { texture, image.width(), image.height() };
