@@ -20,7 +20,7 @@ double GoldSparkle::brightness() const
 
 void burstGoldSparkles(Simulation& sim, int count, double x, double y, double burstSpeed)
 {
-    assert(effect && "the world needs an effect");
+    assert(sim.effect && "the world needs an effect");
     if (!sim.effect || count <= 0)
         return;
     for (int k = 0; k < count; ++k) {
