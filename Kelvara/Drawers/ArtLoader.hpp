@@ -49,19 +49,18 @@ public:
     ArtPicture picture(const QString& name);
     // The JSON object "<name>.json"; none (and the set incomplete) when missing, unreadable or not an object.
     std::optional<QJsonObject> description(const QString& name);
-    // A picture the holder drew in code, as a texture; invalid (and the set incomplete) when the picture
-    // is null or the texture cannot be made.
-    ArtPicture drawn(const QString& what, const QImage& image);
+    // A picture the holder draws in code, made into a texture; invalid (and the set incomplete) when
+    // the texture cannot be made.
+    ArtPicture drawn(const QString& name, const QImage& image);
     // Marks the set incomplete for a reason of the holder's own (a description missing a key).
     void fail(const QString& what);
 
     bool complete() const { return failures_.isEmpty(); }
+    const QString& folder() const { return folder_; }
     // What failed, for tests and logs.
     const QStringList& failures() const { return failures_; }
 
 private:
-    ArtPicture textureOf(const QString& what, const QImage& image);
-
     QString folder_;
     TextureMaker maker_;
     QStringList failures_;
@@ -84,6 +83,17 @@ template <class Art> const Art* sharedArt()
         return makeArt<Art>(loader);
     }();
     return art ? &*art : nullptr;
+}
+
+// Whether the holder of the process would load, answered from the files alone (no GPU context is
+// needed): what offers a feature asks this before any screen has drawn. Read once.
+template <class Art> bool artLoads()
+{
+    static const bool loads = [] {
+        ArtLoader loader(ArtLoader::forProcess().folder(), [](const QImage&) -> GpuTextureId { return 1; });
+        return makeArt<Art>(loader).has_value();
+    }();
+    return loads;
 }
 
 // A drawer's view of its holder: read on first use and kept (including its absence).

@@ -21,14 +21,15 @@ void quads(GpuCommands& gpu, Pipeline pipeline, GpuBufferId buffer, int first, i
     gpu.drawQuads(count);
 }
 
-// One sprite per call (fox, bells, Santa, plough, slingshot): record i with texture i.
+// One sprite per call (fox, bells, Santa, plough, slingshot): record i with texture i, for records
+// [first, end).
 inline void eachSprite(
-    GpuCommands& gpu, GpuBufferId buffer, std::span<const GpuTextureId> textures, int count)
+    GpuCommands& gpu, GpuBufferId buffer, std::span<const GpuTextureId> textures, int end, int first = 0)
 {
-    if (count < 1 || buffer == 0)
+    if (end - first < 1 || buffer == 0)
         return;
     gpu.usePipeline(Pipeline::sprite);
-    for (int i = 0; i < count && i < static_cast<int>(textures.size()); ++i) {
+    for (int i = first; i < end && i < static_cast<int>(textures.size()); ++i) {
         gpu.bindTexture(0, textures[static_cast<std::size_t>(i)]);
         gpu.bindBuffer(buffer, static_cast<std::size_t>(i) * sizeof(SpriteInstance));
         gpu.drawQuads(1);

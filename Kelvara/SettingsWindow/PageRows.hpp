@@ -42,7 +42,7 @@ struct SliderSpec {
     ValueFormat format;
 };
 
-// A labelled switch bound to the spec's setting; returns the row (its control is the switch).
+// A labelled switch bound to the setting its description names; returns the row (its control is the switch).
 SettingRow* addSwitchRow(FormSection& section, Settings& settings, const SwitchSpec& spec);
 // A labelled slider whose range is the setting's own clamp.
 SettingsSlider* addSliderRow(FormSection& section, Settings& settings, const SliderSpec& spec);

@@ -2,6 +2,7 @@
 
 #include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/Shell/SnowCardFolder.hpp"
+#include "Kelvara/Tips/TipBubble.hpp"
 #include "Kelvara/Updates/MoveWindow.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 #include "Kelvara/Updates/Updater.hpp"
@@ -186,6 +187,28 @@ void AppDelegate::startOverlay()
     overlayController_
         = std::make_unique<OverlayController>(debug_, settings_, power_, playState_, services_.overlay);
     overlayController_->startWatching();
+    tips().setScene([self = QPointer(this)] {
+        if (!self || !self->overlayController_) {
+            TipScene empty;
+            empty.busy = true;
+            return empty;
+        }
+        return self->overlayController_->tipScene();
+    });
+    tips().start();
+}
+
+FirstTipsController& AppDelegate::tips()
+{
+    if (tips_)
+        return *tips_;
+    tipBubble_ = std::make_unique<TipBubble>();
+    tips_ = std::make_unique<FirstTipsController>(
+        FirstTipsController::Services { services_.defaults, services_.overlay.scheduler, *tipBubble_,
+            [this] { return services_.overlay.clock.now(); }, [this] { return settings_.snowmenBuilt(); },
+            [this] { return trayIconPlace ? trayIconPlace() : StatusItemPlace {}; }, &TipBubble::defaultPoint,
+            [this] { return shortcuts_.displayText(AppShortcuts::toggleKelvara).toStdString(); } });
+    return *tips_;
 }
 
 void AppDelegate::toggleSnow()
@@ -212,7 +235,7 @@ std::optional<Vec2> AppDelegate::pointerLocation()
     return pointerIn(services_.overlay.pointer);
 }
 
-// The onboarding and the tips come later; until then their commands do nothing.
+// The onboarding comes later; until then its command does nothing.
 void AppDelegate::showOnboarding()
 {
     qCInfo(logShell) << "the welcome is not part of this version yet";
@@ -220,7 +243,7 @@ void AppDelegate::showOnboarding()
 
 void AppDelegate::showTipsAgain()
 {
-    qCInfo(logShell) << "the tips are not part of this version yet";
+    tips().restart();
 }
 
 void AppDelegate::checkForUpdates()

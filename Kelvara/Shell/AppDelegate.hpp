@@ -4,7 +4,7 @@
 // forward when it is launched again, runs the command set and saves at quit. Main thread only.
 //
 // Not here yet, and treated as done or absent until they exist: the onboarding (start-up goes straight
-// to the snow), the first-run tips and the wallpaper manager.
+// to the snow) and the wallpaper manager.
 
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
@@ -15,6 +15,8 @@
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/PowerMonitor.hpp"
 #include "Kelvara/State/Settings.hpp"
+#include "Kelvara/Tips/FirstTipsController.hpp"
+#include "Kelvara/Tips/TipBubbleHost.hpp"
 
 #include <functional>
 #include <memory>
@@ -109,6 +111,10 @@ public:
 
     // Opens and fronts the settings window; set by its host.
     std::function<void()> openSettings;
+    // Where the tray icon is, for the tips; set by the tray's host. None: tucked away.
+    std::function<StatusItemPlace()> trayIconPlace;
+    // The first-run tips, made on first use.
+    FirstTipsController& tips();
 
     // ---- Reached by the commands
     OverlayController* overlayController() override { return overlayController_.get(); }
@@ -137,6 +143,8 @@ private:
     DefaultsShortcutStore shortcutStore_;
     AppShortcuts shortcuts_;
     std::unique_ptr<OverlayController> overlayController_;
+    std::unique_ptr<TipBubbleHost> tipBubble_;
+    std::unique_ptr<FirstTipsController> tips_;
     std::unique_ptr<Updater> updater_;
     std::unique_ptr<UpdateWindows> updateWindows_;
     std::unique_ptr<MoveWindow> moveWindow_;

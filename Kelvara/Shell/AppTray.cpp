@@ -1,11 +1,12 @@
 #include "Kelvara/Shell/AppTray.hpp"
 
 #include "Kelvara/Kit/KelvaraIcon.hpp"
+#include "Kelvara/Panel/PanelPlacement.hpp"
+#include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -32,7 +33,18 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
     , icons_(makeTrayIcons(picture, trayMarkColour(QGuiApplication::palette())))
     , menu_(std::make_unique<QMenu>())
     , icon_(std::make_unique<QSystemTrayIcon>())
+    , panel_(std::make_unique<PanelView>(PanelInputs { delegate.settings(), delegate.playState(),
+          delegate.settingsNavigation(), delegate.makeActions(),
+          [&delegate] {
+              if (delegate.openSettings)
+                  delegate.openSettings();
+          },
+          [&delegate] { return delegate.shortcuts().displayText(AppShortcuts::toggleKelvara); },
+          [] { QCoreApplication::quit(); } }))
 {
+    open_ = menu_->addAction(QStringLiteral("Open Kelvara"));
+    connect(open_, &QAction::triggered, this, &AppTray::togglePanel);
+    menu_->addSeparator();
     on_ = menu_->addAction(QStringLiteral("On"));
     on_->setCheckable(true);
     connect(on_, &QAction::triggered, this, [this](bool checked) { delegate_.settings().setIsOn(checked); });
@@ -47,10 +59,9 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
     connect(quit_, &QAction::triggered, this, [] { QCoreApplication::quit(); });
 
     icon_->setContextMenu(menu_.get());
-    // Until the tray panel exists, a click on the icon opens the menu too.
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            menu_->popup(QCursor::pos());
+            togglePanel();
     });
     connect(menu_.get(), &QMenu::aboutToShow, this, &AppTray::refresh);
     connect(&delegate_.settings(), &Settings::isOnChanged, this, &AppTray::refresh);
@@ -83,6 +94,20 @@ bool AppTray::show()
                         << delegate_.shortcuts().displayText(AppShortcuts::toggleKelvara)
                         << "and quit it by ending the program";
     return false;
+}
+
+QPoint AppTray::panelPlace() const
+{
+    return panelPosition(panel_->sizeHint(), icon_->geometry(), currentPanelScreens());
+}
+
+void AppTray::togglePanel()
+{
+    if (panel_->isVisible()) {
+        panel_->closePanel();
+        return;
+    }
+    panel_->openAt(panelPlace());
 }
 
 void AppTray::refresh()

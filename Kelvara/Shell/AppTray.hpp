@@ -1,6 +1,6 @@
 #pragma once
-// The tray icon: awake or asleep as the weather is on or off, and its menu: the on/off switch,
-// "Settings…" and "Quit Kelvara". A click on the icon opens the same menu.
+// The tray icon: awake or asleep as the weather is on or off. A left click opens the tray panel next to
+// the icon; the right-click menu keeps "Open Kelvara", the on/off switch, "Settings…" and "Quit Kelvara".
 
 #include "Kelvara/Shell/TrayIcon.hpp"
 
@@ -11,10 +11,12 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QPoint;
 
 namespace kelvara::app {
 
 class AppDelegate;
+class PanelView;
 
 class AppTray final : public QObject {
     Q_OBJECT
@@ -31,6 +33,14 @@ public:
     QAction& onAction() { return *on_; }
     QAction& settingsAction() { return *settings_; }
     QAction& quitAction() { return *quit_; }
+    QAction& openAction() { return *open_; }
+    PanelView& panel() { return *panel_; }
+
+    // Opens the panel beside the icon (or at the top-right of the primary screen when the tray
+    // reports no place); a click while it is open closes it.
+    void togglePanel();
+    // Where the panel opens now.
+    QPoint panelPlace() const;
 
     // The picture in the resource folder ($KELVARA_RESOURCES, else <prefix>/share/kelvara); null when
     // it is missing or unreadable.
@@ -47,6 +57,8 @@ private:
     TrayIcons icons_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
+    std::unique_ptr<PanelView> panel_;
+    QAction* open_ = nullptr;
     QAction* on_ = nullptr;
     QAction* settings_ = nullptr;
     QAction* quit_ = nullptr;

@@ -1,6 +1,6 @@
 // The kelvara program: one tray application per session that lets the weather fall over every screen.
 
-#include "Kelvara/Drawers/WeatherDrawers.hpp"
+#include "Kelvara/Drawers/CastDrawers.hpp"
 #include "Kelvara/Overlay/OverlayWindow.hpp"
 #include "Kelvara/Overlay/SnowmenFile.hpp"
 #include "Kelvara/Overlay/WindowOverlay.hpp"
@@ -94,7 +94,7 @@ struct Desktop {
     platform::SharedPointer pointer { pointerSource };
     platform::X11ClickMonitor clicks { scale };
     WindowOverlayFactory overlays { WindowOverlay::Services {
-        clock, pointer, ViewDefaults::shared(defaults), FrameLog::shared(defaults), installWeatherDrawers } };
+        clock, pointer, ViewDefaults::shared(defaults), FrameLog::shared(defaults), installAllDrawers } };
     FloatingPanels panels; // none of the floating panels exists yet
     platform::QtProcessLauncher launcher;
     platform::FreedesktopTrash trash;
@@ -108,6 +108,7 @@ struct Desktop {
         overlay.dock = &windows;
         overlay.pointer = &pointerSource;
         overlay.clicks = &clicks;
+        overlay.slingshotArt = slingshotArtLoads;
         overlay.motion = &motion;
         overlay.userNotices = &userNotices;
         AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, {},

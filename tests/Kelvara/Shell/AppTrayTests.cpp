@@ -1,6 +1,7 @@
 // The tray icon and its menu over an application on fakes: the switch, the icon, the texts and the
 // settings window they open.
 
+#include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/SettingsWindow/SettingsWindow.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
@@ -123,6 +124,25 @@ TEST_F(AppTrayTest, TheMenuNamesThisDesktopsKeysAndOffersOnlyWhatExists)
     ASSERT_TRUE(tray.settingsAction().isEnabled());
     tray.settingsAction().trigger();
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(AppTrayTest, ALeftClickTogglesThePanelAndTheRightClickKeepsTheMenu)
+{
+    ASSERT_TRUE(delegate->finishLaunching());
+    AppTray tray(*delegate, QImage());
+    EXPECT_EQ(tray.menu().actions().first(), &tray.openAction());
+
+    emit tray.icon().activated(QSystemTrayIcon::Context);
+    EXPECT_FALSE(tray.panel().isVisible()) << "the right click is the menu's";
+    emit tray.icon().activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(tray.panel().isVisible());
+    EXPECT_EQ(tray.panel().pos(), tray.panelPlace());
+    emit tray.icon().activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(tray.panel().isVisible()) << "a second click closes it";
+
+    tray.openAction().trigger();
+    EXPECT_TRUE(tray.panel().isVisible());
+    tray.panel().closePanel();
 }
 
 TEST_F(AppTrayTest, SettingsFromTheTrayAndFromASecondLaunchOpenTheOneWindow)

@@ -1,0 +1,14 @@
+#pragma once
+// Puts the drawers of the snow-play cast into a screen's renderer (the plough and the slingshot so
+// far), and says whether the slingshot's pictures are there to offer it.
+
+namespace kelvara::app {
+
+class SnowRenderer;
+
+void installCastDrawers(SnowRenderer& renderer);
+// Every drawer there is: the weathers and the cast.
+void installAllDrawers(SnowRenderer& renderer);
+bool slingshotArtLoads();
+
+} // namespace kelvara::app

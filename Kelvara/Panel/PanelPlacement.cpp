@@ -1,0 +1,68 @@
+#include "Kelvara/Panel/PanelPlacement.hpp"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace kelvara::app {
+
+namespace {
+
+constexpr int belowIcon = 4;
+constexpr int cornerInset = 8;
+constexpr int edgeMargin = 6;
+
+// The screen holding the icon's centre, else the first it overlaps, else the primary.
+const PanelScreen& screenOfIcon(const QRect& icon, const std::vector<PanelScreen>& screens)
+{
+    for (const auto& screen : screens)
+        if (screen.geometry.contains(icon.center()))
+            return screen;
+    for (const auto& screen : screens)
+        if (screen.geometry.intersects(icon))
+            return screen;
+    return screens.front();
+}
+
+QPoint clampInside(QPoint place, const QSize& panel, const QRect& area)
+{
+    const int right = area.x() + area.width() - edgeMargin - panel.width();
+    const int bottom = area.y() + area.height() - edgeMargin - panel.height();
+    place.setX(std::min(std::max(place.x(), area.x() + edgeMargin), right));
+    place.setY(std::min(std::max(place.y(), area.y() + edgeMargin), bottom));
+    return place;
+}
+
+} // namespace
+
+QPoint panelPosition(const QSize& panel, const QRect& iconGeometry, const std::vector<PanelScreen>& screens)
+{
+    if (screens.empty())
+        return {};
+    if (iconGeometry.isEmpty()) {
+        const QRect& area = screens.front().workArea;
+        const QPoint corner(area.x() + area.width() - cornerInset - panel.width(), area.y() + cornerInset);
+        return clampInside(corner, panel, area);
+    }
+    const PanelScreen& screen = screenOfIcon(iconGeometry, screens);
+    const bool iconInLowerHalf = iconGeometry.center().y() > screen.geometry.center().y();
+    const int x = iconGeometry.x() + (iconGeometry.width() - panel.width()) / 2;
+    const int y = iconInLowerHalf ? iconGeometry.y() - belowIcon - panel.height()
+                                  : iconGeometry.y() + iconGeometry.height() + belowIcon;
+    return clampInside({ x, y }, panel, screen.workArea);
+}
+
+std::vector<PanelScreen> currentPanelScreens()
+{
+    std::vector<PanelScreen> screens;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        screens.push_back({ primary->geometry(), primary->availableGeometry() });
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            screens.push_back({ screen->geometry(), screen->availableGeometry() });
+    return screens;
+}
+
+} // namespace kelvara::app

@@ -1,0 +1,26 @@
+#pragma once
+// Where the tray panel opens, in Qt's global y-down space: centred 4 px below the tray icon (above it
+// when the icon sits in the lower half of its screen), or, when the tray reports no geometry (SNI trays
+// do not), 8 px in from the top-right corner of the primary screen's work area. Always kept 6 px
+// inside the chosen screen's work area, the far edges applied last, as for every floating panel.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <vector>
+
+namespace kelvara::app {
+
+struct PanelScreen {
+    QRect geometry;
+    QRect workArea;
+};
+
+// `screens`: primary first; an empty list places at the origin.
+QPoint panelPosition(const QSize& panel, const QRect& iconGeometry, const std::vector<PanelScreen>& screens);
+
+// The application's screens, primary first.
+std::vector<PanelScreen> currentPanelScreens();
+
+} // namespace kelvara::app

@@ -1,0 +1,192 @@
+#include "Kelvara/Panel/PanelView.hpp"
+
+#include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/SymbolIcon.hpp"
+#include "Kelvara/Panel/PanelMainPage.hpp"
+#include "Kelvara/SettingsWindow/PageRows.hpp"
+#include "Kelvara/State/PlayState.hpp"
+#include "Kelvara/State/Settings.hpp"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvara::app {
+
+namespace {
+
+constexpr int subPageSpacing = 10;
+constexpr double cornerRadius = 10;
+
+} // namespace
+
+QString panelPageTitle(PanelPage page)
+{
+    switch (page) {
+    case PanelPage::fox:
+        return QStringLiteral("Fox");
+    case PanelPage::santa:
+        return QStringLiteral("Santa");
+    case PanelPage::snowmen:
+        return QStringLiteral("Snowmen");
+    }
+    return {};
+}
+
+PanelView::PanelView(PanelInputs inputs, QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    , inputs_(std::move(inputs))
+{
+    setObjectName(QStringLiteral("trayPanel"));
+    setAccessibleName(QStringLiteral("Kelvara"));
+    setFixedWidth(columnWidth);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(padding, padding, padding, padding);
+    column_->setSizeConstraint(QLayout::SetFixedSize);
+    // What the pages show follows these; anything else a page reads it follows itself.
+    followSettings(*this, inputs_.settings,
+        { SettingKey::isOn, SettingKey::effect, SettingKey::piling, SettingKey::fireworksShow,
+            SettingKey::auroraSnow },
+        [this] { scheduleRebuild(); });
+    connect(&inputs_.playState, &PlayState::fullScreenPausedChanged, this, &PanelView::scheduleRebuild);
+    rebuild();
+}
+
+PanelView::~PanelView() = default;
+
+void PanelView::setPage(std::optional<PanelPage> page)
+{
+    if (page == page_)
+        return;
+    page_ = page;
+    rebuild();
+    emit pageChanged();
+}
+
+void PanelView::openAt(const QPoint& place)
+{
+    rebuild();
+    adjustSize();
+    move(place);
+    show();
+    raise();
+    activateWindow();
+}
+
+void PanelView::closePanel()
+{
+    if (isVisible())
+        hide();
+}
+
+// A page is rebuilt after the event that changed it, never inside it: the switch or cell that was
+// clicked must outlive its own signal.
+void PanelView::scheduleRebuild()
+{
+    if (rebuildPending_)
+        return;
+    rebuildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (rebuildPending_)
+            rebuild();
+    });
+}
+
+void PanelView::rebuild()
+{
+    rebuildPending_ = false;
+    if (content_) {
+        column_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = page_ ? buildSubPage(*page_) : buildMainPage(*this);
+    content_->setFixedWidth(columnWidth - 2 * padding);
+    column_->addWidget(content_);
+    // Shown now, not on the layout's deferred show: a hidden page would size the window to its padding.
+    content_->show();
+    adjustSize();
+}
+
+QWidget* PanelView::buildSubPage(PanelPage page)
+{
+    auto* pageWidget = new QWidget(this);
+    auto* stack = new QVBoxLayout(pageWidget);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(subPageSpacing);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(2, 0, 2, 0);
+    header->setSpacing(6);
+    auto* back = new QToolButton(pageWidget);
+    back->setObjectName(QStringLiteral("back"));
+    back->setAutoRaise(true);
+    back->setIcon(SymbolIcon::icon(QStringLiteral("chevron.left"), secondaryText(palette())));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    connect(back, &QToolButton::clicked, this, [this] { setPage(std::nullopt); });
+    auto* title = new QLabel(panelPageTitle(page), pageWidget);
+    title->setFont(textFont(TextStyle::headline));
+    header->addWidget(back);
+    header->addWidget(title);
+    header->addStretch(1);
+    stack->addLayout(header);
+    return pageWidget;
+}
+
+void PanelView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (page_)
+            setPage(std::nullopt);
+        else
+            closePanel();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool PanelView::event(QEvent* event)
+{
+    // Focus gone to another window: the panel closes as it does for an outside click.
+    if (event->type() == QEvent::WindowDeactivate && isVisible())
+        closePanel();
+    return QWidget::event(event);
+}
+
+void PanelView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!open_) {
+        open_ = true;
+        emit openChanged(true);
+    }
+}
+
+void PanelView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (open_) {
+        open_ = false;
+        emit openChanged(false);
+    }
+    setPage(std::nullopt);
+}
+
+void PanelView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    painter.fillPath(shape, palette().window());
+    painter.setPen(QPen(quaternaryText(palette()), 1));
+    painter.drawPath(shape);
+}
+
+} // namespace kelvara::app

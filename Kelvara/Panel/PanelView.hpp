@@ -1,0 +1,85 @@
+#pragma once
+// The tray panel: a frameless popup column, 320 px wide with 12 px padding, showing the main page or
+// one of the fox, Santa and snowmen pages. It keeps only whether it is open and its page; what a page
+// shows is rebuilt from the settings and the play state, and every command goes through the command
+// set. Escape on the main page closes it (on a sub-page Escape goes back); losing focus closes it too,
+// and every closing returns it to the main page for the next opening.
+
+#include "Kelvara/Shell/AppActions.hpp"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace kelvara::app {
+
+class PlayState;
+class Settings;
+class SettingsNavigation;
+
+enum class PanelPage { fox, santa, snowmen };
+
+// What the panel reads, writes and sends; all outlive the panel.
+struct PanelInputs {
+    Settings& settings;
+    PlayState& playState;
+    SettingsNavigation& navigation;
+    AppActions actions;
+    std::function<void()> openSettings; // opens and fronts the settings window
+    std::function<QString()> hotkeyText; // the on/off shortcut's text, empty when none is set
+    std::function<void()> quit;
+};
+
+class PanelView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int columnWidth = 320;
+    static constexpr int padding = 12;
+
+    explicit PanelView(PanelInputs inputs, QWidget* parent = nullptr);
+    ~PanelView() override;
+
+    std::optional<PanelPage> page() const { return page_; }
+    void setPage(std::optional<PanelPage> page);
+    bool isOpen() const { return open_; }
+    // The page on show (rebuilt after every change it follows).
+    QWidget* content() const { return content_; }
+    PanelInputs& inputs() { return inputs_; }
+
+    // Shows the panel at `place` (global) and takes the keyboard.
+    void openAt(const QPoint& place);
+    // Closes from inside: the Settings button, some More items, Escape.
+    void closePanel();
+
+signals:
+    void openChanged(bool open);
+    void pageChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    QWidget* buildSubPage(PanelPage page);
+
+    PanelInputs inputs_;
+    std::optional<PanelPage> page_;
+    bool open_ = false;
+    bool rebuildPending_ = false;
+    QVBoxLayout* column_ = nullptr;
+    QPointer<QWidget> content_;
+};
+
+QString panelPageTitle(PanelPage page);
+
+} // namespace kelvara::app

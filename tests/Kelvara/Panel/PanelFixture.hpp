@@ -1,0 +1,68 @@
+#pragma once
+// A tray panel over settings on in-memory defaults and a command set that records what it is sent.
+
+#include "Kelvara/Panel/PanelBlocks.hpp"
+#include "Kelvara/Panel/PanelView.hpp"
+#include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
+#include "Kelvara/State/PlayState.hpp"
+#include "Platform/Fakes/FakeScheduler.hpp"
+#include "tests/Kelvara/State/SettingsFixture.hpp"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvara::app::testing {
+
+class PanelViewTest : public SettingsFixture {
+protected:
+    PanelViewTest()
+    {
+        start();
+        navigation = std::make_unique<SettingsNavigation>(defaults);
+    }
+
+    AppActions recordingActions()
+    {
+        AppActions set;
+        const auto record = [this](std::string name) { return [this, name] { sent.push_back(name); }; };
+        set.clearSnow = record("clearSnow");
+        set.launchFirework = record("launchFirework");
+        set.meteorShower = record("meteorShower");
+        set.auroraSurge = record("auroraSurge");
+        set.checkForUpdates = record("checkForUpdates");
+        return set;
+    }
+
+    PanelView& makePanel(const QString& hotkey = QString())
+    {
+        panel = std::make_unique<PanelView>(PanelInputs { *settings, playState, *navigation,
+            recordingActions(), [this] { sent.push_back("openSettings"); }, [hotkey] { return hotkey; },
+            [this] { sent.push_back("quit"); } });
+        return *panel;
+    }
+
+    void open()
+    {
+        panel->openAt(QPoint(100, 100));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+
+    // The page is rebuilt after the event that changed it.
+    void settle() { QCoreApplication::processEvents(); }
+
+    template <typename T> T* find(const char* name) { return panel->content()->findChild<T*>(name); }
+
+    QList<EffectCell*> cells() { return panel->content()->findChildren<EffectCell*>(); }
+
+    platform::FakeScheduler scheduler;
+    PlayState playState { scheduler };
+    std::unique_ptr<SettingsNavigation> navigation;
+    std::vector<std::string> sent;
+    std::unique_ptr<PanelView> panel;
+};
+
+} // namespace kelvara::app::testing
