@@ -2,6 +2,7 @@
 
 #include "Kelvara/Drawers/PloughDrawing.hpp"
 #include "Kelvara/Drawers/SlingshotDrawing.hpp"
+#include "Kelvara/Drawers/TreeDrawing.hpp"
 #include "Kelvara/Drawers/WeatherDrawers.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
 
@@ -14,6 +15,7 @@ void installCastDrawers(SnowRenderer& renderer)
     GpuCommands& gpu = renderer.gpu();
     renderer.setDrawer(DrawerKind::plough, std::make_unique<PloughDrawing>(gpu));
     renderer.setDrawer(DrawerKind::slingshot, std::make_unique<SlingshotDrawing>(gpu));
+    renderer.setDrawer(DrawerKind::tree, std::make_unique<TreeDrawing>(gpu));
 }
 
 void installAllDrawers(SnowRenderer& renderer)
@@ -25,6 +27,11 @@ void installAllDrawers(SnowRenderer& renderer)
 bool slingshotArtLoads()
 {
     return artLoads<SlingshotArt>();
+}
+
+bool treeArtLoads()
+{
+    return artLoads<TreeArt>();
 }
 
 } // namespace kelvara::app

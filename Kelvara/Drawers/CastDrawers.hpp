@@ -1,6 +1,6 @@
 #pragma once
-// Puts the drawers of the snow-play cast into a screen's renderer (the plough and the slingshot so
-// far), and says whether the slingshot's pictures are there to offer it.
+// Puts the drawers of the snow-play cast into a screen's renderer (the plough, the slingshot and the
+// Christmas trees so far), and says whether the pictures are there to offer the slingshot and trees.
 
 namespace kelvara::app {
 
@@ -10,5 +10,6 @@ void installCastDrawers(SnowRenderer& renderer);
 // Every drawer there is: the weathers and the cast.
 void installAllDrawers(SnowRenderer& renderer);
 bool slingshotArtLoads();
+bool treeArtLoads();
 
 } // namespace kelvara::app

@@ -109,6 +109,7 @@ struct Desktop {
         overlay.pointer = &pointerSource;
         overlay.clicks = &clicks;
         overlay.slingshotArt = slingshotArtLoads;
+        overlay.treeArt = treeArtLoads;
         overlay.motion = &motion;
         overlay.userNotices = &userNotices;
         AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, {},

@@ -422,12 +422,12 @@ TEST_F(SlingshotScene, ALongPathStopsAtCapacityAndDropsThePouch)
     EXPECT_TRUE(gpu.calls.empty());
 }
 
-TEST(CastDrawers, FillThePloughAndSlingshotSlots)
+TEST(CastDrawers, FillThePloughSlingshotAndTreeSlots)
 {
     RecordingGpuCommands gpu;
     SnowRenderer renderer(100, gpu);
     installAllDrawers(renderer);
-    for (DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::rain })
+    for (DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::tree, DrawerKind::rain })
         EXPECT_NE(renderer.drawer(kind), nullptr) << static_cast<int>(kind);
 }
 

@@ -1,0 +1,103 @@
+// The Christmas scene drawn from the real pictures on a real OpenGL context: a decorated tree cut
+// away where a window stands in front of it. KELVARA_SAVE_RENDERS saves the pictures.
+
+#include "Engine/Christmas/ChristmasTree.hpp"
+#include "Kelvara/Drawers/CastDrawers.hpp"
+#include "Kelvara/Gpu/GlCommands.hpp"
+#include "Kelvara/Gpu/SnowRenderer.hpp"
+#include "support/Scenario.hpp"
+#include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kelvara::app {
+namespace {
+
+using testing::pixelAt;
+
+constexpr int viewWidth = 735;
+constexpr int viewHeight = 478;
+
+QImage drawWorld(GpuContext& context, const Simulation& world, DrawerKind kind)
+{
+    GlOffscreenTarget target({ viewWidth, viewHeight });
+    GlCommands gpu(context, target);
+    SnowRenderer renderer(world.layers.capacity(), gpu);
+    installAllDrawers(renderer);
+    EXPECT_TRUE(renderer.render(world, viewWidth, viewHeight));
+    EXPECT_TRUE(renderer.drawer(kind)->hasArt()) << "the pictures did not load";
+    gpu.finish();
+    return target.read();
+}
+
+// The share of pixels in the box whose alpha is above 200.
+double opaqueShare(const QImage& image, int x0, int y0, int x1, int y1)
+{
+    int opaque = 0;
+    int all = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            ++all;
+            opaque += pixelAt(image, x, y).a > 200 ? 1 : 0;
+        }
+    }
+    return all > 0 ? static_cast<double>(opaque) / all : 0;
+}
+
+scenario::Scenario quietScene(std::vector<WindowRect> windows)
+{
+    scenario::ScenarioDef def;
+    def.width = viewWidth;
+    def.height = viewHeight;
+    def.topInset = 0;
+    def.particleLimit = 0;
+    def.windows = std::move(windows);
+    return scenario::Scenario(def);
+}
+
+TEST(ChristmasPixels, ATreeOnTheGroundIsCutWhereAWindowStandsInFront)
+{
+    KELVARA_REQUIRE_GPU(context);
+    const WindowRect window { 11, 200, 60, 320, 320 }; // covers the tree's right half down to 380
+    scenario::Scenario scene = quietScene({ window });
+    scene.start(0);
+    Simulation& world = scene.world();
+    world.lastWindows = { window };
+    world.time = 2;
+    ChristmasTree tree;
+    tree.id = 1;
+    tree.height = 330;
+    tree.x = 200;
+    tree.y = 470;
+    tree.seed = 11;
+    tree.topper = ChristmasTree::Topper::star;
+    tree.ornaments = ChristmasTree::Ornaments { 1 + 2 + 4 + 8 + 16 + 32 + 64 + 128 };
+    tree.surfaceID = groundWindowID;
+    tree.snow = 0.4;
+    world.treeState.trees.push_back(tree);
+    ChristmasTree small = tree;
+    small.id = 2;
+    small.height = 120;
+    small.x = 560;
+    small.ornaments = ChristmasTree::Ornaments { 1 + 2 };
+    small.topper = ChristmasTree::Topper::heart;
+    world.treeState.trees.push_back(small);
+
+    const QImage image = drawWorld(*context, world, DrawerKind::tree);
+    testing::saveOnRequest(image, "christmas-tree-behind-window");
+
+    // The branches left of the trunk show; right of it the window hides them.
+    EXPECT_GT(opaqueShare(image, 150, 300, 195, 370), 0.7);
+    EXPECT_EQ(opaqueShare(image, 200, 60, 520, 380), 0);
+    // Below the window the whole tree shows, pot and all.
+    EXPECT_GT(opaqueShare(image, 150, 448, 250, 465), 0.7);
+    // The small tree beside the window stands whole.
+    EXPECT_GT(opaqueShare(image, 545, 450, 575, 465), 0.7);
+    // Nothing in the sky above the trees or beyond them.
+    EXPECT_EQ(opaqueShare(image, 0, 0, 70, viewHeight), 0);
+    EXPECT_EQ(opaqueShare(image, 0, 0, viewWidth, 90), 0);
+    EXPECT_EQ(opaqueShare(image, 620, 0, viewWidth, viewHeight), 0);
+}
+
+} // namespace
+} // namespace kelvara::app
