@@ -52,6 +52,9 @@ public:
     // A picture the holder draws in code, made into a texture; invalid (and the set incomplete) when
     // the texture cannot be made.
     ArtPicture drawn(const QString& name, const QImage& image);
+    // A loader over the same folder and GPU whose failures stay its own: for a holder that tries its
+    // pictures and draws its own set when they are not all there.
+    ArtLoader trial() const { return ArtLoader(folder_, maker_); }
     // Marks the set incomplete for a reason of the holder's own (a description missing a key).
     void fail(const QString& what);
 

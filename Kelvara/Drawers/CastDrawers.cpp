@@ -1,5 +1,6 @@
 #include "Kelvara/Drawers/CastDrawers.hpp"
 
+#include "Kelvara/Drawers/BellsDrawing.hpp"
 #include "Kelvara/Drawers/PloughDrawing.hpp"
 #include "Kelvara/Drawers/SlingshotDrawing.hpp"
 #include "Kelvara/Drawers/TreeDrawing.hpp"
@@ -16,6 +17,7 @@ void installCastDrawers(SnowRenderer& renderer)
     renderer.setDrawer(DrawerKind::plough, std::make_unique<PloughDrawing>(gpu));
     renderer.setDrawer(DrawerKind::slingshot, std::make_unique<SlingshotDrawing>(gpu));
     renderer.setDrawer(DrawerKind::tree, std::make_unique<TreeDrawing>(gpu));
+    renderer.setDrawer(DrawerKind::bells, std::make_unique<BellsDrawing>(gpu));
 }
 
 void installAllDrawers(SnowRenderer& renderer)

@@ -1,6 +1,7 @@
 #pragma once
-// Puts the drawers of the snow-play cast into a screen's renderer (the plough, the slingshot and the
-// Christmas trees so far), and says whether the pictures are there to offer the slingshot and trees.
+// Puts the drawers of the snow-play cast into a screen's renderer (the plough, the slingshot, the
+// Christmas trees and the bells so far), and says whether the pictures are there to offer the
+// slingshot and trees.
 
 namespace kelvara::app {
 

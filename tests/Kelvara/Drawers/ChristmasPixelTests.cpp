@@ -1,7 +1,10 @@
 // The Christmas scene drawn from the real pictures on a real OpenGL context: a decorated tree cut
-// away where a window stands in front of it. KELVARA_SAVE_RENDERS saves the pictures.
+// away where a window stands in front of it, the bells on their ribbons. KELVARA_SAVE_RENDERS saves the
+// pictures.
 
 #include "Engine/Christmas/ChristmasTree.hpp"
+#include "Engine/Christmas/JingleBells.hpp"
+#include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/CastDrawers.hpp"
 #include "Kelvara/Gpu/GlCommands.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
@@ -97,6 +100,36 @@ TEST(ChristmasPixels, ATreeOnTheGroundIsCutWhereAWindowStandsInFront)
     EXPECT_EQ(opaqueShare(image, 0, 0, 70, viewHeight), 0);
     EXPECT_EQ(opaqueShare(image, 0, 0, viewWidth, 90), 0);
     EXPECT_EQ(opaqueShare(image, 620, 0, viewWidth, viewHeight), 0);
+}
+
+TEST(ChristmasPixels, TheBellsHangFromTheirBowOnTheirRibbons)
+{
+    KELVARA_REQUIRE_GPU(context);
+    scenario::Scenario scene = quietScene({});
+    scene.start(0);
+    Simulation& world = scene.world();
+    world.bellState.bells = JingleBells::init(0);
+    world.bellState.bells->extend = 1;
+    world.bellState.bells->bells[0].angle = -0.25;
+    world.bellState.bellsAnchor = Vec2 { 360, 40 };
+
+    const QImage image = drawWorld(*context, world, DrawerKind::bells);
+    testing::saveOnRequest(image, "christmas-bells");
+
+    for (int i = 0; i < 3; ++i) {
+        const Vec2 centre = bellCenter(world, i);
+        const double r = world.bellState.bells->bells[static_cast<std::size_t>(i)].radius;
+        const int x = static_cast<int>(centre.x);
+        const int y = static_cast<int>(centre.y);
+        EXPECT_GT(opaqueShare(image, x - 3, y - 3, x + 3, y + 3), 0.9) << i;
+        // Clear just beside the body.
+        EXPECT_LT(pixelAt(image, static_cast<int>(centre.x - 1.3 * r), y).a, 40) << i;
+    }
+    // The bow under the anchor, a ribbon half-way down the big bell's cord.
+    EXPECT_GT(opaqueShare(image, 350, 55, 370, 70), 0.7);
+    const Vec2 tie = bellTiePoint(world, 1);
+    EXPECT_GT(pixelAt(image, static_cast<int>(tie.x), static_cast<int>(tie.y + 25)).a, 200);
+    EXPECT_EQ(opaqueShare(image, 0, 0, 250, viewHeight), 0);
 }
 
 } // namespace
