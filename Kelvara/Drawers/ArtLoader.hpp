@@ -69,6 +69,9 @@ private:
     QStringList failures_;
 };
 
+// Whether every entry of a description is an object of numbers only (a table of sizes and points).
+bool isNumberTable(const QJsonObject& description);
+
 // A holder made with this loader, or none when anything it asked for failed.
 template <class Art> std::optional<Art> makeArt(ArtLoader& loader)
 {

@@ -2,6 +2,7 @@
 
 #include "Kelvara/Drawers/BellsDrawing.hpp"
 #include "Kelvara/Drawers/PloughDrawing.hpp"
+#include "Kelvara/Drawers/SantaDrawing.hpp"
 #include "Kelvara/Drawers/SlingshotDrawing.hpp"
 #include "Kelvara/Drawers/TreeDrawing.hpp"
 #include "Kelvara/Drawers/WeatherDrawers.hpp"
@@ -18,6 +19,7 @@ void installCastDrawers(SnowRenderer& renderer)
     renderer.setDrawer(DrawerKind::slingshot, std::make_unique<SlingshotDrawing>(gpu));
     renderer.setDrawer(DrawerKind::tree, std::make_unique<TreeDrawing>(gpu));
     renderer.setDrawer(DrawerKind::bells, std::make_unique<BellsDrawing>(gpu));
+    renderer.setDrawer(DrawerKind::santa, std::make_unique<SantaDrawing>(gpu));
 }
 
 void installAllDrawers(SnowRenderer& renderer)
@@ -34,6 +36,11 @@ bool slingshotArtLoads()
 bool treeArtLoads()
 {
     return artLoads<TreeArt>();
+}
+
+bool santaArtLoads()
+{
+    return artLoads<SantaArt>();
 }
 
 } // namespace kelvara::app

@@ -1,7 +1,7 @@
 #pragma once
-// Puts the drawers of the snow-play cast into a screen's renderer (the plough, the slingshot, the
-// Christmas trees and the bells so far), and says whether the pictures are there to offer the
-// slingshot and trees.
+// Puts the drawers of the snow-play cast into a screen's renderer (the plough, the slingshot and
+// Christmas: trees, bells, Santa), and says whether the pictures are there to offer the slingshot,
+// trees and Santa.
 
 namespace kelvara::app {
 
@@ -12,5 +12,7 @@ void installCastDrawers(SnowRenderer& renderer);
 void installAllDrawers(SnowRenderer& renderer);
 bool slingshotArtLoads();
 bool treeArtLoads();
+// Every picture of the sleigh scene, not just its description.
+bool santaArtLoads();
 
 } // namespace kelvara::app

@@ -28,18 +28,6 @@ QImage radial(int side, std::initializer_list<std::pair<double, double>> stops)
     return image;
 }
 
-bool allNumbers(const QJsonObject& description)
-{
-    for (const QJsonValue& entry : description) {
-        if (!entry.isObject())
-            return false;
-        for (const QJsonValue& value : entry.toObject())
-            if (!value.isDouble())
-                return false;
-    }
-    return true;
-}
-
 } // namespace
 
 namespace drawn_art {
@@ -73,7 +61,7 @@ PloughArt PloughArt::load(ArtLoader& loader)
     PloughArt art;
     const auto description = loader.description(QStringLiteral("plough-art"));
     // The description is numbers under picture names, nothing else.
-    if (description && !allNumbers(*description))
+    if (description && !isNumberTable(*description))
         loader.fail(QStringLiteral("plough-art.json: not all numbers"));
     for (std::size_t i = 0; i < pictureNames.size(); ++i) {
         const QString name = QString::fromLatin1(pictureNames[i].data(), qsizetype(pictureNames[i].size()));

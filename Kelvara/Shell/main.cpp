@@ -110,6 +110,7 @@ struct Desktop {
         overlay.clicks = &clicks;
         overlay.slingshotArt = slingshotArtLoads;
         overlay.treeArt = treeArtLoads;
+        overlay.santaArt = santaArtLoads;
         overlay.motion = &motion;
         overlay.userNotices = &userNotices;
         AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, {},

@@ -1,6 +1,6 @@
 // The Christmas scene drawn from the real pictures on a real OpenGL context: a decorated tree cut
-// away where a window stands in front of it, the bells on their ribbons. KELVARA_SAVE_RENDERS saves the
-// pictures.
+// away where a window stands in front of it, the bells on their ribbons, Santa's sleigh. KELVARA_SAVE_RENDERS
+// saves the pictures.
 
 #include "Engine/Christmas/ChristmasTree.hpp"
 #include "Engine/Christmas/JingleBells.hpp"
@@ -130,6 +130,32 @@ TEST(ChristmasPixels, TheBellsHangFromTheirBowOnTheirRibbons)
     const Vec2 tie = bellTiePoint(world, 1);
     EXPECT_GT(pixelAt(image, static_cast<int>(tie.x), static_cast<int>(tie.y + 25)).a, 200);
     EXPECT_EQ(opaqueShare(image, 0, 0, 250, viewHeight), 0);
+}
+
+TEST(ChristmasPixels, SantaFliesWithHisTeamAhead)
+{
+    KELVARA_REQUIRE_GPU(context);
+    scenario::Scenario scene = quietScene({});
+    scene.start(0);
+    Simulation& world = scene.world();
+    SantaFlight flight;
+    flight.x = 560;
+    flight.y = 300;
+    flight.direction = -1;
+    flight.gallop = 0.3;
+    flight.wave = 2;
+    flight.time = 1;
+    world.santaState.santa = flight;
+
+    const QImage image = drawWorld(*context, world, DrawerKind::santa);
+    testing::saveOnRequest(image, "christmas-santa");
+
+    // The sleigh's body just above its reference point, the near reindeer 80 units ahead.
+    EXPECT_GT(opaqueShare(image, 545, 270, 575, 290), 0.7);
+    EXPECT_GT(opaqueShare(image, 560 - 232 - 6, 300 - 70, 560 - 232 + 6, 300 - 58), 0.3);
+    // Nothing behind the sleigh or below it.
+    EXPECT_EQ(opaqueShare(image, 680, 0, viewWidth, viewHeight), 0);
+    EXPECT_EQ(opaqueShare(image, 0, 320, viewWidth, viewHeight), 0);
 }
 
 } // namespace

@@ -422,12 +422,13 @@ TEST_F(SlingshotScene, ALongPathStopsAtCapacityAndDropsThePouch)
     EXPECT_TRUE(gpu.calls.empty());
 }
 
-TEST(CastDrawers, FillThePloughSlingshotAndTreeSlots)
+TEST(CastDrawers, FillTheirSlots)
 {
     RecordingGpuCommands gpu;
     SnowRenderer renderer(100, gpu);
     installAllDrawers(renderer);
-    for (DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::tree, DrawerKind::rain })
+    for (DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::tree, DrawerKind::bells,
+             DrawerKind::santa, DrawerKind::rain })
         EXPECT_NE(renderer.drawer(kind), nullptr) << static_cast<int>(kind);
 }
 
