@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace kelvara::app {
@@ -103,17 +104,36 @@ void mistyForest(Painter& p)
     }
 }
 
+// Round trees scattered along a hill line ground − lift·h(x; f, k): per tree a place, then a size.
+struct TreeRow {
+    double c;
+    double smallest;
+    double largest;
+    std::span<const Rgb> palette;
+    Rgb trunk;
+    double ground;
+    double lift;
+    double f;
+    double k;
+};
+
+void treeRow(Painter& p, const TreeRow& row)
+{
+    for (int i = 0, n = p.count(row.c); i < n; ++i) {
+        const double x = p.r(0, p.W);
+        const double d = p.r(row.smallest, row.largest);
+        p.roundTree(
+            row.palette, row.trunk, x, row.ground - row.lift * Painter::ridgeHeight(x, row.f, row.k), d);
+    }
+}
+
 void blossomHills(Painter& p)
 {
     p.sky({ { 0, 0xf1b4c4 }, { 0.5, 0xf8d4d5 }, { 1, 0xfdede3 } });
     p.glow({ 0.67 * p.W, 300 }, 300, 0xfffbee, 0.9);
     p.ridge(0.004, 1, 50, 600, 0xe2a3b6);
     constexpr std::array<Rgb, 3> crowns { 0xf4b6c8, 0xeea2b8, 0xf9cfdb };
-    for (int i = 0, n = p.count(22); i < n; ++i) {
-        const double x = p.r(0, p.W);
-        const double d = p.r(34, 60);
-        p.roundTree(crowns, 0x9c5d72, x, 672 - 40 * Painter::ridgeHeight(x, 0.006, 3), d);
-    }
+    treeRow(p, { 22, 34, 60, crowns, 0x9c5d72, 672, 40, 0.006, 3 });
     p.ridge(0.006, 3, 40, 680, 0xcf8aa2);
     struct Petal {
         Rgb rgb;
@@ -170,18 +190,10 @@ void autumnHills(Painter& p)
     p.ridge(0.004, 1, 45, 590, 0xa8441d);
     p.band(560, 90, 0xffd9a0, 0.15);
     constexpr std::array<Rgb, 4> small { 0xc8541f, 0xe07b2c, 0xf0a640, 0x9e3b16 };
-    for (int i = 0, n = p.count(26); i < n; ++i) {
-        const double x = p.r(0, p.W);
-        const double d = p.r(36, 64);
-        p.roundTree(small, 0x4a1d0b, x, 668 - 40 * Painter::ridgeHeight(x, 0.006, 3), d);
-    }
+    treeRow(p, { 26, 36, 64, small, 0x4a1d0b, 668, 40, 0.006, 3 });
     p.ridge(0.006, 3, 40, 670, 0x863214);
     constexpr std::array<Rgb, 4> big { 0xb24a18, 0xd96d22, 0xe8952f, 0x8c3412 };
-    for (int i = 0, n = p.count(5); i < n; ++i) {
-        const double x = p.r(0, p.W);
-        const double d = p.r(80, 120);
-        p.roundTree(big, 0x3a1608, x, 748 - 30 * Painter::ridgeHeight(x, 0.008, 6), d);
-    }
+    treeRow(p, { 5, 80, 120, big, 0x3a1608, 748, 30, 0.008, 6 });
     p.ridge(0.008, 6, 30, 752, 0x5f220c);
     constexpr std::array<Rgb, 4> leaves { 0xd9772a, 0xb5501b, 0xe9a13c, 0x8f3510 };
     p.g.setPen(Qt::NoPen);

@@ -38,6 +38,7 @@ WallpaperManager::WallpaperManager(platform::Defaults& defaults, platform::Scree
     , screens_(screens)
     , desktop_(desktop)
     , places_(std::move(places))
+    , tls_(QSslConfiguration::defaultConfiguration())
 {
     weatherScreens_ = [this] { return screens_.screens(); };
     canRestore_ = !loadSaved().empty();
