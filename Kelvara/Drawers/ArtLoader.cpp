@@ -45,15 +45,23 @@ ArtPicture ArtLoader::drawn(const QString& name, const QImage& image)
     return { texture, prepared.width(), prepared.height() };
 }
 
-std::optional<QJsonObject> ArtLoader::description(const QString& name)
+std::optional<QByteArray> ArtLoader::bytes(const QString& fileName)
 {
-    QFile file(folder_ + '/' + name + ".json");
+    QFile file(folder_ + '/' + fileName);
     if (folder_.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        fail(name + ".json");
+        fail(fileName);
         return std::nullopt;
     }
+    return file.readAll();
+}
+
+std::optional<QJsonObject> ArtLoader::description(const QString& name)
+{
+    const auto data = bytes(name + ".json");
+    if (!data)
+        return std::nullopt;
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         fail(name + ".json");
         return std::nullopt;

@@ -47,6 +47,9 @@ public:
     // The picture "<name>.png"; an invalid picture (and the set incomplete) when it is missing,
     // undecodable or the texture cannot be made.
     ArtPicture picture(const QString& name);
+    // The whole file (a description read by a reader of its own); none (and the set incomplete) when
+    // missing or unreadable.
+    std::optional<QByteArray> bytes(const QString& fileName);
     // The JSON object "<name>.json"; none (and the set incomplete) when missing, unreadable or not an object.
     std::optional<QJsonObject> description(const QString& name);
     // A picture the holder draws in code, made into a texture; invalid (and the set incomplete) when

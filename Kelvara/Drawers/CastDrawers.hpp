@@ -1,6 +1,6 @@
 #pragma once
-// Puts the drawers of the snow-play cast into a screen's renderer (the plough and the slingshot so
-// far), and says whether the slingshot's pictures are there to offer it.
+// Puts the drawers of the snow-play cast into a screen's renderer (the plough, the slingshot, the
+// snowmen and the fox), and says whether the slingshot's pictures are there to offer it.
 
 namespace kelvara::app {
 
