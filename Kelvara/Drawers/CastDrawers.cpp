@@ -1,6 +1,7 @@
 #include "Kelvara/Drawers/CastDrawers.hpp"
 
 #include "Kelvara/Drawers/BellsDrawing.hpp"
+#include "Kelvara/Drawers/FoxArt.hpp"
 #include "Kelvara/Drawers/FoxDrawing.hpp"
 #include "Kelvara/Drawers/PloughDrawing.hpp"
 #include "Kelvara/Drawers/SantaDrawing.hpp"
@@ -45,6 +46,11 @@ bool treeArtLoads()
 bool santaArtLoads()
 {
     return artLoads<SantaArt>();
+}
+
+bool foxArtLoads()
+{
+    return artLoads<FoxAssets>();
 }
 
 } // namespace kelvara::app

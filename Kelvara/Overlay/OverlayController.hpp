@@ -96,6 +96,9 @@ struct OverlayServices {
     std::function<bool()> treeArt = nullptr;
     // Whether every picture Santa needs loaded; unset: they did not, and Santa neither visits nor wins.
     std::function<bool()> santaArt = nullptr;
+    // Whether the fox's rig and pictures loaded; unset: they did not, and the fox neither visits, stays
+    // nor comes when sent.
+    std::function<bool()> foxArt = nullptr;
     // The wall clock and the calendar for calendar matters: seconds since 1970-01-01 00:00 UTC, read in the
     // calendar's zone (the user's own by default).
     std::function<double()> wallClock = [] {
@@ -254,6 +257,7 @@ public:
     // Santa any time, or 1 December to 6 January in the user's calendar.
     bool inSeason() const;
     bool santaArtLoaded() const { return services_.santaArt && services_.santaArt(); }
+    bool foxArtLoaded() const { return services_.foxArt && services_.foxArt(); }
     // The next flight brings a gift: one is due today, none is owed and no gift panel is open.
     bool santaGiftDue() const;
     bool showsHome(const Overlay& overlay) const;

@@ -205,7 +205,7 @@ void OverlayController::applyPlayTimers(Simulation& world)
     world.foxState.selfBuildSnowmen = settings_.selfBuildSnowmen();
     world.foxState.selfBuildIdleSeconds = shortTimers ? 30 : 600;
     const int minutes = settings_.visitorMinutes();
-    if (minutes == 0)
+    if (minutes == 0 || !foxArtLoaded())
         world.foxState.visitorDelaySeconds.reset();
     else
         world.foxState.visitorDelaySeconds = shortTimers ? 30.0 : minutes * 60.0;
@@ -213,7 +213,8 @@ void OverlayController::applyPlayTimers(Simulation& world)
 
 void OverlayController::applyResidentFox(Overlay& overlay)
 {
-    overlay.view->world().setResidentFox(settings_.isOn() && settings_.foxStays() && showsHome(overlay));
+    overlay.view->world().setResidentFox(
+        settings_.isOn() && settings_.foxStays() && foxArtLoaded() && showsHome(overlay));
 }
 
 void OverlayController::switchOn()

@@ -27,6 +27,8 @@ void sendSnowmen(OverlayController& controller, std::optional<Vec2> pointer)
 
 void sendFox(OverlayController& controller, std::optional<Vec2> pointer)
 {
+    if (!controller.foxArtLoaded())
+        return;
     if (Overlay* target = controller.targetOverlay(pointer))
         sendFox(target->view->world());
 }

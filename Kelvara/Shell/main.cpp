@@ -111,6 +111,7 @@ struct Desktop {
         overlay.slingshotArt = slingshotArtLoads;
         overlay.treeArt = treeArtLoads;
         overlay.santaArt = santaArtLoads;
+        overlay.foxArt = foxArtLoads;
         overlay.motion = &motion;
         overlay.userNotices = &userNotices;
         AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, {},

@@ -106,6 +106,19 @@ TEST_F(AppActionsTest, SnowmenAndTheFoxComeToTheScreenUnderThePointerOnly)
     EXPECT_TRUE(world("B").foxState.visitor.has_value());
 }
 
+// Without its pictures the fox is not offered at all: it neither comes when sent, visits nor stays.
+TEST_F(AppActionsTest, WithoutItsPicturesTheFoxNeitherComesVisitsNorStays)
+{
+    foxArt = false;
+    settings.setFoxStays(true);
+    startWithSnow();
+    target.pointer = Vec2 { 400, 300 };
+    actions.sendFox();
+    EXPECT_FALSE(world("A").foxState.visitor.has_value());
+    EXPECT_FALSE(world("A").residentFox());
+    EXPECT_FALSE(world("A").foxState.visitorDelaySeconds.has_value());
+}
+
 TEST_F(AppActionsTest, WithoutAPointerOrOverAPausedScreenTheMainScreenIsTheTarget)
 {
     struct Case {

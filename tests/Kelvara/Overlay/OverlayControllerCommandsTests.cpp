@@ -24,6 +24,7 @@ protected:
         services.pointer = &pointer;
         services.slingshotArt = [this] { return slingshotArt; };
         services.treeArt = [this] { return treeArt; };
+        services.foxArt = [this] { return foxArt; };
         controller
             = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
         controller->startWatching();

@@ -18,6 +18,7 @@ protected:
         OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
             folder() };
         services.wallClock = [this] { return wallTime; };
+        services.foxArt = [this] { return foxArt; };
         services.calendar.timeZone = "Asia/Tokyo";
         controller
             = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));

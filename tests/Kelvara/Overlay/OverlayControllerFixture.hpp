@@ -315,6 +315,7 @@ protected:
         OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
             folder() };
         services.treeArt = [this] { return treeArt; };
+        services.foxArt = [this] { return foxArt; };
         controller
             = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
         return *controller;
@@ -376,6 +377,7 @@ protected:
     platform::FakeScreenSource screens;
     platform::FakeDefaults defaults;
     bool treeArt = true; // the tree pictures loaded
+    bool foxArt = true; // the fox's pictures loaded
     platform::FakeMotionPreference motion;
     platform::FakePowerSource powerSource;
     FakeOverlayFactory factory;

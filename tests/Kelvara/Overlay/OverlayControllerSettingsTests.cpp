@@ -52,6 +52,7 @@ protected:
             folder() };
         services.clicks = &clicks;
         services.motion = &motion;
+        services.foxArt = [this] { return foxArt; };
         controller = std::make_unique<OverlayController>(debug, settings, power, playState, services);
         controller->startWatching();
         return *controller;
