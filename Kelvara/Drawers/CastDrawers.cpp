@@ -3,6 +3,7 @@
 #include "Kelvara/Drawers/BellsDrawing.hpp"
 #include "Kelvara/Drawers/PloughDrawing.hpp"
 #include "Kelvara/Drawers/SantaDrawing.hpp"
+#include "Kelvara/Drawers/SantaVisitDrawing.hpp"
 #include "Kelvara/Drawers/SlingshotDrawing.hpp"
 #include "Kelvara/Drawers/TreeDrawing.hpp"
 #include "Kelvara/Drawers/WeatherDrawers.hpp"
@@ -20,6 +21,7 @@ void installCastDrawers(SnowRenderer& renderer)
     renderer.setDrawer(DrawerKind::tree, std::make_unique<TreeDrawing>(gpu));
     renderer.setDrawer(DrawerKind::bells, std::make_unique<BellsDrawing>(gpu));
     renderer.setDrawer(DrawerKind::santa, std::make_unique<SantaDrawing>(gpu));
+    renderer.setDrawer(DrawerKind::visit, std::make_unique<SantaVisitDrawing>(gpu));
 }
 
 void installAllDrawers(SnowRenderer& renderer)

@@ -22,7 +22,12 @@ public:
     // m maps the picture's pixels to points.
     bool put(const Affine& m, const ArtPicture& picture, Float4 tint)
     {
-        return push(sprites::record(m, picture.width, picture.height, tint), picture.texture);
+        return put(m, picture.texture, picture.width, picture.height, tint);
+    }
+    // A texture of width × height pixels.
+    bool put(const Affine& m, GpuTextureId texture, double width, double height, Float4 tint)
+    {
+        return push(sprites::record(m, width, height, tint), texture);
     }
     // A picture of w × h points centred on (x, y) after m, turned by θ about its centre.
     bool putCentred(const Affine& m, double x, double y, double radians, double w, double h,

@@ -428,7 +428,7 @@ TEST(CastDrawers, FillTheirSlots)
     SnowRenderer renderer(100, gpu);
     installAllDrawers(renderer);
     for (DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::tree, DrawerKind::bells,
-             DrawerKind::santa, DrawerKind::rain })
+             DrawerKind::santa, DrawerKind::visit, DrawerKind::rain })
         EXPECT_NE(renderer.drawer(kind), nullptr) << static_cast<int>(kind);
 }
 
