@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+
 namespace kelvara::app {
 
 ArtLoader::ArtLoader(QString folder, TextureMaker maker)
@@ -45,15 +47,23 @@ ArtPicture ArtLoader::drawn(const QString& name, const QImage& image)
     return { texture, prepared.width(), prepared.height() };
 }
 
-std::optional<QJsonObject> ArtLoader::description(const QString& name)
+std::optional<QByteArray> ArtLoader::bytes(const QString& fileName)
 {
-    QFile file(folder_ + '/' + name + ".json");
+    QFile file(folder_ + '/' + fileName);
     if (folder_.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        fail(name + ".json");
+        fail(fileName);
         return std::nullopt;
     }
+    return file.readAll();
+}
+
+std::optional<QJsonObject> ArtLoader::description(const QString& name)
+{
+    const auto data = bytes(name + ".json");
+    if (!data)
+        return std::nullopt;
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         fail(name + ".json");
         return std::nullopt;
@@ -61,16 +71,22 @@ std::optional<QJsonObject> ArtLoader::description(const QString& name)
     return document.object();
 }
 
-bool isNumberTable(const QJsonObject& description)
+std::optional<QJsonObject> ArtLoader::numberTable(const QString& name)
 {
-    for (const QJsonValue& entry : description) {
-        if (!entry.isObject())
-            return false;
-        for (const QJsonValue& value : entry.toObject())
-            if (!value.isDouble())
-                return false;
+    auto table = description(name);
+    if (!table)
+        return std::nullopt;
+    for (const QJsonValue& entry : *table) {
+        const QJsonObject values = entry.toObject();
+        const bool numbers = entry.isObject()
+            && std::all_of(
+                values.begin(), values.end(), [](const QJsonValue& value) { return value.isDouble(); });
+        if (!numbers) {
+            fail(name + ".json: not all numbers");
+            return std::nullopt;
+        }
     }
-    return true;
+    return table;
 }
 
 void ArtLoader::fail(const QString& what)

@@ -2,7 +2,7 @@
 
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/DrawPatterns.hpp"
-#include "Kelvara/Drawers/SpriteSink.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@ DrawerCounts BellsDrawing::write(const Simulation& simulation, int slot, double,
         return {};
     const JingleBells& bells = *state.bells;
     const auto alpha = static_cast<float>(bells.opacity);
-    SpriteSink sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
+    TexturedRun sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
 
     // Ribbons reach from the tie point one point into the bell's loop.
     for (int i = 0; i < static_cast<int>(bells.bells.size()); ++i) {

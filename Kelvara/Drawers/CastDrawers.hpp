@@ -1,7 +1,7 @@
 #pragma once
-// Puts the drawers of the snow-play cast into a screen's renderer (the plough, the slingshot and
-// Christmas: trees, bells, Santa and his visit), and says whether the pictures are there to offer the
-// slingshot, trees and Santa.
+// Puts the drawers of the snow-play cast into a screen's renderer (the plough, the slingshot, the
+// snowmen, the fox and Christmas: trees, bells, Santa and his visit), and says whether the pictures
+// are there to offer the slingshot, trees and Santa.
 
 namespace kelvara::app {
 

@@ -2,7 +2,7 @@
 
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/DrawPatterns.hpp"
-#include "Kelvara/Drawers/SpriteSink.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,7 @@ DrawerCounts SantaDrawing::write(const Simulation& simulation, int slot, double,
     const SantaArt* art = art_.get();
     if (art == nullptr || !records_.prepare())
         return {};
-    SpriteSink sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
+    TexturedRun sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
     if (state.santa)
         writeFlight(*state.santa, *art, sink);
     // The visit scene draws the gift when it has its own pictures.
@@ -57,7 +57,7 @@ DrawerCounts SantaDrawing::write(const Simulation& simulation, int slot, double,
     return { sink.count(), 0, 0, 0, 0, 0 };
 }
 
-void SantaDrawing::writeFlight(const SantaFlight& flight, const SantaArt& art, SpriteSink& sink) const
+void SantaDrawing::writeFlight(const SantaFlight& flight, const SantaArt& art, TexturedRun& sink) const
 {
     // Sleigh units, the reindeer ahead at −x; flying right mirrors the whole team.
     const double mirror = flight.direction > 0 ? -1 : 1;
@@ -110,7 +110,7 @@ void SantaDrawing::writeFlight(const SantaFlight& flight, const SantaArt& art, S
     picture("lantern-on", { -36, -36 }, 0.5, 0.06, swing, 0.55);
 }
 
-void SantaDrawing::writePlainGift(const SantaGift& gift, const SantaArt& art, SpriteSink& sink) const
+void SantaDrawing::writePlainGift(const SantaGift& gift, const SantaArt& art, TexturedRun& sink) const
 {
     using State = SantaGift::State;
     const SantaArt::Picture* closed = art.find("gift");

@@ -20,7 +20,7 @@ struct SantaGift;
 
 namespace kelvara::app {
 
-class SpriteSink;
+class TexturedRun;
 
 class SantaDrawing final : public SpriteDrawer {
 public:
@@ -41,8 +41,8 @@ public:
     }
 
 private:
-    void writeFlight(const SantaFlight& flight, const SantaArt& art, SpriteSink& sink) const;
-    void writePlainGift(const SantaGift& gift, const SantaArt& art, SpriteSink& sink) const;
+    void writeFlight(const SantaFlight& flight, const SantaArt& art, TexturedRun& sink) const;
+    void writePlainGift(const SantaGift& gift, const SantaArt& art, TexturedRun& sink) const;
 
     mutable ArtSlot<SantaArt> art_;
     ArtSlot<GiftArt> gifts_;

@@ -3,7 +3,7 @@
 #include "Engine/Toys/Slingshot.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/DrawPatterns.hpp"
-#include "Kelvara/Drawers/SpriteSink.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 
 #include <QLocale>
 
@@ -122,7 +122,7 @@ DrawerCounts SantaVisitDrawing::write(const Simulation& simulation, int slot, do
         return {};
     if (!records_.prepare())
         return {};
-    SpriteSink sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
+    TexturedRun sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
     sink_ = &sink;
     updateLanguage(time);
 

@@ -30,7 +30,7 @@ struct SantaGift;
 
 namespace kelvara::app {
 
-class SpriteSink;
+class TexturedRun;
 
 // Where Santa's visit scene gets its pictures, captions and language.
 struct VisitSources {
@@ -130,7 +130,7 @@ private:
     VisitSources::LanguageSource languageSource_;
     SlotRecords<SpriteInstance> records_;
     std::array<std::array<GpuTextureId, capacity>, SnowRenderer::slotCount> textures_ {};
-    SpriteSink* sink_ = nullptr; // during write
+    TexturedRun* sink_ = nullptr; // during write
 
     std::optional<int> wordSeed_;
     QString word_;

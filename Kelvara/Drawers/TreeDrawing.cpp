@@ -3,7 +3,7 @@
 #include "Engine/Christmas/ChristmasTree.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/DrawPatterns.hpp"
-#include "Kelvara/Drawers/SpriteSink.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@ struct Box {
 
 } // namespace
 
-TreeDrawing::TreeDrawing(GpuCommands& gpu, ArtSlot<TreeArt> art, ArtSlot<SnowPuffArt> puff)
+TreeDrawing::TreeDrawing(GpuCommands& gpu, ArtSlot<TreeArt> art, ArtSlot<FoxPuffArt> puff)
     : art_(art)
     , puff_(puff)
     , records_(gpu, capacity)
@@ -95,7 +95,7 @@ int TreeDrawing::write(const Simulation& simulation, int slot)
         order_.insert(place, i);
     }
 
-    SpriteSink sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
+    TexturedRun sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
     for (const std::size_t index : order_) {
         const ChristmasTree& tree = state.trees[index];
         const int start = sink.count();
@@ -140,7 +140,7 @@ int TreeDrawing::write(const Simulation& simulation, int slot)
 }
 
 void TreeDrawing::writeTree(
-    const Simulation& simulation, const ChristmasTree& tree, const TreeArt& art, SpriteSink& sink)
+    const Simulation& simulation, const ChristmasTree& tree, const TreeArt& art, TexturedRun& sink)
 {
     const TreeLayout& layout = layoutFor(tree);
     const TreeShape nominal(tree.size());
@@ -228,8 +228,8 @@ void TreeDrawing::writeTree(
     if (ornaments.contains(Ornaments::stars))
         fixed(layout.stars, art.star, 0.95 * oh);
 
-    if (const SnowPuffArt* puffArt = puff_.get()) {
-        const ArtPicture& puff = puffArt->puff;
+    if (const FoxPuffArt* puffArt = puff_.get()) {
+        const ArtPicture& puff = puffArt->picture;
         const auto putPuff = [&](double x, double y, double w, double h, double alpha) {
             if (alpha > 0.003)
                 sink.put(then(frame, translate(x, y), scale(w / puff.width, h / puff.height)), puff,

@@ -6,8 +6,8 @@
 
 #include "Engine/Christmas/TreeLayout.hpp"
 #include "Kelvara/Drawers/ArtLoader.hpp"
+#include "Kelvara/Drawers/FoxArt.hpp"
 #include "Kelvara/Drawers/SlotRecords.hpp"
-#include "Kelvara/Drawers/SnowPuffArt.hpp"
 #include "Kelvara/Drawers/TreeArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
 #include "Kelvara/Gpu/SpriteDrawer.hpp"
@@ -23,7 +23,7 @@ struct ChristmasTree;
 
 namespace kelvara::app {
 
-class SpriteSink;
+class TexturedRun;
 
 class TreeDrawing final : public SpriteDrawer {
 public:
@@ -38,7 +38,7 @@ public:
     };
 
     explicit TreeDrawing(GpuCommands& gpu, ArtSlot<TreeArt> art = ArtSlot<TreeArt>(),
-        ArtSlot<SnowPuffArt> puff = ArtSlot<SnowPuffArt>());
+        ArtSlot<FoxPuffArt> puff = ArtSlot<FoxPuffArt>());
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
@@ -62,10 +62,10 @@ private:
     int write(const Simulation& simulation, int slot);
     const TreeLayout& layoutFor(const ChristmasTree& tree);
     void writeTree(
-        const Simulation& simulation, const ChristmasTree& tree, const TreeArt& art, SpriteSink& sink);
+        const Simulation& simulation, const ChristmasTree& tree, const TreeArt& art, TexturedRun& sink);
 
     mutable ArtSlot<TreeArt> art_;
-    ArtSlot<SnowPuffArt> puff_;
+    ArtSlot<FoxPuffArt> puff_;
     SlotRecords<SpriteInstance> records_;
     std::array<std::array<GpuTextureId, capacity>, SnowRenderer::slotCount> textures_ {};
     std::array<std::vector<Run>, SnowRenderer::slotCount> runs_;

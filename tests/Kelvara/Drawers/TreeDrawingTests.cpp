@@ -32,16 +32,16 @@ const TreeArt* fixtureTreeArt()
     }();
     return art ? &*art : nullptr;
 }
-const SnowPuffArt* fixturePuff()
+const FoxPuffArt* fixturePuff()
 {
-    static const SnowPuffArt puff { { 900, SnowPuffArt::size, SnowPuffArt::size } };
+    static const FoxPuffArt puff { { 900, 64, 64 } };
     return &puff;
 }
 const TreeArt* noTreeArt()
 {
     return nullptr;
 }
-const SnowPuffArt* noPuff()
+const FoxPuffArt* noPuff()
 {
     return nullptr;
 }
@@ -68,7 +68,7 @@ double heightOf(const SpriteInstance& r)
 class TreeScene : public ::testing::Test {
 public:
     RecordingGpuCommands gpu;
-    TreeDrawing drawing { gpu, ArtSlot<TreeArt>(&fixtureTreeArt), ArtSlot<SnowPuffArt>(&fixturePuff) };
+    TreeDrawing drawing { gpu, ArtSlot<TreeArt>(&fixtureTreeArt), ArtSlot<FoxPuffArt>(&fixturePuff) };
     scenario::Scenario scene { [] {
         scenario::ScenarioDef def;
         def.width = 1200;
@@ -326,7 +326,7 @@ TEST_F(TreeScene, SnowShowsAShareOfTheSpotsAndSplashesFadeAfterTwoAndAHalfSecond
     }
 
     // Without the puff picture neither snow nor splashes are drawn; the tree still is.
-    TreeDrawing bare { gpu, ArtSlot<TreeArt>(&fixtureTreeArt), ArtSlot<SnowPuffArt>(&noPuff) };
+    TreeDrawing bare { gpu, ArtSlot<TreeArt>(&fixtureTreeArt), ArtSlot<FoxPuffArt>(&noPuff) };
     tree.snow = 1;
     world().treeState.treeSplashes[0].age = 0;
     EXPECT_EQ(bare.write(world(), 0, 1200, 800)[0], 1);
@@ -454,7 +454,7 @@ TEST_F(TreeScene, DrawsPicturesInRunsOfEqualTextureThenItsClearingBoxes)
 
 TEST_F(TreeScene, WithoutArtNothingIsWrittenAndNoBufferMade)
 {
-    TreeDrawing bare { gpu, ArtSlot<TreeArt>(&noTreeArt), ArtSlot<SnowPuffArt>(&fixturePuff) };
+    TreeDrawing bare { gpu, ArtSlot<TreeArt>(&noTreeArt), ArtSlot<FoxPuffArt>(&fixturePuff) };
     plant(200, 450);
     EXPECT_FALSE(bare.hasArt());
     EXPECT_EQ(bare.write(world(), 0, 1200, 800)[0], 0);
@@ -467,16 +467,6 @@ TEST_F(TreeScene, WithoutArtNothingIsWrittenAndNoBufferMade)
     write();
     ASSERT_EQ(gpu.bufferSizes.size(), 3u);
     EXPECT_EQ(gpu.bufferSizes[0], 115200u);
-}
-
-TEST(SnowPuff, IsBrightUpperLeftAndClearAtTheEdge)
-{
-    const QImage puff = SnowPuffArt::drawPuff();
-    ASSERT_EQ(puff.size(), QSize(64, 64));
-    EXPECT_GT(puff.pixelColor(26, 26).alphaF(), 0.97);
-    EXPECT_GT(puff.pixelColor(26, 26).alphaF(), puff.pixelColor(40, 40).alphaF());
-    for (const QPoint p : { QPoint(0, 0), QPoint(63, 63), QPoint(0, 32), QPoint(63, 32) })
-        EXPECT_LT(puff.pixelColor(p).alphaF(), 0.05) << p.x() << "," << p.y();
 }
 
 } // namespace
