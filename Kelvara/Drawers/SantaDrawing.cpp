@@ -29,7 +29,7 @@ std::string_view gallopFrame(double phase)
 SantaDrawing::SantaDrawing(GpuCommands& gpu, ArtSlot<SantaArt> art, ArtSlot<GiftArt> gifts)
     : art_(art)
     , gifts_(gifts)
-    , records_(gpu, capacity)
+    , sprites_(gpu, capacity)
 {
 }
 
@@ -45,15 +45,15 @@ DrawerCounts SantaDrawing::write(const Simulation& simulation, int slot, double,
     if (simulation.snowPlayMelts || (!state.santa && !giftShown))
         return {};
     const SantaArt* art = art_.get();
-    if (art == nullptr || !records_.prepare())
+    if (art == nullptr || !sprites_.prepare())
         return {};
-    TexturedRun sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
+    TexturedRun sink = sprites_.run(slot);
     if (state.santa)
         writeFlight(*state.santa, *art, sink);
     // The visit scene draws the gift when it has its own pictures.
     if (giftShown && gifts_.get() == nullptr)
         writePlainGift(*state.gift, *art, sink);
-    records_.written(slot, sink.count());
+    sprites_.written(slot, sink);
     return { sink.count(), 0, 0, 0, 0, 0 };
 }
 
@@ -138,7 +138,7 @@ void SantaDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, G
 {
     if (pass != DrawerPass::main || counts[0] < 1)
         return;
-    draw_patterns::eachSprite(gpu, records_.uploadedBuffer(slot), textures(slot), counts[0]);
+    draw_patterns::eachSprite(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
 }
 
 } // namespace kelvara::app

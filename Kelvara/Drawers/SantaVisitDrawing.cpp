@@ -39,7 +39,7 @@ SantaVisitDrawing::SantaVisitDrawing(GpuCommands& gpu, Sources sources)
     , santa_(sources.santa)
     , captionSource_(std::move(sources.captions))
     , languageSource_(std::move(sources.language))
-    , records_(gpu, capacity)
+    , sprites_(gpu, capacity)
 {
     if (!captionSource_) {
         captionSource_ = [](const QString& text, TextSprites::Style style, double size) {
@@ -120,9 +120,9 @@ DrawerCounts SantaVisitDrawing::write(const Simulation& simulation, int slot, do
     if (!bells.victory && bells.fallingBells.empty() && bells.goldSparkles.empty() && bells.confetti.empty()
         && !giftVisible && !soClose && !hint && !santa.wishStar && !cornerStar)
         return {};
-    if (!records_.prepare())
+    if (!sprites_.prepare())
         return {};
-    TexturedRun sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
+    TexturedRun sink = sprites_.run(slot);
     sink_ = &sink;
     updateLanguage(time);
 
@@ -134,7 +134,7 @@ DrawerCounts SantaVisitDrawing::write(const Simulation& simulation, int slot, do
     writeHints(simulation, *glow);
 
     const int count = sink.count();
-    records_.written(slot, count);
+    sprites_.written(slot, sink);
     sink_ = nullptr;
     return { count, 0, 0, 0, 0, 0 };
 }
@@ -326,7 +326,7 @@ void SantaVisitDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int sl
 {
     if (pass != DrawerPass::main || counts[0] < 1)
         return;
-    draw_patterns::spriteRuns(gpu, records_.uploadedBuffer(slot), textures(slot), counts[0]);
+    draw_patterns::spriteRuns(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
 }
 
 } // namespace kelvara::app

@@ -10,7 +10,7 @@
 #include "Kelvara/Drawers/ArtLoader.hpp"
 #include "Kelvara/Drawers/BellsArt.hpp"
 #include "Kelvara/Drawers/SantaArt.hpp"
-#include "Kelvara/Drawers/SlotRecords.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 #include "Kelvara/Drawers/VisitArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
 #include "Kelvara/Gpu/SpriteDrawer.hpp"
@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,11 +71,8 @@ public:
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
     bool hasArt() const override;
 
-    const SlotRecords<SpriteInstance>& records() const { return records_; }
-    const std::array<GpuTextureId, capacity>& textures(int slot) const
-    {
-        return textures_[static_cast<std::size_t>(slot)];
-    }
+    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
+    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
     // The praise word of the current victory.
     const QString& word() const { return word_; }
 
@@ -128,8 +126,7 @@ private:
     ArtSlot<SantaArt> santa_;
     CaptionSource captionSource_;
     VisitSources::LanguageSource languageSource_;
-    SlotRecords<SpriteInstance> records_;
-    std::array<std::array<GpuTextureId, capacity>, SnowRenderer::slotCount> textures_ {};
+    SpriteSlots sprites_;
     TexturedRun* sink_ = nullptr; // during write
 
     std::optional<int> wordSeed_;
