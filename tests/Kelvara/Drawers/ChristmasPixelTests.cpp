@@ -10,6 +10,7 @@
 #include "Kelvara/Gpu/GlCommands.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Kelvara/Drawers/ArtFixtures.hpp"
 #include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
 
 #include <gtest/gtest.h>
@@ -50,11 +51,7 @@ double opaqueShare(const QImage& image, int x0, int y0, int x1, int y1)
 
 scenario::Scenario quietScene(std::vector<WindowRect> windows)
 {
-    scenario::ScenarioDef def;
-    def.width = viewWidth;
-    def.height = viewHeight;
-    def.topInset = 0;
-    def.particleLimit = 0;
+    scenario::ScenarioDef def = testing::quietWorld(viewWidth, viewHeight);
     def.windows = std::move(windows);
     return scenario::Scenario(def);
 }

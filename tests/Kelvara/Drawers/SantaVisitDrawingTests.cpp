@@ -6,6 +6,7 @@
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/SantaVisitDrawing.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Kelvara/Drawers/ArtFixtures.hpp"
 #include "tests/Kelvara/Gpu/RecordingGpuCommands.hpp"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,17 @@
 namespace kelvara::app {
 namespace {
 
+using testing::at;
+using testing::noArt;
 using testing::RecordingGpuCommands;
 constexpr double pi = std::numbers::pi;
 
 template <class Art> std::optional<Art> loadFrom(const char* set, int firstTexture)
 {
     int made = firstTexture;
-    ArtLoader loader(QStringLiteral(KELVARA_ART_FIXTURES "/") + QString::fromLatin1(set),
+    ArtLoader loader(testing::artFixture(set),
         [&made](const QImage&) -> GpuTextureId { return static_cast<GpuTextureId>(made++); });
     return makeArt<Art>(loader);
-}
-template <class Art> const Art* none()
-{
-    return nullptr;
 }
 const GlowArt* glowArt()
 {
@@ -64,10 +63,6 @@ constexpr GpuTextureId beam = 4;
 constexpr GpuTextureId paper = 5;
 constexpr GpuTextureId halo = 6;
 
-Vec2 at(const SpriteInstance& r, double u, double v)
-{
-    return { r.col0.x * u + r.col1.x * v + r.origin.x, r.col0.y * u + r.col1.y * v + r.origin.y };
-}
 Vec2 centreOf(const SpriteInstance& r)
 {
     return at(r, r.size.x / 2, r.size.y / 2);
@@ -81,13 +76,7 @@ class VisitScene : public ::testing::Test {
 public:
     RecordingGpuCommands gpu;
     std::map<QString, GpuTextureId> captionTextures;
-    scenario::Scenario scene { [] {
-        scenario::ScenarioDef def;
-        def.width = 1000;
-        def.height = 700;
-        def.particleLimit = 0;
-        return def;
-    }() };
+    scenario::Scenario scene { testing::quietWorld() };
     std::unique_ptr<SantaVisitDrawing> drawing;
 
     VisitSources sources()
@@ -248,7 +237,7 @@ TEST_F(VisitScene, ConfettiSparklesAndFallingBellsFollowTheirPieces)
     // Without the bells' pictures only the bells are missing.
     SantaVisitDrawing noBells(gpu, [&] {
         VisitSources s = sources();
-        s.bells = ArtSlot<BellsArt>(&none<BellsArt>);
+        s.bells = ArtSlot<BellsArt>(&noArt<BellsArt>);
         return s;
     }());
     EXPECT_EQ(noBells.write(world(), 0, 1000, 700)[0], 3);
@@ -337,7 +326,7 @@ TEST_F(VisitScene, TheWishStarsShineWithTheirPicturesOrAsGoldSparkles)
 
     SantaVisitDrawing noWish(gpu, [&] {
         VisitSources s = sources();
-        s.wish = ArtSlot<WishArt>(&none<WishArt>);
+        s.wish = ArtSlot<WishArt>(&noArt<WishArt>);
         return s;
     }());
     world().pointer.present = false;
@@ -541,7 +530,7 @@ TEST_F(VisitScene, FallingGiftsScrollsAndMissingPicturesFallBack)
     g.state = SantaGift::State::resting;
     SantaVisitDrawing noWish(gpu, [&] {
         VisitSources s = sources();
-        s.wish = ArtSlot<WishArt>(&none<WishArt>);
+        s.wish = ArtSlot<WishArt>(&noArt<WishArt>);
         return s;
     }());
     ASSERT_EQ(noWish.write(world(), 0, 1000, 700)[0], 3);
@@ -549,14 +538,14 @@ TEST_F(VisitScene, FallingGiftsScrollsAndMissingPicturesFallBack)
     g.scroll = false;
     SantaVisitDrawing noSanta(gpu, [&] {
         VisitSources s = sources();
-        s.santa = ArtSlot<SantaArt>(&none<SantaArt>);
+        s.santa = ArtSlot<SantaArt>(&noArt<SantaArt>);
         return s;
     }());
     EXPECT_EQ(noSanta.write(world(), 0, 1000, 700)[0], 0);
     // Without the gift pictures the visit draws no gift (Santa's drawer draws his plain one).
     SantaVisitDrawing noGifts(gpu, [&] {
         VisitSources s = sources();
-        s.gifts = ArtSlot<GiftArt>(&none<GiftArt>);
+        s.gifts = ArtSlot<GiftArt>(&noArt<GiftArt>);
         return s;
     }());
     EXPECT_EQ(noGifts.write(world(), 0, 1000, 700)[0], 0);
@@ -570,7 +559,7 @@ TEST_F(VisitScene, NothingWithoutGlowsOrAnythingToShowAndRunsAreDrawnTogether)
     EXPECT_TRUE(gpu.bufferSizes.empty());
     SantaVisitDrawing noGlow(gpu, [&] {
         VisitSources s = sources();
-        s.glow = ArtSlot<GlowArt>(&none<GlowArt>);
+        s.glow = ArtSlot<GlowArt>(&noArt<GlowArt>);
         return s;
     }());
     gift(SantaGift::State::open, 0.5);
