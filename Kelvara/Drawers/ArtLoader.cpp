@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+
 namespace kelvara::app {
 
 ArtLoader::ArtLoader(QString folder, TextureMaker maker)
@@ -69,16 +71,22 @@ std::optional<QJsonObject> ArtLoader::description(const QString& name)
     return document.object();
 }
 
-bool isNumberTable(const QJsonObject& description)
+std::optional<QJsonObject> ArtLoader::numberTable(const QString& name)
 {
-    for (const QJsonValue& entry : description) {
-        if (!entry.isObject())
-            return false;
-        for (const QJsonValue& value : entry.toObject())
-            if (!value.isDouble())
-                return false;
+    auto table = description(name);
+    if (!table)
+        return std::nullopt;
+    for (const QJsonValue& entry : *table) {
+        const QJsonObject values = entry.toObject();
+        const bool numbers = entry.isObject()
+            && std::all_of(
+                values.begin(), values.end(), [](const QJsonValue& value) { return value.isDouble(); });
+        if (!numbers) {
+            fail(name + ".json: not all numbers");
+            return std::nullopt;
+        }
     }
-    return true;
+    return table;
 }
 
 void ArtLoader::fail(const QString& what)

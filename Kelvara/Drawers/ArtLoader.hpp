@@ -52,6 +52,8 @@ public:
     std::optional<QByteArray> bytes(const QString& fileName);
     // The JSON object "<name>.json"; none (and the set incomplete) when missing, unreadable or not an object.
     std::optional<QJsonObject> description(const QString& name);
+    // A description of numbers under picture names, nothing else; none (and the set incomplete) otherwise.
+    std::optional<QJsonObject> numberTable(const QString& name);
     // A picture the holder draws in code, made into a texture; invalid (and the set incomplete) when
     // the texture cannot be made.
     ArtPicture drawn(const QString& name, const QImage& image);
@@ -71,9 +73,6 @@ private:
     TextureMaker maker_;
     QStringList failures_;
 };
-
-// Whether every entry of a description is an object of numbers only (a table of sizes and points).
-bool isNumberTable(const QJsonObject& description);
 
 // A holder made with this loader, or none when anything it asked for failed.
 template <class Art> std::optional<Art> makeArt(ArtLoader& loader)

@@ -2,7 +2,7 @@
 
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/DrawPatterns.hpp"
-#include "Kelvara/Drawers/SpriteSink.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ using namespace sprites;
 
 BellsDrawing::BellsDrawing(GpuCommands& gpu, ArtSlot<BellsArt> art)
     : art_(art)
-    , records_(gpu, capacity)
+    , sprites_(gpu, capacity)
 {
 }
 
@@ -27,11 +27,11 @@ DrawerCounts BellsDrawing::write(const Simulation& simulation, int slot, double,
     const BellsArt* art = art_.get();
     const BellState& state = simulation.bellState;
     if (art == nullptr || !state.bells || !state.bellsAnchor || !(state.bells->opacity > 0.01)
-        || !(state.bells->extend > 0.01) || !records_.prepare())
+        || !(state.bells->extend > 0.01) || !sprites_.prepare())
         return {};
     const JingleBells& bells = *state.bells;
     const auto alpha = static_cast<float>(bells.opacity);
-    SpriteSink sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
+    TexturedRun sink = sprites_.run(slot);
 
     // Ribbons reach from the tie point one point into the bell's loop.
     for (int i = 0; i < static_cast<int>(bells.bells.size()); ++i) {
@@ -68,7 +68,7 @@ DrawerCounts BellsDrawing::write(const Simulation& simulation, int slot, double,
     sink.put(then(translate(anchor.x - JingleBells::bowWidth / 2, anchor.y), scale(bowScale, bowScale)),
         art->bow, { 1, 1, 1, static_cast<float>(bells.opacity * std::min(2.5 * bells.extend, 1.0)) });
 
-    records_.written(slot, sink.count());
+    sprites_.written(slot, sink);
     return { sink.count(), 0, 0, 0, 0, 0 };
 }
 
@@ -76,7 +76,7 @@ void BellsDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, G
 {
     if (pass != DrawerPass::main || counts[0] < 1)
         return;
-    draw_patterns::eachSprite(gpu, records_.uploadedBuffer(slot), textures(slot), counts[0]);
+    draw_patterns::eachSprite(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
 }
 
 } // namespace kelvara::app

@@ -4,11 +4,12 @@
 
 #include "Kelvara/Drawers/ArtLoader.hpp"
 #include "Kelvara/Drawers/BellsArt.hpp"
-#include "Kelvara/Drawers/SlotRecords.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
 #include "Kelvara/Gpu/SpriteDrawer.hpp"
 
 #include <array>
+#include <span>
 
 namespace kelvara::app {
 
@@ -22,16 +23,12 @@ public:
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
     bool hasArt() const override;
 
-    const SlotRecords<SpriteInstance>& records() const { return records_; }
-    const std::array<GpuTextureId, capacity>& textures(int slot) const
-    {
-        return textures_[static_cast<std::size_t>(slot)];
-    }
+    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
+    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
 
 private:
     mutable ArtSlot<BellsArt> art_;
-    SlotRecords<SpriteInstance> records_;
-    std::array<std::array<GpuTextureId, capacity>, SnowRenderer::slotCount> textures_ {};
+    SpriteSlots sprites_;
 };
 
 } // namespace kelvara::app

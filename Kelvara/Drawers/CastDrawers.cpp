@@ -5,6 +5,7 @@
 #include "Kelvara/Drawers/FoxDrawing.hpp"
 #include "Kelvara/Drawers/PloughDrawing.hpp"
 #include "Kelvara/Drawers/SantaDrawing.hpp"
+#include "Kelvara/Drawers/SantaVisitDrawing.hpp"
 #include "Kelvara/Drawers/SlingshotDrawing.hpp"
 #include "Kelvara/Drawers/SnowmanDrawing.hpp"
 #include "Kelvara/Drawers/TreeDrawing.hpp"
@@ -25,6 +26,7 @@ void installCastDrawers(SnowRenderer& renderer)
     renderer.setDrawer(DrawerKind::tree, std::make_unique<TreeDrawing>(gpu));
     renderer.setDrawer(DrawerKind::bells, std::make_unique<BellsDrawing>(gpu));
     renderer.setDrawer(DrawerKind::santa, std::make_unique<SantaDrawing>(gpu));
+    renderer.setDrawer(DrawerKind::visit, std::make_unique<SantaVisitDrawing>(gpu));
 }
 
 void installAllDrawers(SnowRenderer& renderer)

@@ -1,7 +1,7 @@
 #pragma once
 // Puts the drawers of the snow-play cast into a screen's renderer (the plough, the slingshot, the
-// snowmen, the fox and Christmas: trees, bells, Santa), and says whether the pictures are there to offer
-// the slingshot, trees, Santa and the fox.
+// snowmen, the fox and Christmas: trees, bells, Santa and his visit), and says whether the pictures
+// are there to offer the slingshot, trees, Santa and the fox.
 
 namespace kelvara::app {
 

@@ -13,11 +13,9 @@ const SantaArt::Picture* SantaArt::find(std::string_view name) const
 SantaArt SantaArt::load(ArtLoader& loader)
 {
     SantaArt art;
-    const auto description = loader.description(QStringLiteral("santa-art"));
+    const auto description = loader.numberTable(QStringLiteral("santa-art"));
     if (!description)
         return art;
-    if (!isNumberTable(*description))
-        loader.fail(QStringLiteral("santa-art.json: not all numbers"));
     for (auto entry = description->begin(); entry != description->end(); ++entry) {
         const QJsonObject numbers = entry.value().toObject();
         const QJsonValue width = numbers.value(QStringLiteral("width"));

@@ -2,7 +2,7 @@
 
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/DrawPatterns.hpp"
-#include "Kelvara/Drawers/SpriteSink.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@ std::string_view gallopFrame(double phase)
 SantaDrawing::SantaDrawing(GpuCommands& gpu, ArtSlot<SantaArt> art, ArtSlot<GiftArt> gifts)
     : art_(art)
     , gifts_(gifts)
-    , records_(gpu, capacity)
+    , sprites_(gpu, capacity)
 {
 }
 
@@ -45,19 +45,19 @@ DrawerCounts SantaDrawing::write(const Simulation& simulation, int slot, double,
     if (simulation.snowPlayMelts || (!state.santa && !giftShown))
         return {};
     const SantaArt* art = art_.get();
-    if (art == nullptr || !records_.prepare())
+    if (art == nullptr || !sprites_.prepare())
         return {};
-    SpriteSink sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
+    TexturedRun sink = sprites_.run(slot);
     if (state.santa)
         writeFlight(*state.santa, *art, sink);
     // The visit scene draws the gift when it has its own pictures.
     if (giftShown && gifts_.get() == nullptr)
         writePlainGift(*state.gift, *art, sink);
-    records_.written(slot, sink.count());
+    sprites_.written(slot, sink);
     return { sink.count(), 0, 0, 0, 0, 0 };
 }
 
-void SantaDrawing::writeFlight(const SantaFlight& flight, const SantaArt& art, SpriteSink& sink) const
+void SantaDrawing::writeFlight(const SantaFlight& flight, const SantaArt& art, TexturedRun& sink) const
 {
     // Sleigh units, the reindeer ahead at −x; flying right mirrors the whole team.
     const double mirror = flight.direction > 0 ? -1 : 1;
@@ -110,7 +110,7 @@ void SantaDrawing::writeFlight(const SantaFlight& flight, const SantaArt& art, S
     picture("lantern-on", { -36, -36 }, 0.5, 0.06, swing, 0.55);
 }
 
-void SantaDrawing::writePlainGift(const SantaGift& gift, const SantaArt& art, SpriteSink& sink) const
+void SantaDrawing::writePlainGift(const SantaGift& gift, const SantaArt& art, TexturedRun& sink) const
 {
     using State = SantaGift::State;
     const SantaArt::Picture* closed = art.find("gift");
@@ -138,7 +138,7 @@ void SantaDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, G
 {
     if (pass != DrawerPass::main || counts[0] < 1)
         return;
-    draw_patterns::eachSprite(gpu, records_.uploadedBuffer(slot), textures(slot), counts[0]);
+    draw_patterns::eachSprite(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
 }
 
 } // namespace kelvara::app

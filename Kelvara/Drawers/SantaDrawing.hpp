@@ -6,12 +6,13 @@
 
 #include "Kelvara/Drawers/ArtLoader.hpp"
 #include "Kelvara/Drawers/SantaArt.hpp"
-#include "Kelvara/Drawers/SlotRecords.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 #include "Kelvara/Drawers/VisitArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
 #include "Kelvara/Gpu/SpriteDrawer.hpp"
 
 #include <array>
+#include <span>
 
 namespace kelvara {
 struct SantaFlight;
@@ -20,7 +21,7 @@ struct SantaGift;
 
 namespace kelvara::app {
 
-class SpriteSink;
+class TexturedRun;
 
 class SantaDrawing final : public SpriteDrawer {
 public:
@@ -34,20 +35,16 @@ public:
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
     bool hasArt() const override;
 
-    const SlotRecords<SpriteInstance>& records() const { return records_; }
-    const std::array<GpuTextureId, capacity>& textures(int slot) const
-    {
-        return textures_[static_cast<std::size_t>(slot)];
-    }
+    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
+    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
 
 private:
-    void writeFlight(const SantaFlight& flight, const SantaArt& art, SpriteSink& sink) const;
-    void writePlainGift(const SantaGift& gift, const SantaArt& art, SpriteSink& sink) const;
+    void writeFlight(const SantaFlight& flight, const SantaArt& art, TexturedRun& sink) const;
+    void writePlainGift(const SantaGift& gift, const SantaArt& art, TexturedRun& sink) const;
 
     mutable ArtSlot<SantaArt> art_;
     ArtSlot<GiftArt> gifts_;
-    SlotRecords<SpriteInstance> records_;
-    std::array<std::array<GpuTextureId, capacity>, SnowRenderer::slotCount> textures_ {};
+    SpriteSlots sprites_;
 };
 
 } // namespace kelvara::app

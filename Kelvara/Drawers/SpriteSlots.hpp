@@ -1,7 +1,7 @@
 #pragma once
-// Textured sprite records for the picture drawers (plough, slingshot, snowmen, fox): each record is
-// written together with the texture it is drawn with, into the same index of the slot's texture
-// list. The lists are sized once, so writing a texture is an in-place store.
+// Textured sprite records for the picture drawers (plough, slingshot, snowmen, fox, Christmas): each record
+// is written together with the texture it is drawn with, into the same index of the slot's texture list. The
+// lists are sized once, so writing a texture is an in-place store.
 
 #include "Engine/Core/Affine.hpp"
 #include "Kelvara/Drawers/ArtLoader.hpp"
@@ -34,6 +34,18 @@ public:
     bool put(const Affine& m, const ArtPicture& picture, Float4 tint)
     {
         return put(m, picture.texture, picture.width, picture.height, tint);
+    }
+    // A picture of w × h points centred on (x, y) after m, turned by θ about its centre.
+    bool putCentred(const Affine& m, double x, double y, double radians, double w, double h,
+        const ArtPicture& picture, float alpha)
+    {
+        return put(sprites::then(m, sprites::centredBox(x, y, radians, w, h, picture.width, picture.height)),
+            picture, { 1, 1, 1, alpha });
+    }
+    // An untextured record covering the box (x, y, w, h) in points (the erase pass's clearing boxes).
+    bool putBox(double x, double y, double w, double h)
+    {
+        return put({ w, 0, 0, h, x, y }, 0, 1, 1, { 0, 0, 0, 0 });
     }
     int count() const { return run_.count(); }
     bool hasRoom() const { return run_.hasRoom(); }

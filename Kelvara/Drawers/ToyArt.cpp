@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -32,25 +31,6 @@ QImage radial(int side, std::initializer_list<std::pair<double, double>> stops)
 QString text(std::string_view name)
 {
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
-}
-
-// A description of numbers under picture names, nothing else; none (and the set incomplete) otherwise.
-std::optional<QJsonObject> numberTable(ArtLoader& loader, const QString& name)
-{
-    auto description = loader.description(name);
-    if (!description)
-        return std::nullopt;
-    for (const QJsonValue& entry : *description) {
-        const QJsonObject values = entry.toObject();
-        const bool numbers = entry.isObject()
-            && std::all_of(
-                values.begin(), values.end(), [](const QJsonValue& value) { return value.isDouble(); });
-        if (!numbers) {
-            loader.fail(name + ".json: not all numbers");
-            return std::nullopt;
-        }
-    }
-    return description;
 }
 
 // The picture and its size from its entry of the table, which must hold its width and height (the set
@@ -106,7 +86,7 @@ PloughArt PloughArt::load(ArtLoader& loader)
 {
     PloughArt art;
     const QString tableName = QStringLiteral("plough-art");
-    const auto table = numberTable(loader, tableName);
+    const auto table = loader.numberTable(tableName);
     for (std::size_t i = 0; i < pictureNames.size(); ++i)
         readSized(loader, table, tableName, pictureNames[i], art.pictures[i]);
     art.glow = loader.drawn(QStringLiteral("plough glow"), drawn_art::ploughGlow());
@@ -129,7 +109,7 @@ SnowmanArt SnowmanArt::load(ArtLoader& loader)
 {
     SnowmanArt art;
     const QString tableName = QStringLiteral("snowman-art");
-    const auto table = numberTable(loader, tableName);
+    const auto table = loader.numberTable(tableName);
     for (std::size_t i = 0; i < pictureNames.size(); ++i) {
         ContentPicture& p = art.pictures[i];
         const QJsonObject entry = readSized(loader, table, tableName, pictureNames[i], p);

@@ -3,7 +3,7 @@
 #include "Engine/Christmas/ChristmasTree.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/DrawPatterns.hpp"
-#include "Kelvara/Drawers/SpriteSink.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -31,10 +31,10 @@ struct Box {
 
 } // namespace
 
-TreeDrawing::TreeDrawing(GpuCommands& gpu, ArtSlot<TreeArt> art, ArtSlot<SnowPuffArt> puff)
+TreeDrawing::TreeDrawing(GpuCommands& gpu, ArtSlot<TreeArt> art, ArtSlot<FoxPuffArt> puff)
     : art_(art)
     , puff_(puff)
-    , records_(gpu, capacity)
+    , sprites_(gpu, capacity)
 {
     for (std::vector<Run>& runs : runs_)
         runs.reserve(ChristmasTree::maxTrees + 4);
@@ -73,7 +73,7 @@ int TreeDrawing::write(const Simulation& simulation, int slot)
     if (state.trees.empty() && state.fallingBaubles.empty() && !state.fallingStar)
         return 0;
     const TreeArt* art = art_.get();
-    if (art == nullptr || !records_.prepare())
+    if (art == nullptr || !sprites_.prepare())
         return 0;
 
     if (layouts_.size() > state.trees.size()) {
@@ -95,7 +95,7 @@ int TreeDrawing::write(const Simulation& simulation, int slot)
         order_.insert(place, i);
     }
 
-    SpriteSink sink(records_.run(0, capacity), textures_[static_cast<std::size_t>(slot)]);
+    TexturedRun sink = sprites_.run(slot);
     for (const std::size_t index : order_) {
         const ChristmasTree& tree = state.trees[index];
         const int start = sink.count();
@@ -135,12 +135,12 @@ int TreeDrawing::write(const Simulation& simulation, int slot)
         runs.push_back({ start, sink.count(), sink.count() });
     }
 
-    records_.written(slot, sink.count());
+    sprites_.written(slot, sink);
     return sink.count();
 }
 
 void TreeDrawing::writeTree(
-    const Simulation& simulation, const ChristmasTree& tree, const TreeArt& art, SpriteSink& sink)
+    const Simulation& simulation, const ChristmasTree& tree, const TreeArt& art, TexturedRun& sink)
 {
     const TreeLayout& layout = layoutFor(tree);
     const TreeShape nominal(tree.size());
@@ -228,8 +228,8 @@ void TreeDrawing::writeTree(
     if (ornaments.contains(Ornaments::stars))
         fixed(layout.stars, art.star, 0.95 * oh);
 
-    if (const SnowPuffArt* puffArt = puff_.get()) {
-        const ArtPicture& puff = puffArt->puff;
+    if (const FoxPuffArt* puffArt = puff_.get()) {
+        const ArtPicture& puff = puffArt->picture;
         const auto putPuff = [&](double x, double y, double w, double h, double alpha) {
             if (alpha > 0.003)
                 sink.put(then(frame, translate(x, y), scale(w / puff.width, h / puff.height)), puff,
@@ -272,7 +272,7 @@ void TreeDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, Gp
 {
     if (pass != DrawerPass::main || counts[0] < 1)
         return;
-    const GpuBufferId buffer = records_.uploadedBuffer(slot);
+    const GpuBufferId buffer = sprites_.uploadedBuffer(slot);
     if (buffer == 0)
         return;
     for (const Run& run : runs(slot)) {

@@ -6,8 +6,8 @@
 
 #include "Engine/Christmas/TreeLayout.hpp"
 #include "Kelvara/Drawers/ArtLoader.hpp"
-#include "Kelvara/Drawers/SlotRecords.hpp"
-#include "Kelvara/Drawers/SnowPuffArt.hpp"
+#include "Kelvara/Drawers/FoxArt.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 #include "Kelvara/Drawers/TreeArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
 #include "Kelvara/Gpu/SpriteDrawer.hpp"
@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace kelvara {
@@ -23,7 +24,7 @@ struct ChristmasTree;
 
 namespace kelvara::app {
 
-class SpriteSink;
+class TexturedRun;
 
 class TreeDrawing final : public SpriteDrawer {
 public:
@@ -38,17 +39,14 @@ public:
     };
 
     explicit TreeDrawing(GpuCommands& gpu, ArtSlot<TreeArt> art = ArtSlot<TreeArt>(),
-        ArtSlot<SnowPuffArt> puff = ArtSlot<SnowPuffArt>());
+        ArtSlot<FoxPuffArt> puff = ArtSlot<FoxPuffArt>());
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
     bool hasArt() const override;
 
-    const SlotRecords<SpriteInstance>& records() const { return records_; }
-    const std::array<GpuTextureId, capacity>& textures(int slot) const
-    {
-        return textures_[static_cast<std::size_t>(slot)];
-    }
+    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
+    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
     const std::vector<Run>& runs(int slot) const { return runs_[static_cast<std::size_t>(slot)]; }
     std::size_t cachedLayouts() const { return layouts_.size(); }
 
@@ -62,12 +60,11 @@ private:
     int write(const Simulation& simulation, int slot);
     const TreeLayout& layoutFor(const ChristmasTree& tree);
     void writeTree(
-        const Simulation& simulation, const ChristmasTree& tree, const TreeArt& art, SpriteSink& sink);
+        const Simulation& simulation, const ChristmasTree& tree, const TreeArt& art, TexturedRun& sink);
 
     mutable ArtSlot<TreeArt> art_;
-    ArtSlot<SnowPuffArt> puff_;
-    SlotRecords<SpriteInstance> records_;
-    std::array<std::array<GpuTextureId, capacity>, SnowRenderer::slotCount> textures_ {};
+    ArtSlot<FoxPuffArt> puff_;
+    SpriteSlots sprites_;
     std::array<std::vector<Run>, SnowRenderer::slotCount> runs_;
     std::vector<std::size_t> order_;
     std::map<std::uint32_t, CachedLayout> layouts_;

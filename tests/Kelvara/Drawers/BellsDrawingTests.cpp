@@ -6,6 +6,7 @@
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/BellsDrawing.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Kelvara/Drawers/ArtFixtures.hpp"
 #include "tests/Kelvara/Gpu/RecordingGpuCommands.hpp"
 
 #include <QDir>
@@ -19,9 +20,10 @@
 namespace kelvara::app {
 namespace {
 
+using testing::at;
 using testing::RecordingGpuCommands;
 
-const QString fixtures = QStringLiteral(KELVARA_ART_FIXTURES "/bells");
+const QString fixtures = testing::artFixture("bells");
 
 std::optional<BellsArt> loadBells(const QString& folder, bool texturesWork = true)
 {
@@ -41,11 +43,6 @@ const BellsArt* drawnBells()
 {
     static const auto art = loadBells(QStringLiteral("/no/such/folder"));
     return art ? &*art : nullptr;
-}
-
-Vec2 at(const SpriteInstance& r, double u, double v)
-{
-    return { r.col0.x * u + r.col1.x * v + r.origin.x, r.col0.y * u + r.col1.y * v + r.origin.y };
 }
 
 TEST(BellsArt, PicturesLoadWithTheirTracedShapesAndAnyMissingOneGivesTheDrawnSet)
@@ -108,13 +105,7 @@ TEST(BellsArt, TheDrawnSetHasABellBodyABowAndASoftEdgedRibbon)
 class BellsScene : public ::testing::Test {
 public:
     RecordingGpuCommands gpu;
-    scenario::Scenario scene { [] {
-        scenario::ScenarioDef def;
-        def.width = 1000;
-        def.height = 700;
-        def.particleLimit = 0;
-        return def;
-    }() };
+    scenario::Scenario scene { testing::quietWorld() };
 
     void SetUp() override
     {
@@ -213,7 +204,7 @@ TEST_F(BellsScene, NothingWithoutBellsAnchorOpacityOrExtend)
     scene.world().bellState.bells.reset();
     nothing("no bells");
     EXPECT_TRUE(gpu.bufferSizes.empty());
-    BellsDrawing bare(gpu, ArtSlot<BellsArt>([]() -> const BellsArt* { return nullptr; }));
+    BellsDrawing bare(gpu, ArtSlot<BellsArt>(&testing::noArt<BellsArt>));
     EXPECT_EQ(bare.write(scene.world(), 0, 1000, 700)[0], 0);
 }
 

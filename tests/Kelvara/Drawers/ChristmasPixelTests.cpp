@@ -1,5 +1,6 @@
 // The Christmas scene drawn from the real pictures on a real OpenGL context: a decorated tree cut
-// away where a window stands in front of it, the bells on their ribbons, Santa's sleigh. KELVARA_SAVE_RENDERS
+// away where a window stands in front of it, the bells on their ribbons, Santa's sleigh and his
+// visit's celebration with a gift opening. KELVARA_SAVE_RENDERS
 // saves the pictures.
 
 #include "Engine/Christmas/ChristmasTree.hpp"
@@ -9,6 +10,7 @@
 #include "Kelvara/Gpu/GlCommands.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Kelvara/Drawers/ArtFixtures.hpp"
 #include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
 
 #include <gtest/gtest.h>
@@ -49,11 +51,7 @@ double opaqueShare(const QImage& image, int x0, int y0, int x1, int y1)
 
 scenario::Scenario quietScene(std::vector<WindowRect> windows)
 {
-    scenario::ScenarioDef def;
-    def.width = viewWidth;
-    def.height = viewHeight;
-    def.topInset = 0;
-    def.particleLimit = 0;
+    scenario::ScenarioDef def = testing::quietWorld(viewWidth, viewHeight);
     def.windows = std::move(windows);
     return scenario::Scenario(def);
 }
@@ -156,6 +154,54 @@ TEST(ChristmasPixels, SantaFliesWithHisTeamAhead)
     // Nothing behind the sleigh or below it.
     EXPECT_EQ(opaqueShare(image, 680, 0, viewWidth, viewHeight), 0);
     EXPECT_EQ(opaqueShare(image, 0, 320, viewWidth, viewHeight), 0);
+}
+
+TEST(ChristmasPixels, TheVisitCelebratesAndTheGiftOpens)
+{
+    KELVARA_REQUIRE_GPU(context);
+    scenario::Scenario scene = quietScene({});
+    scene.start(0);
+    Simulation& world = scene.world();
+    world.time = 40;
+    BellVictory victory;
+    victory.t = 0.9;
+    victory.hitX = 200;
+    victory.hitY = 120;
+    victory.wordSeed = 2;
+    world.bellState.victory = victory;
+    world.bellState.bellsAnchor = Vec2 { 200, 40 };
+    for (int i = 0; i < 24; ++i) {
+        Confetti piece;
+        piece.x = 80 + 12 * i;
+        piece.y = 200 + 9 * (i % 5);
+        piece.angle = 0.3 * i;
+        piece.flip = 0.2 * i;
+        piece.colour = i % 4;
+        piece.star = i % 6 == 0;
+        piece.size = 9;
+        piece.age = 1;
+        piece.life = 4;
+        world.bellState.confetti.push_back(piece);
+    }
+    SantaGift gift;
+    gift.x = 520;
+    gift.y = 440;
+    gift.state = SantaGift::State::opening;
+    gift.stateTime = 2.2;
+    world.santaState.gift = gift;
+
+    const QImage image = drawWorld(*context, world, DrawerKind::visit);
+    testing::saveOnRequest(image, "christmas-visit");
+
+    // The open box stands on the gift's bottom line; the light rises above it.
+    EXPECT_GT(opaqueShare(image, 500, 420, 540, 440), 0.7);
+    EXPECT_GT(pixelAt(image, 520, 330).a, 60);
+    // The praise word under the bells' anchor, the confetti below it.
+    EXPECT_GT(opaqueShare(image, 150, 95, 250, 125), 0.05);
+    EXPECT_GT(opaqueShare(image, 70, 190, 370, 250), 0.01);
+    // The far corners stay clear.
+    EXPECT_EQ(opaqueShare(image, 0, 0, 60, 60), 0);
+    EXPECT_EQ(opaqueShare(image, viewWidth - 60, 0, viewWidth, 60), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/SantaDrawing.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Kelvara/Drawers/ArtFixtures.hpp"
 #include "tests/Kelvara/Gpu/RecordingGpuCommands.hpp"
 
 #include <QDir>
@@ -19,12 +20,10 @@
 namespace kelvara::app {
 namespace {
 
+using testing::artFixture;
+using testing::at;
+using testing::noArt;
 using testing::RecordingGpuCommands;
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(KELVARA_ART_FIXTURES "/") + QString::fromLatin1(name);
-}
 
 template <class Art> std::optional<Art> loadFrom(const QString& folder, QStringList* failures = nullptr)
 {
@@ -39,22 +38,13 @@ template <class Art> std::optional<Art> loadFrom(const QString& folder, QStringL
 
 const SantaArt* fixtureSanta()
 {
-    static const auto art = loadFrom<SantaArt>(fixture("santa-complete"));
+    static const auto art = loadFrom<SantaArt>(artFixture("santa-complete"));
     return art ? &*art : nullptr;
 }
 const GiftArt* fixtureGifts()
 {
-    static const auto art = loadFrom<GiftArt>(fixture("visit-complete"));
+    static const auto art = loadFrom<GiftArt>(artFixture("visit-complete"));
     return art ? &*art : nullptr;
-}
-const GiftArt* noGifts()
-{
-    return nullptr;
-}
-
-Vec2 at(const SpriteInstance& r, double u, double v)
-{
-    return { r.col0.x * u + r.col1.x * v + r.origin.x, r.col0.y * u + r.col1.y * v + r.origin.y };
 }
 
 TEST(SantaArt, LoadsEveryDescribedPictureOrNothing)
@@ -75,7 +65,7 @@ TEST(SantaArt, LoadsEveryDescribedPictureOrNothing)
     EXPECT_EQ(art->strip.height, 8);
 
     QStringList failures;
-    EXPECT_FALSE(loadFrom<SantaArt>(fixture("santa-missing-name"), &failures));
+    EXPECT_FALSE(loadFrom<SantaArt>(artFixture("santa-missing-name"), &failures));
     EXPECT_TRUE(failures.contains(QStringLiteral("santa-art.json lacks santa-arm-wave-3")))
         << failures.join(", ").toStdString();
 
@@ -90,7 +80,7 @@ TEST(SantaArt, LoadsEveryDescribedPictureOrNothing)
             Case { "a word for a number", "{ \"sleigh\": { \"width\": \"wide\", \"height\": 3 } }",
                 nullptr } }) {
         QTemporaryDir folder;
-        const QDir source(fixture("santa-complete"));
+        const QDir source(artFixture("santa-complete"));
         for (const QString& file : source.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(source.filePath(file), folder.filePath(file)));
         if (c.removedPicture != nullptr) {
@@ -116,14 +106,8 @@ TEST(SantaArt, TheReinStripIsSoftEdged)
 class SantaScene : public ::testing::Test {
 public:
     RecordingGpuCommands gpu;
-    SantaDrawing drawing { gpu, ArtSlot<SantaArt>(&fixtureSanta), ArtSlot<GiftArt>(&noGifts) };
-    scenario::Scenario scene { [] {
-        scenario::ScenarioDef def;
-        def.width = 1000;
-        def.height = 700;
-        def.particleLimit = 0;
-        return def;
-    }() };
+    SantaDrawing drawing { gpu, ArtSlot<SantaArt>(&fixtureSanta), ArtSlot<GiftArt>(&noArt<GiftArt>) };
+    scenario::Scenario scene { testing::quietWorld() };
 
     void SetUp() override
     {
@@ -285,7 +269,7 @@ TEST_F(SantaScene, NothingWhileSnowPlayMeltsOrWithoutTheAtlas)
     scene.world().snowPlayMelts = true;
     EXPECT_EQ(write(), 0);
     scene.world().snowPlayMelts = false;
-    SantaDrawing bare { gpu, ArtSlot<SantaArt>([]() -> const SantaArt* { return nullptr; }) };
+    SantaDrawing bare { gpu, ArtSlot<SantaArt>(&noArt<SantaArt>) };
     EXPECT_EQ(bare.write(scene.world(), 0, 1000, 700)[0], 0);
     EXPECT_FALSE(bare.hasArt());
     EXPECT_TRUE(gpu.bufferSizes.empty());

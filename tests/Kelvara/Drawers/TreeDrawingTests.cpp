@@ -7,6 +7,7 @@
 #include "Engine/Core/Vec2.hpp"
 #include "Kelvara/Drawers/TreeDrawing.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Kelvara/Drawers/ArtFixtures.hpp"
 #include "tests/Kelvara/Gpu/RecordingGpuCommands.hpp"
 
 #include <gtest/gtest.h>
@@ -19,38 +20,21 @@
 namespace kelvara::app {
 namespace {
 
+using testing::at;
+using testing::noArt;
 using testing::RecordingGpuCommands;
 using Ornaments = ChristmasTree::Ornaments;
 
 const TreeArt* fixtureTreeArt()
 {
-    static const auto art = [] {
-        int made = 0;
-        ArtLoader loader(QStringLiteral(KELVARA_ART_FIXTURES "/trees"),
-            [&made](const QImage&) -> GpuTextureId { return static_cast<GpuTextureId>(++made); });
-        return makeArt<TreeArt>(loader);
-    }();
-    return art ? &*art : nullptr;
+    return testing::sharedFixture<TreeArt, "trees">();
 }
-const SnowPuffArt* fixturePuff()
+const FoxPuffArt* fixturePuff()
 {
-    static const SnowPuffArt puff { { 900, SnowPuffArt::size, SnowPuffArt::size } };
+    static const FoxPuffArt puff { { 900, 64, 64 } };
     return &puff;
 }
-const TreeArt* noTreeArt()
-{
-    return nullptr;
-}
-const SnowPuffArt* noPuff()
-{
-    return nullptr;
-}
 
-// Where a picture pixel (u, v) of a record lands on screen.
-Vec2 at(const SpriteInstance& r, double u, double v)
-{
-    return { r.col0.x * u + r.col1.x * v + r.origin.x, r.col0.y * u + r.col1.y * v + r.origin.y };
-}
 Vec2 centreOf(const SpriteInstance& r)
 {
     return at(r, r.size.x / 2, r.size.y / 2);
@@ -68,14 +52,8 @@ double heightOf(const SpriteInstance& r)
 class TreeScene : public ::testing::Test {
 public:
     RecordingGpuCommands gpu;
-    TreeDrawing drawing { gpu, ArtSlot<TreeArt>(&fixtureTreeArt), ArtSlot<SnowPuffArt>(&fixturePuff) };
-    scenario::Scenario scene { [] {
-        scenario::ScenarioDef def;
-        def.width = 1200;
-        def.height = 800;
-        def.particleLimit = 0;
-        return def;
-    }() };
+    TreeDrawing drawing { gpu, ArtSlot<TreeArt>(&fixtureTreeArt), ArtSlot<FoxPuffArt>(&fixturePuff) };
+    scenario::Scenario scene { testing::quietWorld(1200, 800) };
 
     void SetUp() override
     {
@@ -326,7 +304,7 @@ TEST_F(TreeScene, SnowShowsAShareOfTheSpotsAndSplashesFadeAfterTwoAndAHalfSecond
     }
 
     // Without the puff picture neither snow nor splashes are drawn; the tree still is.
-    TreeDrawing bare { gpu, ArtSlot<TreeArt>(&fixtureTreeArt), ArtSlot<SnowPuffArt>(&noPuff) };
+    TreeDrawing bare { gpu, ArtSlot<TreeArt>(&fixtureTreeArt), ArtSlot<FoxPuffArt>(&noArt<FoxPuffArt>) };
     tree.snow = 1;
     world().treeState.treeSplashes[0].age = 0;
     EXPECT_EQ(bare.write(world(), 0, 1200, 800)[0], 1);
@@ -454,7 +432,7 @@ TEST_F(TreeScene, DrawsPicturesInRunsOfEqualTextureThenItsClearingBoxes)
 
 TEST_F(TreeScene, WithoutArtNothingIsWrittenAndNoBufferMade)
 {
-    TreeDrawing bare { gpu, ArtSlot<TreeArt>(&noTreeArt), ArtSlot<SnowPuffArt>(&fixturePuff) };
+    TreeDrawing bare { gpu, ArtSlot<TreeArt>(&noArt<TreeArt>), ArtSlot<FoxPuffArt>(&fixturePuff) };
     plant(200, 450);
     EXPECT_FALSE(bare.hasArt());
     EXPECT_EQ(bare.write(world(), 0, 1200, 800)[0], 0);
@@ -467,16 +445,6 @@ TEST_F(TreeScene, WithoutArtNothingIsWrittenAndNoBufferMade)
     write();
     ASSERT_EQ(gpu.bufferSizes.size(), 3u);
     EXPECT_EQ(gpu.bufferSizes[0], 115200u);
-}
-
-TEST(SnowPuff, IsBrightUpperLeftAndClearAtTheEdge)
-{
-    const QImage puff = SnowPuffArt::drawPuff();
-    ASSERT_EQ(puff.size(), QSize(64, 64));
-    EXPECT_GT(puff.pixelColor(26, 26).alphaF(), 0.97);
-    EXPECT_GT(puff.pixelColor(26, 26).alphaF(), puff.pixelColor(40, 40).alphaF());
-    for (const QPoint p : { QPoint(0, 0), QPoint(63, 63), QPoint(0, 32), QPoint(63, 32) })
-        EXPECT_LT(puff.pixelColor(p).alphaF(), 0.05) << p.x() << "," << p.y();
 }
 
 } // namespace
