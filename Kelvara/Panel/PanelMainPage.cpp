@@ -11,6 +11,7 @@
 #include "Kelvara/Panel/PanelBlocks.hpp"
 #include "Kelvara/Panel/PanelEffects.hpp"
 #include "Kelvara/Panel/PanelPickers.hpp"
+#include "Kelvara/Panel/PanelPlayBox.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
@@ -253,6 +254,8 @@ QWidget* buildMainPage(PanelView& view)
     column->addWidget(buildEffectGrid(view, page));
     if (on)
         column->addWidget(buildStrengthBox(view, page));
+    if (on && in.settings.effect() == WeatherEffect::snow)
+        addPlayItems(view, page, *column);
     column->addWidget(buildFooter(view, page));
     return page;
 }

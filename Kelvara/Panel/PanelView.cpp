@@ -1,5 +1,6 @@
 #include "Kelvara/Panel/PanelView.hpp"
 
+#include "Engine/Christmas/ChristmasSeason.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Panel/PanelMainPage.hpp"
@@ -7,6 +8,7 @@
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,13 +31,27 @@ QString panelPageTitle(PanelPage page)
 {
     switch (page) {
     case PanelPage::fox:
-        return QStringLiteral("Fox");
+        return QStringLiteral("The fox");
     case PanelPage::santa:
-        return QStringLiteral("Santa");
+        return QStringLiteral("Santa & gifts");
     case PanelPage::snowmen:
-        return QStringLiteral("Snowmen");
+        return QStringLiteral("Snowmen & play");
     }
     return {};
+}
+
+bool santaMayCome(const PanelInputs& inputs)
+{
+    if (inputs.settings.santaAnyTime())
+        return true;
+    const double now
+        = inputs.now ? inputs.now() : static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return ChristmasSeason::isSeason(now, Calendar {});
+}
+
+GiftKind nextGift(const PanelInputs& inputs)
+{
+    return inputs.giftRotation ? inputs.giftRotation() : GiftKind::letter;
 }
 
 PanelView::PanelView(PanelInputs inputs, QWidget* parent)
@@ -51,9 +67,12 @@ PanelView::PanelView(PanelInputs inputs, QWidget* parent)
     // What the pages show follows these; anything else a page reads it follows itself.
     followSettings(*this, inputs_.settings,
         { SettingKey::isOn, SettingKey::effect, SettingKey::piling, SettingKey::fireworksShow,
-            SettingKey::auroraSnow },
+            SettingKey::auroraSnow, SettingKey::playWithSnow, SettingKey::foxStays,
+            SettingKey::visitorMinutes, SettingKey::santaAnyTime, SettingKey::snowmenBuilt },
         [this] { scheduleRebuild(); });
-    connect(&inputs_.playState, &PlayState::fullScreenPausedChanged, this, &PanelView::scheduleRebuild);
+    for (const auto changed : { &PlayState::fullScreenPausedChanged, &PlayState::ploughDrivingChanged,
+             &PlayState::slingshotOutChanged, &PlayState::treeMessageChanged })
+        connect(&inputs_.playState, changed, this, &PanelView::scheduleRebuild);
     rebuild();
 }
 

@@ -5,6 +5,7 @@
 // set. Escape on the main page closes it (on a sub-page Escape goes back); losing focus closes it too,
 // and every closing returns it to the main page for the next opening.
 
+#include "Engine/Christmas/Santa.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
 
 #include <QPointer>
@@ -33,7 +34,13 @@ struct PanelInputs {
     std::function<void()> openSettings; // opens and fronts the settings window
     std::function<QString()> hotkeyText; // the on/off shortcut's text, empty when none is set
     std::function<void()> quit;
+    std::function<GiftKind()> giftRotation; // Santa's next gift; none: a letter
+    std::function<double()> now; // seconds since 1970 for the season test; none: the clock
 };
+
+// Santa may come now: any time of year, or in the season of today.
+bool santaMayCome(const PanelInputs& inputs);
+GiftKind nextGift(const PanelInputs& inputs);
 
 class PanelView final : public QWidget {
     Q_OBJECT

@@ -40,7 +40,9 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
                   delegate.openSettings();
           },
           [&delegate] { return delegate.shortcuts().displayText(AppShortcuts::toggleKelvara); },
-          [] { QCoreApplication::quit(); } }))
+          [] { QCoreApplication::quit(); },
+          {}, // Santa's next gift: a letter until the diary keeps the rotation
+          {} }))
 {
     open_ = menu_->addAction(QStringLiteral("Open Kelvara"));
     connect(open_, &QAction::triggered, this, &AppTray::togglePanel);
