@@ -47,7 +47,7 @@ TEST_F(PanelViewTest, TheMainPageOnAnX11Desktop)
     const QPoint place = panelPosition(view.sizeHint(), QRect(), currentPanelScreens());
     view.openAt(place);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
-    EXPECT_EQ(view.geometry().topLeft(), QPoint(1024 - 8 - PanelView::columnWidth, 8));
+    EXPECT_EQ(view.geometry().topLeft(), QPoint(1280 - 8 - PanelView::columnWidth, 8));
     photograph(view, QStringLiteral("panel-main.png"));
 
     settings->setEffect(WeatherEffect::fireworks);
@@ -66,7 +66,7 @@ TEST_F(PanelViewTest, TheMainPageOnAnX11Desktop)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    kelvara::app::testing::XvfbServer xvfb("1024x768x24");
+    kelvara::app::testing::XvfbServer xvfb("1280x1024x24");
     kelvara::app::testing::haveDisplay = xvfb.running();
     setenv("QT_QPA_PLATFORM", xvfb.running() ? "xcb" : "offscreen", 1);
     QApplication app(argc, argv);
