@@ -4,6 +4,8 @@
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Panel/PanelMainPage.hpp"
+#include "Kelvara/Panel/PanelSlide.hpp"
+#include "Kelvara/Panel/PanelSubPages.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
@@ -82,8 +84,17 @@ void PanelView::setPage(std::optional<PanelPage> page)
 {
     if (page == page_)
         return;
+    // Shown pages slide; a hidden panel just changes.
+    const QPixmap before = isVisible() && content_ ? content_->grab() : QPixmap();
     page_ = page;
     rebuild();
+    if (!before.isNull()) {
+        column_->activate();
+        const QPixmap after = content_->grab();
+        const bool reduce = inputs_.reduceMotion && inputs_.reduceMotion();
+        new PageSlide(*this, rect().adjusted(padding, padding, -padding, -padding), before, after,
+            page ? PageSlide::Direction::forward : PageSlide::Direction::back, reduce);
+    }
     emit pageChanged();
 }
 
@@ -144,16 +155,18 @@ QWidget* PanelView::buildSubPage(PanelPage page)
     auto* back = new QToolButton(pageWidget);
     back->setObjectName(QStringLiteral("back"));
     back->setAutoRaise(true);
+    back->setFixedSize(26, 26);
     back->setIcon(SymbolIcon::icon(QStringLiteral("chevron.left"), secondaryText(palette())));
     back->setToolTip(QStringLiteral("Back"));
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, [this] { setPage(std::nullopt); });
     auto* title = new QLabel(panelPageTitle(page), pageWidget);
-    title->setFont(textFont(TextStyle::headline));
+    title->setFont(pixelFont(15, QFont::Bold));
     header->addWidget(back);
     header->addWidget(title);
     header->addStretch(1);
     stack->addLayout(header);
+    stack->addWidget(buildSubPageBody(*this, page, pageWidget));
     return pageWidget;
 }
 

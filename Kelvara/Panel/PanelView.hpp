@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -36,6 +37,9 @@ struct PanelInputs {
     std::function<void()> quit;
     std::function<GiftKind()> giftRotation; // Santa's next gift; none: a letter
     std::function<double()> now; // seconds since 1970 for the season test; none: the clock
+    // The display number of the screen under the pointer; none off every screen.
+    std::function<std::optional<std::uint32_t>()> pointerDisplay;
+    std::function<bool()> reduceMotion; // none: full motion
 };
 
 // Santa may come now: any time of year, or in the season of today.

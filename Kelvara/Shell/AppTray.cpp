@@ -4,9 +4,12 @@
 #include "Kelvara/Panel/PanelPlacement.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
+#include "Platform/MotionPreference.hpp"
+#include "Platform/ScreenSource.hpp"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -42,7 +45,15 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
           [&delegate] { return delegate.shortcuts().displayText(AppShortcuts::toggleKelvara); },
           [] { QCoreApplication::quit(); },
           {}, // Santa's next gift: a letter until the diary keeps the rotation
-          {} }))
+          {},
+          [&delegate]() -> std::optional<std::uint32_t> {
+              const QPoint pointer = QCursor::pos();
+              for (const platform::ScreenInfo& screen : delegate.screenSource().screens())
+                  if (screen.frame.contains(pointer.x(), pointer.y()))
+                      return screen.displayNumber;
+              return std::nullopt;
+          },
+          [&delegate] { return delegate.motion().reduceMotion(); } }))
 {
     open_ = menu_->addAction(QStringLiteral("Open Kelvara"));
     connect(open_, &QAction::triggered, this, &AppTray::togglePanel);

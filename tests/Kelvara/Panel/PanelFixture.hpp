@@ -48,7 +48,8 @@ protected:
     {
         panel = std::make_unique<PanelView>(PanelInputs { *settings, playState, *navigation,
             recordingActions(), [this] { sent.push_back("openSettings"); }, [hotkey] { return hotkey; },
-            [this] { sent.push_back("quit"); }, [this] { return gift; }, [this] { return today; } });
+            [this] { sent.push_back("quit"); }, [this] { return gift; }, [this] { return today; },
+            [this] { return pointerDisplay; }, [this] { return reduceMotion; } });
         return *panel;
     }
 
@@ -75,6 +76,8 @@ protected:
     platform::FakeScheduler scheduler;
     GiftKind gift = GiftKind::letter;
     double today = day(2026, 11, 15); // out of season
+    std::optional<std::uint32_t> pointerDisplay = 1;
+    bool reduceMotion = false;
     PlayState playState { scheduler };
     std::unique_ptr<SettingsNavigation> navigation;
     std::vector<std::string> sent;
