@@ -10,6 +10,7 @@
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/Panel/PanelBlocks.hpp"
+#include "Kelvara/Panel/PanelDebug.hpp"
 #include "Kelvara/Panel/PanelEffects.hpp"
 #include "Kelvara/Panel/PanelPickers.hpp"
 #include "Kelvara/Panel/PanelPlayBox.hpp"
@@ -285,6 +286,8 @@ QWidget* buildMainPage(PanelView& view)
         column->addWidget(buildStrengthBox(view, page));
     if (on && in.settings.effect() == WeatherEffect::snow)
         addPlayItems(view, page, *column);
+    if (view.debugShown())
+        column->addWidget(buildDebugBox(*in.debugOptions, page));
     column->addWidget(buildFooter(view, page));
     return page;
 }

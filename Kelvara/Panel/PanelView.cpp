@@ -7,6 +7,7 @@
 #include "Kelvara/Panel/PanelSlide.hpp"
 #include "Kelvara/Panel/PanelSubPages.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
+#include "Kelvara/State/OptionKeyWatcher.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
 
@@ -100,6 +101,13 @@ void PanelView::setPage(std::optional<PanelPage> page)
 
 void PanelView::openAt(const QPoint& place)
 {
+    if (inputs_.modifierKeys && inputs_.debugOptions) {
+        if (!optionKey_)
+            optionKey_ = std::make_unique<OptionKeyWatcher>(*inputs_.modifierKeys);
+        else
+            optionKey_->refresh();
+        debugShown_ = optionKey_->isOptionDown();
+    }
     rebuild();
     adjustSize();
     move(place);

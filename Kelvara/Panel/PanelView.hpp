@@ -14,12 +14,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
 
+namespace kelvara::platform {
+class ModifierKeys;
+}
+
 namespace kelvara::app {
 
+class DebugOptions;
+class OptionKeyWatcher;
 class PlayState;
 class Settings;
 class SettingsNavigation;
@@ -40,6 +47,9 @@ struct PanelInputs {
     // The display number of the screen under the pointer; none off every screen.
     std::function<std::optional<std::uint32_t>()> pointerDisplay;
     std::function<bool()> reduceMotion; // none: full motion
+    // The debug section shows when both are given and Alt is held as the panel opens.
+    DebugOptions* debugOptions;
+    platform::ModifierKeys* modifierKeys;
 };
 
 // Santa may come now: any time of year, or in the season of today.
@@ -58,6 +68,8 @@ public:
     std::optional<PanelPage> page() const { return page_; }
     void setPage(std::optional<PanelPage> page);
     bool isOpen() const { return open_; }
+    // Alt was held as the panel last opened (and the debug options are there to show).
+    bool debugShown() const { return debugShown_; }
     // The page on show (rebuilt after every change it follows).
     QWidget* content() const { return content_; }
     PanelInputs& inputs() { return inputs_; }
@@ -86,6 +98,8 @@ private:
     PanelInputs inputs_;
     std::optional<PanelPage> page_;
     bool open_ = false;
+    bool debugShown_ = false;
+    std::unique_ptr<OptionKeyWatcher> optionKey_; // made at the first opening
     bool rebuildPending_ = false;
     QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> content_;

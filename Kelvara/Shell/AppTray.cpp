@@ -53,7 +53,8 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
                       return screen.displayNumber;
               return std::nullopt;
           },
-          [&delegate] { return delegate.motion().reduceMotion(); } }))
+          [&delegate] { return delegate.motion().reduceMotion(); }, &delegate.debug(),
+          delegate.modifierKeys() }))
 {
     open_ = menu_->addAction(QStringLiteral("Open Kelvara"));
     connect(open_, &QAction::triggered, this, &AppTray::togglePanel);

@@ -4,7 +4,9 @@
 #include "Kelvara/Panel/PanelBlocks.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
+#include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/State/PlayState.hpp"
+#include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
 #include "tests/Kelvara/State/SettingsFixture.hpp"
 
@@ -49,7 +51,8 @@ protected:
         panel = std::make_unique<PanelView>(PanelInputs { *settings, playState, *navigation,
             recordingActions(), [this] { sent.push_back("openSettings"); }, [hotkey] { return hotkey; },
             [this] { sent.push_back("quit"); }, [this] { return gift; }, [this] { return today; },
-            [this] { return pointerDisplay; }, [this] { return reduceMotion; } });
+            [this] { return pointerDisplay; }, [this] { return reduceMotion; }, &debugOptions,
+            &modifierKeys });
         return *panel;
     }
 
@@ -78,6 +81,8 @@ protected:
     double today = day(2026, 11, 15); // out of season
     std::optional<std::uint32_t> pointerDisplay = 1;
     bool reduceMotion = false;
+    DebugOptions debugOptions;
+    platform::FakeModifierKeys modifierKeys;
     PlayState playState { scheduler };
     std::unique_ptr<SettingsNavigation> navigation;
     std::vector<std::string> sent;
