@@ -69,6 +69,18 @@ std::optional<QJsonObject> ArtLoader::description(const QString& name)
     return document.object();
 }
 
+bool isNumberTable(const QJsonObject& description)
+{
+    for (const QJsonValue& entry : description) {
+        if (!entry.isObject())
+            return false;
+        for (const QJsonValue& value : entry.toObject())
+            if (!value.isDouble())
+                return false;
+    }
+    return true;
+}
+
 void ArtLoader::fail(const QString& what)
 {
     failures_.push_back(what);

@@ -55,6 +55,9 @@ public:
     // A picture the holder draws in code, made into a texture; invalid (and the set incomplete) when
     // the texture cannot be made.
     ArtPicture drawn(const QString& name, const QImage& image);
+    // A loader over the same folder and GPU whose failures stay its own: for a holder that tries its
+    // pictures and draws its own set when they are not all there.
+    ArtLoader trial() const { return ArtLoader(folder_, maker_); }
     // Marks the set incomplete for a reason of the holder's own (a description missing a key).
     void fail(const QString& what);
 
@@ -68,6 +71,9 @@ private:
     TextureMaker maker_;
     QStringList failures_;
 };
+
+// Whether every entry of a description is an object of numbers only (a table of sizes and points).
+bool isNumberTable(const QJsonObject& description);
 
 // A holder made with this loader, or none when anything it asked for failed.
 template <class Art> std::optional<Art> makeArt(ArtLoader& loader)

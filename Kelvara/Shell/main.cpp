@@ -111,6 +111,8 @@ struct Desktop {
         overlay.pointer = &pointerSource;
         overlay.clicks = &clicks;
         overlay.slingshotArt = slingshotArtLoads;
+        overlay.treeArt = treeArtLoads;
+        overlay.santaArt = santaArtLoads;
         overlay.motion = &motion;
         overlay.userNotices = &userNotices;
         AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, {},

@@ -408,8 +408,9 @@ TEST(CastDrawers, FillTheirSlots)
     RecordingGpuCommands gpu;
     SnowRenderer renderer(100, gpu);
     installAllDrawers(renderer);
-    for (DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::snowman, DrawerKind::fox,
-             DrawerKind::leaves, DrawerKind::petals, DrawerKind::rain })
+    for (DrawerKind kind :
+        { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::snowman, DrawerKind::fox, DrawerKind::leaves,
+            DrawerKind::petals, DrawerKind::rain, DrawerKind::tree, DrawerKind::bells, DrawerKind::santa })
         EXPECT_NE(renderer.drawer(kind), nullptr) << static_cast<int>(kind);
 }
 
