@@ -1,29 +1,21 @@
 #include "Kelvara/Panel/PanelSlide.hpp"
 
+#include "Kelvara/Kit/Spring.hpp"
+
 #include <QEasingCurve>
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
 
 namespace kelvara::app {
 
 namespace {
 
-// The panel's page spring: response 0.32 s, damping 0.9, over its settle time.
+// The panel's page spring: response 0.32 s, damping 0.9.
 qreal pageSpring(qreal progress)
 {
-    constexpr double response = 0.32;
-    constexpr double damping = 0.9;
-    const double omega = 2 * std::numbers::pi / response;
-    const double settle = std::log(1000.0) / (damping * omega);
-    if (progress >= 1)
-        return 1;
-    const double t = progress * settle;
-    const double damped = omega * std::sqrt(1 - damping * damping);
-    const double decay = damping * omega;
-    return 1 - std::exp(-decay * t) * (std::cos(damped * t) + decay / damped * std::sin(damped * t));
+    return springProgress(progress, 0.32, 0.9);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ public:
         QWidget& host, const QRect& area, QPixmap from, QPixmap to, Direction direction, bool crossFade);
 
     bool crossFade() const { return crossFade_; }
-    static constexpr int springMilliseconds = 391;
+    static constexpr int springMilliseconds = 391; // the page spring's settle time
     static constexpr int fadeMilliseconds = 200;
 
 protected:

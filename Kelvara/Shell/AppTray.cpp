@@ -4,6 +4,7 @@
 #include "Kelvara/Panel/PanelPlacement.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
+#include "Kelvara/State/SantaDiary.hpp"
 #include "Platform/MotionPreference.hpp"
 #include "Platform/ScreenSource.hpp"
 
@@ -44,8 +45,7 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
           },
           [&delegate] { return delegate.shortcuts().displayText(AppShortcuts::toggleKelvara); },
           [] { QCoreApplication::quit(); },
-          {}, // Santa's next gift: a letter until the diary keeps the rotation
-          {},
+          [&delegate] { return SantaDiary::giftRotation(delegate.defaults()); }, {},
           [&delegate]() -> std::optional<std::uint32_t> {
               const QPoint pointer = QCursor::pos();
               for (const platform::ScreenInfo& screen : delegate.screenSource().screens())

@@ -4,17 +4,9 @@
 
 #include "Kelvara/Panel/PanelPlacement.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
-#include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
-#include "Platform/Fakes/FakeDefaults.hpp"
-#include "Platform/Fakes/FakeDesktop.hpp"
-#include "Platform/Fakes/FakeFrameClock.hpp"
-#include "Platform/Fakes/FakeGlobalShortcuts.hpp"
-#include "Platform/Fakes/FakeLoginItemService.hpp"
-#include "Platform/Fakes/FakeScheduler.hpp"
-#include "Platform/Fakes/FakeSessionNotices.hpp"
-#include "Platform/Fakes/FakeSingleInstance.hpp"
 #include "tests/Desktop/XvfbServer.hpp"
+#include "tests/Kelvara/Shell/FakeApp.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -27,17 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace kelvara::app::testing {
 
 namespace {
 
 bool haveDisplay = false;
-
-struct NoOverlays final : OverlayFactory {
-    std::unique_ptr<ScreenOverlay> makeOverlay(const OverlaySpec&) override { return nullptr; }
-};
 
 // A helper program on the test's display, stopped with the object.
 class Helper {
@@ -67,30 +54,9 @@ bool xdotool(const QStringList& arguments)
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
-class TrayPanelTest : public ::testing::Test {
+class TrayPanelTest : public ::testing::Test, protected FakeApp {
 protected:
-    TrayPanelTest()
-    {
-        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, overlays, panels,
-            {} };
-        AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, [] {} };
-        delegate = std::make_unique<AppDelegate>(services);
-    }
-
-    platform::FakeDefaults defaults;
-    platform::FakeMotionPreference motion;
-    platform::FakePowerSource power;
-    platform::FakeLoginItemService loginItems;
-    platform::FakeSingleInstance instance;
-    platform::FakeGlobalShortcuts shortcuts;
-    platform::FakeScheduler scheduler;
-    platform::FakeFrameClock clock;
-    platform::FakeSessionNotices notices;
-    platform::FakeSessionSource session;
-    platform::FakeScreenSource screens;
-    NoOverlays overlays;
-    FloatingPanels panels;
-    std::unique_ptr<AppDelegate> delegate;
+    TrayPanelTest() { makeDelegate(); }
 };
 
 } // namespace
