@@ -10,7 +10,13 @@ namespace kelvara {
 
 namespace {
 
-constexpr const char* defaultDownloadBase = "https://downloads.kelvara.app/wallpapers/";
+// We host nothing: the build names a server (KELVARA_WALLPAPER_BASE_URL) or there is none.
+#ifndef KELVARA_WALLPAPER_BASE_URL
+#define KELVARA_WALLPAPER_BASE_URL ""
+#endif
+constexpr const char* defaultDownloadBase = KELVARA_WALLPAPER_BASE_URL;
+// The desktops here read PNG; few decode HEIC.
+constexpr const char* pictureExtension = ".png";
 constexpr std::size_t downloadDigestDigits = 12;
 
 PaintedWallpaper picture(const char* id, const char* name, const char* effect, bool isOptional = false,
@@ -115,7 +121,7 @@ std::string lowerHex(const unsigned char* digest, unsigned int length)
 
 std::string PaintedWallpaper::fileName() const
 {
-    return id + ".heic";
+    return id + pictureExtension;
 }
 std::string PaintedWallpaper::thumbnailName() const
 {
@@ -123,14 +129,14 @@ std::string PaintedWallpaper::thumbnailName() const
 }
 std::string PaintedWallpaper::previewName() const
 {
-    return id + "-preview.heic";
+    return id + "-preview" + pictureExtension;
 }
 
 std::optional<std::string> PaintedWallpaper::downloadFileName() const
 {
     if (!sha256)
         return std::nullopt;
-    return id + "-" + sha256->substr(0, downloadDigestDigits) + ".heic";
+    return id + "-" + sha256->substr(0, downloadDigestDigits) + pictureExtension;
 }
 
 std::optional<std::string> PaintedWallpaper::downloadURL() const
@@ -166,8 +172,8 @@ bool PaintedWallpaper::verify(std::string_view data) const
 
 std::string PaintedWallpaper::seasonalFileName(int month, bool december, const FileExists& exists) const
 {
-    if (month == 12 && december && decemberID && exists && exists(*decemberID + ".heic"))
-        return *decemberID + ".heic";
+    if (month == 12 && december && decemberID && exists && exists(*decemberID + pictureExtension))
+        return *decemberID + pictureExtension;
     return fileName();
 }
 

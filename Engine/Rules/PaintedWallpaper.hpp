@@ -9,7 +9,7 @@
 
 namespace kelvara {
 
-// Says whether a file of the given name (relative, e.g. "w6-himalaya.heic") can be used; where it is
+// Says whether a file of the given name (relative, e.g. "w6-himalaya.png") can be used; where it is
 // looked for is the caller's business.
 using FileExists = std::function<bool(const std::string& fileName)>;
 
@@ -31,7 +31,7 @@ struct PaintedWallpaper {
     std::string previewName() const;
 
     bool isDownload() const { return sha256.has_value(); }
-    // id-<first 12 digits of the digest>.heic; absent without a digest.
+    // id-<first 12 digits of the digest>.png; absent without a digest.
     std::optional<std::string> downloadFileName() const;
     // downloadBase() + downloadFileName(); absent without a digest or when that is no valid HTTPS address.
     std::optional<std::string> downloadURL() const;
@@ -60,7 +60,8 @@ std::optional<std::string> firstID(std::string_view effect);
 // both its picture and its thumbnail exist.
 std::vector<PaintedWallpaper> available(std::string_view effect, const FileExists& exists);
 
-// Base address of the wallpaper download server; KELVARA_WALLPAPER_BASE replaces it (for tests).
+// Base address of the wallpaper download server, empty when the build names none;
+// KELVARA_WALLPAPER_BASE replaces it (for tests).
 std::string downloadBase();
 
 } // namespace PaintedWallpapers

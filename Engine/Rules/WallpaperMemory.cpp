@@ -6,7 +6,8 @@ namespace kelvara::WallpaperMemory {
 
 namespace {
 
-constexpr std::string_view pictureExtension = ".heic";
+// PNG: the desktops here read it; few decode HEIC.
+constexpr std::string_view pictureExtension = ".png";
 
 std::string versionEnding(int version)
 {

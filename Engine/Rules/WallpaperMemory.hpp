@@ -46,7 +46,7 @@ bool userChangedAny(const std::vector<Shown>& screens, std::string_view folder);
 bool shouldApply(const Shown& shown, std::string_view target, FollowReason reason, bool userChangedAny,
     std::string_view folder);
 
-// name-<width>x<height>-v<version>.heic
+// name-<width>x<height>-v<version>.png
 std::string renderFileName(std::string_view name, int width, int height, int version);
 
 // The names, in order, of pictures rendered for another version.

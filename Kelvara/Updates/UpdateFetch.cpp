@@ -34,7 +34,9 @@ void UpdateFetch::get(const QUrl& url, qint64 cap, QIODevice* sink, std::optiona
     cap_ = cap;
     sink_ = sink;
     exactSize_ = exactSize;
+    failure_ = Failure::none;
     if (!isSecureAddress(url)) {
+        failure_ = Failure::insecure;
         // Reported after the caller's own bookkeeping, as a network answer would be.
         QMetaObject::invokeMethod(
             this, [this] { emit finished(QStringLiteral("The update address is not secure (https).")); },
@@ -58,7 +60,8 @@ void UpdateFetch::get(const QUrl& url, qint64 cap, QIODevice* sink, std::optiona
         if (isSecureAddress(target))
             emit reply->redirectAllowed();
         else
-            fail(QStringLiteral("The update address sent Kelvara to an address that is not secure."));
+            fail(Failure::insecure,
+                QStringLiteral("The update address sent Kelvara to an address that is not secure."));
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply == reply_)
@@ -88,12 +91,12 @@ void UpdateFetch::readSome()
     const QByteArray chunk = reply_->readAll();
     received_ += chunk.size();
     if (received_ > cap_) {
-        fail(QStringLiteral("The download was larger than announced, so it was stopped."));
+        fail(Failure::tooLarge, QStringLiteral("The download was larger than announced, so it was stopped."));
         return;
     }
     if (sink_) {
         if (sink_->write(chunk) != chunk.size())
-            fail(QStringLiteral("The update could not be saved beside Kelvara."));
+            fail(Failure::sink, QStringLiteral("The update could not be saved beside Kelvara."));
         else
             emit progress(received_);
     } else {
@@ -106,18 +109,22 @@ void UpdateFetch::complete()
     // An answer other than 200 says more than the transfer error Qt makes of it.
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200) {
-        fail(QStringLiteral("The update address answered with status %1.").arg(status.toInt()));
+        fail(Failure::status,
+            QStringLiteral("The update address answered with status %1.").arg(status.toInt()));
         return;
     }
     if (reply_->error() != QNetworkReply::NoError) {
-        fail(QStringLiteral("Kelvara couldn't reach its update address (%1).").arg(reply_->errorString()));
+        const bool certificate = reply_->error() == QNetworkReply::SslHandshakeFailedError;
+        fail(certificate ? Failure::certificate : Failure::unreachable,
+            QStringLiteral("Kelvara couldn't reach its update address (%1).").arg(reply_->errorString()));
         return;
     }
     readSome();
     if (!reply_)
         return;
     if (exactSize_ && received_ != *exactSize_) {
-        fail(QStringLiteral("The download is not the size announced, so it was not installed."));
+        fail(Failure::wrongSize,
+            QStringLiteral("The download is not the size announced, so it was not installed."));
         return;
     }
     QNetworkReply* reply = reply_;
@@ -126,8 +133,9 @@ void UpdateFetch::complete()
     emit finished({});
 }
 
-void UpdateFetch::fail(const QString& error)
+void UpdateFetch::fail(Failure failure, const QString& error)
 {
+    failure_ = failure;
     cancel();
     emit finished(error);
 }

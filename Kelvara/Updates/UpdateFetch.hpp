@@ -18,6 +18,9 @@ namespace kelvara::app {
 class UpdateFetch final : public QObject {
     Q_OBJECT
 public:
+    // What stopped the last fetch, for callers that word it themselves.
+    enum class Failure { none, insecure, unreachable, certificate, status, tooLarge, wrongSize, sink };
+
     explicit UpdateFetch(QSslConfiguration tls, QObject* parent = nullptr);
     ~UpdateFetch() override;
 
@@ -27,6 +30,7 @@ public:
     // Stops quietly: no finished() follows.
     void cancel();
     bool busy() const { return reply_ != nullptr; }
+    Failure failure() const { return failure_; }
     const QByteArray& body() const { return body_; }
 
 signals:
@@ -37,7 +41,7 @@ signals:
 private:
     void readSome();
     void complete();
-    void fail(const QString& error);
+    void fail(Failure failure, const QString& error);
 
     QNetworkAccessManager network_;
     QSslConfiguration tls_;
@@ -47,6 +51,7 @@ private:
     qint64 cap_ = 0;
     std::optional<qint64> exactSize_;
     qint64 received_ = 0;
+    Failure failure_ = Failure::none;
 };
 
 } // namespace kelvara::app

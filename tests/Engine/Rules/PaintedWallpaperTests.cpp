@@ -82,10 +82,10 @@ TEST(PaintedWallpapers, OptionalPictureIsListedOnlyWithPictureAndThumbnail)
 {
     std::vector<std::string> tenSnow(snowIDs.begin(), snowIDs.end() - 1);
     EXPECT_EQ(ids(PaintedWallpapers::available("snow", filesPresent({}))), tenSnow);
-    EXPECT_EQ(ids(PaintedWallpapers::available("snow", filesPresent({ "w6-himalaya.heic" }))), tenSnow);
+    EXPECT_EQ(ids(PaintedWallpapers::available("snow", filesPresent({ "w6-himalaya.png" }))), tenSnow);
     EXPECT_EQ(ids(PaintedWallpapers::available("snow", filesPresent({ "w6-himalaya-thumb.jpg" }))), tenSnow);
     EXPECT_EQ(ids(PaintedWallpapers::available(
-                  "snow", filesPresent({ "w6-himalaya.heic", "w6-himalaya-thumb.jpg" }))),
+                  "snow", filesPresent({ "w6-himalaya.png", "w6-himalaya-thumb.jpg" }))),
         snowIDs);
     EXPECT_EQ(PaintedWallpapers::available("rain", filesPresent({})).size(), 3u);
 }
@@ -98,36 +98,37 @@ TEST(PaintedWallpapers, ThumbnailIsNotAskedForWhenThePictureIsMissing)
         return false;
     };
     PaintedWallpapers::available("snow", recording);
-    EXPECT_EQ(asked, std::vector<std::string> { "w6-himalaya.heic" });
+    EXPECT_EQ(asked, std::vector<std::string> { "w6-himalaya.png" });
 }
 
 TEST(PaintedWallpaper, FileNames)
 {
     const PaintedWallpaper& market = *PaintedWallpapers::wallpaper("w2-market");
-    EXPECT_EQ(market.fileName(), "w2-market.heic");
+    EXPECT_EQ(market.fileName(), "w2-market.png");
     EXPECT_EQ(market.thumbnailName(), "w2-market-thumb.jpg");
-    EXPECT_EQ(market.previewName(), "w2-market-preview.heic");
+    EXPECT_EQ(market.previewName(), "w2-market-preview.png");
     EXPECT_FALSE(market.isDownload());
     EXPECT_FALSE(market.downloadFileName().has_value());
     EXPECT_FALSE(market.downloadURL().has_value());
-    EXPECT_EQ(downloadEntry().downloadFileName(), "l1-countryside-ba7816bf8f01.heic");
-    EXPECT_EQ(downloadEntry("abc").downloadFileName(), "l1-countryside-abc.heic");
+    EXPECT_EQ(downloadEntry().downloadFileName(), "l1-countryside-ba7816bf8f01.png");
+    EXPECT_EQ(downloadEntry("abc").downloadFileName(), "l1-countryside-abc.png");
     EXPECT_TRUE(downloadEntry().isDownload());
 }
 
-TEST(PaintedWallpaper, DownloadAddressIsHttpsUnderTheBase)
+// We host nothing: a build without a server gives no download address at all.
+TEST(PaintedWallpaper, DownloadAddressNeedsAServer)
 {
-    const auto url = downloadEntry().downloadURL();
-    ASSERT_TRUE(url.has_value());
-    EXPECT_EQ(url->rfind("https://", 0), 0u);
-    EXPECT_NE(url->find("/wallpapers/l1-countryside-ba7816bf8f01.heic"), std::string::npos);
+    unsetenv("KELVARA_WALLPAPER_BASE");
+    if (!PaintedWallpapers::downloadBase().empty())
+        GTEST_SKIP() << "this build names a wallpaper server";
+    EXPECT_FALSE(downloadEntry().downloadURL().has_value());
 }
 
 TEST(PaintedWallpaper, DownloadBaseCanBeReplacedButMustStayAValidHttpsAddress)
 {
     ASSERT_EQ(setenv("KELVARA_WALLPAPER_BASE", "https://127.0.0.1:8443/wallpapers/", 1), 0);
     EXPECT_EQ(
-        downloadEntry().downloadURL(), "https://127.0.0.1:8443/wallpapers/l1-countryside-ba7816bf8f01.heic");
+        downloadEntry().downloadURL(), "https://127.0.0.1:8443/wallpapers/l1-countryside-ba7816bf8f01.png");
     for (const char* bad : { "http://example.org/wallpapers/", "https:///wallpapers/",
              "https://a b/wallpapers/", "file:///tmp/wallpapers/" }) {
         ASSERT_EQ(setenv("KELVARA_WALLPAPER_BASE", bad, 1), 0);
@@ -172,11 +173,11 @@ TEST(PaintedWallpaper, MegabytesRoundHalfAwayFromZeroAndAreAtLeastOne)
 TEST(PaintedWallpaper, DecemberVariantOnlyInDecemberWhenWantedAndPresent)
 {
     const PaintedWallpaper& rooftop = *PaintedWallpapers::wallpaper("w1-rooftop");
-    const auto present = filesPresent({ "w1-rooftop-december.heic" });
-    EXPECT_EQ(rooftop.seasonalFileName(12, true, present), "w1-rooftop-december.heic");
-    EXPECT_EQ(rooftop.seasonalFileName(11, true, present), "w1-rooftop.heic");
-    EXPECT_EQ(rooftop.seasonalFileName(12, false, present), "w1-rooftop.heic");
-    EXPECT_EQ(rooftop.seasonalFileName(12, true, filesPresent({})), "w1-rooftop.heic");
+    const auto present = filesPresent({ "w1-rooftop-december.png" });
+    EXPECT_EQ(rooftop.seasonalFileName(12, true, present), "w1-rooftop-december.png");
+    EXPECT_EQ(rooftop.seasonalFileName(11, true, present), "w1-rooftop.png");
+    EXPECT_EQ(rooftop.seasonalFileName(12, false, present), "w1-rooftop.png");
+    EXPECT_EQ(rooftop.seasonalFileName(12, true, filesPresent({})), "w1-rooftop.png");
     const PaintedWallpaper& market = *PaintedWallpapers::wallpaper("w2-market");
-    EXPECT_EQ(market.seasonalFileName(12, true, [](const std::string&) { return true; }), "w2-market.heic");
+    EXPECT_EQ(market.seasonalFileName(12, true, [](const std::string&) { return true; }), "w2-market.png");
 }

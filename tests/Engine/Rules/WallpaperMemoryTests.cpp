@@ -129,15 +129,15 @@ TEST(WallpaperMemory, ShouldApplyFollowsTheChoiceWithoutOverridingTheUser)
 
 TEST(WallpaperMemory, RenderNamesAndStaleRenders)
 {
-    EXPECT_EQ(memory::renderFileName("snow", 2880, 1800, 1), "snow-2880x1800-v1.heic");
-    EXPECT_EQ(memory::renderFileName("aurora", 5120, 2880, 1), "aurora-5120x2880-v1.heic");
-    EXPECT_EQ(memory::renderFileName("aurora", 5120, 2880, 12), "aurora-5120x2880-v12.heic");
+    EXPECT_EQ(memory::renderFileName("snow", 2880, 1800, 1), "snow-2880x1800-v1.png");
+    EXPECT_EQ(memory::renderFileName("aurora", 5120, 2880, 1), "aurora-5120x2880-v1.png");
+    EXPECT_EQ(memory::renderFileName("aurora", 5120, 2880, 12), "aurora-5120x2880-v12.png");
 
-    const std::vector<std::string> files = { "snow-2880x1800-v0.heic", "snow-2880x1800-v1.heic", "notes.txt",
-        "photo.heic", "rain-100x100-v11.heic", "x-v1.heic.txt" };
+    const std::vector<std::string> files = { "snow-2880x1800-v0.png", "snow-2880x1800-v1.png", "notes.txt",
+        "photo.png", "rain-100x100-v11.png", "x-v1.png.txt" };
     EXPECT_EQ(memory::staleRenders(files, 1),
-        (std::vector<std::string> { "snow-2880x1800-v0.heic", "photo.heic", "rain-100x100-v11.heic" }));
+        (std::vector<std::string> { "snow-2880x1800-v0.png", "photo.png", "rain-100x100-v11.png" }));
     EXPECT_EQ(memory::staleRenders(files, 11),
-        (std::vector<std::string> { "snow-2880x1800-v0.heic", "snow-2880x1800-v1.heic", "photo.heic" }));
+        (std::vector<std::string> { "snow-2880x1800-v0.png", "snow-2880x1800-v1.png", "photo.png" }));
     EXPECT_TRUE(memory::staleRenders({}, 1).empty());
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kelvara::platform {
+
+// How a desktop shows its picture. `scaling` uses the values below; `fill` is the desktop's own text
+// for the colour around a picture that does not cover the screen.
+struct DesktopPictureOptions {
+    std::optional<std::int64_t> scaling;
+    std::optional<bool> clipping;
+    std::optional<std::string> fill;
+
+    bool operator==(const DesktopPictureOptions&) const = default;
+};
+
+namespace DesktopScaling {
+inline constexpr std::int64_t proportionallyUpOrDown = 3;
+} // namespace DesktopScaling
+
+// The desktop picture of each screen, named by the screen's stable key (ScreenInfo::key).
+class DesktopPicture {
+public:
+    virtual ~DesktopPicture() = default;
+
+    // The picture file the screen shows; none when it shows none or the desktop cannot say.
+    virtual std::optional<std::string> picture(const std::string& screenKey) = 0;
+    virtual std::optional<DesktopPictureOptions> options(const std::string& screenKey) = 0;
+    // False when the desktop did not take the picture.
+    virtual bool setPicture(
+        const std::string& screenKey, const std::string& path, const DesktopPictureOptions& options)
+        = 0;
+    // Opens the desktop's own wallpaper settings; false when there is nothing to open.
+    virtual bool openSettings() = 0;
+};
+
+} // namespace kelvara::platform
