@@ -17,7 +17,7 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libheif-dev
   libglib2.0-dev gsettings-desktop-schemas
   # a desktop to run on and to test against
-  xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xcompmgr x11-utils x11-xserver-utils xdotool wmctrl xterm
+  xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xcompmgr x11-utils x11-xserver-utils xdotool wmctrl xterm trayer
   imagemagick dbus dbus-x11 libgl1-mesa-dri mesa-utils fonts-dejavu-core
 )
 

@@ -47,6 +47,28 @@ qreal drawWhiteLabel(QPainter& painter, const QPointF& origin, const QString& sy
     return width;
 }
 
+// A 1 px line in the quaternary colour, starting `indent` px in.
+class Divider final : public QWidget {
+public:
+    Divider(int indent, QWidget* parent)
+        : QWidget(parent)
+        , indent_(indent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(indent_, 0, width() - indent_, 1), quaternaryText(palette()));
+    }
+
+private:
+    int indent_;
+};
+
 } // namespace
 
 PanelBox::PanelBox(QWidget* parent)
@@ -55,6 +77,15 @@ PanelBox::PanelBox(QWidget* parent)
 {
     rows_->setContentsMargins(9, 9, 9, 9);
     rows_->setSpacing(8);
+}
+
+void PanelBox::addDividedRow(QWidget* row, int indent)
+{
+    if (rows_->count() > 0) {
+        auto* line = new Divider(indent, this);
+        rows_->addWidget(line);
+    }
+    rows_->addWidget(row);
 }
 
 void PanelBox::paintEvent(QPaintEvent*)

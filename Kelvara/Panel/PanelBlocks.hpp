@@ -20,6 +20,9 @@ class PanelBox final : public QWidget {
 public:
     explicit PanelBox(QWidget* parent = nullptr);
     QVBoxLayout& rows() { return *rows_; }
+    // Adds a row under a thin line that starts `indent` px in (under the row's texts); no line above
+    // the first row.
+    void addDividedRow(QWidget* row, int indent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

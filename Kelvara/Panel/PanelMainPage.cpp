@@ -3,17 +3,21 @@
 #include "Kelvara/Kit/DoubleSlider.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/Kit/SettingsBinding.hpp"
 #include "Kelvara/Kit/SliderRows.hpp"
 #include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/Panel/PanelBlocks.hpp"
+#include "Kelvara/Panel/PanelDebug.hpp"
 #include "Kelvara/Panel/PanelEffects.hpp"
 #include "Kelvara/Panel/PanelPickers.hpp"
+#include "Kelvara/Panel/PanelPlayBox.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
+#include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
 
 #include <QGridLayout>
@@ -225,6 +229,31 @@ QWidget* buildFooter(PanelView& view, QWidget* parent)
     return footer;
 }
 
+bool fullScreenPausedHere(const PanelInputs& in)
+{
+    const auto display = in.pointerDisplay ? in.pointerDisplay() : std::nullopt;
+    return display && in.playState.fullScreenPaused().count(*display) > 0;
+}
+
+QWidget* buildPauseNote(WeatherEffect effect, QWidget* parent)
+{
+    auto* box = new PanelBox(parent);
+    box->setObjectName(QStringLiteral("pauseNote"));
+    const QString text = effect == WeatherEffect::snow
+        ? QStringLiteral("Paused while an app is full screen. Snow comes back when you leave it.")
+        : QStringLiteral("Paused while an app is full screen. It comes back when you leave it.");
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(
+        SymbolIcon::icon(QStringLiteral("pause.circle.fill"), secondaryText(box->palette())).pixmap(14, 14));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(secondaryLabel(text, textFont(TextStyle::callout), true, box), 1);
+    box->rows().addLayout(row);
+    box->setAccessibleName(text);
+    return box;
+}
+
 } // namespace
 
 QString panelSubtitle(bool on, const QString& statusWord, const QString& hotkey)
@@ -249,10 +278,16 @@ QWidget* buildMainPage(PanelView& view)
     QObject::connect(&view, &PanelView::openChanged, banner,
         [banner, &in](bool open) { banner->setPaused(!(open && in.settings.isOn())); });
     column->addWidget(banner);
+    if (on && fullScreenPausedHere(in))
+        column->addWidget(buildPauseNote(in.settings.effect(), page));
 
     column->addWidget(buildEffectGrid(view, page));
     if (on)
         column->addWidget(buildStrengthBox(view, page));
+    if (on && in.settings.effect() == WeatherEffect::snow)
+        addPlayItems(view, page, *column);
+    if (view.debugShown())
+        column->addWidget(buildDebugBox(*in.debugOptions, page));
     column->addWidget(buildFooter(view, page));
     return page;
 }

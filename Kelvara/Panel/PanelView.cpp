@@ -1,12 +1,17 @@
 #include "Kelvara/Panel/PanelView.hpp"
 
+#include "Engine/Christmas/ChristmasSeason.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Panel/PanelMainPage.hpp"
+#include "Kelvara/Panel/PanelSlide.hpp"
+#include "Kelvara/Panel/PanelSubPages.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
+#include "Kelvara/State/OptionKeyWatcher.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,13 +34,27 @@ QString panelPageTitle(PanelPage page)
 {
     switch (page) {
     case PanelPage::fox:
-        return QStringLiteral("Fox");
+        return QStringLiteral("The fox");
     case PanelPage::santa:
-        return QStringLiteral("Santa");
+        return QStringLiteral("Santa & gifts");
     case PanelPage::snowmen:
-        return QStringLiteral("Snowmen");
+        return QStringLiteral("Snowmen & play");
     }
     return {};
+}
+
+bool santaMayCome(const PanelInputs& inputs)
+{
+    if (inputs.settings.santaAnyTime())
+        return true;
+    const double now
+        = inputs.now ? inputs.now() : static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return ChristmasSeason::isSeason(now, Calendar {});
+}
+
+GiftKind nextGift(const PanelInputs& inputs)
+{
+    return inputs.giftRotation ? inputs.giftRotation() : GiftKind::letter;
 }
 
 PanelView::PanelView(PanelInputs inputs, QWidget* parent)
@@ -51,9 +70,12 @@ PanelView::PanelView(PanelInputs inputs, QWidget* parent)
     // What the pages show follows these; anything else a page reads it follows itself.
     followSettings(*this, inputs_.settings,
         { SettingKey::isOn, SettingKey::effect, SettingKey::piling, SettingKey::fireworksShow,
-            SettingKey::auroraSnow },
+            SettingKey::auroraSnow, SettingKey::playWithSnow, SettingKey::foxStays,
+            SettingKey::visitorMinutes, SettingKey::santaAnyTime, SettingKey::snowmenBuilt },
         [this] { scheduleRebuild(); });
-    connect(&inputs_.playState, &PlayState::fullScreenPausedChanged, this, &PanelView::scheduleRebuild);
+    for (const auto changed : { &PlayState::fullScreenPausedChanged, &PlayState::ploughDrivingChanged,
+             &PlayState::slingshotOutChanged, &PlayState::treeMessageChanged })
+        connect(&inputs_.playState, changed, this, &PanelView::scheduleRebuild);
     rebuild();
 }
 
@@ -63,13 +85,29 @@ void PanelView::setPage(std::optional<PanelPage> page)
 {
     if (page == page_)
         return;
+    // Shown pages slide; a hidden panel just changes.
+    const QPixmap before = isVisible() && content_ ? content_->grab() : QPixmap();
     page_ = page;
     rebuild();
+    if (!before.isNull()) {
+        column_->activate();
+        const QPixmap after = content_->grab();
+        const bool reduce = inputs_.reduceMotion && inputs_.reduceMotion();
+        new PageSlide(*this, rect().adjusted(padding, padding, -padding, -padding), before, after,
+            page ? PageSlide::Direction::forward : PageSlide::Direction::back, reduce);
+    }
     emit pageChanged();
 }
 
 void PanelView::openAt(const QPoint& place)
 {
+    if (inputs_.modifierKeys && inputs_.debugOptions) {
+        if (!optionKey_)
+            optionKey_ = std::make_unique<OptionKeyWatcher>(*inputs_.modifierKeys);
+        else
+            optionKey_->refresh();
+        debugShown_ = optionKey_->isOptionDown();
+    }
     rebuild();
     adjustSize();
     move(place);
@@ -125,16 +163,18 @@ QWidget* PanelView::buildSubPage(PanelPage page)
     auto* back = new QToolButton(pageWidget);
     back->setObjectName(QStringLiteral("back"));
     back->setAutoRaise(true);
+    back->setFixedSize(26, 26);
     back->setIcon(SymbolIcon::icon(QStringLiteral("chevron.left"), secondaryText(palette())));
     back->setToolTip(QStringLiteral("Back"));
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, [this] { setPage(std::nullopt); });
     auto* title = new QLabel(panelPageTitle(page), pageWidget);
-    title->setFont(textFont(TextStyle::headline));
+    title->setFont(pixelFont(15, QFont::Bold));
     header->addWidget(back);
     header->addWidget(title);
     header->addStretch(1);
     stack->addLayout(header);
+    stack->addWidget(buildSubPageBody(*this, page, pageWidget));
     return pageWidget;
 }
 

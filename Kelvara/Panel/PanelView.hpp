@@ -5,19 +5,28 @@
 // set. Escape on the main page closes it (on a sub-page Escape goes back); losing focus closes it too,
 // and every closing returns it to the main page for the next opening.
 
+#include "Engine/Christmas/Santa.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
 
+namespace kelvara::platform {
+class ModifierKeys;
+}
+
 namespace kelvara::app {
 
+class DebugOptions;
+class OptionKeyWatcher;
 class PlayState;
 class Settings;
 class SettingsNavigation;
@@ -33,7 +42,19 @@ struct PanelInputs {
     std::function<void()> openSettings; // opens and fronts the settings window
     std::function<QString()> hotkeyText; // the on/off shortcut's text, empty when none is set
     std::function<void()> quit;
+    std::function<GiftKind()> giftRotation; // Santa's next gift; none: a letter
+    std::function<double()> now; // seconds since 1970 for the season test; none: the clock
+    // The display number of the screen under the pointer; none off every screen.
+    std::function<std::optional<std::uint32_t>()> pointerDisplay;
+    std::function<bool()> reduceMotion; // none: full motion
+    // The debug section shows when both are given and Alt is held as the panel opens.
+    DebugOptions* debugOptions;
+    platform::ModifierKeys* modifierKeys;
 };
+
+// Santa may come now: any time of year, or in the season of today.
+bool santaMayCome(const PanelInputs& inputs);
+GiftKind nextGift(const PanelInputs& inputs);
 
 class PanelView final : public QWidget {
     Q_OBJECT
@@ -47,6 +68,8 @@ public:
     std::optional<PanelPage> page() const { return page_; }
     void setPage(std::optional<PanelPage> page);
     bool isOpen() const { return open_; }
+    // Alt was held as the panel last opened (and the debug options are there to show).
+    bool debugShown() const { return debugShown_; }
     // The page on show (rebuilt after every change it follows).
     QWidget* content() const { return content_; }
     PanelInputs& inputs() { return inputs_; }
@@ -75,6 +98,8 @@ private:
     PanelInputs inputs_;
     std::optional<PanelPage> page_;
     bool open_ = false;
+    bool debugShown_ = false;
+    std::unique_ptr<OptionKeyWatcher> optionKey_; // made at the first opening
     bool rebuildPending_ = false;
     QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> content_;

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace kelvara::app {
@@ -29,7 +30,23 @@ QString folder()
     return store().folder.value_or(KelvaraIcon::resourceFolder());
 }
 
+constexpr std::array<const char*, 9> rawNames
+    = { "fox", "snowman", "santa", "tree", "slingshot", "plough", "bells", "reindeer", "gift" };
+
 } // namespace
+
+QString characterRawName(CharacterName name)
+{
+    return QString::fromLatin1(rawNames.at(static_cast<std::size_t>(name)));
+}
+
+std::optional<CharacterName> characterNamed(const QString& raw)
+{
+    for (std::size_t index = 0; index < rawNames.size(); ++index)
+        if (raw == QLatin1String(rawNames[index]))
+            return static_cast<CharacterName>(index);
+    return std::nullopt;
+}
 
 QImage CharacterArt::image(const QString& name)
 {
@@ -37,8 +54,9 @@ QImage CharacterArt::image(const QString& name)
     if (const auto known = art.pictures.constFind(name); known != art.pictures.constEnd())
         return *known;
     QImage picture(folder() + QLatin1Char('/') + name + QStringLiteral(".png"));
-    if (!picture.isNull())
-        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return picture;
+    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     art.pictures.insert(name, picture);
     return picture;
 }
@@ -47,6 +65,16 @@ QImage CharacterArt::stage(const QString& name)
 {
     const QImage staged = image(QStringLiteral("stage-") + name);
     return staged.isNull() ? image(QStringLiteral("icon-") + name) : staged;
+}
+
+QImage CharacterArt::icon(CharacterName name)
+{
+    return image(QStringLiteral("icon-") + characterRawName(name));
+}
+
+QImage CharacterArt::stage(CharacterName name)
+{
+    return stage(characterRawName(name));
 }
 
 QImage CharacterArt::atHeight(const QImage& picture, double height, qreal ratio)
@@ -94,7 +122,7 @@ QImage CharacterArt::shadow(const QImage& picture, int height, int blur)
 void CharacterArt::setFolder(const QString& folderPath)
 {
     ArtStore& art = store();
-    art.folder = folderPath;
+    art.folder = folderPath.isEmpty() ? std::nullopt : std::optional<QString>(folderPath);
     art.pictures.clear();
     art.shadows.clear();
 }

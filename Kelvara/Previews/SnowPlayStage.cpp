@@ -2,6 +2,7 @@
 
 #include "Engine/Christmas/ChristmasSeason.hpp"
 #include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/Spring.hpp"
 #include "Kelvara/Previews/CharacterArt.hpp"
 #include "Kelvara/Previews/EffectPreview.hpp"
 #include "Kelvara/Previews/PainterCanvas.hpp"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace kelvara::app {
 
@@ -25,19 +25,13 @@ namespace {
 constexpr double cornerRadius = 12;
 constexpr int shadowBlur = 4;
 
-// The stages' spring (response 0.5 s, damping 0.75) over its settle time ln(1000) / (ζω).
+// The stages' spring: response 0.5 s, damping 0.75.
+constexpr double springResponse = 0.5;
 constexpr double springDamping = 0.75;
-constexpr double springOmega = 2 * std::numbers::pi / 0.5;
-const double springSettle = std::log(1000.0) / (springDamping * springOmega);
 
 qreal stageSpring(qreal progress)
 {
-    if (progress >= 1)
-        return 1;
-    const double t = progress * springSettle;
-    const double damped = springOmega * std::sqrt(1 - springDamping * springDamping);
-    const double decay = springDamping * springOmega;
-    return 1 - std::exp(-decay * t) * (std::cos(damped * t) + decay / damped * std::sin(damped * t));
+    return springProgress(progress, springResponse, springDamping);
 }
 
 bool seasonToday()
@@ -217,7 +211,7 @@ void SnowPlayStage::refresh(bool animate)
             QEasingCurve spring;
             spring.setCustomType(stageSpring);
             slot.spring->setEasingCurve(spring);
-            slot.spring->setDuration(static_cast<int>(springSettle * 1000));
+            slot.spring->setDuration(static_cast<int>(springSeconds(springResponse, springDamping) * 1000));
         }
         slot.spring->setStartValue(slot.presence);
         slot.spring->setEndValue(target);

@@ -27,6 +27,7 @@ class GlobalShortcuts;
 class ProcessLauncher;
 class Trash;
 class LoginItemService;
+class ModifierKeys;
 class MotionPreference;
 class PowerSource;
 class SingleInstance;
@@ -54,6 +55,8 @@ struct AppServices {
     // updater.
     platform::ProcessLauncher* launcher = nullptr;
     platform::Trash* trash = nullptr;
+    // The Option (Alt) key; none: the panel never reveals its debug section.
+    platform::ModifierKeys* modifierKeys = nullptr;
 };
 
 // Which window start-up shows first.
@@ -105,6 +108,8 @@ public:
     platform::Scheduler& scheduler() { return services_.overlay.scheduler; }
     platform::ScreenSource& screenSource() { return services_.overlay.screens; }
     const platform::MotionPreference& motion() const { return services_.motion; }
+    platform::ModifierKeys* modifierKeys() const { return services_.modifierKeys; }
+    const platform::Defaults& defaults() const { return services_.defaults; }
     std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
     bool hasQuit() const { return quitPrepared_; }
     // None when the desktop gives no way to start processes.

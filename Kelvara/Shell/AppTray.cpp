@@ -4,9 +4,13 @@
 #include "Kelvara/Panel/PanelPlacement.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
+#include "Kelvara/State/SantaDiary.hpp"
+#include "Platform/MotionPreference.hpp"
+#include "Platform/ScreenSource.hpp"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -40,7 +44,17 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
                   delegate.openSettings();
           },
           [&delegate] { return delegate.shortcuts().displayText(AppShortcuts::toggleKelvara); },
-          [] { QCoreApplication::quit(); } }))
+          [] { QCoreApplication::quit(); },
+          [&delegate] { return SantaDiary::giftRotation(delegate.defaults()); }, {},
+          [&delegate]() -> std::optional<std::uint32_t> {
+              const QPoint pointer = QCursor::pos();
+              for (const platform::ScreenInfo& screen : delegate.screenSource().screens())
+                  if (screen.frame.contains(pointer.x(), pointer.y()))
+                      return screen.displayNumber;
+              return std::nullopt;
+          },
+          [&delegate] { return delegate.motion().reduceMotion(); }, &delegate.debug(),
+          delegate.modifierKeys() }))
 {
     open_ = menu_->addAction(QStringLiteral("Open Kelvara"));
     connect(open_, &QAction::triggered, this, &AppTray::togglePanel);

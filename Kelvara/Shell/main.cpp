@@ -18,6 +18,7 @@
 #include "Platform/X11/GSettingsMotionPreference.hpp"
 #include "Platform/X11/QSettingsDefaults.hpp"
 #include "Platform/X11/QtFrameClock.hpp"
+#include "Platform/X11/QtModifierKeys.hpp"
 #include "Platform/X11/QtScheduler.hpp"
 #include "Platform/X11/QtScreenSource.hpp"
 #include "Platform/X11/SessionSingleInstance.hpp"
@@ -99,6 +100,7 @@ struct Desktop {
     platform::QtProcessLauncher launcher;
     platform::FreedesktopTrash trash;
     platform::FreedesktopUserNotices userNotices { sessionBus };
+    platform::QtModifierKeys modifierKeys;
 
     AppServices services()
     {
@@ -118,6 +120,7 @@ struct Desktop {
             &userNotices };
         services.launcher = &launcher;
         services.trash = &trash;
+        services.modifierKeys = &modifierKeys;
         return services;
     }
 };

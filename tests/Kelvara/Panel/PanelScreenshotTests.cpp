@@ -16,17 +16,17 @@ namespace kelvara::app::testing {
 namespace {
 bool haveDisplay = false;
 
-QImage photograph(PanelView& view, const QString& name)
+// Painted once `marker` is in: the middle of the child of that name is no longer the window colour.
+QImage photograph(PanelView& view, const QString& name, const char* marker = "panelBanner")
 {
     QImage shot;
-    // Painted once the banner's picture is in: its middle is no longer the window colour.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             shot = view.screen()->grabWindow(view.winId()).toImage();
-            const auto* banner = view.content()->findChild<PanelBanner*>("panelBanner");
-            if (!banner || shot.isNull())
+            const auto* drawn = view.content()->findChild<QWidget*>(marker);
+            if (!drawn || shot.isNull() || view.findChild<QWidget*>("pageSlide"))
                 return false;
-            const QPoint middle = banner->mapTo(&view, banner->rect().center());
+            const QPoint middle = drawn->mapTo(&view, drawn->rect().center());
             return shot.size() == view.size()
                 && QColor(shot.pixel(middle)) != view.palette().color(QPalette::Window);
         },
@@ -47,8 +47,15 @@ TEST_F(PanelViewTest, TheMainPageOnAnX11Desktop)
     const QPoint place = panelPosition(view.sizeHint(), QRect(), currentPanelScreens());
     view.openAt(place);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
-    EXPECT_EQ(view.geometry().topLeft(), QPoint(1024 - 8 - PanelView::columnWidth, 8));
+    EXPECT_EQ(view.geometry().topLeft(), QPoint(1280 - 8 - PanelView::columnWidth, 8));
     photograph(view, QStringLiteral("panel-main.png"));
+
+    for (const auto& [page, file] : { std::pair { PanelPage::fox, "panel-fox.png" },
+             { PanelPage::santa, "panel-santa.png" }, { PanelPage::snowmen, "panel-snowmen.png" } }) {
+        view.setPage(page);
+        photograph(view, QString::fromLatin1(file), "characterCard");
+    }
+    view.setPage(std::nullopt);
 
     settings->setEffect(WeatherEffect::fireworks);
     settle();
@@ -66,7 +73,7 @@ TEST_F(PanelViewTest, TheMainPageOnAnX11Desktop)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    kelvara::app::testing::XvfbServer xvfb("1024x768x24");
+    kelvara::app::testing::XvfbServer xvfb("1280x1024x24");
     kelvara::app::testing::haveDisplay = xvfb.running();
     setenv("QT_QPA_PLATFORM", xvfb.running() ? "xcb" : "offscreen", 1);
     QApplication app(argc, argv);

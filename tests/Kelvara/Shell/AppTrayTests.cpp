@@ -7,15 +7,8 @@
 #include "Kelvara/Shell/AppTray.hpp"
 #include "Kelvara/Shell/SettingsHost.hpp"
 #include "Kelvara/Updates/UpdatesSection.hpp"
-#include "Platform/Fakes/FakeDefaults.hpp"
-#include "Platform/Fakes/FakeDesktop.hpp"
-#include "Platform/Fakes/FakeFrameClock.hpp"
-#include "Platform/Fakes/FakeGlobalShortcuts.hpp"
-#include "Platform/Fakes/FakeLoginItemService.hpp"
 #include "Platform/Fakes/FakeProcessLauncher.hpp"
-#include "Platform/Fakes/FakeScheduler.hpp"
-#include "Platform/Fakes/FakeSessionNotices.hpp"
-#include "Platform/Fakes/FakeSingleInstance.hpp"
+#include "tests/Kelvara/Shell/FakeApp.hpp"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -29,43 +22,14 @@ namespace kelvara::app {
 
 namespace {
 
-// No screens, so no overlay is ever made.
-struct NoOverlays final : OverlayFactory {
-    std::unique_ptr<ScreenOverlay> makeOverlay(const OverlaySpec&) override { return nullptr; }
-};
-
 QImage pixels(const QIcon& icon)
 {
     return icon.pixmap(18).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-class AppTrayTest : public ::testing::Test {
+class AppTrayTest : public ::testing::Test, protected testing::FakeApp {
 protected:
     AppTrayTest() { makeDelegate(nullptr); }
-
-    void makeDelegate(platform::ProcessLauncher* launcher)
-    {
-        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, overlays, panels,
-            {} };
-        AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, [] {} };
-        services.launcher = launcher;
-        delegate = std::make_unique<AppDelegate>(services);
-    }
-
-    platform::FakeDefaults defaults;
-    platform::FakeMotionPreference motion;
-    platform::FakePowerSource power;
-    platform::FakeLoginItemService loginItems;
-    platform::FakeSingleInstance instance;
-    platform::FakeGlobalShortcuts shortcuts;
-    platform::FakeScheduler scheduler;
-    platform::FakeFrameClock clock;
-    platform::FakeSessionNotices notices;
-    platform::FakeSessionSource session;
-    platform::FakeScreenSource screens;
-    NoOverlays overlays;
-    FloatingPanels panels;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 } // namespace
