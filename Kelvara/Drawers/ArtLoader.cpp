@@ -26,23 +26,26 @@ ArtPicture ArtLoader::picture(const QString& name)
         fail(name + ".png");
         return {};
     }
+    return textureOf(name + ".png", image);
+}
+
+ArtPicture ArtLoader::drawn(const QString& what, const QImage& image)
+{
+    if (image.isNull()) {
+        fail(what);
+        return {};
+    }
+    return textureOf(what, pictures::prepared(image));
+}
+
+ArtPicture ArtLoader::textureOf(const QString& what, const QImage& image)
+{
     const GpuTextureId texture = maker_ ? maker_(image) : 0;
     if (texture == 0) {
-        fail(name + ".png (texture)");
+        fail(what + " (texture)");
         return {};
     }
     return { texture, image.width(), image.height() };
-}
-
-ArtPicture ArtLoader::drawn(const QString& name, const QImage& image)
-{
-    const QImage prepared = pictures::prepared(image);
-    const GpuTextureId texture = maker_ && !prepared.isNull() ? maker_(prepared) : 0;
-    if (texture == 0) {
-        fail(name + " (drawn)");
-        return {};
-    }
-    return { texture, prepared.width(), prepared.height() };
 }
 
 std::optional<QJsonObject> ArtLoader::description(const QString& name)

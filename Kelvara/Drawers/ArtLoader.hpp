@@ -49,9 +49,9 @@ public:
     ArtPicture picture(const QString& name);
     // The JSON object "<name>.json"; none (and the set incomplete) when missing, unreadable or not an object.
     std::optional<QJsonObject> description(const QString& name);
-    // A picture the holder draws in code, made into a texture; invalid (and the set incomplete) when
-    // the texture cannot be made.
-    ArtPicture drawn(const QString& name, const QImage& image);
+    // A picture the holder drew in code, as a texture; invalid (and the set incomplete) when the picture
+    // is null or the texture cannot be made.
+    ArtPicture drawn(const QString& what, const QImage& image);
     // Marks the set incomplete for a reason of the holder's own (a description missing a key).
     void fail(const QString& what);
 
@@ -61,6 +61,8 @@ public:
     const QStringList& failures() const { return failures_; }
 
 private:
+    ArtPicture textureOf(const QString& what, const QImage& image);
+
     QString folder_;
     TextureMaker maker_;
     QStringList failures_;

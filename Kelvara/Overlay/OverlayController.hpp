@@ -92,6 +92,10 @@ struct OverlayServices {
     platform::UserNotices* userNotices = nullptr; // none: messages for the user go to the log alone
     // Whether the slingshot's pictures loaded; unset: they did not, and the slingshot is not offered.
     std::function<bool()> slingshotArt = nullptr;
+    // Whether the tree pictures loaded; unset: they did not, and no tree is offered or added.
+    std::function<bool()> treeArt = nullptr;
+    // Whether every picture Santa needs loaded; unset: they did not, and Santa neither visits nor wins.
+    std::function<bool()> santaArt = nullptr;
     // The wall clock and the calendar for calendar matters: seconds since 1970-01-01 00:00 UTC, read in the
     // calendar's zone (the user's own by default).
     std::function<double()> wallClock = [] {
@@ -148,7 +152,7 @@ public:
     static constexpr double tipDeepSnowDepth = 10; // points of snow a deep-snow tip points at
     // The plough drives on the screen with the Dock, wherever the pointer is.
     void sendPlough();
-    // A tree on the target screen, or a message saying why not.
+    // A tree on the target screen, or a message saying why not; nothing without the tree pictures.
     void addTree();
     void sendSanta();
     // Puts every standing slingshot away, or brings one out on the target screen.
@@ -238,10 +242,27 @@ public:
     void applyPlayTimers(Simulation& world);
     // The fox stays on the home screen while the weather is on and the user wants it.
     void applyResidentFox(Overlay& overlay);
-    // Santa's season plan fills this: his visits follow the settings, the season and the day's gift.
-    void applySantaVisits(Overlay& /*overlay*/) { }
-    // The jingle bells' work fills this: the bells come and go with the settings and show their hint once.
-    void applyBells(Overlay& /*overlay*/) { }
+    // Santa flies by himself on the home screen in season, with the day's gift while one is due.
+    void applySantaVisits(Overlay& overlay);
+    // The bells come and go with the settings and the season, win only while no gift is owed, stay away
+    // during a victory and show their hint once.
+    void applyBells(Overlay& overlay);
+    // Every 3 s: the season's turn reaches Santa's visits, the day's gift every world, the bells every
+    // overlay.
+    void applyChristmasHousekeeping();
+    std::optional<bool> appliedSeason;
+    // Santa any time, or 1 December to 6 January in the user's calendar.
+    bool inSeason() const;
+    bool santaArtLoaded() const { return services_.santaArt && services_.santaArt(); }
+    // The next flight brings a gift: one is due today, none is owed and no gift panel is open.
+    bool santaGiftDue() const;
+    bool showsHome(const Overlay& overlay) const;
+    // A sinking slingshot is on its way out; rising counts as standing.
+    static bool hasStandingSlingshot(const Simulation& world);
+    static constexpr const char* giftWaitingKey = "santa.giftWaiting";
+    static constexpr const char* bellsHintShownKey = "bells.hintShown";
+    // The bells stay away until this wall-clock time (after a finished gift).
+    double bellsReturnAt = -std::numeric_limits<double>::infinity();
     // A switch-off waits 2 s before it takes the windows away; switching on within them cancels it.
     bool windingDown() const { return switchOffTimer_ != 0; }
     bool hasClickMonitor() const;

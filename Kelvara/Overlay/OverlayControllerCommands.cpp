@@ -27,12 +27,6 @@ constexpr const char* slingshotOutKey = "slingshot.out";
 constexpr const char* slingshotDisplayKey = "slingshot.display";
 constexpr const char* slingshotXKey = "slingshot.x";
 
-// A sinking slingshot is on its way out; rising counts as standing.
-bool hasStandingSlingshot(const Simulation& world)
-{
-    return world.toys.slingshot && world.toys.slingshot->phase != Slingshot::Phase::sinking;
-}
-
 Overlay* firstRunning(std::vector<Overlay>& overlays, const std::function<bool(const Overlay&)>& also)
 {
     for (Overlay& overlay : overlays) {
@@ -146,6 +140,9 @@ void OverlayController::sendPlough()
 
 void OverlayController::addTree()
 {
+    // A tree nobody sees would still take clicks.
+    if (!services_.treeArt || !services_.treeArt())
+        return;
     Overlay* overlay = targetOverlay(pointerIn(services_.pointer));
     if (overlay == nullptr)
         return;
@@ -167,6 +164,11 @@ void OverlayController::addTree()
 void OverlayController::sendSanta()
 {
     // Santa's season plan fills this, with his gift rules: until then the command does nothing.
+}
+
+bool OverlayController::hasStandingSlingshot(const Simulation& world)
+{
+    return world.toys.slingshot && world.toys.slingshot->phase != Slingshot::Phase::sinking;
 }
 
 void OverlayController::toggleSlingshot()

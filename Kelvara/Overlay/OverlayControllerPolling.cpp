@@ -102,6 +102,7 @@ void OverlayController::pollWindows()
         for (Overlay& overlay : overlays_)
             overlay.view->world().toys.santaHats = santaHats;
         checkNewYear();
+        applyChristmasHousekeeping();
     }
     readDock(housekeeping);
 

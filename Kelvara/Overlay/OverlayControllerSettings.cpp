@@ -213,9 +213,7 @@ void OverlayController::applyPlayTimers(Simulation& world)
 
 void OverlayController::applyResidentFox(Overlay& overlay)
 {
-    const std::optional<std::uint32_t> home = homeDisplay();
-    const bool onHome = home && *home == overlay.view->displayID();
-    overlay.view->world().setResidentFox(settings_.isOn() && settings_.foxStays() && onHome);
+    overlay.view->world().setResidentFox(settings_.isOn() && settings_.foxStays() && showsHome(overlay));
 }
 
 void OverlayController::switchOn()

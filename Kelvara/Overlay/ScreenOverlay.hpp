@@ -147,6 +147,8 @@ public:
     virtual ~FloatingPanels() = default;
     virtual bool wishSlipOpen() const { return false; }
     virtual bool snowCardOpen() const { return false; }
+    virtual bool letterOpen() const { return false; }
+    virtual bool quoteCardOpen() const { return false; }
     // The tree panel, the quote card, the letter, the wish slip or the snow card.
     virtual bool anyOpen() const { return wishSlipOpen() || snowCardOpen(); }
     // The tree panel beside a clicked tree (box in global points), and hidden when a tree is picked up.

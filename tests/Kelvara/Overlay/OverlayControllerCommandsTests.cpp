@@ -23,6 +23,7 @@ protected:
             folder() };
         services.pointer = &pointer;
         services.slingshotArt = [this] { return slingshotArt; };
+        services.treeArt = [this] { return treeArt; };
         controller
             = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
         controller->startWatching();
@@ -75,6 +76,16 @@ TEST_F(CommandsTest, AFourthTreeShowsTheForestMessageForFiveSecondsAndASuccessCl
     EXPECT_EQ(worldOf("A").treeState.trees.size(), 1u);
     EXPECT_EQ(playState.treeMessage(), std::nullopt);
     scheduler.advance(10);
+    EXPECT_EQ(playState.treeMessage(), std::nullopt);
+}
+
+TEST_F(CommandsTest, WithoutTheTreePicturesNoTreeIsAddedAndNothingIsSaid)
+{
+    treeArt = false;
+    OverlayController& overlay = startPlaying();
+    pointer.moveTo(1500, 400);
+    overlay.addTree();
+    EXPECT_TRUE(worldOf("B").treeState.trees.empty());
     EXPECT_EQ(playState.treeMessage(), std::nullopt);
 }
 

@@ -240,6 +240,8 @@ class FakePanels final : public FloatingPanels {
 public:
     bool wishSlipOpen() const override { return wishSlip; }
     bool snowCardOpen() const override { return snowCard; }
+    bool letterOpen() const override { return letter; }
+    bool quoteCardOpen() const override { return quoteCard; }
     void closeFor(const ScreenOverlay& overlay) override { closedFor.push_back(overlay.displayID()); }
     void refreshTreePanelFor(const ScreenOverlay& overlay) override
     {
@@ -260,6 +262,8 @@ public:
     void hideTreePanel() override { treePanel = false; }
     bool wishSlip = false;
     bool snowCard = false;
+    bool letter = false;
+    bool quoteCard = false;
     std::vector<std::uint32_t> closedFor;
     struct TreePanelShown {
         std::uint32_t treeID = 0;
@@ -308,9 +312,11 @@ protected:
     OverlayController& make()
     {
         controller.reset();
-        controller = std::make_unique<OverlayController>(debug, settings, power, playState,
-            OverlayServices {
-                scheduler, clock, notices, session, screens, defaults, factory, panels, folder() });
+        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            folder() };
+        services.treeArt = [this] { return treeArt; };
+        controller
+            = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
         return *controller;
     }
 
@@ -369,6 +375,7 @@ protected:
     platform::FakeSessionSource session;
     platform::FakeScreenSource screens;
     platform::FakeDefaults defaults;
+    bool treeArt = true; // the tree pictures loaded
     platform::FakeMotionPreference motion;
     platform::FakePowerSource powerSource;
     FakeOverlayFactory factory;
