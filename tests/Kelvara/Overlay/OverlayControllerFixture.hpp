@@ -254,7 +254,7 @@ public:
     std::vector<std::uint32_t> treePanelRefreshedFor;
     std::vector<std::uint32_t> quoteCardClosedFor;
     bool anyOpen() const override { return treePanel || wishSlip || snowCard; }
-    void showTreePanel(std::uint32_t treeID, const kelvara::Rect& box, const ScreenOverlay& overlay) override
+    void showTreePanel(std::uint32_t treeID, const kelvara::Rect& box, ScreenOverlay& overlay) override
     {
         treePanel = true;
         treePanelFor = { treeID, box, overlay.displayID() };
@@ -273,6 +273,44 @@ public:
     };
     bool treePanel = false;
     TreePanelShown treePanelFor;
+
+    // Santa's notes and the gift panels, as shown.
+    struct Quote {
+        std::string text;
+        Vec2 point;
+        std::uint32_t displayID = 0;
+        double seconds = 0;
+        std::function<void()> onClose;
+    };
+    bool showQuote(const std::string& text, Vec2 point, const ScreenOverlay& overlay, double seconds,
+        std::function<void()> onClose) override
+    {
+        quotes.push_back({ text, point, overlay.displayID(), seconds, std::move(onClose) });
+        quoteCard = true;
+        return true;
+    }
+    // Closes the last note as its panel would: its hook runs once.
+    void closeQuote()
+    {
+        quoteCard = false;
+        if (!quotes.empty() && quotes.back().onClose)
+            std::exchange(quotes.back().onClose, nullptr)();
+    }
+    bool showWishSlip(const ScreenOverlay* overlay, WishSlipHandlers handlers) override
+    {
+        if (!hasWishSlip)
+            return false;
+        wishSlip = true;
+        wishSlipFor = overlay != nullptr ? overlay->displayID() : 0;
+        slipHandlers = std::move(handlers);
+        return true;
+    }
+    std::vector<Quote> quotes;
+    bool hasWishSlip = false; // the slip's panel exists
+    std::uint32_t wishSlipFor = 0;
+    WishSlipHandlers slipHandlers;
+    int treePanelRefreshes = 0;
+    void refreshTreePanel() override { ++treePanelRefreshes; }
 };
 
 inline platform::ScreenInfo fakeScreen(const std::string& key, std::uint32_t number, double x)
