@@ -43,15 +43,25 @@ struct CivilTime {
     int minute = 0;
 };
 
-std::optional<CivilTime> civilTime(double date, const Calendar& calendar)
+// The Gregorian form of the calendar, set to the date; none when either cannot be had.
+std::unique_ptr<icu::GregorianCalendar> calendarAt(double date, const Calendar& calendar)
 {
     if (!std::isfinite(date))
-        return std::nullopt;
-    const std::unique_ptr<icu::GregorianCalendar> civil = civilCalendar(calendar);
+        return nullptr;
+    std::unique_ptr<icu::GregorianCalendar> civil = civilCalendar(calendar);
+    if (!civil)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    civil->setTime(date * 1000.0, status);
+    return U_FAILURE(status) ? nullptr : std::move(civil);
+}
+
+std::optional<CivilTime> civilTime(double date, const Calendar& calendar)
+{
+    const std::unique_ptr<icu::GregorianCalendar> civil = calendarAt(date, calendar);
     if (!civil)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    civil->setTime(date * 1000.0, status);
     CivilTime time;
     time.moment.year = civil->get(UCAL_EXTENDED_YEAR, status);
     time.moment.month = civil->get(UCAL_MONTH, status) + 1;
@@ -86,13 +96,10 @@ std::optional<int> newYearsFirstMinute(double date, const Calendar& calendar)
 
 std::optional<DayBounds> dayBounds(double date, const Calendar& calendar)
 {
-    if (!std::isfinite(date))
-        return std::nullopt;
-    const std::unique_ptr<icu::GregorianCalendar> civil = civilCalendar(calendar);
+    const std::unique_ptr<icu::GregorianCalendar> civil = calendarAt(date, calendar);
     if (!civil)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    civil->setTime(date * 1000.0, status);
     civil->set(UCAL_HOUR_OF_DAY, 0);
     civil->set(UCAL_MINUTE, 0);
     civil->set(UCAL_SECOND, 0);

@@ -5,9 +5,7 @@
 #include "Kelvara/Floating/TreePanelWindow.hpp"
 #include "Platform/MotionPreference.hpp"
 
-#include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QRegion>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -47,18 +45,12 @@ void QuoteCardController::show(const std::string& text, Vec2 point, const PanelS
             self->close();
     });
     layout->addWidget(view);
-    if (!panel->translucent()) {
-        // Without a compositor the card's corners are cut by a mask, and it shows at once.
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(0, 0, size.width, size.height), 10, 10);
-        panel->setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
     const bool fades = panel->translucent() && !(motion_ != nullptr && motion_->reduceMotion());
     panel->setWindowOpacity(fades ? 0.0 : 1.0);
 
     // A taller card keeps its bottom above the point and grows upward.
     const Vec2 origin = FloatingPlacement::quoteCardOrigin(point, screen.visibleFrame, size);
-    panel->present(origin, size, screen.flip);
+    panel->present(origin, size, screen.flip, QuoteCardView::cornerRadius);
     if (fades) {
         auto* fade = new QPropertyAnimation(panel.get(), "windowOpacity", panel.get());
         fade->setDuration(static_cast<int>(fadeSeconds * 1000));

@@ -112,7 +112,7 @@ void QuoteCardView::paintEvent(QPaintEvent*)
         painter.drawImage(card, cardPicture());
     } else {
         QPainterPath shape;
-        shape.addRoundedRect(card, 10, 10);
+        shape.addRoundedRect(card, cornerRadius, cornerRadius);
         painter.fillPath(shape, QColor::fromRgbF(0.97f, 0.94f, 0.87f));
     }
 

@@ -18,6 +18,7 @@ class QuoteCardView final : public QWidget {
 public:
     static constexpr double headerSize = 12;
     static constexpr double textSize = 17;
+    static constexpr double cornerRadius = 10; // of the drawn card
 
     QuoteCardView(QString text, std::function<void()> close, QWidget* parent = nullptr);
 

@@ -59,7 +59,8 @@ void TreePanelController::show(
     const int height = content->heightForWidth(TreePanelView::panelWidth);
     const PanelSize size { double(TreePanelView::panelWidth),
         double(height > 0 ? height : content->sizeHint().height()) };
-    panel->present(FloatingPlacement::treePanelOrigin(screen.visibleFrame, size, treeBox), size, screen.flip);
+    panel->present(FloatingPlacement::treePanelOrigin(screen.visibleFrame, size, treeBox), size, screen.flip,
+        TreePanelView::cornerRadius);
     panel_ = std::move(panel);
     monitors_ = std::make_unique<OutsideClicks>(clicks_, *panel_, [self = QPointer(this)] {
         if (self)

@@ -395,7 +395,7 @@ void TreePanelView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     QColor material = palette().color(QPalette::Window);
     if (testAttribute(Qt::WA_TranslucentBackground) && window()->testAttribute(Qt::WA_TranslucentBackground))
         material.setAlphaF(0.9f);

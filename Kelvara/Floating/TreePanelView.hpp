@@ -45,6 +45,7 @@ class TreePanelView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int panelWidth = 290;
+    static constexpr double cornerRadius = 14;
 
     explicit TreePanelView(TreePanelModel& model, QWidget* parent = nullptr);
 

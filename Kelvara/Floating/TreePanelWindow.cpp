@@ -3,6 +3,9 @@
 #include "Platform/X11/X11OverlayWindows.hpp"
 #include "Platform/X11/X11WindowStack.hpp"
 
+#include <QPainterPath>
+#include <QRegion>
+
 #include <cmath>
 
 namespace kelvara::app {
@@ -26,11 +29,16 @@ TreePanelWindow::~TreePanelWindow()
         platform::processWindowStack().withdraw(internalWinId());
 }
 
-void TreePanelWindow::present(Vec2 origin, PanelSize size, const DesktopFlip& flip)
+void TreePanelWindow::present(Vec2 origin, PanelSize size, const DesktopFlip& flip, double cornerRadius)
 {
     const Vec2 corner = flip.windowCorner(origin, size);
     setGeometry(static_cast<int>(std::lround(corner.x)), static_cast<int>(std::lround(corner.y)),
         static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+    if (!translucent_) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, size.width, size.height), cornerRadius, cornerRadius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
     show();
 }
 

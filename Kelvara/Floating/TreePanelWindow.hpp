@@ -17,7 +17,8 @@ public:
     ~TreePanelWindow() override;
 
     // Puts the window at its y-up origin and size and shows it on top of the panel tier, without focus.
-    void present(Vec2 origin, PanelSize size, const DesktopFlip& flip);
+    // Without a compositor the corners are cut round by a mask.
+    void present(Vec2 origin, PanelSize size, const DesktopFlip& flip, double cornerRadius);
     bool translucent() const { return translucent_; }
 
 protected:

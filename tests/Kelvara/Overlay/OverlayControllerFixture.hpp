@@ -425,4 +425,29 @@ protected:
     std::unique_ptr<OverlayController> controller;
 };
 
+// A controller on a wall clock and calendar of the test's own (Tokyo), with or without Santa's pictures.
+class DatedControllerTest : public OverlayControllerTest {
+protected:
+    ~DatedControllerTest() override { controller.reset(); }
+
+    OverlayController& startAt(double date)
+    {
+        wallTime = date;
+        controller.reset();
+        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            folder() };
+        services.wallClock = [this] { return wallTime; };
+        services.calendar.timeZone = "Asia/Tokyo";
+        services.santaArt = [this] { return santaArt; };
+        controller
+            = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
+        controller->startWatching();
+        return *controller;
+    }
+    Simulation& world(const std::string& key) { return overlayOf(key).view->world(); }
+
+    double wallTime = 0;
+    bool santaArt = true;
+};
+
 } // namespace kelvara::app::testing

@@ -17,29 +17,17 @@ using kelvara::testing::tokyo;
 const double december16 = localTime(2026, 12, 16, 12, 0, 0, tokyo);
 const double june1 = localTime(2026, 6, 1, 12, 0, 0, tokyo);
 
-class GiftsTest : public OverlayControllerTest {
+class GiftsTest : public DatedControllerTest {
 protected:
-    ~GiftsTest() override { controller.reset(); }
-
-    OverlayController& startAt(double date)
+    // Started, its settings applied and every screen's ground ready.
+    void startOn(double date)
     {
-        wallTime = date;
-        controller.reset();
-        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
-            folder() };
-        services.wallClock = [this] { return wallTime; };
-        services.calendar.timeZone = "Asia/Tokyo";
-        services.santaArt = [this] { return santaArt; };
-        controller
-            = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
-        controller->startWatching();
+        startAt(date);
         scheduler.advance(0);
         for (const char* key : { "A", "B" })
             fake(overlayOf(key)).sync();
-        return *controller;
     }
 
-    Simulation& world(const std::string& key) { return overlayOf(key).view->world(); }
     void snapshot() { controller->applySnapshot(WindowSnapshot {}, false, {}); }
 
     // A gift resting in the world at (x, y), opened by the user.
@@ -54,15 +42,12 @@ protected:
         snapshot();
     }
     GiftKind rotation() const { return SantaDiary::giftRotation(defaults); }
-
-    double wallTime = december16;
-    bool santaArt = true;
 };
 
 TEST_F(GiftsTest, GiftsComeAsLetterWishCardAndAgainLetter)
 {
     panels.hasWishSlip = true;
-    startAt(december16);
+    startOn(december16);
     // A letter without the letter's pictures: Santa's note, 76 pt above the gift, for 30 s.
     openGiftOn("B", 600, 700);
     ASSERT_EQ(panels.quotes.size(), 1u);
@@ -97,7 +82,7 @@ TEST_F(GiftsTest, DismissedWishLeavesTheScrollOwedAndAfterARestartItComesBack)
 {
     panels.hasWishSlip = true;
     defaults.setObject(SantaDiary::giftRotationKey, std::int64_t { 1 });
-    startAt(december16);
+    startOn(december16);
     openGiftOn("A");
     ASSERT_TRUE(panels.wishSlip);
     panels.wishSlip = false;
@@ -107,7 +92,7 @@ TEST_F(GiftsTest, DismissedWishLeavesTheScrollOwedAndAfterARestartItComesBack)
     EXPECT_EQ(rotation(), GiftKind::wish);
 
     // The next run sets the scroll down on the home screen's world at its first snapshot, once.
-    startAt(december16);
+    startOn(december16);
     world("A").santaState.gift.reset();
     snapshot();
     ASSERT_TRUE(world("A").santaState.gift.has_value());
@@ -117,7 +102,7 @@ TEST_F(GiftsTest, DismissedWishLeavesTheScrollOwedAndAfterARestartItComesBack)
 
 TEST_F(GiftsTest, AnOwedGiftOfAScreenThatWentAwayComesBackOnTheHomeScreen)
 {
-    startAt(december16);
+    startOn(december16);
     // Santa drops the day's gift on B; B goes before it is opened.
     SantaGift gift;
     gift.x = 600;
@@ -148,7 +133,7 @@ TEST_F(GiftsTest, AnOwedGiftOfAScreenThatWentAwayComesBackOnTheHomeScreen)
 
 TEST_F(GiftsTest, CountersReachTheDiaryOncePerChange)
 {
-    startAt(december16);
+    startOn(december16);
     world("A").bellState.victories = 2; // won twice between two snapshots
     world("B").santaState.visitGiftsDropped = 1;
     snapshot();
@@ -164,7 +149,7 @@ TEST_F(GiftsTest, CaughtWishGetsSantasReplyOrTheCareNoteOnce)
     panels.hasWishSlip = true;
     defaults.setObject(SantaDiary::giftRotationKey, std::int64_t { 1 });
     settings.setKeepWishes(true);
-    startAt(december16);
+    startOn(december16);
     openGiftOn("A");
     panels.slipHandlers.sent(std::string("some days I can't go on"), Vec2 { 640, 500 });
     EXPECT_TRUE(defaults.boolValue(SantaDiary::careOwedKey));
@@ -192,7 +177,7 @@ TEST_F(GiftsTest, CaughtWishGetsSantasReplyOrTheCareNoteOnce)
 
 TEST_F(GiftsTest, CareNoteThatCannotBeShownWaitsAlsoAcrossARestart)
 {
-    startAt(december16);
+    startOn(december16);
     defaults.setObject(SantaDiary::careOwedKey, true);
     // Caught while its screen is stopped: nothing shows, nothing is dropped.
     for (Overlay& overlay : controller->overlays())
@@ -203,7 +188,7 @@ TEST_F(GiftsTest, CareNoteThatCannotBeShownWaitsAlsoAcrossARestart)
     EXPECT_TRUE(defaults.boolValue(SantaDiary::careOwedKey));
 
     // A restart: the first snapshot with a running screen shows it.
-    startAt(december16);
+    startOn(december16);
     snapshot();
     ASSERT_EQ(panels.quotes.size(), 1u);
     EXPECT_EQ(panels.quotes[0].seconds, 120);
@@ -227,7 +212,7 @@ TEST_F(GiftsTest, WishStarRisesInsideTheScreen)
     };
     for (const Case& c : cases) {
         defaults.setObject(SantaDiary::giftRotationKey, std::int64_t { 1 });
-        startAt(december16);
+        startOn(december16);
         openGiftOn("B");
         panels.slipHandlers.sent(std::nullopt, c.point);
         ASSERT_TRUE(world("B").santaState.wishStar.has_value());
@@ -247,7 +232,7 @@ TEST_F(GiftsTest, SendSantaFliesOnTheHomeScreenInSeasonOnly)
     settings.setSantaAnyTime(false);
     for (const Case& c : cases) {
         santaArt = c.art;
-        startAt(c.date);
+        startOn(c.date);
         controller->sendSanta();
         EXPECT_EQ(world("A").santaState.santa.has_value(), c.flies);
         EXPECT_FALSE(world("B").santaState.santa.has_value());
