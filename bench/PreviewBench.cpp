@@ -29,12 +29,14 @@ void previewFrame(benchmark::State& state, WeatherEffect effect)
     const QImage background
         = paintedScene(effect, PreviewBackgrounds::maxPixels, PreviewBackgrounds::sceneHeight);
     CoverCache cover;
+    SpriteCache sprites;
     SketchSettings settings;
     settings.showsWindow = effect == WeatherEffect::snow;
     double t = 1000;
     for (auto _ : state) {
         QPainter painter(&target);
-        paintPreviewFrame(painter, QRectF(QPointF(), bannerSize), effect, settings, t, background, cover);
+        paintPreviewFrame(
+            painter, QRectF(QPointF(), bannerSize), effect, settings, t, background, cover, &sprites);
         t += 1.0 / 30;
         benchmark::DoNotOptimize(target.constBits());
     }

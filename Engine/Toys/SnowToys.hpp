@@ -9,6 +9,7 @@
 #include "Engine/Toys/SnowballFight.hpp"
 #include "Engine/Toys/Snowman.hpp"
 #include "Engine/Toys/Splat.hpp"
+#include "Engine/World/Pile.hpp"
 
 #include <cstdint>
 #include <optional>

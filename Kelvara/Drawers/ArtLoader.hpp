@@ -47,11 +47,19 @@ public:
     // The picture "<name>.png"; an invalid picture (and the set incomplete) when it is missing,
     // undecodable or the texture cannot be made.
     ArtPicture picture(const QString& name);
+    // The whole file (a description read by a reader of its own); none (and the set incomplete) when
+    // missing or unreadable.
+    std::optional<QByteArray> bytes(const QString& fileName);
     // The JSON object "<name>.json"; none (and the set incomplete) when missing, unreadable or not an object.
     std::optional<QJsonObject> description(const QString& name);
-    // A picture the holder drew in code, as a texture; invalid (and the set incomplete) when the picture
-    // is null or the texture cannot be made.
-    ArtPicture drawn(const QString& what, const QImage& image);
+    // A description of numbers under picture names, nothing else; none (and the set incomplete) otherwise.
+    std::optional<QJsonObject> numberTable(const QString& name);
+    // A picture the holder draws in code, made into a texture; invalid (and the set incomplete) when
+    // the texture cannot be made.
+    ArtPicture drawn(const QString& name, const QImage& image);
+    // A loader over the same folder and GPU whose failures stay its own: for a holder that tries its
+    // pictures and draws its own set when they are not all there.
+    ArtLoader trial() const { return ArtLoader(folder_, maker_); }
     // Marks the set incomplete for a reason of the holder's own (a description missing a key).
     void fail(const QString& what);
 
@@ -61,8 +69,6 @@ public:
     const QStringList& failures() const { return failures_; }
 
 private:
-    ArtPicture textureOf(const QString& what, const QImage& image);
-
     QString folder_;
     TextureMaker maker_;
     QStringList failures_;

@@ -5,6 +5,7 @@
 #include "Kelvara/Gpu/GpuCommands.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
 
+#include <algorithm>
 #include <span>
 
 namespace kelvara::app::draw_patterns {
@@ -36,25 +37,25 @@ inline void eachSprite(
     }
 }
 
-// Runs of equal textures (snowmen, trees, Santa's visit): consecutive records sharing a texture are
-// one call. pipeline is the sprite pipeline or the erase pipeline.
-inline void spriteRuns(GpuCommands& gpu, GpuBufferId buffer, std::span<const GpuTextureId> textures,
-    int count, Pipeline pipeline = Pipeline::sprite)
+// Runs of equal textures (snowmen, trees, Santa's visit): consecutive records of [first, end) sharing
+// a texture are one call. pipeline is the sprite pipeline or the erase pipeline.
+inline void spriteRuns(GpuCommands& gpu, GpuBufferId buffer, std::span<const GpuTextureId> textures, int end,
+    Pipeline pipeline = Pipeline::sprite, int first = 0)
 {
-    if (count < 1 || buffer == 0)
+    end = std::min(end, static_cast<int>(textures.size()));
+    if (end - first < 1 || buffer == 0)
         return;
-    count = std::min(count, static_cast<int>(textures.size()));
     gpu.usePipeline(pipeline);
-    int start = 0;
-    while (start < count) {
-        int end = start + 1;
-        while (end < count
-            && textures[static_cast<std::size_t>(end)] == textures[static_cast<std::size_t>(start)])
-            ++end;
+    int start = first;
+    while (start < end) {
+        int next = start + 1;
+        while (next < end
+            && textures[static_cast<std::size_t>(next)] == textures[static_cast<std::size_t>(start)])
+            ++next;
         gpu.bindTexture(0, textures[static_cast<std::size_t>(start)]);
         gpu.bindBuffer(buffer, static_cast<std::size_t>(start) * sizeof(SpriteInstance));
-        gpu.drawQuads(end - start);
-        start = end;
+        gpu.drawQuads(next - start);
+        start = next;
     }
 }
 

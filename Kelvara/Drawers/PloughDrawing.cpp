@@ -30,7 +30,7 @@ double fract(double v)
 
 PloughDrawing::PloughDrawing(GpuCommands& gpu, ArtSlot<PloughArt> art)
     : art_(art)
-    , records_(gpu, capacity)
+    , sprites_(gpu, capacity)
 {
 }
 
@@ -49,18 +49,12 @@ DrawerCounts PloughDrawing::write(const Simulation& simulation, int slot, double
 int PloughDrawing::write(const Plough& plough, bool reduceMotion, double screenWidth, int slot)
 {
     const PloughArt* art = art_.get();
-    if (art == nullptr || !records_.prepare())
+    if (art == nullptr || !sprites_.prepare())
         return 0;
-    RecordRun<SpriteInstance> run = records_.run(0, capacity);
-    auto& textures = textures_[static_cast<std::size_t>(slot)];
-    auto put = [&](const Affine& m, const ArtPicture& picture, Float4 tint) {
-        if (run.hasRoom())
-            textures[static_cast<std::size_t>(run.count())] = picture.texture;
-        run.push(record(m, picture.width, picture.height, tint));
-    };
+    TexturedRun run = sprites_.run(slot);
     auto putFitted = [&](const Affine& m, PloughArt::Name name, double k, Float4 tint) {
         const SizedPicture& p = (*art)[name];
-        put(then(m, fit(p, k)), p.picture, tint);
+        run.put(then(m, fit(p, k)), p.picture, tint);
     };
 
     const double d = plough.direction;
@@ -85,7 +79,7 @@ int PloughDrawing::write(const Plough& plough, bool reduceMotion, double screenW
         const double cx = pipe.x - 146 * d * f;
         const double cy = pipe.y - 18 * f;
         const double k = 0.08 * (0.5 + 0.5 * f);
-        put(then(translate(cx - k * p.width / 2, cy - k * p.height / 2), fit(p, k)), p.picture,
+        run.put(then(translate(cx - k * p.width / 2, cy - k * p.height / 2), fit(p, k)), p.picture,
             { 1, 1, 1, static_cast<float>(0.75 * (1 - f / 1.8)) });
     }
 
@@ -94,8 +88,8 @@ int PloughDrawing::write(const Plough& plough, bool reduceMotion, double screenW
     const double wheelK = 204 / wheel.height;
     for (const double wheelX : { 222.0, 663.0 }) {
         const double angle = x * std::fabs(d) / 10.2;
-        put(then(frame, translate(wheelX, 480), rotate(angle),
-                translate(-wheelK * wheel.width / 2, -wheelK * wheel.height / 2), fit(wheel, wheelK)),
+        run.put(then(frame, translate(wheelX, 480), rotate(angle),
+                    translate(-wheelK * wheel.width / 2, -wheelK * wheel.height / 2), fit(wheel, wheelK)),
             wheel.picture, white);
     }
 
@@ -106,8 +100,9 @@ int PloughDrawing::write(const Plough& plough, bool reduceMotion, double screenW
 
     const bool beaconOn = reduceMotion || std::fmod(a, 0.5) < 0.25;
     if (beaconOn)
-        put(then(body, translate(228, -168), scale(4.6875, 4.6875)), art->glow, { 1.0f, 0.7f, 0.2f, 0.55f });
-    put(then(body, translate(-60, 210), scale(2.8125, 2.8125)), art->glow, { 1.0f, 0.85f, 0.55f, 0.35f });
+        run.put(
+            then(body, translate(228, -168), scale(4.6875, 4.6875)), art->glow, { 1.0f, 0.7f, 0.2f, 0.55f });
+    run.put(then(body, translate(-60, 210), scale(2.8125, 2.8125)), art->glow, { 1.0f, 0.85f, 0.55f, 0.35f });
     const PloughArt::Name beaconName = beaconOn ? PloughArt::beaconOn : PloughArt::beaconOff;
     const SizedPicture& beacon = (*art)[beaconName];
     putFitted(
@@ -138,13 +133,13 @@ int PloughDrawing::write(const Plough& plough, bool reduceMotion, double screenW
             const double cy = y - load * (0.6 + 0.3 * r1) - (110 + 60 * r1) * b + 300 * b * b;
             const double turn = (r1 - 0.5) * 120 * b * std::numbers::pi / 180;
             const double k = (0.5 + 0.4 * r2) * 0.1;
-            put(then(translate(cx, cy), rotate(turn), translate(-k * p.width / 2, -k * p.height / 2),
-                    fit(p, k)),
+            run.put(then(translate(cx, cy), rotate(turn), translate(-k * p.width / 2, -k * p.height / 2),
+                        fit(p, k)),
                 p.picture, { 1, 1, 1, static_cast<float>(1 - b / 0.55) });
         }
     }
 
-    records_.written(slot, run.count());
+    sprites_.written(slot, run);
     return run.count();
 }
 
@@ -152,7 +147,7 @@ void PloughDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, 
 {
     if (pass != DrawerPass::main || counts[0] < 1)
         return;
-    draw_patterns::eachSprite(gpu, records_.uploadedBuffer(slot), textures(slot), counts[0]);
+    draw_patterns::eachSprite(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
 }
 
 } // namespace kelvara::app

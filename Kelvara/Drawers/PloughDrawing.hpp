@@ -4,12 +4,12 @@
 // blade. Without its pictures it writes nothing and the renderer draws its plain plough.
 
 #include "Kelvara/Drawers/ArtLoader.hpp"
-#include "Kelvara/Drawers/SlotRecords.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 #include "Kelvara/Drawers/ToyArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
 #include "Kelvara/Gpu/SpriteDrawer.hpp"
 
-#include <array>
+#include <span>
 
 namespace kelvara {
 struct Plough;
@@ -30,16 +30,12 @@ public:
     // The plough's sprites for one slot; the count written.
     int write(const Plough& plough, bool reduceMotion, double screenWidth, int slot);
 
-    const SlotRecords<SpriteInstance>& records() const { return records_; }
-    const std::array<GpuTextureId, capacity>& textures(int slot) const
-    {
-        return textures_[static_cast<std::size_t>(slot)];
-    }
+    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
+    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
 
 private:
     mutable ArtSlot<PloughArt> art_;
-    SlotRecords<SpriteInstance> records_;
-    std::array<std::array<GpuTextureId, capacity>, SnowRenderer::slotCount> textures_ {};
+    SpriteSlots sprites_;
 };
 
 } // namespace kelvara::app

@@ -21,7 +21,7 @@ constexpr double degrees = std::numbers::pi / 180;
 
 SlingshotDrawing::SlingshotDrawing(GpuCommands& gpu, ArtSlot<SlingshotArt> art)
     : art_(art)
-    , records_(gpu, capacity)
+    , sprites_(gpu, capacity)
 {
 }
 
@@ -48,15 +48,9 @@ int SlingshotDrawing::write(
     if (art == nullptr || slingshot.hidden)
         return 0;
     const double e = slingshot.emergence(reduceMotion);
-    if (!(e > 0.01) || !records_.prepare())
+    if (!(e > 0.01) || !sprites_.prepare())
         return 0;
-    RecordRun<SpriteInstance> run = records_.run(0, capacity);
-    auto& textures = textures_[static_cast<std::size_t>(slot)];
-    auto put = [&](const Affine& m, const ArtPicture& picture, Float4 tint) {
-        if (run.hasRoom())
-            textures[static_cast<std::size_t>(run.count())] = picture.texture;
-        run.push(record(m, picture.width, picture.height, tint));
-    };
+    TexturedRun run = sprites_.run(slot);
 
     // The frame stands its foot pixel on the base point, 140 points tall above it when fully out,
     // leaning a little with the pull.
@@ -66,7 +60,7 @@ int SlingshotDrawing::write(
     const double lean = slingshot.pull ? std::clamp(6 * slingshot.pull->x / 120, -6.0, 6.0) : 0.0;
     const Affine frame = then(translate(slingshot.x, slingshot.y), rotate(lean * degrees), scale(k, k),
         translate(-0.465 * fw, -0.993 * fh));
-    put(frame, art->frame, white);
+    run.put(frame, art->frame, white);
 
     // The pouch's top faces the rest point.
     const Vec2 p = slingshot.pouchPosition(reduceMotion);
@@ -101,8 +95,8 @@ int SlingshotDrawing::write(
         if (length <= 0.5)
             continue;
         const double t = std::max(5.6 - 0.014 * length, 3.2) * e;
-        put(then(translate(tip.x, tip.y), rotate(std::atan2(v.y, v.x)), translate(0, -t / 2),
-                scale(length / art->band.width, t / art->band.height)),
+        run.put(then(translate(tip.x, tip.y), rotate(std::atan2(v.y, v.x)), translate(0, -t / 2),
+                    scale(length / art->band.width, t / art->band.height)),
             art->band, white);
     }
 
@@ -113,21 +107,22 @@ int SlingshotDrawing::write(
         const double r = 3.2 * (1 - 0.4 * static_cast<double>(j) / n);
         const Vec2 point = arc[j];
         const double dot = art->dot.width;
-        put(then(translate(point.x - 1.9 * r, point.y - 1.9 * r), scale(3.8 * r / dot, 3.8 * r / dot)),
+        run.put(then(translate(point.x - 1.9 * r, point.y - 1.9 * r), scale(3.8 * r / dot, 3.8 * r / dot)),
             art->dot, { 0.05f, 0.08f, 0.15f, static_cast<float>(0.22 * f) });
-        put(then(translate(point.x - r, point.y - r), scale(2 * r / dot, 2 * r / dot)), art->dot,
+        run.put(then(translate(point.x - r, point.y - r), scale(2 * r / dot, 2 * r / dot)), art->dot,
             { 1, 1, 1, static_cast<float>(0.95 * f) });
     }
     if (!arc.empty()) {
         const Vec2 last = arc.back();
-        put(then(translate(last.x - 10, last.y - 10), scale(0.3125, 0.3125)), art->ring,
+        run.put(then(translate(last.x - 10, last.y - 10), scale(0.3125, 0.3125)), art->ring,
             { 0.05f, 0.08f, 0.15f, 0.35f });
-        put(then(translate(last.x - 9, last.y - 9), scale(0.28125, 0.28125)), art->ring, { 1, 1, 1, 0.75f });
+        run.put(
+            then(translate(last.x - 9, last.y - 9), scale(0.28125, 0.28125)), art->ring, { 1, 1, 1, 0.75f });
     }
 
     front = run.count();
-    put(pouchPlace, pouch, white);
-    records_.written(slot, run.count());
+    run.put(pouchPlace, pouch, white);
+    sprites_.written(slot, run);
     return run.count();
 }
 
@@ -144,7 +139,7 @@ void SlingshotDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slo
     }
     if (end - first < 1)
         return;
-    draw_patterns::eachSprite(gpu, records_.uploadedBuffer(slot), textures(slot), end, first);
+    draw_patterns::eachSprite(gpu, sprites_.uploadedBuffer(slot), textures(slot), end, first);
 }
 
 } // namespace kelvara::app

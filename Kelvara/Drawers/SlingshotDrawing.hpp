@@ -5,7 +5,7 @@
 
 #include "Engine/Core/Vec2.hpp"
 #include "Kelvara/Drawers/ArtLoader.hpp"
-#include "Kelvara/Drawers/SlotRecords.hpp"
+#include "Kelvara/Drawers/SpriteSlots.hpp"
 #include "Kelvara/Drawers/ToyArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
 #include "Kelvara/Gpu/SpriteDrawer.hpp"
@@ -34,16 +34,12 @@ public:
 
     // The first record of the slot's front pass.
     int frontStart(int slot) const { return frontStart_[static_cast<std::size_t>(slot)]; }
-    const SlotRecords<SpriteInstance>& records() const { return records_; }
-    const std::array<GpuTextureId, capacity>& textures(int slot) const
-    {
-        return textures_[static_cast<std::size_t>(slot)];
-    }
+    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
+    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
 
 private:
     mutable ArtSlot<SlingshotArt> art_;
-    SlotRecords<SpriteInstance> records_;
-    std::array<std::array<GpuTextureId, capacity>, SnowRenderer::slotCount> textures_ {};
+    SpriteSlots sprites_;
     std::array<int, SnowRenderer::slotCount> frontStart_ {};
 };
 

@@ -45,6 +45,13 @@ inline Affine pivoted(double x, double y, double radians, double k, double fx, d
     return then(translate(x, y), rotate(radians), scale(k, k), translate(-fx * w, -fy * h));
 }
 
+// A W × H pixel picture drawn w × h points, centred on (x, y) and turned by θ about its centre.
+inline Affine centredBox(
+    double x, double y, double radians, double w, double h, double pixelsW, double pixelsH)
+{
+    return then(translate(x, y), rotate(radians), translate(-w / 2, -h / 2), scale(w / pixelsW, h / pixelsH));
+}
+
 inline SpriteInstance record(const Affine& m, double width, double height, Float4 tint)
 {
     auto f = [](double v) { return static_cast<float>(v); };

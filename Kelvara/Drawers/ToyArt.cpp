@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -28,16 +29,25 @@ QImage radial(int side, std::initializer_list<std::pair<double, double>> stops)
     return image;
 }
 
-bool allNumbers(const QJsonObject& description)
+QString text(std::string_view name)
 {
-    for (const QJsonValue& entry : description) {
-        if (!entry.isObject())
-            return false;
-        for (const QJsonValue& value : entry.toObject())
-            if (!value.isDouble())
-                return false;
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+// The picture's entry of the table, which must hold its width and height; empty (and the set
+// incomplete) when it does not.
+QJsonObject sizedEntry(
+    ArtLoader& loader, const std::optional<QJsonObject>& table, const QString& tableName, const QString& name)
+{
+    if (!table)
+        return {};
+    const QJsonObject entry = table->value(name).toObject();
+    if (!entry.value(QStringLiteral("width")).isDouble()
+        || !entry.value(QStringLiteral("height")).isDouble()) {
+        loader.fail(tableName + ".json: " + name);
+        return {};
     }
-    return true;
+    return entry;
 }
 
 } // namespace
@@ -71,24 +81,14 @@ QImage targetRing()
 PloughArt PloughArt::load(ArtLoader& loader)
 {
     PloughArt art;
-    const auto description = loader.description(QStringLiteral("plough-art"));
-    // The description is numbers under picture names, nothing else.
-    if (description && !allNumbers(*description))
-        loader.fail(QStringLiteral("plough-art.json: not all numbers"));
+    const QString tableName = QStringLiteral("plough-art");
+    const auto table = loader.numberTable(tableName);
     for (std::size_t i = 0; i < pictureNames.size(); ++i) {
-        const QString name = QString::fromLatin1(pictureNames[i].data(), qsizetype(pictureNames[i].size()));
+        const QString name = text(pictureNames[i]);
+        const QJsonObject entry = sizedEntry(loader, table, tableName, name);
         SizedPicture& sized = art.pictures[i];
-        if (description) {
-            const QJsonObject entry = description->value(name).toObject();
-            const QJsonValue width = entry.value(QStringLiteral("width"));
-            const QJsonValue height = entry.value(QStringLiteral("height"));
-            if (width.isDouble() && height.isDouble()) {
-                sized.width = width.toDouble();
-                sized.height = height.toDouble();
-            } else {
-                loader.fail(QStringLiteral("plough-art.json: ") + name);
-            }
-        }
+        sized.width = entry.value(QStringLiteral("width")).toDouble();
+        sized.height = entry.value(QStringLiteral("height")).toDouble();
         sized.picture = loader.picture(name);
     }
     art.glow = loader.drawn(QStringLiteral("plough glow"), drawn_art::ploughGlow());
@@ -104,6 +104,32 @@ SlingshotArt SlingshotArt::load(ArtLoader& loader)
     art.band = loader.picture(QStringLiteral("slingshot-band"));
     art.dot = loader.drawn(QStringLiteral("aim dot"), drawn_art::aimDot());
     art.ring = loader.drawn(QStringLiteral("target ring"), drawn_art::targetRing());
+    return art;
+}
+
+SnowmanArt SnowmanArt::load(ArtLoader& loader)
+{
+    SnowmanArt art;
+    const QString tableName = QStringLiteral("snowman-art");
+    const auto table = loader.numberTable(tableName);
+    for (std::size_t i = 0; i < pictureNames.size(); ++i) {
+        const QString name = text(pictureNames[i]);
+        const QJsonObject entry = sizedEntry(loader, table, tableName, name);
+        ContentPicture& p = art.pictures[i];
+        p.width = entry.value(QStringLiteral("width")).toDouble();
+        p.height = entry.value(QStringLiteral("height")).toDouble();
+        p.contentWidth = entry.value(QStringLiteral("contentWidth")).toDouble(p.width);
+        p.contentHeight = entry.value(QStringLiteral("contentHeight")).toDouble(p.height);
+        p.picture = loader.picture(name);
+    }
+    return art;
+}
+
+SnowChunkArt SnowChunkArt::load(ArtLoader& loader)
+{
+    SnowChunkArt art;
+    art.big = loader.picture(QStringLiteral("spray-big"));
+    art.small = loader.picture(QStringLiteral("spray"));
     return art;
 }
 

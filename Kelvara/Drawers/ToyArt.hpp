@@ -1,11 +1,13 @@
 #pragma once
 // The holders of the snow-play toys' pictures: the plough (pictures sized by their description in
-// design units, plus a glow drawn in code) and the slingshot (four pictures plus an aim dot and a
-// target ring drawn in code).
+// design units, plus a glow drawn in code), the slingshot (four pictures plus an aim dot and a
+// target ring drawn in code), the snowmen (seventeen pictures with their content boxes) and the
+// snow chunks of a burst (the plough's two sprays).
 
 #include "Kelvara/Drawers/ArtLoader.hpp"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace kelvara::app {
@@ -38,6 +40,55 @@ struct SlingshotArt {
     ArtPicture ring; // 64 × 64, drawn in code
 
     static SlingshotArt load(ArtLoader& loader);
+};
+
+// A snowman picture: its size in picture pixels and the visible part centred in it, which all
+// sizes and pivots are measured on.
+struct ContentPicture {
+    ArtPicture picture;
+    double width = 0;
+    double height = 0;
+    double contentWidth = 0;
+    double contentHeight = 0;
+};
+
+struct SnowmanArt {
+    enum Name {
+        ball1,
+        ball2,
+        ball3,
+        ball4,
+        faceHappy,
+        faceSurprised,
+        faceScared,
+        faceDizzy,
+        carrot,
+        scarfWrap,
+        scarfTail,
+        armLeft,
+        armRight,
+        button,
+        hatSanta,
+        hatTop,
+        hatBeanie,
+    };
+    static constexpr std::array<std::string_view, 17> pictureNames { "ball-1", "ball-2", "ball-3", "ball-4",
+        "face-happy", "face-surprised", "face-scared", "face-dizzy", "carrot", "scarf-wrap", "scarf-tail",
+        "arm-left", "arm-right", "button", "hat-santa", "hat-top", "hat-beanie" };
+
+    std::array<ContentPicture, pictureNames.size()> pictures {};
+
+    const ContentPicture& operator[](Name name) const { return pictures[static_cast<std::size_t>(name)]; }
+    // The ball picture of a ball id: its low two bits.
+    const ContentPicture& ball(std::uint32_t id) const { return pictures[id % 4]; }
+    static SnowmanArt load(ArtLoader& loader);
+};
+
+struct SnowChunkArt {
+    ArtPicture big; // "spray-big"
+    ArtPicture small; // "spray"
+
+    static SnowChunkArt load(ArtLoader& loader);
 };
 
 namespace drawn_art {

@@ -5,10 +5,41 @@
 #include "Kelvara/Previews/PreviewBackgrounds.hpp"
 #include "Kelvara/State/Settings.hpp"
 
+#include <QAccessibleWidget>
+
 #include <array>
 #include <cmath>
 
 namespace kelvara::app {
+
+namespace {
+
+// A preview is decoration: screen readers pass over it (the page's own title says what it shows).
+class HiddenPreview final : public QAccessibleWidget {
+public:
+    explicit HiddenPreview(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::NoRole)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State hidden = QAccessibleWidget::state();
+        hidden.invisible = true;
+        hidden.focusable = false;
+        return hidden;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+QAccessibleInterface* hiddenPreviews(const QString& key, QObject* object)
+{
+    if (key == QLatin1String(EffectPreview::staticMetaObject.className()) && object && object->isWidgetType())
+        return new HiddenPreview(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 const QImage& CoverCache::covering(const QImage& picture, const QSize& size)
 {
@@ -27,11 +58,12 @@ const QImage& CoverCache::covering(const QImage& picture, const QSize& size)
 }
 
 void paintPreviewFrame(QPainter& painter, const QRectF& rect, WeatherEffect effect,
-    const SketchSettings& settings, double t, const QImage& background, CoverCache& cover)
+    const SketchSettings& settings, double t, const QImage& background, CoverCache& cover,
+    SpriteCache* sprites)
 {
     painter.save();
     painter.translate(rect.topLeft());
-    PainterCanvas canvas(painter);
+    PainterCanvas canvas(painter, sprites);
     const double w = rect.width();
     const double h = rect.height();
     const qreal ratio = painter.device()->devicePixelRatioF();
@@ -74,7 +106,7 @@ void LivePreview::paint(QPainter& painter, const QRectF& rect, WeatherEffect eff
 {
     const QImage background = previewBackground(store_, effect, settings_);
     paintPreviewFrame(painter, rect, effect, sketchSettings(settings_, showsWindow_, showsPlay_),
-        clock_->now(), background, cover_);
+        clock_->now(), background, cover_, &sprites_);
 }
 
 EffectPreview::EffectPreview(WeatherEffect effect, Settings& settings, bool showsWindow, bool showsPlay,
@@ -84,7 +116,11 @@ EffectPreview::EffectPreview(WeatherEffect effect, Settings& settings, bool show
     , live_(new LivePreview(*this, settings, showsWindow, showsPlay, store))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(QString());
+    static const bool hidden = [] {
+        QAccessible::installFactory(hiddenPreviews);
+        return true;
+    }();
+    (void)hidden;
     setFocusPolicy(Qt::NoFocus);
 }
 

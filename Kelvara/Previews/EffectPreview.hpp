@@ -7,6 +7,7 @@
 #include "Engine/Rules/WeatherEffect.hpp"
 #include "Kelvara/Previews/PreviewClock.hpp"
 #include "Kelvara/Previews/SketchSettings.hpp"
+#include "Kelvara/Previews/SpriteCache.hpp"
 
 #include <QImage>
 #include <QPainter>
@@ -32,9 +33,10 @@ private:
 };
 
 // One frame on a painter: the background picture covering `rect` (or the evening gradient when there
-// is none yet), then the effect's sketch at time t.
+// is none yet), then the effect's sketch at time t, its small shapes copied from `sprites`.
 void paintPreviewFrame(QPainter& painter, const QRectF& rect, WeatherEffect effect,
-    const SketchSettings& settings, double t, const QImage& background, CoverCache& cover);
+    const SketchSettings& settings, double t, const QImage& background, CoverCache& cover,
+    SpriteCache* sprites = nullptr);
 
 // The background an effect's preview stands on: the painting chosen for it, from the store.
 QImage previewBackground(PreviewBackgrounds& store, WeatherEffect effect, const Settings& settings);
@@ -54,6 +56,7 @@ private:
     PreviewBackgrounds& store_;
     PreviewClock* clock_;
     CoverCache cover_;
+    SpriteCache sprites_;
     bool showsWindow_;
     bool showsPlay_;
 };

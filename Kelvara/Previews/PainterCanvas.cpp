@@ -6,6 +6,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -36,8 +37,10 @@ QColor withOpacity(QColor colour, double opacity)
     return colour;
 }
 
-PainterCanvas::PainterCanvas(QPainter& painter)
+PainterCanvas::PainterCanvas(QPainter& painter, SpriteCache* sprites)
     : painter_(painter)
+    , sprites_(sprites)
+    , ratio_(painter.device()->devicePixelRatioF())
     , base_(painter.transform())
 {
     painter_.setRenderHint(QPainter::Antialiasing);
@@ -68,6 +71,14 @@ void PainterCanvas::fillRect(const QRectF& rect, const QColor& colour)
 
 void PainterCanvas::fillRoundedRect(const QRectF& rect, double radius, const QColor& colour)
 {
+    const QTransform& m = painter_.transform();
+    const QSizeF size = rect.size() * ratio_;
+    if (sprites_ && m.type() <= QTransform::TxTranslate && !size.isEmpty()
+        && std::max(size.width(), size.height()) <= SpriteCache::largestRect) {
+        const QPointF at = m.map(rect.topLeft()) * ratio_;
+        copyAt(sprites_->roundedRect(size, radius * ratio_, colour.rgb(), at), at, colour.alphaF());
+        return;
+    }
     painter_.setBrush(colour);
     painter_.drawRoundedRect(rect, radius, radius);
 }
@@ -75,6 +86,16 @@ void PainterCanvas::fillRoundedRect(const QRectF& rect, double radius, const QCo
 void PainterCanvas::fillLinear(
     const QRectF& rect, QPointF from, QPointF to, GradientStops stops, double opacity)
 {
+    const QTransform& m = painter_.transform();
+    const QSizeF size = rect.size() * ratio_;
+    if (sprites_ && from.x() == to.x() && m.type() <= QTransform::TxTranslate && !size.isEmpty()
+        && std::max(size.width(), size.height()) <= SpriteCache::largestRect) {
+        const QPointF at = m.map(rect.topLeft()) * ratio_;
+        const QImage& strip = sprites_->strip(
+            size, (from.y() - rect.top()) * ratio_, (to.y() - rect.top()) * ratio_, stops, at);
+        copyAt(strip, at, opacity);
+        return;
+    }
     const double before = painter_.opacity();
     painter_.setOpacity(before * opacity);
     const bool topToBottom = from.x() == to.x() && from.y() == rect.top() && to.y() == rect.bottom();
@@ -102,13 +123,15 @@ void PainterCanvas::fillLinear(
 
 void PainterCanvas::fillEllipse(const QRectF& rect, const QColor& colour)
 {
+    if (sprites_ && copyDisc(rect, colour))
+        return;
     painter_.setBrush(colour);
     painter_.drawEllipse(rect);
 }
 
 void PainterCanvas::fillRadial(QPointF centre, double radius, GradientStops stops)
 {
-    if (radius <= 0)
+    if (radius <= 0 || (sprites_ && copyGlow(centre, radius, stops)))
         return;
     QRadialGradient gradient(centre, radius);
     setStops(gradient, stops);
@@ -118,6 +141,18 @@ void PainterCanvas::fillRadial(QPointF centre, double radius, GradientStops stop
 
 void PainterCanvas::strokeLine(QPointF from, QPointF to, const QColor& colour, double width)
 {
+    const QTransform& m = painter_.transform();
+    const QPointF run = (to - from) * ratio_;
+    if (sprites_ && m.type() <= QTransform::TxTranslate && width * ratio_ <= 8
+        && std::max(std::abs(run.x()), std::abs(run.y())) <= SpriteCache::largest) {
+        // Drops fall too fast for a part of a pixel to show: copied at whole pixels.
+        const QImage& line = sprites_->line(run, width * ratio_, colour.rgb());
+        const QPointF start = m.map(from) * ratio_;
+        const QPointF at(std::round(start.x()), std::round(start.y()));
+        copyAt(line, at - SpriteCache::lineStart(run, width * ratio_) + QPointF(1, 1) * SpriteCache::margin,
+            colour.alphaF());
+        return;
+    }
     painter_.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
     painter_.drawLine(from, to);
     painter_.setPen(Qt::NoPen);
@@ -149,6 +184,8 @@ void PainterCanvas::fillPolygonLinear(
 
 void PainterCanvas::fillLeaf(const QColor& colour)
 {
+    if (sprites_ && copyLeaf(colour))
+        return;
     painter_.fillPath(leaf_, colour);
 }
 
@@ -170,6 +207,108 @@ void PainterCanvas::drawImage(const QImage& image, const QRectF& target)
         painter_.drawImage(target.topLeft(), image);
     else
         painter_.drawImage(target, image);
+}
+
+bool PainterCanvas::copyDisc(const QRectF& rect, const QColor& colour)
+{
+    const QTransform& m = painter_.transform();
+    if (m.type() <= QTransform::TxTranslate) {
+        // Round flakes and sparks: copied at the phase they land on.
+        if (rect.width() != rect.height())
+            return false;
+        const double size = rect.width() * ratio_;
+        if (size <= 0 || size > SpriteCache::largest)
+            return false;
+        const double painted = SpriteCache::quantised(size);
+        const QPointF centre = m.map(rect.center()) * ratio_;
+        const QPointF at = centre - QPointF(painted, painted) / 2;
+        copyAt(sprites_->disc(size, colour.rgb(), at), at, colour.alphaF());
+        return true;
+    }
+    // Turned petals: a disc about their device size, stretched into the rect.
+    const double scale = std::sqrt(std::abs(m.determinant())) * ratio_;
+    const double size = std::max(rect.width(), rect.height()) * scale;
+    if (size <= 0 || size > SpriteCache::largest)
+        return false;
+    const QImage& sprite = sprites_->disc(size, colour.rgb(), QPointF());
+    const double painted = SpriteCache::quantised(size);
+    const double sx = rect.width() / painted;
+    const double sy = rect.height() / painted;
+    copyInto(sprite,
+        QRectF(rect.left() - SpriteCache::margin * sx, rect.top() - SpriteCache::margin * sy,
+            sprite.width() * sx, sprite.height() * sy),
+        colour.alphaF());
+    return true;
+}
+
+bool PainterCanvas::copyGlow(QPointF centre, double radius, GradientStops stops)
+{
+    constexpr std::size_t mostStops = 8;
+    const QTransform& m = painter_.transform();
+    const double size = 2 * radius * ratio_;
+    if (m.type() > QTransform::TxTranslate || size > SpriteCache::largest || stops.size() > mostStops)
+        return false;
+    // The sprite holds the gradient at full strength; its strongest opacity is drawn as the copy's.
+    double strongest = 0;
+    for (const GradientStop& stop : stops)
+        strongest = std::max(strongest, stop.colour.alphaF() * 1.0);
+    if (strongest <= 0)
+        return true;
+    std::array<GradientStop, mostStops> normal;
+    // Opacities to whole steps of 1/255, so that the same glow at another strength is the same sprite.
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        QColor colour = stops[i].colour.toRgb();
+        colour.setAlpha(static_cast<int>(std::lround(std::min(1.0, colour.alphaF() / strongest) * 255)));
+        normal[i] = { stops[i].at, colour };
+    }
+    const double painted = SpriteCache::quantised(size);
+    const QPointF at = m.map(centre) * ratio_ - QPointF(painted, painted) / 2;
+    copyAt(sprites_->glow(size / 2, GradientStops(normal.data(), stops.size()), at), at, strongest);
+    return true;
+}
+
+bool PainterCanvas::copyLeaf(const QColor& colour)
+{
+    const double halfLength = std::sqrt(std::abs(painter_.transform().determinant())) * ratio_;
+    if (halfLength <= 0 || 2 * halfLength > SpriteCache::largest)
+        return false;
+    const QImage& sprite = sprites_->leaf(halfLength, colour.rgb());
+    const double unit = 1 / SpriteCache::quantised(halfLength);
+    copyInto(sprite,
+        QRectF(-sprite.width() * unit / 2, -sprite.height() * unit / 2, sprite.width() * unit,
+            sprite.height() * unit),
+        colour.alphaF());
+    return true;
+}
+
+void PainterCanvas::copyAt(const QImage& sprite, QPointF at, double opacity)
+{
+    const QTransform& m = painter_.transform();
+    const double x = std::floor(std::round(at.x() * 4) / 4) - SpriteCache::margin;
+    const double y = std::floor(std::round(at.y() * 4) / 4) - SpriteCache::margin;
+    const QPointF logical(x / ratio_ - m.dx(), y / ratio_ - m.dy());
+    const double before = painter_.opacity();
+    painter_.setOpacity(before * opacity);
+    if (ratio_ == 1)
+        painter_.drawImage(logical, sprite);
+    else
+        painter_.drawImage(QRectF(logical, QSizeF(sprite.size()) / ratio_), sprite);
+    painter_.setOpacity(before);
+}
+
+void PainterCanvas::copyInto(const QImage& sprite, const QRectF& target, double opacity)
+{
+    // The sprite's clear margin already softens its edge: filling the turned rect without
+    // antialiasing gives the same pixels for a fraction of the work.
+    const double before = painter_.opacity();
+    const QPainter::RenderHints hints = painter_.renderHints();
+    painter_.setOpacity(before * opacity);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.drawImage(target, sprite);
+    painter_.setRenderHints(hints, true);
+    painter_.setRenderHints(~hints, false);
+    painter_.setOpacity(before);
 }
 
 } // namespace kelvara::app

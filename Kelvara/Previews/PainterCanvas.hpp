@@ -2,6 +2,7 @@
 // The canvas on a QPainter: what the preview widget, the banner and the stage paint with.
 
 #include "Kelvara/Previews/PreviewCanvas.hpp"
+#include "Kelvara/Previews/SpriteCache.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,8 +13,9 @@ namespace kelvara::app {
 
 class PainterCanvas final : public PreviewCanvas {
 public:
-    // Draws through `painter` (antialiased); its current transform is the canvas origin.
-    explicit PainterCanvas(QPainter& painter);
+    // Draws through `painter` (antialiased); its current transform is the canvas origin. With
+    // `sprites`, small discs, glows and leaves are copied from it instead of filled each time.
+    explicit PainterCanvas(QPainter& painter, SpriteCache* sprites = nullptr);
 
     void place(QPointF origin, double angle, double scale) override;
     void unplace() override;
@@ -33,7 +35,18 @@ public:
     void drawImage(const QImage& image, const QRectF& target) override;
 
 private:
+    bool copyDisc(const QRectF& rect, const QColor& colour);
+    bool copyGlow(QPointF centre, double radius, GradientStops stops);
+    bool copyLeaf(const QColor& colour);
+    // Copies `sprite` so that its pixel (margin, margin) lands on the device position `at`, rounded to
+    // the quarter pixel the sprite was painted for.
+    void copyAt(const QImage& sprite, QPointF at, double opacity);
+    // Draws `sprite` into `target` through the current transform.
+    void copyInto(const QImage& sprite, const QRectF& target, double opacity);
+
     QPainter& painter_;
+    SpriteCache* sprites_;
+    qreal ratio_;
     QTransform base_;
     QPainterPath leaf_;
     // The last top-to-bottom gradient as a column of pixels: strips of one gradient are plain blits.

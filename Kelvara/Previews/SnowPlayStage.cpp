@@ -7,6 +7,7 @@
 #include "Kelvara/Previews/PainterCanvas.hpp"
 #include "Kelvara/Previews/SnowDrift.hpp"
 #include "Kelvara/State/Settings.hpp"
+#include "Platform/MotionPreference.hpp"
 
 #include <QDateTime>
 #include <QEasingCurve>
@@ -83,9 +84,11 @@ void paintPicture(QPainter& painter, const QImage& picture, const QRectF& frame)
 
 } // namespace
 
-SnowPlayStage::SnowPlayStage(Settings& settings, QWidget* parent, PreviewBackgrounds* store)
+SnowPlayStage::SnowPlayStage(
+    Settings& settings, QWidget* parent, PreviewBackgrounds* store, const platform::MotionPreference* motion)
     : QWidget(parent)
     , settings_(settings)
+    , motion_(motion)
     , preview_(new LivePreview(*this, settings, false, false, store))
     , season_(seasonToday)
 {
@@ -102,7 +105,7 @@ SnowPlayStage::SnowPlayStage(Settings& settings, QWidget* parent, PreviewBackgro
     bob_.setLoopCount(-1);
     connect(&bob_, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(&preview_->clock(), &PreviewClock::runningChanged, this, [this](bool running) {
-        if (running) {
+        if (running && !reducesMotion()) {
             bob_.start();
         } else {
             bob_.stop();
@@ -116,6 +119,18 @@ SnowPlayStage::SnowPlayStage(Settings& settings, QWidget* parent, PreviewBackgro
             &Settings::visitorMinutesChanged, &Settings::snowmenBuiltChanged, &Settings::bellsShowChanged })
         connect(&settings_, changed, this, [this] { refresh(true); });
     refresh(false);
+}
+
+SnowPlayStage::~SnowPlayStage()
+{
+    // Closing a shown stage deactivates its window after our members are gone; the clock must not
+    // reach the bob then.
+    preview_->clock().disconnect(this);
+}
+
+bool SnowPlayStage::reducesMotion() const
+{
+    return motion_ && motion_->reduceMotion();
 }
 
 void SnowPlayStage::setSeasonSource(SeasonSource source)
@@ -188,10 +203,6 @@ void SnowPlayStage::refresh(bool animate)
             continue;
         if (!slot.spring) {
             slot.spring = new QVariantAnimation(this);
-            QEasingCurve spring;
-            spring.setCustomType(stageSpring);
-            slot.spring->setEasingCurve(spring);
-            slot.spring->setDuration(static_cast<int>(springSettle * 1000));
             const StagePart key = part;
             connect(slot.spring, &QVariantAnimation::valueChanged, this, [this, key](const QVariant& value) {
                 slots_[key].presence = value.toDouble();
@@ -199,6 +210,15 @@ void SnowPlayStage::refresh(bool animate)
             });
         }
         slot.spring->stop();
+        if (reducesMotion()) {
+            slot.spring->setEasingCurve(QEasingCurve::InOutQuad);
+            slot.spring->setDuration(200);
+        } else {
+            QEasingCurve spring;
+            spring.setCustomType(stageSpring);
+            slot.spring->setEasingCurve(spring);
+            slot.spring->setDuration(static_cast<int>(springSettle * 1000));
+        }
         slot.spring->setStartValue(slot.presence);
         slot.spring->setEndValue(target);
         slot.spring->start();
@@ -212,41 +232,81 @@ void SnowPlayStage::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF bounds = rect();
-    painter.fillRect(bounds, palette().window());
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    painter.setClipPath(shape);
-
     preview_->paint(painter, bounds, WeatherEffect::snow);
-    QLinearGradient shade(bounds.topLeft(), bounds.bottomLeft());
-    shade.setColorAt(0, QColor(0, 0, 0, 64));
-    shade.setColorAt(0.5, QColor(0, 0, 0, 0));
-    shade.setColorAt(1, QColor(0, 0, 0, 38));
-    painter.fillRect(bounds, shade);
 
-    for (const auto& [part, slot] : slots_)
+    if (still_.shade.height() != height()) {
+        still_.shade = QImage(1, std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+        still_.shade.fill(Qt::transparent);
+        QPainter column(&still_.shade);
+        QLinearGradient shade(0, 0, 0, still_.shade.height());
+        shade.setColorAt(0, QColor(0, 0, 0, 64));
+        shade.setColorAt(0.5, QColor(0, 0, 0, 0));
+        shade.setColorAt(1, QColor(0, 0, 0, 38));
+        column.fillRect(still_.shade.rect(), shade);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(bounds, still_.shade);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    for (auto& [part, slot] : slots_)
         if (slot.presence > 0.001 || slot.wanted)
             paintLayer(painter, slot);
-    paintCaption(painter);
 
-    painter.setClipping(false);
+    const QString key = QStringLiteral("%1x%2 %3 %4")
+                            .arg(width())
+                            .arg(height())
+                            .arg(palette().window().color().rgba())
+                            .arg(stageSummary(facts_));
+    if (key != still_.chromeKey) {
+        still_.chrome = chrome();
+        still_.chromeKey = key;
+    }
+    painter.drawImage(QPointF(), still_.chrome);
+}
+
+QImage SnowPlayStage::chrome() const
+{
+    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    paintCaption(painter);
+    // The window's own colour outside the rounded corners stands in for clipping every frame.
+    QPainterPath outside;
+    outside.addRect(bounds);
+    QPainterPath inside;
+    inside.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.fillPath(outside.subtracted(inside), palette().window());
     painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    return image;
 }
 
-void SnowPlayStage::paintLayer(QPainter& painter, const Slot& slot) const
+void SnowPlayStage::paintLayer(QPainter& painter, const Slot& slot)
 {
     const StageLayer& layer = slot.layer;
     if (layer.part == StagePart::drift) {
-        PainterCanvas canvas(painter);
-        drawSnowDrift(canvas, layer.frame);
+        // The drift never moves: painted once for its frame.
+        const QRect area = layer.frame.toAlignedRect();
+        if (layer.frame != still_.driftFrame || still_.drift.isNull()) {
+            still_.drift = QImage(area.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            still_.drift.fill(Qt::transparent);
+            QPainter picture(&still_.drift);
+            picture.translate(-area.topLeft());
+            PainterCanvas canvas(picture);
+            drawSnowDrift(canvas, layer.frame);
+            still_.driftFrame = layer.frame;
+        }
+        painter.drawImage(area.topLeft(), still_.drift);
         return;
     }
     const double p = slot.presence;
     painter.save();
     painter.setOpacity(layer.opacity * std::clamp(p, 0.0, 1.0));
-    switch (layer.entrance) {
+    // Reduced motion: the fade alone.
+    switch (reducesMotion() ? Entrance::none : layer.entrance) {
     case Entrance::fromTrailing:
         painter.translate((1 - p) * (width() - layer.frame.left()), 0);
         break;

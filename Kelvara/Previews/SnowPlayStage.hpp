@@ -2,7 +2,8 @@
 // The picture at the top of the Snow Play page: live snow over a drift, with the companions the
 // settings call for (Santa's sleigh team, the bells, one to three snowmen, the tree and the fox), a
 // caption and a one-line summary. A change of a switch springs the matching character in or out.
-// One accessibility element whose name reads the summary.
+// One accessibility element whose name reads the summary. With reduced motion the characters cross-fade
+// in 0.2 s instead of springing, and the sleigh does not bob.
 
 #include "Kelvara/Previews/StageModel.hpp"
 
@@ -12,6 +13,10 @@
 
 #include <functional>
 #include <map>
+
+namespace kelvara::platform {
+class MotionPreference;
+}
 
 namespace kelvara::app {
 
@@ -25,8 +30,9 @@ public:
     // Whether today is in Santa's season; the default reads the clock and the user's calendar.
     using SeasonSource = std::function<bool()>;
 
-    explicit SnowPlayStage(
-        Settings& settings, QWidget* parent = nullptr, PreviewBackgrounds* store = nullptr);
+    explicit SnowPlayStage(Settings& settings, QWidget* parent = nullptr, PreviewBackgrounds* store = nullptr,
+        const platform::MotionPreference* motion = nullptr);
+    ~SnowPlayStage() override;
 
     void setSeasonSource(SeasonSource source);
     const StageFacts& facts() const { return facts_; }
@@ -35,6 +41,7 @@ public:
     LivePreview& preview() { return *preview_; }
     // Ends every running spring at once (tests, screenshots).
     void settle();
+    bool bobbing() const { return bob_.state() == QAbstractAnimation::Running; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -52,15 +59,30 @@ private:
     };
 
     void refresh(bool animate);
-    void paintLayer(QPainter& painter, const Slot& slot) const;
+    bool reducesMotion() const;
+    void paintLayer(QPainter& painter, const Slot& slot);
+    // The corners outside the rounded stage, its edge and the caption, over a clear picture.
+    QImage chrome() const;
     void paintCaption(QPainter& painter) const;
 
+    // What changes only with the size, the palette, the facts or the drift's frame, painted once
+    // and copied each frame.
+    struct Still {
+        QImage shade; // one pixel wide, stretched across
+        QImage chrome;
+        QString chromeKey;
+        QImage drift;
+        QRectF driftFrame;
+    };
+
     Settings& settings_;
+    const platform::MotionPreference* motion_;
     LivePreview* preview_;
     SeasonSource season_;
     StageFacts facts_;
     std::map<StagePart, Slot> slots_;
     QVariantAnimation bob_;
+    Still still_;
 };
 
 } // namespace kelvara::app

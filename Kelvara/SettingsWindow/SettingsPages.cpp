@@ -136,7 +136,7 @@ QWidget* buildSettingsPage(SettingsPage page, SettingsView& view)
     } else if (page == SettingsPage::wallpaper) {
         form->addWidget(wallpaperBanner(view));
     } else if (page == SettingsPage::snowPlay) {
-        form->addWidget(new SnowPlayStage(view.models().settings));
+        form->addWidget(new SnowPlayStage(view.models().settings, nullptr, nullptr, view.models().motion));
     } else if (const std::optional<WeatherEffect> effect = pageEffect(page)) {
         form->addWidget(effectBanner(*effect, view));
         addEffectSections(*form, *effect, view);

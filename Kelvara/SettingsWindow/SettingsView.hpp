@@ -15,6 +15,7 @@
 class QScrollArea;
 
 namespace kelvara::platform {
+class MotionPreference;
 class Scheduler;
 class ScreenSource;
 } // namespace kelvara::platform
@@ -43,6 +44,7 @@ struct SettingsModels {
     platform::ScreenSource& screens; // the Screens section's list
     AppActions actions;
     Updater* updater = nullptr; // none: the General page has no updates section
+    const platform::MotionPreference* motion = nullptr; // none: motion is never reduced
 };
 
 class SettingsView final : public QSplitter {

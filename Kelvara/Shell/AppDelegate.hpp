@@ -104,6 +104,7 @@ public:
     SettingsNavigation& settingsNavigation() { return settingsNavigation_; }
     platform::Scheduler& scheduler() { return services_.overlay.scheduler; }
     platform::ScreenSource& screenSource() { return services_.overlay.screens; }
+    const platform::MotionPreference& motion() const { return services_.motion; }
     std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
     bool hasQuit() const { return quitPrepared_; }
     // None when the desktop gives no way to start processes.

@@ -101,6 +101,20 @@ QPoint AppTray::panelPlace() const
     return panelPosition(panel_->sizeHint(), icon_->geometry(), currentPanelScreens());
 }
 
+StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry)
+{
+    if (!trayShown || geometry.isEmpty())
+        return {};
+    return { StatusItemPlace::Kind::visible,
+        Rect { static_cast<double>(geometry.x()), static_cast<double>(geometry.y()),
+            static_cast<double>(geometry.width()), static_cast<double>(geometry.height()) } };
+}
+
+StatusItemPlace AppTray::iconPlace() const
+{
+    return trayIconPlace(QSystemTrayIcon::isSystemTrayAvailable() && icon_->isVisible(), icon_->geometry());
+}
+
 void AppTray::togglePanel()
 {
     if (panel_->isVisible()) {
@@ -108,6 +122,8 @@ void AppTray::togglePanel()
         return;
     }
     panel_->openAt(panelPlace());
+    // The user found the panel: the tip that points at the icon has done its work.
+    delegate_.tips().panelOpened();
 }
 
 void AppTray::refresh()

@@ -3,6 +3,7 @@
 // the icon; the right-click menu keeps "Open Kelvara", the on/off switch, "Settings…" and "Quit Kelvara".
 
 #include "Kelvara/Shell/TrayIcon.hpp"
+#include "Kelvara/Tips/TipBubbleHost.hpp"
 
 #include <QObject>
 
@@ -12,11 +13,16 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QPoint;
+class QRect;
 
 namespace kelvara::app {
 
 class AppDelegate;
 class PanelView;
+
+// Where a tip points for the tray icon: its rectangle when the tray is shown and reports one (trays
+// without the status-notifier geometry report an empty one), else tucked away.
+StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry);
 
 class AppTray final : public QObject {
     Q_OBJECT
@@ -41,6 +47,8 @@ public:
     void togglePanel();
     // Where the panel opens now.
     QPoint panelPlace() const;
+    // Where the icon is now, for the tips.
+    StatusItemPlace iconPlace() const;
 
     // The picture in the resource folder ($KELVARA_RESOURCES, else <prefix>/share/kelvara); null when
     // it is missing or unreadable.

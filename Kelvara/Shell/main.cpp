@@ -113,6 +113,8 @@ struct Desktop {
         overlay.pointer = &pointerSource;
         overlay.clicks = &clicks;
         overlay.slingshotArt = slingshotArtLoads;
+        overlay.treeArt = treeArtLoads;
+        overlay.santaArt = santaArtLoads;
         overlay.motion = &motion;
         overlay.userNotices = &userNotices;
         AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, {},
@@ -182,6 +184,7 @@ int main(int argc, char** argv)
         platform::joinCurrentWorkspace(static_cast<std::uintptr_t>(window.winId()), mapped);
     });
     AppTray tray(delegate, AppTray::loadPicture());
+    delegate.trayIconPlace = [&tray] { return tray.iconPlace(); };
     // Without a notification service the tray icon's balloon carries the messages, where there is a tray.
     desktop.userNotices.setFallback([&tray](const std::string& title, const std::string& body) {
         if (!QSystemTrayIcon::isSystemTrayAvailable() || !tray.icon().isVisible())
@@ -199,5 +202,6 @@ int main(int argc, char** argv)
     const int status = QApplication::exec();
     OverlayWindow::setUserNotices(nullptr);
     desktop.userNotices.setFallback(nullptr);
+    delegate.trayIconPlace = nullptr;
     return status;
 }

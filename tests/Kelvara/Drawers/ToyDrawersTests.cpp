@@ -9,6 +9,7 @@
 #include "Kelvara/Drawers/ToyArt.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Kelvara/Drawers/ArtFixtures.hpp"
 #include "tests/Kelvara/Gpu/RecordingGpuCommands.hpp"
 
 #include <gtest/gtest.h>
@@ -21,23 +22,9 @@
 namespace kelvara::app {
 namespace {
 
+using testing::at;
+using testing::loadFixture;
 using testing::RecordingGpuCommands;
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(KELVARA_ART_FIXTURES "/") + QString::fromLatin1(name);
-}
-
-// Loads a fixture set; textures are numbered from 1 in the order asked for.
-template <class Art> std::optional<Art> loadFixture(const char* name, QStringList* failures = nullptr)
-{
-    int made = 0;
-    ArtLoader loader(fixture(name), [&made](const QImage&) -> GpuTextureId { return ++made; });
-    auto art = makeArt<Art>(loader);
-    if (failures != nullptr)
-        *failures = loader.failures();
-    return art;
-}
 
 scenario::ScenarioDef quietWorld()
 {
@@ -45,12 +32,6 @@ scenario::ScenarioDef quietWorld()
     def.width = 1000;
     def.height = 700;
     return def;
-}
-
-// Where a picture pixel (u, v) of a record lands on screen.
-Vec2 at(const SpriteInstance& r, double u, double v)
-{
-    return { r.col0.x * u + r.col1.x * v + r.origin.x, r.col0.y * u + r.col1.y * v + r.origin.y };
 }
 
 TEST(ToyArt, FixtureSetsLoadWholeOrNotAtAll)
@@ -422,12 +403,14 @@ TEST_F(SlingshotScene, ALongPathStopsAtCapacityAndDropsThePouch)
     EXPECT_TRUE(gpu.calls.empty());
 }
 
-TEST(CastDrawers, FillThePloughAndSlingshotSlots)
+TEST(CastDrawers, FillTheirSlots)
 {
     RecordingGpuCommands gpu;
     SnowRenderer renderer(100, gpu);
     installAllDrawers(renderer);
-    for (DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::rain })
+    for (DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::snowman, DrawerKind::fox,
+             DrawerKind::leaves, DrawerKind::petals, DrawerKind::tree, DrawerKind::bells, DrawerKind::santa,
+             DrawerKind::visit, DrawerKind::rain })
         EXPECT_NE(renderer.drawer(kind), nullptr) << static_cast<int>(kind);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Engine/Weathers/Fireflies.hpp"
 #include "Engine/Weathers/Fireworks.hpp"
+#include "Engine/Weathers/Leaves.hpp"
 #include "Engine/Weathers/Rain.hpp"
 #include "Engine/Weathers/Starfall.hpp"
 #include "Kelvara/Drawers/ArtLoader.hpp"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -46,6 +48,7 @@ QImage draw(GpuContext& context, const Simulation& world)
     SnowRenderer renderer(world.layers.capacity(), gpu);
     installWeatherDrawers(renderer);
     EXPECT_TRUE(renderer.render(world, viewWidth, viewHeight));
+    EXPECT_TRUE(renderer.drawer(DrawerKind::leaves)->hasArt()) << "the foliage atlas did not load";
     gpu.finish();
     return target.read();
 }
@@ -338,6 +341,58 @@ TEST(PictureTexture, LoadsPremultipliedWithItsFullMipChain)
     EXPECT_NEAR(texel[1], 50, 1);
     EXPECT_EQ(texel[3], 128);
     EXPECT_FALSE(ArtLoader(folder.path(), sharedTextureMaker()).picture(QStringLiteral("missing")).isValid());
+}
+
+TEST(WeatherPixels, RestingLeavesLieWhereTheModelHasThemAndNowhereElse)
+{
+    KELVARA_REQUIRE_GPU(context);
+    scenario::ScenarioDef def = weatherDef();
+    def.windows = { WindowRect { 1, 200, 220, 300, 180, true, true, true } };
+    scenario::Scenario scene(def);
+    scene.start(0);
+    Leaves& leaves = scene.world().leaves();
+    leaves.amount = 1;
+    leaves.setFalling(true);
+    scene.run(25);
+    leaves.setFalling(false);
+    leaves.leaves.clear(); // only those lying on the window and the ground are left
+    ASSERT_GT(leaves.resting.size(), 5u);
+    const QImage image = draw(*context, scene.world());
+    testing::saveOnRequest(image, "weather-leaves-resting");
+
+    // Where each rests: on its pile's rest line at its place.
+    struct Place {
+        double x, y, reach;
+    };
+    std::vector<Place> places;
+    const PileView piles = scene.world().pileView();
+    int onWindow = 0;
+    for (const RestingLeaf& rest : leaves.resting) {
+        const Pile* pile = piles.pile(rest.place.pileID);
+        ASSERT_NE(pile, nullptr);
+        const double x = pile->originX + rest.place.offset;
+        if (!pile->isInSpans(x))
+            continue;
+        places.push_back({ x, Leaves::restY(*pile, x) - rest.halfExtent(), rest.size * 0.75 + 3 });
+        onWindow += rest.place.pileID == 1 ? 1 : 0;
+    }
+    ASSERT_GT(onWindow, 0);
+    int shown = 0;
+    for (const Place& p : places) {
+        int most = 0;
+        for (double dx = -0.3; dx <= 0.3; dx += 0.15)
+            most = std::max(most, alphaNear(image, p.x + dx * p.reach, p.y));
+        shown += most > 100 ? 1 : 0;
+    }
+    EXPECT_GE(shown, static_cast<int>(places.size()) * 9 / 10);
+    const int checked = expectClearAway(
+        image,
+        [&](double x, double y) {
+            return std::ranges::any_of(
+                places, [&](const Place& p) { return std::hypot(p.x - x, p.y - y) < p.reach + 2; });
+        },
+        0);
+    EXPECT_GT(checked, 1000);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Kelvara/Previews/PreviewBackgrounds.hpp"
 #include "tests/Kelvara/State/SettingsFixture.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -92,6 +93,17 @@ TEST_F(EffectPreviewTest, FollowsASettingOnTheNextFrame)
     const QColor top = quiet.pixelColor(quiet.width() / 2, 1);
     EXPECT_NEAR(top.redF(), 0.1, 0.03);
     EXPECT_NEAR(top.blueF(), 0.3, 0.03);
+}
+
+TEST_F(EffectPreviewTest, IsHiddenFromScreenReaders)
+{
+    auto preview = shownPreview(WeatherEffect::aurora);
+    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(preview.get());
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen->state().invisible);
+    EXPECT_FALSE(seen->state().focusable);
+    EXPECT_EQ(seen->role(), QAccessible::NoRole);
+    EXPECT_TRUE(seen->text(QAccessible::Name).isEmpty());
 }
 
 } // namespace kelvara::app::testing

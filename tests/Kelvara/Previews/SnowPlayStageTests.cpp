@@ -1,4 +1,5 @@
 #include "Kelvara/Previews/CharacterArt.hpp"
+#include "Kelvara/Previews/EffectPreview.hpp"
 #include "Kelvara/Previews/PreviewBackgrounds.hpp"
 #include "Kelvara/Previews/SnowDrift.hpp"
 #include "Kelvara/Previews/SnowPlayStage.hpp"
@@ -223,6 +224,44 @@ TEST_F(SnowPlayStageTest, ASwitchSpringsItsCharacterInAndOut)
     EXPECT_TRUE(has(StagePart::snowman1));
     EXPECT_EQ(
         stage.accessibleName(), QStringLiteral("Snow Play. The fox visits · Santa visits · 2 snowmen built"));
+}
+
+// With reduced motion a character fades in place in 0.2 s (no slide, no overshoot) and the sleigh
+// stands still; otherwise it springs and the sleigh bobs.
+TEST_F(SnowPlayStageTest, ReducedMotionFadesInsteadOfSpringingAndStopsTheBob)
+{
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        motion.reduce = reduced;
+        settings->setBellsShow(false);
+        SnowPlayStage stage(*settings, nullptr, store.get(), &motion);
+        stage.setSeasonSource([] { return true; });
+        stage.resize(600, 230);
+        stage.show();
+        stage.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&stage, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stage.preview().clock().running(); }, 10000));
+        EXPECT_EQ(stage.bobbing(), !reduced);
+
+        settings->setBellsShow(true);
+        const auto springs = stage.findChildren<QVariantAnimation*>();
+        ASSERT_FALSE(springs.empty());
+        const QVariantAnimation* bells = springs.back();
+        EXPECT_EQ(bells->duration() == 200, reduced);
+        EXPECT_EQ(bells->easingCurve().type() == QEasingCurve::InOutQuad, reduced);
+
+        if (reduced) {
+            // Half way through the fade the bells already stand in their place, half seen.
+            QVariantAnimation* fade = springs.back();
+            fade->pause();
+            fade->setCurrentTime(100);
+            const StageLayer* layer = find(stage.layers(), StagePart::bells);
+            ASSERT_NE(layer, nullptr);
+            const QPoint middle = layer->frame.center().toPoint();
+            const QColor seen = stage.grab().toImage().pixelColor(middle);
+            EXPECT_GT(seen.red(), seen.blue() + 40);
+        }
+    }
 }
 
 TEST_F(SnowPlayStageTest, PaintsTheCharactersOverTheSnow)

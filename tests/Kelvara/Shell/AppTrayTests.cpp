@@ -143,6 +143,27 @@ TEST_F(AppTrayTest, ALeftClickTogglesThePanelAndTheRightClickKeepsTheMenu)
     tray.openAction().trigger();
     EXPECT_TRUE(tray.panel().isVisible());
     tray.panel().closePanel();
+    EXPECT_EQ(defaults.boolValue(FirstTipsController::panelOpenedKey), true)
+        << "the tips know the panel was found";
+}
+
+TEST(TrayIconPlace, IsTheIconsRectangleOnlyWhereATrayReportsOne)
+{
+    using Kind = StatusItemPlace::Kind;
+    struct Case {
+        bool shown;
+        QRect geometry;
+        StatusItemPlace expected;
+    };
+    const Case cases[] {
+        { true, QRect(1800, 0, 24, 24), { Kind::visible, Rect { 1800, 0, 24, 24 } } },
+        { true, QRect(40, 1056, 22, 24), { Kind::visible, Rect { 40, 1056, 22, 24 } } },
+        { true, QRect(), {} }, // a tray that does not tell where its icons are
+        { false, QRect(1800, 0, 24, 24), {} }, // the icon is not shown
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(trayIconPlace(test.shown, test.geometry), test.expected)
+            << test.shown << " " << test.geometry.x() << "," << test.geometry.y();
 }
 
 TEST_F(AppTrayTest, SettingsFromTheTrayAndFromASecondLaunchOpenTheOneWindow)
