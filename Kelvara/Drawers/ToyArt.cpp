@@ -34,19 +34,24 @@ QString text(std::string_view name)
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
-// The picture's entry of the table, which must hold its width and height; empty (and the set
-// incomplete) when it does not.
-QJsonObject sizedEntry(
-    ArtLoader& loader, const std::optional<QJsonObject>& table, const QString& tableName, const QString& name)
+// The picture and its size from its entry of the table, which must hold its width and height (the set
+// is incomplete when it does not); the entry, for what else it holds.
+QJsonObject readSized(ArtLoader& loader, const std::optional<QJsonObject>& table, const QString& tableName,
+    std::string_view pictureName, SizedPicture& out)
 {
+    const QString name = text(pictureName);
+    out.picture = loader.picture(name);
     if (!table)
         return {};
     const QJsonObject entry = table->value(name).toObject();
-    if (!entry.value(QStringLiteral("width")).isDouble()
-        || !entry.value(QStringLiteral("height")).isDouble()) {
+    const QJsonValue width = entry.value(QStringLiteral("width"));
+    const QJsonValue height = entry.value(QStringLiteral("height"));
+    if (!width.isDouble() || !height.isDouble()) {
         loader.fail(tableName + ".json: " + name);
         return {};
     }
+    out.width = width.toDouble();
+    out.height = height.toDouble();
     return entry;
 }
 
@@ -83,14 +88,8 @@ PloughArt PloughArt::load(ArtLoader& loader)
     PloughArt art;
     const QString tableName = QStringLiteral("plough-art");
     const auto table = loader.numberTable(tableName);
-    for (std::size_t i = 0; i < pictureNames.size(); ++i) {
-        const QString name = text(pictureNames[i]);
-        const QJsonObject entry = sizedEntry(loader, table, tableName, name);
-        SizedPicture& sized = art.pictures[i];
-        sized.width = entry.value(QStringLiteral("width")).toDouble();
-        sized.height = entry.value(QStringLiteral("height")).toDouble();
-        sized.picture = loader.picture(name);
-    }
+    for (std::size_t i = 0; i < pictureNames.size(); ++i)
+        readSized(loader, table, tableName, pictureNames[i], art.pictures[i]);
     art.glow = loader.drawn(QStringLiteral("plough glow"), drawn_art::ploughGlow());
     return art;
 }
@@ -113,14 +112,10 @@ SnowmanArt SnowmanArt::load(ArtLoader& loader)
     const QString tableName = QStringLiteral("snowman-art");
     const auto table = loader.numberTable(tableName);
     for (std::size_t i = 0; i < pictureNames.size(); ++i) {
-        const QString name = text(pictureNames[i]);
-        const QJsonObject entry = sizedEntry(loader, table, tableName, name);
         ContentPicture& p = art.pictures[i];
-        p.width = entry.value(QStringLiteral("width")).toDouble();
-        p.height = entry.value(QStringLiteral("height")).toDouble();
+        const QJsonObject entry = readSized(loader, table, tableName, pictureNames[i], p);
         p.contentWidth = entry.value(QStringLiteral("contentWidth")).toDouble(p.width);
         p.contentHeight = entry.value(QStringLiteral("contentHeight")).toDouble(p.height);
-        p.picture = loader.picture(name);
     }
     return art;
 }

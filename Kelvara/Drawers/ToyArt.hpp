@@ -44,10 +44,7 @@ struct SlingshotArt {
 
 // A snowman picture: its size in picture pixels and the visible part centred in it, which all
 // sizes and pivots are measured on.
-struct ContentPicture {
-    ArtPicture picture;
-    double width = 0;
-    double height = 0;
+struct ContentPicture : SizedPicture {
     double contentWidth = 0;
     double contentHeight = 0;
 };

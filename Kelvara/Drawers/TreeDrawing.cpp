@@ -59,7 +59,8 @@ const TreeLayout& TreeDrawing::layoutFor(const ChristmasTree& tree)
     if (found == layouts_.end() || found->second.size != size || found->second.seed != tree.seed
         || found->second.ornaments != tree.ornaments)
         found = layouts_
-                    .insert_or_assign(tree.id, CachedLayout { size, tree.seed, tree.ornaments, TreeLayout(tree) })
+                    .insert_or_assign(
+                        tree.id, CachedLayout { size, tree.seed, tree.ornaments, TreeLayout(tree) })
                     .first;
     return found->second.layout;
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The drawers' test fixtures: small art sets under tests/fixtures/art loaded with numbered
-// textures, and where a sprite record puts a picture pixel.
+// textures, where a sprite record puts a picture pixel, and quiet worlds to draw.
 
 #include "Engine/Core/Vec2.hpp"
+#include "Engine/Toys/Snowball.hpp"
 #include "Kelvara/Drawers/ArtLoader.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
+#include "support/Scenario.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 
 namespace kelvara::app::testing {
@@ -24,6 +28,46 @@ template <class Art> std::optional<Art> loadFixture(const char* name, QStringLis
     if (failures != nullptr)
         *failures = loader.failures();
     return art;
+}
+
+// A fixture set's name as a template argument.
+template <std::size_t N> struct SetName {
+    char text[N] {};
+    constexpr SetName(const char (&name)[N]) { std::copy_n(name, N, text); }
+};
+
+// A drawer's art source: the fixture set, loaded once for the test program.
+template <class Art, SetName set> const Art* sharedFixture()
+{
+    static const auto art = loadFixture<Art>(set.text);
+    return art ? &*art : nullptr;
+}
+// A drawer's art source that never loads.
+template <class Art> const Art* noArt()
+{
+    return nullptr;
+}
+
+// A screen with nothing falling and no menu bar.
+inline scenario::ScenarioDef quietWorld(double width = 1000, double height = 700)
+{
+    scenario::ScenarioDef def;
+    def.width = width;
+    def.height = height;
+    def.topInset = 0;
+    def.particleLimit = 0;
+    return def;
+}
+
+inline Snowball restingBall(std::uint32_t id, double x, double y, double radius)
+{
+    Snowball ball;
+    ball.id = id;
+    ball.x = x;
+    ball.y = y;
+    ball.radius = radius;
+    ball.state = Snowball::State::resting;
+    return ball;
 }
 
 // Where a picture pixel (u, v) of a record lands on screen.

@@ -21,7 +21,10 @@ namespace kelvara::app {
 namespace {
 
 using testing::loadFixture;
+using testing::noArt;
+using testing::quietWorld;
 using testing::RecordingGpuCommands;
+using testing::sharedFixture;
 
 QStringList logged;
 void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
@@ -83,30 +86,13 @@ TEST(FoliageArt, AnyMissingPictureTakesEverythingAndSaysWhy)
     }
 }
 
-const FoliageArt* fixtureArt()
-{
-    static const auto art = loadFixture<FoliageArt>("foliage-complete");
-    return art ? &*art : nullptr;
-}
-const FoliageArt* noArt()
-{
-    return nullptr;
-}
+constexpr auto fixtureArt = &sharedFixture<FoliageArt, "foliage-complete">;
 
 class FoliageScene : public ::testing::Test {
 public:
     RecordingGpuCommands gpu;
-    scenario::Scenario scene { def() };
+    scenario::Scenario scene { quietWorld() };
 
-    static scenario::ScenarioDef def()
-    {
-        scenario::ScenarioDef d;
-        d.width = 1000;
-        d.height = 700;
-        d.topInset = 0;
-        d.particleLimit = 0;
-        return d;
-    }
     void SetUp() override
     {
         ASSERT_NE(fixtureArt(), nullptr);
@@ -161,7 +147,7 @@ void expectPose(
 
 TEST_F(FoliageScene, LeavesFallInThreeRunsAroundTheRestingPairs)
 {
-    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(&fixtureArt));
+    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(fixtureArt));
     Leaves& leaves = world().leaves();
     leaves.leaves = { leaf(Depth::close, 10, 10), leaf(Depth::middle, 20, 20, true), leaf(Depth::far, 30, 30),
         leaf(Depth::far, 40, 40) };
@@ -208,7 +194,7 @@ TEST_F(FoliageScene, LeavesFallInThreeRunsAroundTheRestingPairs)
 
 TEST_F(FoliageScene, RestingItemsOffTheirPileOrOutOfSightAreSkipped)
 {
-    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(&fixtureArt));
+    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(fixtureArt));
     Leaves& leaves = world().leaves();
     leaves.resting = { restingLeaf(100, 4242), restingLeaf(-50), restingLeaf(200) };
     const DrawerCounts counts = drawing.write(world(), 0, 1000, 700);
@@ -218,7 +204,7 @@ TEST_F(FoliageScene, RestingItemsOffTheirPileOrOutOfSightAreSkipped)
 
 TEST_F(FoliageScene, AFarLeafBehindAWindowIsDroppedAndTheNextTakesItsRecord)
 {
-    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(&fixtureArt));
+    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(fixtureArt));
     auto mask = std::make_shared<WindowMask>();
     mask->behindWindows = true;
     const std::vector<WindowMask::Rect> windows { WindowMask::Rect::make(100, 100, 300, 300) };
@@ -232,7 +218,7 @@ TEST_F(FoliageScene, AFarLeafBehindAWindowIsDroppedAndTheNextTakesItsRecord)
 
 TEST_F(FoliageScene, ARestingPairIsWrittenWholeOrNotAtAll)
 {
-    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(&fixtureArt));
+    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(fixtureArt));
     Leaves& leaves = world().leaves();
     leaves.leaves.assign(LeafDrawing::capacity - 1, leaf(Depth::far, 5, 5));
     leaves.leaves.push_back(leaf(Depth::middle, 50, 60));
@@ -244,7 +230,7 @@ TEST_F(FoliageScene, ARestingPairIsWrittenWholeOrNotAtAll)
 
 TEST_F(FoliageScene, PetalsAreFlaggedAsPetalsAndBlossomsLieHigher)
 {
-    PetalDrawing drawing(gpu, ArtSlot<FoliageArt>(&fixtureArt));
+    PetalDrawing drawing(gpu, ArtSlot<FoliageArt>(fixtureArt));
     Sakura& sakura = world().sakura();
     Petal petal;
     petal.x = 100;
@@ -287,14 +273,14 @@ TEST_F(FoliageScene, PetalsAreFlaggedAsPetalsAndBlossomsLieHigher)
 
 TEST_F(FoliageScene, NothingWithoutArtOrItemsAndNoBufferUntilNeeded)
 {
-    LeafDrawing bare(gpu, ArtSlot<FoliageArt>(&noArt));
+    LeafDrawing bare(gpu, ArtSlot<FoliageArt>(&noArt<FoliageArt>));
     world().leaves().leaves = { leaf(Depth::far, 5, 5) };
     EXPECT_EQ(bare.write(world(), 0, 1000, 700), DrawerCounts {});
     EXPECT_FALSE(bare.hasArt());
-    PetalDrawing petals(gpu, ArtSlot<FoliageArt>(&fixtureArt));
+    PetalDrawing petals(gpu, ArtSlot<FoliageArt>(fixtureArt));
     EXPECT_EQ(petals.write(world(), 0, 1000, 700), DrawerCounts {});
     EXPECT_TRUE(gpu.bufferSizes.empty());
-    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(&fixtureArt));
+    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(fixtureArt));
     EXPECT_EQ(drawing.write(world(), 0, 1000, 700)[0], 1);
     ASSERT_EQ(gpu.bufferSizes.size(), 3u);
     EXPECT_EQ(gpu.bufferSizes[0], LeafDrawing::capacity * sizeof(FoliageInstance));
@@ -302,7 +288,7 @@ TEST_F(FoliageScene, NothingWithoutArtOrItemsAndNoBufferUntilNeeded)
 
 TEST_F(FoliageScene, EachPassDrawsItsOwnRunWithTheAtlas)
 {
-    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(&fixtureArt));
+    LeafDrawing drawing(gpu, ArtSlot<FoliageArt>(fixtureArt));
     world().leaves().leaves = { leaf(Depth::far, 1, 1), leaf(Depth::far, 2, 2), leaf(Depth::middle, 3, 3),
         leaf(Depth::close, 4, 4), leaf(Depth::close, 5, 5), leaf(Depth::close, 6, 6) };
     const DrawerCounts counts = drawing.write(world(), 2, 1000, 700);

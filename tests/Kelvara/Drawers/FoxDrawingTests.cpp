@@ -20,7 +20,10 @@ namespace {
 
 using testing::at;
 using testing::loadFixture;
+using testing::noArt;
+using testing::quietWorld;
 using testing::RecordingGpuCommands;
+using testing::sharedFixture;
 
 TEST(FoxArtHolders, TheRigAndEveryPictureItNamesLoadTogether)
 {
@@ -69,46 +72,18 @@ TEST(FoxArtHolders, PuffAndHeartAreDrawnUpsideUp)
     EXPECT_GT(qGreen(heart.pixel(19, 64 - 42)), qGreen(heart.pixel(45, 64 - 42)) + 40);
 }
 
-const FoxAssets* fixtureFox()
-{
-    static const auto art = loadFixture<FoxAssets>("fox-complete");
-    return art ? &*art : nullptr;
-}
-const FoxAssets* foxWithoutSit()
-{
-    static const auto art = loadFixture<FoxAssets>("fox-without-sit");
-    return art ? &*art : nullptr;
-}
-const FoxAssets* noFox()
-{
-    return nullptr;
-}
-const FoxPuffArt* puffArt()
-{
-    static const auto art = loadFixture<FoxPuffArt>("fox-complete");
-    return art ? &*art : nullptr;
-}
-const FoxHeartArt* heartArt()
-{
-    static const auto art = loadFixture<FoxHeartArt>("fox-complete");
-    return art ? &*art : nullptr;
-}
+constexpr auto fixtureFox = &sharedFixture<FoxAssets, "fox-complete">;
+constexpr auto foxWithoutSit = &sharedFixture<FoxAssets, "fox-without-sit">;
+constexpr auto puffArt = &sharedFixture<FoxPuffArt, "fox-complete">;
+constexpr auto heartArt = &sharedFixture<FoxHeartArt, "fox-complete">;
 
 class FoxScene : public ::testing::Test {
 public:
     RecordingGpuCommands gpu;
-    FoxDrawing drawing { gpu, ArtSlot<FoxAssets>(&fixtureFox), ArtSlot<FoxPuffArt>(&puffArt),
-        ArtSlot<FoxHeartArt>(&heartArt) };
-    scenario::Scenario scene { def() };
+    FoxDrawing drawing { gpu, ArtSlot<FoxAssets>(fixtureFox), ArtSlot<FoxPuffArt>(puffArt),
+        ArtSlot<FoxHeartArt>(heartArt) };
+    scenario::Scenario scene { quietWorld() };
 
-    static scenario::ScenarioDef def()
-    {
-        scenario::ScenarioDef d;
-        d.width = 1000;
-        d.height = 700;
-        d.particleLimit = 0;
-        return d;
-    }
     void SetUp() override
     {
         ASSERT_NE(fixtureFox(), nullptr);
@@ -281,8 +256,8 @@ TEST_F(FoxScene, ShakingIsGentlerWithReducedMotion)
     world().time = 12;
     for (const bool reduce : { false, true }) {
         world().reduceMotion = reduce;
-        FoxDrawing fresh(gpu, ArtSlot<FoxAssets>(&fixtureFox), ArtSlot<FoxPuffArt>(&puffArt),
-            ArtSlot<FoxHeartArt>(&heartArt));
+        FoxDrawing fresh(gpu, ArtSlot<FoxAssets>(fixtureFox), ArtSlot<FoxPuffArt>(puffArt),
+            ArtSlot<FoxHeartArt>(heartArt));
         ASSERT_EQ(write(fresh), 4);
         auto built = CharacterRig::build(fixtureFox()->definition);
         std::array<double, 14> motion {};
@@ -301,8 +276,8 @@ TEST_F(FoxScene, UnknownPosesFallBackToSitThenToTheStandingRig)
     ASSERT_EQ(write(), 1);
     EXPECT_EQ(textureAt(0), picture("fox-pose-sit"));
 
-    FoxDrawing noSit(gpu, ArtSlot<FoxAssets>(&foxWithoutSit), ArtSlot<FoxPuffArt>(&puffArt),
-        ArtSlot<FoxHeartArt>(&heartArt));
+    FoxDrawing noSit(
+        gpu, ArtSlot<FoxAssets>(foxWithoutSit), ArtSlot<FoxPuffArt>(puffArt), ArtSlot<FoxHeartArt>(heartArt));
     ASSERT_EQ(write(noSit), 4);
     const std::vector<GpuTextureId> parts(noSit.textures(0).begin(), noSit.textures(0).begin() + 4);
     const FoxAssets& assets = *foxWithoutSit();
@@ -390,8 +365,8 @@ TEST_F(FoxScene, ThirtyTwoSpritesAtMostTheLastHeartsDropped)
 
 TEST_F(FoxScene, WithoutItsPicturesNothingIsWrittenAndEachSpriteIsDrawnOnItsOwn)
 {
-    FoxDrawing bare(
-        gpu, ArtSlot<FoxAssets>(&noFox), ArtSlot<FoxPuffArt>(&puffArt), ArtSlot<FoxHeartArt>(&heartArt));
+    FoxDrawing bare(gpu, ArtSlot<FoxAssets>(&noArt<FoxAssets>), ArtSlot<FoxPuffArt>(puffArt),
+        ArtSlot<FoxHeartArt>(heartArt));
     EXPECT_FALSE(bare.hasArt());
     EXPECT_EQ(write(bare), 0);
     EXPECT_TRUE(gpu.bufferSizes.empty());

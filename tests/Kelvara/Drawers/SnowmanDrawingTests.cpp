@@ -21,30 +21,22 @@ namespace {
 
 using testing::at;
 using testing::loadFixture;
+using testing::noArt;
+using testing::quietWorld;
 using testing::RecordingGpuCommands;
+using testing::restingBall;
+using testing::sharedFixture;
 using Name = SnowmanArt::Name;
 
 constexpr double pi = std::numbers::pi;
 
-const SnowmanArt* fixtureArt()
-{
-    static const auto art = loadFixture<SnowmanArt>("snowman-complete");
-    return art ? &*art : nullptr;
-}
-const SnowmanArt* noArt()
-{
-    return nullptr;
-}
+constexpr auto fixtureArt = &sharedFixture<SnowmanArt, "snowman-complete">;
 int chunkArtAsked = 0;
 const SnowChunkArt* fixtureChunkArt()
 {
     ++chunkArtAsked;
     static const auto art = loadFixture<SnowChunkArt>("snowman-complete");
     return art ? &*art : nullptr;
-}
-const SnowChunkArt* noChunkArt()
-{
-    return nullptr;
 }
 
 double turnOf(const SpriteInstance& r)
@@ -93,17 +85,9 @@ TEST(SnowmanArt, FixtureSetsLoadWholeOrNotAtAll)
 class SnowmanScene : public ::testing::Test {
 public:
     RecordingGpuCommands gpu;
-    SnowmanDrawing drawing { gpu, ArtSlot<SnowmanArt>(&fixtureArt), ArtSlot<SnowChunkArt>(&fixtureChunkArt) };
-    scenario::Scenario scene { def() };
+    SnowmanDrawing drawing { gpu, ArtSlot<SnowmanArt>(fixtureArt), ArtSlot<SnowChunkArt>(&fixtureChunkArt) };
+    scenario::Scenario scene { quietWorld() };
 
-    static scenario::ScenarioDef def()
-    {
-        scenario::ScenarioDef d;
-        d.width = 1000;
-        d.height = 700;
-        d.particleLimit = 0;
-        return d;
-    }
     void SetUp() override
     {
         ASSERT_NE(fixtureArt(), nullptr);
@@ -113,8 +97,8 @@ public:
     void build()
     {
         SnowToys& toys = world().toys;
-        toys.balls = { ball(1, 400, 600, 30), ball(2, 400, 555, 22), ball(3, 400, 522, 15),
-            ball(4, 700, 640, 10), ball(5, 760, 640, 12) };
+        toys.balls = { restingBall(1, 400, 600, 30), restingBall(2, 400, 555, 22),
+            restingBall(3, 400, 522, 15), restingBall(4, 700, 640, 10), restingBall(5, 760, 640, 12) };
         toys.balls[3].spin = pi / 2;
         Snowman snowman;
         snowman.id = 1;
@@ -128,16 +112,6 @@ public:
         toys.santaHats = false;
         world().wind = 0;
         world().reduceMotion = true;
-    }
-    static Snowball ball(std::uint32_t id, double x, double y, double radius)
-    {
-        Snowball b;
-        b.id = id;
-        b.x = x;
-        b.y = y;
-        b.radius = radius;
-        b.state = Snowball::State::resting;
-        return b;
     }
     Simulation& world() { return scene.world(); }
     Snowman& snowman() { return world().toys.snowmen.front(); }
@@ -433,8 +407,8 @@ TEST_F(SnowmanScene, ChunksAreCentredQuadsThatFadeOverTheSecondHalfOfTheirLife)
 TEST_F(SnowmanScene, ChunkPicturesAreAskedForOnlyOnceChunksFlyAndTheirAbsenceHidesOnlyChunks)
 {
     chunkArtAsked = 0;
-    SnowmanDrawing bare(gpu, ArtSlot<SnowmanArt>(&fixtureArt), ArtSlot<SnowChunkArt>(&noChunkArt));
-    SnowmanDrawing counted(gpu, ArtSlot<SnowmanArt>(&fixtureArt), ArtSlot<SnowChunkArt>(&fixtureChunkArt));
+    SnowmanDrawing bare(gpu, ArtSlot<SnowmanArt>(fixtureArt), ArtSlot<SnowChunkArt>(&noArt<SnowChunkArt>));
+    SnowmanDrawing counted(gpu, ArtSlot<SnowmanArt>(fixtureArt), ArtSlot<SnowChunkArt>(&fixtureChunkArt));
     EXPECT_EQ(counted.write(world(), 0, 1000, 700)[0], 15);
     EXPECT_EQ(chunkArtAsked, 0);
     SnowChunk chunk;
@@ -448,7 +422,8 @@ TEST_F(SnowmanScene, ChunkPicturesAreAskedForOnlyOnceChunksFlyAndTheirAbsenceHid
 
 TEST_F(SnowmanScene, WithoutArtOrAnythingToDrawNothingIsWrittenAndNoBufferMade)
 {
-    SnowmanDrawing bare(gpu, ArtSlot<SnowmanArt>(&noArt), ArtSlot<SnowChunkArt>(&noChunkArt));
+    SnowmanDrawing bare(
+        gpu, ArtSlot<SnowmanArt>(&noArt<SnowmanArt>), ArtSlot<SnowChunkArt>(&noArt<SnowChunkArt>));
     EXPECT_FALSE(bare.hasArt());
     EXPECT_EQ(bare.write(world(), 0, 1000, 700)[0], 0);
     EXPECT_TRUE(drawing.hasArt());
@@ -469,7 +444,7 @@ TEST_F(SnowmanScene, StopsAtFourHundredInsideADressAndDropsEverythingAfter)
 {
     // Arms 2 and balls 3 + 391: the dress gets four records (three buttons and the tail).
     for (std::uint32_t id = 10; id < 10 + 391; ++id)
-        world().toys.balls.push_back(ball(id, 10 + id, 100, 5));
+        world().toys.balls.push_back(restingBall(id, 10 + id, 100, 5));
     world().toys.balls.erase(world().toys.balls.begin() + 3, world().toys.balls.begin() + 5);
     SnowmanProp hat;
     hat.kind = SnowmanProp::Kind::hatOf(Snowman::Hat::topHat, false);
@@ -486,7 +461,8 @@ TEST_F(SnowmanScene, StopsAtFourHundredInsideADressAndDropsEverythingAfter)
 TEST_F(SnowmanScene, DrawsRunsOfEqualPicturesInOneCallEach)
 {
     world().toys.snowmen.clear();
-    world().toys.balls = { ball(4, 100, 100, 10), ball(8, 130, 100, 10), ball(5, 160, 100, 10) };
+    world().toys.balls
+        = { restingBall(4, 100, 100, 10), restingBall(8, 130, 100, 10), restingBall(5, 160, 100, 10) };
     const int count = write(1);
     ASSERT_EQ(count, 3);
     gpu.calls.clear();

@@ -24,15 +24,10 @@ namespace {
 
 using testing::at;
 using testing::loadFixture;
+using testing::noArt;
+using testing::quietWorld;
 using testing::RecordingGpuCommands;
-
-scenario::ScenarioDef quietWorld()
-{
-    scenario::ScenarioDef def;
-    def.width = 1000;
-    def.height = 700;
-    return def;
-}
+using testing::sharedFixture;
 
 TEST(ToyArt, FixtureSetsLoadWholeOrNotAtAll)
 {
@@ -80,20 +75,12 @@ TEST(ToyArt, DrawnTexturesHaveTheirGradients)
 
 // ---- The plough
 
-const PloughArt* fixturePloughArt()
-{
-    static const auto art = loadFixture<PloughArt>("plough-complete");
-    return art ? &*art : nullptr;
-}
-const PloughArt* noPloughArt()
-{
-    return nullptr;
-}
+constexpr auto fixturePloughArt = &sharedFixture<PloughArt, "plough-complete">;
 
 class PloughScene : public ::testing::Test {
 public:
     RecordingGpuCommands gpu;
-    PloughDrawing drawing { gpu, ArtSlot<PloughArt>(&fixturePloughArt) };
+    PloughDrawing drawing { gpu, ArtSlot<PloughArt>(fixturePloughArt) };
     Plough plough;
 
     void SetUp() override
@@ -230,7 +217,7 @@ TEST_F(PloughScene, OlderPuffsAndSprayChunksFadeAndStayFew)
 
 TEST_F(PloughScene, WithoutPloughOrArtNothingIsWrittenAndNoBufferMade)
 {
-    PloughDrawing bare(gpu, ArtSlot<PloughArt>(&noPloughArt));
+    PloughDrawing bare(gpu, ArtSlot<PloughArt>(&noArt<PloughArt>));
     EXPECT_EQ(bare.write(plough, false, 1000, 0), 0);
     EXPECT_FALSE(bare.hasArt());
     EXPECT_TRUE(gpu.bufferSizes.empty());
@@ -258,16 +245,12 @@ TEST_F(PloughScene, DrawsOneSpritePerCallWithItsTexture)
 
 // ---- The slingshot
 
-const SlingshotArt* fixtureSlingshotArt()
-{
-    static const auto art = loadFixture<SlingshotArt>("slingshot-complete");
-    return art ? &*art : nullptr;
-}
+constexpr auto fixtureSlingshotArt = &sharedFixture<SlingshotArt, "slingshot-complete">;
 
 class SlingshotScene : public ::testing::Test {
 public:
     RecordingGpuCommands gpu;
-    SlingshotDrawing drawing { gpu, ArtSlot<SlingshotArt>(&fixtureSlingshotArt) };
+    SlingshotDrawing drawing { gpu, ArtSlot<SlingshotArt>(fixtureSlingshotArt) };
     Slingshot slingshot;
     std::vector<Vec2> arc;
 
@@ -409,8 +392,8 @@ TEST(CastDrawers, FillTheirSlots)
     SnowRenderer renderer(100, gpu);
     installAllDrawers(renderer);
     for (DrawerKind kind : { DrawerKind::plough, DrawerKind::slingshot, DrawerKind::snowman, DrawerKind::fox,
-             DrawerKind::leaves, DrawerKind::petals, DrawerKind::tree, DrawerKind::bells, DrawerKind::santa,
-             DrawerKind::visit, DrawerKind::rain })
+             DrawerKind::leaves, DrawerKind::petals, DrawerKind::rain, DrawerKind::tree, DrawerKind::bells,
+             DrawerKind::santa, DrawerKind::visit })
         EXPECT_NE(renderer.drawer(kind), nullptr) << static_cast<int>(kind);
 }
 

@@ -9,6 +9,7 @@
 #include "Kelvara/Gpu/GlCommands.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Kelvara/Drawers/ArtFixtures.hpp"
 #include "tests/Kelvara/Gpu/GpuTestEnvironment.hpp"
 
 #include <gtest/gtest.h>
@@ -65,15 +66,15 @@ double orangeShare(const QImage& image, int x0, int y0, int x1, int y1)
         image, x0, y0, x1, y1, [](const auto& p) { return p.a > 200 && p.r > p.g + 50 && p.b < p.g; });
 }
 
+scenario::Scenario emptyScene()
+{
+    return scenario::Scenario(testing::quietWorld(viewWidth, viewHeight));
+}
+
 TEST(ToyPixels, PloughAndPulledSlingshotStandWhereTheModelHasThem)
 {
     KELVARA_REQUIRE_GPU(context);
-    scenario::ScenarioDef def;
-    def.width = viewWidth;
-    def.height = viewHeight;
-    def.topInset = 0;
-    def.particleLimit = 0;
-    scenario::Scenario scene(def);
+    scenario::Scenario scene = emptyScene();
     scene.start(0);
     Simulation& world = scene.world();
 
@@ -108,32 +109,14 @@ TEST(ToyPixels, PloughAndPulledSlingshotStandWhereTheModelHasThem)
     EXPECT_EQ(opaqueShare(image, 0, 0, 100, viewHeight - 20), 0);
 }
 
-scenario::Scenario emptyScene()
-{
-    scenario::ScenarioDef def;
-    def.width = viewWidth;
-    def.height = viewHeight;
-    def.topInset = 0;
-    def.particleLimit = 0;
-    return scenario::Scenario(def);
-}
-
 TEST(ToyPixels, DressedSnowmanStandsWhereTheModelHasIt)
 {
     KELVARA_REQUIRE_GPU(context);
     scenario::Scenario scene = emptyScene();
     scene.start(0);
     Simulation& world = scene.world();
-    auto ball = [](std::uint32_t id, double x, double y, double radius) {
-        Snowball b;
-        b.id = id;
-        b.x = x;
-        b.y = y;
-        b.radius = radius;
-        b.state = Snowball::State::resting;
-        return b;
-    };
-    world.toys.balls = { ball(1, 300, 430, 36), ball(2, 300, 372, 27), ball(3, 300, 330, 19) };
+    world.toys.balls = { testing::restingBall(1, 300, 430, 36), testing::restingBall(2, 300, 372, 27),
+        testing::restingBall(3, 300, 330, 19) };
     Snowman snowman;
     snowman.id = 1;
     snowman.bottomID = 1;

@@ -5,18 +5,11 @@
 #include "Engine/Christmas/BellState.hpp"
 #include "Engine/Christmas/SantaState.hpp"
 #include "Engine/Toys/SnowToys.hpp"
-#include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
 namespace kelvara::app::testing {
 namespace {
-
-using kelvara::testing::localTime;
-using kelvara::testing::tokyo;
-
-const double december16 = localTime(2026, 12, 16, 12, 0, 0, tokyo);
-const double june1 = localTime(2026, 6, 1, 12, 0, 0, tokyo);
 
 class ChristmasSwitchesTest : public DatedControllerTest {
 protected:

@@ -15,6 +15,7 @@
 #include "Platform/Fakes/FakeScheduler.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 
 #include <QByteArray>
 #include <QDir>
@@ -424,6 +425,10 @@ protected:
     PlayState playState { scheduler };
     std::unique_ptr<OverlayController> controller;
 };
+
+// Two days in Tokyo: in Santa's season and out of it.
+inline const double december16 = kelvara::testing::localTime(2026, 12, 16, 12, 0, 0, kelvara::testing::tokyo);
+inline const double june1 = kelvara::testing::localTime(2026, 6, 1, 12, 0, 0, kelvara::testing::tokyo);
 
 // A controller on a wall clock and calendar of the test's own (Tokyo), with or without Santa's pictures.
 class DatedControllerTest : public OverlayControllerTest {

@@ -4,18 +4,11 @@
 
 #include "Engine/Christmas/SantaState.hpp"
 #include "Kelvara/State/SantaDiary.hpp"
-#include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
 namespace kelvara::app::testing {
 namespace {
-
-using kelvara::testing::localTime;
-using kelvara::testing::tokyo;
-
-const double december16 = localTime(2026, 12, 16, 12, 0, 0, tokyo);
-const double june1 = localTime(2026, 6, 1, 12, 0, 0, tokyo);
 
 class GiftsTest : public DatedControllerTest {
 protected:
