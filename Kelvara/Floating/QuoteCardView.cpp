@@ -97,7 +97,7 @@ const QImage& QuoteCardView::cardPicture()
 {
     static const QImage picture = [] {
         const QString folder = resources::folder();
-        return folder.isEmpty() ? QImage() : pictures::read(folder + QStringLiteral("/cards/quote-card.png"));
+        return folder.isEmpty() ? QImage() : pictures::read(folder + QStringLiteral("/quote-card.png"));
     }();
     return picture;
 }

@@ -215,7 +215,7 @@ QImage TreePanelView::chipPicture(const QString& name)
     const QString folder = resources::folder();
     const QImage picture = folder.isEmpty()
         ? QImage()
-        : pictures::read(folder + QStringLiteral("/trees/") + name + QStringLiteral(".png"));
+        : pictures::read(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     if (!picture.isNull())
         cache.insert(name, picture);
     return picture;
