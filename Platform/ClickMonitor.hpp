@@ -12,6 +12,10 @@ struct GlobalClick {
     bool operator==(const GlobalClick&) const = default;
 };
 
+// Which presses a monitor hears: the left button alone (launching on the desktop), or the right one too
+// (closing a floating panel).
+enum class PressButtons { left, leftAndRight };
+
 // Hears left-button presses in other programs' windows and on the bare desktop while it is started;
 // presses on this program's own windows are not told. Installed only while someone wants the clicks.
 class ClickMonitor {

@@ -20,35 +20,54 @@ Calendar gregorianCalendar(const Calendar& calendar)
 
 namespace {
 
-struct CivilTime {
-    GregorianMoment moment;
-    int minute = 0;
-};
-
-std::optional<CivilTime> civilTime(double date, const Calendar& calendar)
+std::unique_ptr<icu::GregorianCalendar> civilCalendar(const Calendar& calendar)
 {
-    if (!std::isfinite(date))
-        return std::nullopt;
     const Calendar gregorian = gregorianCalendar(calendar);
     std::unique_ptr<icu::TimeZone> zone(gregorian.timeZone.empty()
             ? icu::TimeZone::createDefault()
             : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(gregorian.timeZone)));
     if (!zone)
-        return std::nullopt;
+        return nullptr;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale
         = gregorian.locale.empty() ? icu::Locale::getRoot() : icu::Locale(gregorian.locale.c_str());
     // The calendar adopts the zone.
-    icu::GregorianCalendar civil(zone.release(), locale, status);
+    auto civil = std::make_unique<icu::GregorianCalendar>(zone.release(), locale, status);
     if (U_FAILURE(status))
+        return nullptr;
+    return civil;
+}
+
+struct CivilTime {
+    GregorianMoment moment;
+    int minute = 0;
+};
+
+// The Gregorian form of the calendar, set to the date; none when either cannot be had.
+std::unique_ptr<icu::GregorianCalendar> calendarAt(double date, const Calendar& calendar)
+{
+    if (!std::isfinite(date))
+        return nullptr;
+    std::unique_ptr<icu::GregorianCalendar> civil = civilCalendar(calendar);
+    if (!civil)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    civil->setTime(date * 1000.0, status);
+    return U_FAILURE(status) ? nullptr : std::move(civil);
+}
+
+std::optional<CivilTime> civilTime(double date, const Calendar& calendar)
+{
+    const std::unique_ptr<icu::GregorianCalendar> civil = calendarAt(date, calendar);
+    if (!civil)
         return std::nullopt;
-    civil.setTime(date * 1000.0, status);
+    UErrorCode status = U_ZERO_ERROR;
     CivilTime time;
-    time.moment.year = civil.get(UCAL_EXTENDED_YEAR, status);
-    time.moment.month = civil.get(UCAL_MONTH, status) + 1;
-    time.moment.day = civil.get(UCAL_DATE, status);
-    time.moment.hour = civil.get(UCAL_HOUR_OF_DAY, status);
-    time.minute = civil.get(UCAL_MINUTE, status);
+    time.moment.year = civil->get(UCAL_EXTENDED_YEAR, status);
+    time.moment.month = civil->get(UCAL_MONTH, status) + 1;
+    time.moment.day = civil->get(UCAL_DATE, status);
+    time.moment.hour = civil->get(UCAL_HOUR_OF_DAY, status);
+    time.minute = civil->get(UCAL_MINUTE, status);
     if (U_FAILURE(status))
         return std::nullopt;
     return time;
@@ -73,6 +92,24 @@ std::optional<int> newYearsFirstMinute(double date, const Calendar& calendar)
     if (moment.month != 1 || moment.day != 1 || moment.hour != 0 || time->minute != 0)
         return std::nullopt;
     return moment.year;
+}
+
+std::optional<DayBounds> dayBounds(double date, const Calendar& calendar)
+{
+    const std::unique_ptr<icu::GregorianCalendar> civil = calendarAt(date, calendar);
+    if (!civil)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    civil->set(UCAL_HOUR_OF_DAY, 0);
+    civil->set(UCAL_MINUTE, 0);
+    civil->set(UCAL_SECOND, 0);
+    civil->set(UCAL_MILLISECOND, 0);
+    const UDate from = civil->getTime(status);
+    civil->add(UCAL_DATE, 1, status);
+    const UDate until = civil->getTime(status);
+    if (U_FAILURE(status) || !(until > from))
+        return std::nullopt;
+    return DayBounds { from / 1000.0, until / 1000.0 };
 }
 
 bool isSeason(double date, const Calendar& calendar)

@@ -45,6 +45,15 @@ std::optional<GregorianMoment> gregorianMoment(double date, const Calendar& cale
 // the calendar; none at any other time or when the calendar cannot answer.
 std::optional<int> newYearsFirstMinute(double date, const Calendar& calendar);
 
+// The start of the date's civil day and the start of the next one, in the Gregorian form of the calendar
+// (a day of a zone shift may be 23 or 25 hours long); none when the calendar cannot answer.
+struct DayBounds {
+    double from = 0;
+    double until = 0;
+    bool operator==(const DayBounds&) const = default;
+};
+std::optional<DayBounds> dayBounds(double date, const Calendar& calendar);
+
 // Every day of December and January 1 to 6.
 bool isSeason(double date, const Calendar& calendar);
 

@@ -221,7 +221,7 @@ void knockStarToward(Simulation& sim, std::uint32_t treeID, double x, double y)
     tree.swayStrength = 0.12;
     tree.swayTime = 0;
     shakeTreeSnow(sim, *index, static_cast<int>(tree.snow * 30) + 8);
-    const TreeLayout layout(tree.size(), tree.seed);
+    const TreeLayout layout(tree);
     FallingStar star;
     star.treeID = treeID;
     star.height = layout.topperHeight * tree.scale();

@@ -63,7 +63,7 @@ void cascadeTreeSnow(Simulation& sim, std::size_t treeIndex, double share)
         return;
     const double s = std::min(share, tree.snow);
     const double newSnow = tree.snow - s;
-    const TreeLayout layout(tree.size(), tree.seed);
+    const TreeLayout layout(tree);
     const auto h = static_cast<double>(layout.snowSpots.size());
     bool threw = false;
     if (h > 0) {
@@ -92,7 +92,7 @@ void knockBaublesOff(Simulation& sim, std::size_t treeIndex)
     ChristmasTree& tree = sim.treeState.trees[treeIndex];
     if (!tree.ornaments.contains(ChristmasTree::Ornaments::baubles))
         return;
-    const TreeLayout layout(tree.size(), tree.seed);
+    const TreeLayout layout(tree);
     std::vector<int> candidates;
     for (std::size_t i = 0; i < layout.baubles.size(); ++i) {
         const int index = static_cast<int>(i);
@@ -197,7 +197,7 @@ void stepTreeCascades(Simulation& sim, double dt)
         if (tree.missingBaubles.empty() || sim.time < tree.baublesBackAt)
             continue;
         if (tree.state == ChristmasTree::State::standing && !tree.hidden) {
-            const TreeLayout layout(tree.size(), tree.seed);
+            const TreeLayout layout(tree);
             for (const int index : tree.missingBaubles) {
                 if (index < 0 || static_cast<std::size_t>(index) >= layout.baubles.size())
                     continue;

@@ -41,10 +41,12 @@ private:
 
 class LayoutBuilder {
 public:
-    LayoutBuilder(ChristmasTree::Size size, std::uint32_t seed, TreeLayout& layout)
+    LayoutBuilder(
+        ChristmasTree::Size size, std::uint32_t seed, ChristmasTree::Ornaments chosen, TreeLayout& layout)
         : shape_(size)
         , random_(seed)
         , layout_(layout)
+        , chosen_(chosen)
     {
         H_ = shape_.height;
         k_ = H_ / 150;
@@ -56,10 +58,16 @@ public:
         addBulbs();
         addGarlands();
         distance_ = 1.05 * r_;
+        const std::array<Kind, 6> kinds = spotKinds();
+        // A first round of one of each chosen kind, then each kind's own run.
+        for (const Kind& kind : kinds)
+            if (chosen_.contains(kind.option))
+                placeSpot(*kind.spots, 0, kind.variants);
         const long baubles = std::max(3L, std::lround(12 * k_));
-        for (long j = 0; j < baubles; ++j)
-            placeSpot(layout_.baubles, j, 3);
-        placeSmallKinds();
+        if (chosen_.contains(ChristmasTree::Ornaments::baubles))
+            for (long j = 1; j < baubles; ++j)
+                placeSpot(layout_.baubles, j, 3);
+        placeSmallKinds(kinds);
         addSnowSpots();
         layout_.tip = { 0, -H_ };
         layout_.topperHeight = std::max(0.16 * H_, 10.0);
@@ -114,23 +122,38 @@ private:
         }
     }
 
-    // The baubles leave room for about as many ornaments again, fewer than the smaller kinds ask for
-    // together: they take turns, one item each, so that no kind a user picks is crowded out entirely.
-    void placeSmallKinds()
+    struct Kind {
+        ChristmasTree::Ornaments option;
+        std::vector<TreeLayout::Spot>* spots;
+        long count;
+        int variants;
+    };
+    std::array<Kind, 6> spotKinds()
     {
         const long few = std::max(1L, std::lround(4 * k_));
         const long stars = std::max(1L, std::lround(5 * k_));
-        const std::array<std::pair<std::vector<TreeLayout::Spot>*, long>, 5> kinds { {
-            { &layout_.candyCanes, few },
-            { &layout_.bells, few },
-            { &layout_.gingerbread, few },
-            { &layout_.bows, few },
-            { &layout_.stars, stars },
+        using O = ChristmasTree::Ornaments;
+        return { {
+            { O::baubles, &layout_.baubles, std::max(3L, std::lround(12 * k_)), 3 },
+            { O::candyCanes, &layout_.candyCanes, few, 1 },
+            { O::bells, &layout_.bells, few, 1 },
+            { O::gingerbread, &layout_.gingerbread, few, 1 },
+            { O::bows, &layout_.bows, few, 1 },
+            { O::stars, &layout_.stars, stars, 1 },
         } };
-        for (long j = 0; j < std::max(few, stars); ++j) {
-            for (const auto& [spots, count] : kinds) {
-                if (j < count)
-                    placeSpot(*spots, j, 1);
+    }
+
+    // The baubles leave room for about as many ornaments again, fewer than the smaller kinds ask for
+    // together: they take turns, one item each.
+    void placeSmallKinds(const std::array<Kind, 6>& kinds)
+    {
+        long longest = 0;
+        for (std::size_t i = 1; i < kinds.size(); ++i)
+            longest = std::max(longest, kinds[i].count);
+        for (long j = 1; j < longest; ++j) {
+            for (std::size_t i = 1; i < kinds.size(); ++i) {
+                if (j < kinds[i].count && chosen_.contains(kinds[i].option))
+                    placeSpot(*kinds[i].spots, j, kinds[i].variants);
             }
         }
     }
@@ -185,6 +208,7 @@ private:
     double r_ = 0;
     double distance_ = 0; // between any two ornaments
     std::vector<Vec2> occupied_;
+    ChristmasTree::Ornaments chosen_;
 };
 
 } // namespace
@@ -220,9 +244,14 @@ double TreeShape::halfWidth(double fraction) const
     return widestHalf * (1 - 0.35 * narrowing);
 }
 
-TreeLayout::TreeLayout(ChristmasTree::Size size, std::uint32_t seed)
+TreeLayout::TreeLayout(ChristmasTree::Size size, std::uint32_t seed, ChristmasTree::Ornaments chosen)
 {
-    LayoutBuilder(size, seed, *this).build();
+    LayoutBuilder(size, seed, chosen, *this).build();
+}
+
+TreeLayout::TreeLayout(const ChristmasTree& tree)
+    : TreeLayout(tree.size(), tree.seed, tree.ornaments)
+{
 }
 
 } // namespace kelvara

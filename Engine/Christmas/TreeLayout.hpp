@@ -30,8 +30,10 @@ struct TreeShape {
 };
 
 // Where a tree's decorations sit, in its own frame (nominal points, x from the trunk axis, y from the
-// foot of the pot, negative upward). Depends only on the size and the seed: the same inputs give the
-// same layout bit for bit, so saved trees keep their look. Built on demand; callers cache it.
+// foot of the pot, negative upward). Depends only on the size, the seed and the decorations chosen: the
+// same inputs give the same layout bit for bit, so saved trees keep their look. Every chosen kind that
+// hangs at a spot gets one before any kind gets a second, so none is crowded out where one fits; kinds
+// not chosen take no room. Built on demand; callers cache it.
 struct TreeLayout {
     struct Spot {
         double x = 0;
@@ -55,7 +57,10 @@ struct TreeLayout {
     double topperHeight = 0;
     double ornamentHeight = 0;
 
-    TreeLayout(ChristmasTree::Size size, std::uint32_t seed);
+    TreeLayout(ChristmasTree::Size size, std::uint32_t seed,
+        ChristmasTree::Ornaments chosen = ChristmasTree::Ornaments { 0xFF });
+    // The layout a tree shows.
+    explicit TreeLayout(const ChristmasTree& tree);
 };
 
 } // namespace kelvara

@@ -59,7 +59,7 @@ bool hasVisibleBauble(const Simulation& sim, const ChristmasTree& tree)
 {
     if (!tree.ornaments.contains(ChristmasTree::Ornaments::baubles) || !tree.missingBaubles.empty())
         return false;
-    const TreeLayout layout(tree.size(), tree.seed);
+    const TreeLayout layout(tree);
     if (layout.baubles.empty())
         return false;
     if (!sim.dockBox)

@@ -55,10 +55,12 @@ const TreeLayout& TreeDrawing::layoutFor(const ChristmasTree& tree)
 {
     const int size = static_cast<int>(tree.size());
     auto found = layouts_.find(tree.id);
-    if (found == layouts_.end() || found->second.size != size || found->second.seed != tree.seed)
+    // The layout follows the chosen decorations too: each chosen kind gets its place first.
+    if (found == layouts_.end() || found->second.size != size || found->second.seed != tree.seed
+        || found->second.ornaments != tree.ornaments)
         found = layouts_
                     .insert_or_assign(
-                        tree.id, CachedLayout { size, tree.seed, TreeLayout(tree.size(), tree.seed) })
+                        tree.id, CachedLayout { size, tree.seed, tree.ornaments, TreeLayout(tree) })
                     .first;
     return found->second.layout;
 }

@@ -54,6 +54,7 @@ private:
     struct CachedLayout {
         int size = 0;
         std::uint32_t seed = 0;
+        ChristmasTree::Ornaments ornaments;
         TreeLayout layout;
     };
 

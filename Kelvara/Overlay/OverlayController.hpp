@@ -6,6 +6,7 @@
 #include "Engine/Toys/SavedSnowman.hpp"
 #include "Kelvara/Overlay/ScreenOverlay.hpp"
 #include "Kelvara/Overlay/SnowmenFile.hpp"
+#include "Kelvara/State/SantaDiary.hpp"
 #include "Kelvara/View/TipScene.hpp"
 #include "Platform/ClickMonitor.hpp"
 #include "Platform/Scheduler.hpp"
@@ -67,9 +68,22 @@ struct ScreenLayout {
 };
 
 // One screen's overlay and the key its snowmen and trees are saved under.
+// The last values of a world's play counters that the controller has acted on.
+struct PlayCounters {
+    int giftsDropped = 0;
+    int victories = 0;
+    int visitGifts = 0;
+    int wishesCaught = 0;
+    int giftsOpened = 0;
+};
+
 struct Overlay {
     std::unique_ptr<ScreenOverlay> view;
     std::string screenKey;
+    PlayCounters counted;
+    // The owed gift has been set down in this overlay's world, or found lying there: once per world, and a
+    // rebuilt screen has a new one.
+    bool waitingGiftDealt = false;
 };
 
 // What the controller works with besides the four shared models; all outlive it.
@@ -147,6 +161,8 @@ public:
     // Where the jingle bells hang on a screen, in its world's points.
     static Vec2 notchAnchor(const platform::ScreenInfo& screen);
     std::optional<std::uint32_t> homeDisplay() const;
+    // The overlay of a view, or none once the view is gone.
+    Overlay* overlayOf(const ScreenOverlay* view);
     // The overlay a command acts on: the running one under the pointer (global points), else the main
     // screen's, else the first running one.
     Overlay* targetOverlay(std::optional<Vec2> pointer);
@@ -264,6 +280,33 @@ public:
     // A sinking slingshot is on its way out; rising counts as standing.
     static bool hasStandingSlingshot(const Simulation& world);
     static constexpr const char* giftWaitingKey = "santa.giftWaiting";
+    static constexpr const char* scrollWaitingKey = "wish.scrollWaiting";
+
+    // ---- Santa's gifts, letters and wishes
+    static constexpr double replySeconds = 14;
+    static constexpr double careNoteSeconds = 120;
+    static constexpr double noteSeconds = 30; // a note in place of a gift's panel
+    static constexpr double bellsAwayAfterGift = 3;
+    // What happened in each world since the last look: the day's gift, bells won, a gift owed, a caught
+    // wish star's reply or care note, a gift opened. Once per window snapshot, before the views get it.
+    void checkPlayCounters();
+    // An owed gift (or wish scroll) is set down on the home screen's world, at most once per world.
+    void placeWaitingGift(Overlay& overlay);
+    // The panel of the rotation's kind for the gift the user opened on the overlay.
+    void openGift(Overlay& overlay);
+    // The gift's panel closed: the gift fades, the rotation moves on and the bells stay away a moment.
+    void finishGift(const ScreenOverlay* view);
+    void showWishSlip(Overlay& overlay);
+    // The slip's words (none: a quiet wish) sent from its point (global points).
+    void wishSent(const std::optional<std::string>& words, Vec2 point, const ScreenOverlay* view);
+    void wishDismissed(const ScreenOverlay* view);
+    // The care note on the overlay's screen; false when it cannot be shown there now (it keeps waiting).
+    bool showCareNote(Overlay* overlay);
+    // A care note that could not be shown, or that a restart interrupted, once no wish star is on its way.
+    void showWaitingCareNote();
+    // Where Santa's reply stands on a screen (global points).
+    Vec2 replyPoint(Overlay& overlay);
+    SantaDiary::Random santaRandom = SantaDiary::systemRandom();
     static constexpr const char* bellsHintShownKey = "bells.hintShown";
     // The bells stay away until this wall-clock time (after a finished gift).
     double bellsReturnAt = -std::numeric_limits<double>::infinity();

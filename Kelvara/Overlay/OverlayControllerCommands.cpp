@@ -83,13 +83,6 @@ std::string screenKeyOf(const std::vector<platform::ScreenInfo>& screens, const 
     return overlay.screenKey;
 }
 
-Overlay* overlayFor(std::vector<Overlay>& overlays, const ScreenOverlay* view)
-{
-    const auto found = std::find_if(overlays.begin(), overlays.end(),
-        [view](const Overlay& overlay) { return overlay.view.get() == view; });
-    return found == overlays.end() ? nullptr : &*found;
-}
-
 // The destination takes the source's held ball at the pointer, or the ball stays where it is: it leaves
 // its world only once the other world has taken it, so it is never lost on the way.
 bool handOver(Simulation& from, ScreenOverlay& destination)
@@ -159,11 +152,6 @@ void OverlayController::addTree()
         showTreeMessage(std::nullopt);
         return;
     }
-}
-
-void OverlayController::sendSanta()
-{
-    // Santa's season plan fills this, with his gift rules: until then the command does nothing.
 }
 
 bool OverlayController::hasStandingSlingshot(const Simulation& world)
@@ -281,8 +269,7 @@ void OverlayController::installPlayHandlers(ScreenOverlay& view)
 {
     const QPointer<OverlayController> self(this);
     ScreenOverlay* const source = &view;
-    const auto live
-        = [self, source]() -> Overlay* { return self ? overlayFor(self->overlays_, source) : nullptr; };
+    const auto live = [self, source]() -> Overlay* { return self ? self->overlayOf(source) : nullptr; };
     PlayHandlers handlers;
     handlers.ploughFinished = [self] {
         if (self)
@@ -340,7 +327,7 @@ void OverlayController::treeGrabbed()
 
 void OverlayController::slingshotMoved(ScreenOverlay& view)
 {
-    if (Overlay* overlay = overlayFor(overlays_, &view))
+    if (Overlay* overlay = overlayOf(&view))
         storeSlingshot(*overlay);
 }
 

@@ -226,6 +226,7 @@ void OverlayController::applySnapshot(
         applyVisibility();
     }
 
+    checkPlayCounters();
     for (Overlay& overlay : overlays_) {
         if (!overlay.view->isRunning())
             continue;
@@ -234,7 +235,9 @@ void OverlayController::applySnapshot(
             lastContentRects, snapshot.duration, snapshot.timestamp });
         restoreDisplay(overlay);
         restoreSlingshot(overlay);
+        placeWaitingGift(overlay);
     }
+    services_.panels.refreshTreePanel();
     repairPanels(services_.clock.now()); // at most once a second, whoever asks
 }
 

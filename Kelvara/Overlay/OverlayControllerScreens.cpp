@@ -137,7 +137,7 @@ Overlay OverlayController::makeOverlay(const platform::ScreenInfo& screen)
         if (self)
             self->scheduleFramePoll(timestamp);
     });
-    return Overlay { std::move(view), screen.key };
+    return Overlay { std::move(view), screen.key, {}, false };
 }
 
 void OverlayController::refitOverlay(Overlay& overlay, const platform::ScreenInfo& screen)

@@ -5,6 +5,7 @@
 #include "Kelvara/View/WeatherView.hpp"
 #include "Platform/UserNotices.hpp"
 #include "Platform/X11/X11OverlayWindows.hpp"
+#include "Platform/X11/X11WindowStack.hpp"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -139,6 +140,8 @@ OverlayWindow::~OverlayWindow()
     target_.reset();
     if (QOpenGLContext::currentContext() == &sharedContext())
         sharedContext().doneCurrent();
+    if (handle() != nullptr)
+        platform::processWindowStack().withdraw(winId());
 }
 
 QOpenGLContext& OverlayWindow::sharedContext()
@@ -188,6 +191,10 @@ void OverlayWindow::showOverlay()
     show();
     platform::requestOverlayStates(winId(), platformLayer(layer_));
     platform::setOverlayInputShape(winId(), !ignoresMouse_);
+    // A mapped overlay may land above the panels: the stack puts them back on top.
+    if (layer_ == Layer::above)
+        platform::processWindowStack().enroll(
+            winId(), platform::StackTier::overlay, platform::StackKind::managed);
 }
 
 void OverlayWindow::hideOverlay()
@@ -216,6 +223,7 @@ void OverlayWindow::recreate(const platform::DesktopRect& screenFrame)
     // The GPU objects belong to the shared context, not to the native window: only the surface is new.
     if (QOpenGLContext::currentContext() == &sharedContext() && sharedContext().surface() == this)
         sharedContext().doneCurrent();
+    platform::processWindowStack().withdraw(winId());
     destroy();
     setGeometry(QRect(static_cast<int>(std::lround(screenFrame.x)),
         static_cast<int>(std::lround(screenFrame.y)), static_cast<int>(std::lround(screenFrame.width)),

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Rect.hpp"
 #include "Engine/Core/Vec2.hpp"
+#include "Engine/Texts/SantaLetters.hpp"
 #include "Engine/World/WindowRect.hpp"
 #include "Kelvara/View/ViewSettings.hpp"
 #include "Platform/DesktopTypes.hpp"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace kelvara {
 class Simulation;
@@ -140,8 +142,17 @@ public:
     virtual std::unique_ptr<ScreenOverlay> makeOverlay(const OverlaySpec& spec) = 0;
 };
 
-// The floating panels the overlay asks about or closes with a screen. Until those panels exist nothing is
-// ever open: the panels' windows (tree panel, quote card, letter, wish slip, snow card) fill these bodies.
+// What a wish slip hands back: the words sent (none for a quiet wish) and the point the wish star rises
+// from (global points), or that it was closed unsent.
+struct WishSlipHandlers {
+    std::function<void(std::optional<std::string> words, Vec2 point)> sent;
+    std::function<void()> dismissed;
+};
+
+// The floating panels the overlay opens, asks about or closes with a screen. Points and boxes are in
+// global points (y down). A panel this build does not have yet (the letter, the wish slip, the snow card)
+// answers that it is never open and that it could not be shown; the overlay then falls back to Santa's
+// note card.
 class FloatingPanels {
 public:
     virtual ~FloatingPanels() = default;
@@ -153,16 +164,45 @@ public:
     virtual bool anyOpen() const { return wishSlipOpen() || snowCardOpen(); }
     // The tree panel beside a clicked tree (box in global points), and hidden when a tree is picked up.
     virtual void showTreePanel(
-        std::uint32_t /*treeID*/, const kelvara::Rect& /*box*/, const ScreenOverlay& /*overlay*/)
+        std::uint32_t /*treeID*/, const kelvara::Rect& /*box*/, ScreenOverlay& /*overlay*/)
     {
     }
     virtual void hideTreePanel() { }
+    // After every window poll: an open tree panel follows its tree, or closes when it cannot be edited.
+    virtual void refreshTreePanel() { }
     // Hides the tree panel and closes the quote card when they belong to this overlay.
     virtual void closeFor(const ScreenOverlay& /*overlay*/) { }
     // After the settings reached an overlay: an open tree panel of its view shows them.
     virtual void refreshTreePanelFor(const ScreenOverlay& /*overlay*/) { }
     // Santa's note card on the overlay's view, when it is open: snow play now melts there.
     virtual void closeQuoteCardFor(const ScreenOverlay& /*overlay*/) { }
+
+    // ---- Santa's gifts and notes
+    // Santa's note card standing on the point of the overlay's screen for the seconds; `onClose` runs once
+    // when it closes. False when no card can be shown.
+    virtual bool showQuote(const std::string& /*text*/, Vec2 /*point*/, const ScreenOverlay& /*overlay*/,
+        double /*seconds*/, std::function<void()> /*onClose*/)
+    {
+        return false;
+    }
+    // Whether the letter's pictures loaded; without them a letter gift is a note card.
+    virtual bool letterArtAvailable() const { return false; }
+    // Santa's letter rising from the point; `onClose` runs once when it closes. False: not shown.
+    virtual bool showLetter(const SantaLetters::Written& /*letter*/, Vec2 /*point*/,
+        const ScreenOverlay* /*overlay*/, std::function<void()> /*onClose*/)
+    {
+        return false;
+    }
+    // The wish slip on the overlay's screen (none: the main screen). False: not shown.
+    virtual bool showWishSlip(const ScreenOverlay* /*overlay*/, WishSlipHandlers /*handlers*/)
+    {
+        return false;
+    }
+    // The snow-card editor with Santa's picture on the overlay's screen. False: not shown.
+    virtual bool showSnowCard(const ScreenOverlay* /*overlay*/, std::function<void()> /*onClose*/)
+    {
+        return false;
+    }
 };
 
 } // namespace kelvara::app

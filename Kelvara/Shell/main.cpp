@@ -1,6 +1,7 @@
 // The kelvara program: one tray application per session that lets the weather fall over every screen.
 
 #include "Kelvara/Drawers/CastDrawers.hpp"
+#include "Kelvara/Floating/DesktopPanels.hpp"
 #include "Kelvara/Overlay/OverlayWindow.hpp"
 #include "Kelvara/Overlay/SnowmenFile.hpp"
 #include "Kelvara/Overlay/WindowOverlay.hpp"
@@ -96,7 +97,10 @@ struct Desktop {
     platform::X11ClickMonitor clicks { scale };
     WindowOverlayFactory overlays { WindowOverlay::Services {
         clock, pointer, ViewDefaults::shared(defaults), FrameLog::shared(defaults), installAllDrawers } };
-    FloatingPanels panels; // none of the floating panels exists yet
+    // The floating panels hear left and right presses, each on a monitor of its own.
+    platform::X11ClickMonitor quoteCardClicks { scale, {}, platform::PressButtons::leftAndRight };
+    platform::X11ClickMonitor treePanelClicks { scale, {}, platform::PressButtons::leftAndRight };
+    DesktopPanels panels { screens, scheduler, { &quoteCardClicks, &treePanelClicks }, &motion };
     platform::QtProcessLauncher launcher;
     platform::FreedesktopTrash trash;
     platform::FreedesktopUserNotices userNotices { sessionBus };

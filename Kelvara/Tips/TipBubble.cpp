@@ -1,6 +1,7 @@
 #include "Kelvara/Tips/TipBubble.hpp"
 
 #include "Platform/X11/X11OverlayWindows.hpp"
+#include "Platform/X11/X11WindowStack.hpp"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -89,6 +90,9 @@ void TipBubble::show(const TipContent& content, Pointing pointing, Vec2 point, d
     view->show();
     if (view->winId() != 0)
         platform::setOverlayInputShape(view->winId(), false);
+    // The bubble stands above the snow and the floating panels.
+    platform::processWindowStack().enroll(
+        view->winId(), platform::StackTier::bubble, platform::StackKind::overrideRedirect);
     if (compositing) {
         auto* fade = new QPropertyAnimation(view, "windowOpacity", view);
         fade->setDuration(250);
@@ -113,6 +117,7 @@ void TipBubble::hide(bool animated)
     showing_ = false;
     if (view == nullptr)
         return;
+    platform::processWindowStack().withdraw(view->winId());
     if (!animated || !platform::compositorRunning()) {
         view->deleteLater();
         view->hide();

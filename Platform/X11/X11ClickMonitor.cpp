@@ -18,6 +18,7 @@ namespace {
 template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
 constexpr std::uint32_t leftButton = 1;
+constexpr std::uint32_t rightButton = 3;
 // Windows nest a few levels (frame, client, Qt's inner windows); a deeper chain is not followed further.
 constexpr int deepestWindow = 8;
 
@@ -78,9 +79,10 @@ struct X11ClickMonitor::Connection {
     }
 };
 
-X11ClickMonitor::X11ClickMonitor(double scale, QString displayName)
+X11ClickMonitor::X11ClickMonitor(double scale, QString displayName, PressButtons buttons)
     : scale_(scale > 0 ? scale : 1)
     , displayName_(std::move(displayName))
+    , buttons_(buttons)
 {
 }
 
@@ -158,9 +160,12 @@ void X11ClickMonitor::readEvents()
     while (xcb_generic_event_t* event = xcb_poll_for_event(x.c)) {
         if ((event->response_type & 0x7f) == XCB_GE_GENERIC) {
             const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-            if (generic->extension == x.inputOpcode && generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS
-                && reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event)->detail == leftButton)
-                ++presses;
+            if (generic->extension == x.inputOpcode && generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
+                const std::uint32_t button
+                    = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event)->detail;
+                if (button == leftButton || (button == rightButton && buttons_ == PressButtons::leftAndRight))
+                    ++presses;
+            }
         }
         std::free(event);
     }

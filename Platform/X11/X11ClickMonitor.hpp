@@ -17,7 +17,8 @@ namespace kelvara::platform {
 class X11ClickMonitor final : public ClickMonitor {
 public:
     // Positions are X pixels divided by the desktop's uniform `scale`. `displayName` empty: $DISPLAY.
-    explicit X11ClickMonitor(double scale = 1, QString displayName = {});
+    explicit X11ClickMonitor(
+        double scale = 1, QString displayName = {}, PressButtons buttons = PressButtons::left);
     ~X11ClickMonitor() override;
     X11ClickMonitor(const X11ClickMonitor&) = delete;
     X11ClickMonitor& operator=(const X11ClickMonitor&) = delete;
@@ -32,6 +33,7 @@ private:
 
     double scale_;
     QString displayName_;
+    PressButtons buttons_;
     std::function<void(GlobalClick)> clicked_;
     std::unique_ptr<Connection> connection_;
 };

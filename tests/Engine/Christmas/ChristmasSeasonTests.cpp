@@ -136,5 +136,38 @@ TEST(ChristmasSeason, FindsTheFirstMinuteOfTheYearInTheCalendarsZone)
         std::numeric_limits<double>::quiet_NaN(), calendarIn("Asia/Tokyo")));
 }
 
+TEST(ChristmasSeasonTest, DayBoundsAreLocalMidnightsAndFollowZoneShifts)
+{
+    struct Case {
+        const char* zone;
+        double offset; // at the day's start
+        int year;
+        unsigned month;
+        unsigned day;
+        double hours; // the day's length
+    };
+    const Case cases[] = {
+        { "Asia/Tokyo", testing::tokyo, 2026, 12, 24, 24 },
+        { "America/New_York", testing::newYorkWinter, 2026, 12, 31, 24 },
+        // Clocks go forward on 8 March 2026 in New York and back on 1 November.
+        { "America/New_York", -5, 2026, 3, 8, 23 },
+        { "America/New_York", -4, 2026, 11, 1, 25 },
+    };
+    for (const Case& c : cases) {
+        // Within an hour of the shift's side that the offset names.
+        for (const int hour : { 0, 1, 22 }) {
+            const double date = testing::localTime(c.year, c.month, c.day, hour, 30, 0, c.offset);
+            const std::optional<ChristmasSeason::DayBounds> bounds
+                = ChristmasSeason::dayBounds(date, testing::calendarIn(c.zone));
+            ASSERT_TRUE(bounds) << c.zone;
+            EXPECT_EQ(bounds->from, testing::localTime(c.year, c.month, c.day, 0, 0, 0, c.offset)) << c.zone;
+            EXPECT_EQ(bounds->until - bounds->from, c.hours * 3600) << c.zone << " " << c.day;
+            EXPECT_LT(bounds->from, date + 1);
+        }
+    }
+    EXPECT_FALSE(
+        ChristmasSeason::dayBounds(std::numeric_limits<double>::infinity(), calendarIn("Asia/Tokyo")));
+}
+
 } // namespace
 } // namespace kelvara

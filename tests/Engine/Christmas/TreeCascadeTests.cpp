@@ -27,7 +27,7 @@ protected:
         world->treeState.trees.push_back(tree);
     }
     ChristmasTree& tree() { return world->treeState.trees[0]; }
-    TreeLayout layout() { return TreeLayout(tree().size(), tree().seed); }
+    TreeLayout layout() { return TreeLayout(tree()); }
 
     void steps(int n)
     {

@@ -218,9 +218,9 @@ TEST(TreeLayoutTest, EverySmallerKindFindsRoomOnSmallAndMediumTrees)
     }
 }
 
-// Saved trees keep only their seed: these layouts must never change. A skipped item leaves its kind short
-// and the later kinds still get their tries; the baubles fill most of a large tree, so its smaller kinds
-// share what is left and one of them may find no room.
+// Saved trees keep only their seed: these layouts change only deliberately (last when every chosen kind
+// got its first place before any kind its second). A skipped item leaves its kind short and the later
+// kinds still get their tries.
 TEST(TreeLayoutTest, GoldenLayouts)
 {
     const struct {
@@ -231,15 +231,15 @@ TEST(TreeLayoutTest, GoldenLayouts)
         std::uint64_t hash;
     } golden[] = {
         { Size::bonsai, 0, { 7, 2, 2, 2, 2, 3 }, { 18.629090464858823, -52.874964006885953, 0 },
-            0xce33601e4f49c3d3ULL },
+            0x954b52459190e1b7ULL },
         { Size::small, 1, { 14, 4, 4, 4, 3, 5 }, { -24.821234591835172, -95.968167635613327, 0 },
-            0xa441d2cde77b893eULL },
+            0x5d6a02f46b2a99a2ULL },
         { Size::medium, 0, { 22, 2, 3, 3, 4, 5 }, { 53.131213371898802, -125.34116661372416, 0 },
-            0x4e9a9dd6585dbd2fULL },
+            0x4f228f016a1f0117ULL },
         { Size::medium, 0xFFFFFFFF, { 22, 2, 5, 4, 4, 5 }, { 23.334733552853312, -214.04948399868735, 0 },
-            0x46d0883f86cf0629ULL },
-        { Size::large, 2026, { 31, 1, 2, 1, 0, 2 }, { -30.732778326958901, -210.67317219847422, 0 },
-            0x6cb552fdc26058cdULL },
+            0x68e4d56b1d7608a9ULL },
+        { Size::large, 2026, { 29, 2, 2, 1, 1, 2 }, { -30.732778326958901, -210.67317219847422, 0 },
+            0x280e6de63a13e086ULL },
     };
     for (const auto& g : golden) {
         SCOPED_TRACE(std::string(toString(g.size)) + " " + std::to_string(g.seed));

@@ -132,7 +132,7 @@ TEST_F(TreeScene, ADecoratedLargeTreeWritesEveryDecorationInItsPlaceAndOrder)
     const Ornaments all { static_cast<std::int64_t>(255) };
     ChristmasTree& tree = plant(400, 600, all, ChristmasTree::Topper::star);
     tree.missingBaubles = { 0 };
-    const TreeLayout layout(ChristmasTree::Size::large, tree.seed);
+    const TreeLayout layout(tree);
     const int count = write();
     const std::vector<GpuTextureId> t = written(count);
 
@@ -195,7 +195,7 @@ TEST_F(TreeScene, ADecoratedLargeTreeWritesEveryDecorationInItsPlaceAndOrder)
 TEST_F(TreeScene, TinselFollowsEachGarlandSegmentLongerThanTheGap)
 {
     ChristmasTree& tree = plant(270, 400, Ornaments::tinsel);
-    const TreeLayout layout(ChristmasTree::Size::medium, tree.seed);
+    const TreeLayout layout(tree);
     ASSERT_FALSE(layout.garlands.empty());
     const int count = write();
     ASSERT_GE(count, 2);
@@ -214,7 +214,7 @@ TEST_F(TreeScene, KnocksSwayAndReduceMotionMoveLightsOrnamentsAndTopper)
 {
     ChristmasTree& tree
         = plant(270, 400, { Ornaments::lights, Ornaments::bells }, ChristmasTree::Topper::bell);
-    const TreeLayout layout(ChristmasTree::Size::medium, tree.seed);
+    const TreeLayout layout(tree);
     ASSERT_FALSE(layout.bells.empty());
     ASSERT_FALSE(layout.bulbs.empty());
     const Vec2 bellSpot { layout.bells[0].x, layout.bells[0].y };
@@ -264,7 +264,7 @@ TEST_F(TreeScene, KnocksSwayAndReduceMotionMoveLightsOrnamentsAndTopper)
 TEST_F(TreeScene, SnowShowsAShareOfTheSpotsAndSplashesFadeAfterTwoAndAHalfSeconds)
 {
     ChristmasTree& tree = plant(270, 400);
-    const TreeLayout layout(ChristmasTree::Size::medium, tree.seed);
+    const TreeLayout layout(tree);
     const auto n = static_cast<double>(layout.snowSpots.size());
     ASSERT_GE(n, 4);
     tree.snow = 0.5;
@@ -393,7 +393,7 @@ TEST_F(TreeScene, LayoutsAreCachedPerTreeAndFollowTheTrees)
     // The first glow sits on the first bulb of the layout of the tree's current size and seed.
     const auto firstGlow = [&] {
         const ChristmasTree& tree = world().treeState.trees[0];
-        const TreeLayout layout(tree.size(), tree.seed);
+        const TreeLayout layout(tree);
         write();
         const double k = tree.height / ChristmasTree::nominalHeight(tree.size());
         const Vec2 centre = centreOf(recordAt(1));
@@ -415,7 +415,7 @@ TEST_F(TreeScene, DrawsPicturesInRunsOfEqualTextureThenItsClearingBoxes)
     world().lastWindows = { WindowRect { 11, 300, 450, 350, 200 } };
     plant(200, 450, Ornaments::lights);
     const int count = write(1);
-    const TreeLayout layout(ChristmasTree::Size::small, world().treeState.trees[0].seed);
+    const TreeLayout layout(world().treeState.trees[0]);
     const auto bulbs = static_cast<int>(layout.bulbs.size());
     ASSERT_EQ(count, 1 + 2 * bulbs + 1);
     gpu.calls.clear();

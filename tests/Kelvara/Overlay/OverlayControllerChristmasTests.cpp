@@ -5,37 +5,15 @@
 #include "Engine/Christmas/BellState.hpp"
 #include "Engine/Christmas/SantaState.hpp"
 #include "Engine/Toys/SnowToys.hpp"
-#include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
 namespace kelvara::app::testing {
 namespace {
 
-using kelvara::testing::localTime;
-using kelvara::testing::tokyo;
-
-const double december16 = localTime(2026, 12, 16, 12, 0, 0, tokyo);
-const double june1 = localTime(2026, 6, 1, 12, 0, 0, tokyo);
-
-class ChristmasSwitchesTest : public OverlayControllerTest {
+class ChristmasSwitchesTest : public DatedControllerTest {
 protected:
-    ~ChristmasSwitchesTest() override { controller.reset(); }
-
-    OverlayController& startAt(double date)
-    {
-        wallTime = date;
-        controller.reset();
-        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
-            folder() };
-        services.wallClock = [this] { return wallTime; };
-        services.calendar.timeZone = "Asia/Tokyo";
-        services.santaArt = [this] { return santaArt; };
-        controller
-            = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
-        controller->startWatching();
-        return *controller;
-    }
+    ChristmasSwitchesTest() { wallTime = december16; }
 
     void settle() { scheduler.advance(0); }
     // Applies the settings once more, as any applied setting does.
@@ -44,10 +22,6 @@ protected:
         settings.setSpeed(settings.speed() == 0.5 ? 0.6 : 0.5);
         settle();
     }
-    Simulation& world(const std::string& key) { return overlayOf(key).view->world(); }
-
-    double wallTime = december16;
-    bool santaArt = true;
 };
 
 TEST_F(ChristmasSwitchesTest, SantaVisitsOnlyTheHomeScreenWhenEveryConditionHolds)

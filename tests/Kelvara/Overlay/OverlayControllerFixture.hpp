@@ -15,6 +15,7 @@
 #include "Platform/Fakes/FakeScheduler.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
 #include "support/Scenario.hpp"
+#include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 
 #include <QByteArray>
 #include <QDir>
@@ -254,7 +255,7 @@ public:
     std::vector<std::uint32_t> treePanelRefreshedFor;
     std::vector<std::uint32_t> quoteCardClosedFor;
     bool anyOpen() const override { return treePanel || wishSlip || snowCard; }
-    void showTreePanel(std::uint32_t treeID, const kelvara::Rect& box, const ScreenOverlay& overlay) override
+    void showTreePanel(std::uint32_t treeID, const kelvara::Rect& box, ScreenOverlay& overlay) override
     {
         treePanel = true;
         treePanelFor = { treeID, box, overlay.displayID() };
@@ -273,6 +274,44 @@ public:
     };
     bool treePanel = false;
     TreePanelShown treePanelFor;
+
+    // Santa's notes and the gift panels, as shown.
+    struct Quote {
+        std::string text;
+        Vec2 point;
+        std::uint32_t displayID = 0;
+        double seconds = 0;
+        std::function<void()> onClose;
+    };
+    bool showQuote(const std::string& text, Vec2 point, const ScreenOverlay& overlay, double seconds,
+        std::function<void()> onClose) override
+    {
+        quotes.push_back({ text, point, overlay.displayID(), seconds, std::move(onClose) });
+        quoteCard = true;
+        return true;
+    }
+    // Closes the last note as its panel would: its hook runs once.
+    void closeQuote()
+    {
+        quoteCard = false;
+        if (!quotes.empty() && quotes.back().onClose)
+            std::exchange(quotes.back().onClose, nullptr)();
+    }
+    bool showWishSlip(const ScreenOverlay* overlay, WishSlipHandlers handlers) override
+    {
+        if (!hasWishSlip)
+            return false;
+        wishSlip = true;
+        wishSlipFor = overlay != nullptr ? overlay->displayID() : 0;
+        slipHandlers = std::move(handlers);
+        return true;
+    }
+    std::vector<Quote> quotes;
+    bool hasWishSlip = false; // the slip's panel exists
+    std::uint32_t wishSlipFor = 0;
+    WishSlipHandlers slipHandlers;
+    int treePanelRefreshes = 0;
+    void refreshTreePanel() override { ++treePanelRefreshes; }
 };
 
 inline platform::ScreenInfo fakeScreen(const std::string& key, std::uint32_t number, double x)
@@ -387,6 +426,35 @@ protected:
     PowerMonitor power { powerSource };
     PlayState playState { scheduler };
     std::unique_ptr<OverlayController> controller;
+};
+
+// Two days in Tokyo: in Santa's season and out of it.
+inline const double december16 = kelvara::testing::localTime(2026, 12, 16, 12, 0, 0, kelvara::testing::tokyo);
+inline const double june1 = kelvara::testing::localTime(2026, 6, 1, 12, 0, 0, kelvara::testing::tokyo);
+
+// A controller on a wall clock and calendar of the test's own (Tokyo), with or without Santa's pictures.
+class DatedControllerTest : public OverlayControllerTest {
+protected:
+    ~DatedControllerTest() override { controller.reset(); }
+
+    OverlayController& startAt(double date)
+    {
+        wallTime = date;
+        controller.reset();
+        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            folder() };
+        services.wallClock = [this] { return wallTime; };
+        services.calendar.timeZone = "Asia/Tokyo";
+        services.santaArt = [this] { return santaArt; };
+        controller
+            = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
+        controller->startWatching();
+        return *controller;
+    }
+    Simulation& world(const std::string& key) { return overlayOf(key).view->world(); }
+
+    double wallTime = 0;
+    bool santaArt = true;
 };
 
 } // namespace kelvara::app::testing

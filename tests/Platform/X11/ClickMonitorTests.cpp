@@ -96,6 +96,20 @@ TEST_F(X11ClickMonitorTest, ClicksOnOurOwnWindowsAreNotTold)
     EXPECT_EQ(clicks[0], (GlobalClick { 60, 70 }));
 }
 
+TEST_F(X11ClickMonitorTest, APanelsMonitorHearsTheRightButtonToo)
+{
+    X11ClickMonitor monitor(1, {}, PressButtons::leftAndRight);
+    ASSERT_TRUE(monitor.start(record()));
+    QTest::qWait(100);
+    click(200, 220, 3);
+    ASSERT_TRUE(settlesAt(1));
+    EXPECT_EQ(clicks[0], (GlobalClick { 200, 220 }));
+    click(210, 230, 2); // the middle button still closes nothing
+    click(220, 240, 1);
+    ASSERT_TRUE(settlesAt(2));
+    EXPECT_EQ(clicks[1], (GlobalClick { 220, 240 }));
+}
+
 TEST_F(X11ClickMonitorTest, PositionsAreInPoints)
 {
     X11ClickMonitor monitor(2);
