@@ -299,7 +299,7 @@ TreePanelView::TreePanelView(TreePanelModel& model, QWidget* parent)
     connect(behind_, &QAbstractButton::clicked, this, [this] { send(TreePanelChange::BehindDock { true }); });
     dockRow->addWidget(onTop_, 1);
     dockRow->addWidget(behind_, 1);
-    dockSection_ = section(QStringLiteral("At the Dock"), dockRow, palette());
+    dockSection_ = section(QStringLiteral("At the dock"), dockRow, palette());
     column->addWidget(dockSection_);
 
     // Toppers
@@ -350,7 +350,7 @@ TreePanelView::TreePanelView(TreePanelModel& model, QWidget* parent)
     column->addLayout(actions);
 
     auto* note = new QLabel(QStringLiteral(
-        "Drag the tree to move it: onto a window, onto the Dock, or lower down to stand behind the Dock."));
+        "Drag the tree to move it: onto a window, onto the dock, or lower down to stand behind the dock."));
     note->setWordWrap(true);
     note->setFont(textFont(TextStyle::caption));
     setTextColour(*note, secondary);
