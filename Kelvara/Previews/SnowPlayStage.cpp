@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -168,8 +169,16 @@ void SnowPlayStage::resizeEvent(QResizeEvent* event)
     refresh(false);
 }
 
+void SnowPlayStage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        still_.chrome = QImage();
+}
+
 void SnowPlayStage::refresh(bool animate)
 {
+    still_.chrome = QImage();
     facts_ = stageFacts(settings_, season_ ? season_() : false);
     setAccessibleName(stageAccessibleName(facts_));
     const std::vector<StageLayer> wanted = stageLayers(facts_, QSizeF(width(), height()), artSize);
@@ -246,15 +255,9 @@ void SnowPlayStage::paintEvent(QPaintEvent*)
         if (slot.presence > 0.001 || slot.wanted)
             paintLayer(painter, slot);
 
-    const QString key = QStringLiteral("%1x%2 %3 %4")
-                            .arg(width())
-                            .arg(height())
-                            .arg(palette().window().color().rgba())
-                            .arg(stageSummary(facts_));
-    if (key != still_.chromeKey) {
+    // Made again only after a resize, a new palette or a change of the facts.
+    if (still_.chrome.size() != size())
         still_.chrome = chrome();
-        still_.chromeKey = key;
-    }
     painter.drawImage(QPointF(), still_.chrome);
 }
 

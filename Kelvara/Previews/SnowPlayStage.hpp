@@ -49,6 +49,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Slot {
@@ -70,7 +71,6 @@ private:
     struct Still {
         QImage shade; // one pixel wide, stretched across
         QImage chrome;
-        QString chromeKey;
         QImage drift;
         QRectF driftFrame;
     };
