@@ -4,6 +4,7 @@
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Previews/CharacterArt.hpp"
+#include "Kelvara/Previews/CharacterTile.hpp"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -163,7 +164,13 @@ void TipBubbleView::paintEvent(QPaintEvent*)
     const double innerHeight = std::max<double>(pictureSize, textHeight());
     const QRectF pictureBox(r.left() + padX, top + (innerHeight - pictureSize) / 2, pictureSize, pictureSize);
     const qreal ratio = devicePixelRatioF();
-    if (!picture_.isNull()) {
+    const std::optional<CharacterName> character = content_.face || content_.appIcon
+        ? std::nullopt
+        : characterNamed(QString::fromStdString(content_.character));
+    if (character) {
+        // The same tile as the tray panel's.
+        CharacterTile::paint(painter, pictureBox, *character, tintColour(content_.tint), ratio);
+    } else if (!picture_.isNull()) {
         if (!content_.face && !content_.appIcon) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(standardGradient(tintColour(content_.tint), pictureBox));
