@@ -2,7 +2,7 @@
 // photographed on its main page, weather on and off. The pictures are kept for a person to look at.
 
 #include "Kelvara/Panel/PanelPlacement.hpp"
-#include "tests/Desktop/XvfbServer.hpp"
+#include "tests/Desktop/ScreenshotTestMain.hpp"
 #include "tests/Kelvara/Panel/PanelFixture.hpp"
 
 #include <QApplication>
@@ -14,8 +14,6 @@
 namespace kelvara::app::testing {
 
 namespace {
-bool haveDisplay = false;
-
 // Painted once `marker` is in: the middle of the child of that name is no longer the window colour.
 QImage photograph(PanelView& view, const QString& name, const char* marker = "panelBanner")
 {
@@ -69,14 +67,3 @@ TEST_F(PanelViewTest, TheMainPageOnAnX11Desktop)
 }
 
 } // namespace kelvara::app::testing
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    kelvara::app::testing::XvfbServer xvfb("1280x1024x24");
-    kelvara::app::testing::haveDisplay = xvfb.running();
-    setenv("QT_QPA_PLATFORM", xvfb.running() ? "xcb" : "offscreen", 1);
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    return RUN_ALL_TESTS();
-}

@@ -5,7 +5,7 @@
 #include "Kelvara/Panel/PanelPlacement.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
-#include "tests/Desktop/XvfbServer.hpp"
+#include "tests/Desktop/ScreenshotTestMain.hpp"
 #include "tests/Kelvara/Shell/FakeApp.hpp"
 
 #include <QApplication>
@@ -23,8 +23,6 @@
 namespace kelvara::app::testing {
 
 namespace {
-
-bool haveDisplay = false;
 
 // A helper program on the test's display, stopped with the object.
 class Helper {
@@ -125,14 +123,3 @@ TEST_F(TrayPanelTest, AClickOnTheTrayIconOpensThePanelBesideItAndEscapeClosesIt)
 }
 
 } // namespace kelvara::app::testing
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    kelvara::app::testing::XvfbServer xvfb("1280x1024x24");
-    kelvara::app::testing::haveDisplay = xvfb.running();
-    setenv("QT_QPA_PLATFORM", xvfb.running() ? "xcb" : "offscreen", 1);
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    return RUN_ALL_TESTS();
-}

@@ -7,7 +7,7 @@
 #include "Kelvara/Previews/SnowPlayStage.hpp"
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
-#include "tests/Desktop/XvfbServer.hpp"
+#include "tests/Desktop/ScreenshotTestMain.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
 #include <QApplication>
@@ -20,8 +20,6 @@
 namespace kelvara::app::testing {
 
 namespace {
-
-bool haveDisplay = false;
 
 class PreviewScreenshotTest : public SettingsWindowTest {
 protected:
@@ -120,14 +118,3 @@ TEST_F(PreviewScreenshotTest, TheSnowPlayStage)
 }
 
 } // namespace kelvara::app::testing
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    kelvara::app::testing::XvfbServer xvfb("1024x768x24");
-    kelvara::app::testing::haveDisplay = xvfb.running();
-    setenv("QT_QPA_PLATFORM", xvfb.running() ? "xcb" : "offscreen", 1);
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    return RUN_ALL_TESTS();
-}

@@ -10,7 +10,7 @@
 #include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
-#include "tests/Desktop/XvfbServer.hpp"
+#include "tests/Desktop/ScreenshotTestMain.hpp"
 #include "tests/Kelvara/SettingsWindow/PageProbe.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
@@ -28,7 +28,6 @@
 namespace kelvara::app::testing {
 
 namespace {
-bool haveDisplay = false;
 // Generous: the suite runs beside parallel builds, where a first paint can take many seconds.
 constexpr int kDeadlineMs = 60000;
 } // namespace
@@ -185,14 +184,3 @@ TEST_F(SettingsWindowTest, TheUpdatesSectionOnTheGeneralPage)
 }
 
 } // namespace kelvara::app::testing
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    kelvara::app::testing::XvfbServer xvfb("1024x768x24");
-    kelvara::app::testing::haveDisplay = xvfb.running();
-    setenv("QT_QPA_PLATFORM", xvfb.running() ? "xcb" : "offscreen", 1);
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    return RUN_ALL_TESTS();
-}
