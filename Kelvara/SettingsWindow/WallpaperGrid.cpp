@@ -219,9 +219,8 @@ WallpaperGrid::WallpaperGrid(std::vector<PaintedWallpaper> paintings, WeatherEff
             [this, id = QString::fromStdString(painting.id)] { settings_.setWallpaper(id, effect_); });
     }
 
-    for (SettingKey key : { SettingKey::snowWallpaper, SettingKey::fireworksWallpaper,
-             SettingKey::rainWallpaper, SettingKey::sakuraWallpaper, SettingKey::leavesWallpaper })
-        connect(&settings, Settings::changedSignal(key), this, &WallpaperGrid::refresh);
+    if (const std::optional<SettingKey> choice = SettingsKeys::pictureKey(effect))
+        connect(&settings, Settings::changedSignal(*choice), this, &WallpaperGrid::refresh);
     connect(&wallpaper, &WallpaperManager::downloadingChanged, this, &WallpaperGrid::refresh);
     connect(&wallpaper, &WallpaperManager::downloadsChanged, this, &WallpaperGrid::refresh);
     connect(&thumbnails, &PaintingThumbnails::arrived, this, &WallpaperGrid::refreshPictures);

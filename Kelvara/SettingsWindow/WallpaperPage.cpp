@@ -9,6 +9,7 @@
 #include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
+#include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsPages.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 #include "Kelvara/SettingsWindow/WallpaperGrid.hpp"
@@ -29,29 +30,6 @@ using C = NamedColour;
 
 constexpr int gridColumns = 3;
 constexpr int gridPadding = 6;
-
-QString effectSymbol(WeatherEffect effect)
-{
-    switch (effect) {
-    case WeatherEffect::snow:
-        return QStringLiteral("snowflake");
-    case WeatherEffect::fireworks:
-        return QStringLiteral("sparkles");
-    case WeatherEffect::rain:
-        return QStringLiteral("cloud.rain");
-    case WeatherEffect::sakura:
-        return QStringLiteral("camera.macro");
-    case WeatherEffect::leaves:
-        return QStringLiteral("leaf");
-    case WeatherEffect::fireflies:
-        return QStringLiteral("sparkle");
-    case WeatherEffect::starfall:
-        return QStringLiteral("moon.stars");
-    case WeatherEffect::aurora:
-        return QStringLiteral("moon.haze");
-    }
-    return QStringLiteral("snowflake");
-}
 
 QString keptSentence()
 {
@@ -109,8 +87,8 @@ WallpaperPage::WallpaperPage(
     picker_->setFont(textFont(TextStyle::body));
     const QColor symbolColour = picker_->palette().color(QPalette::ButtonText);
     for (WeatherEffect effect : offeredEffects)
-        picker_->addItem(SymbolIcon::icon(effectSymbol(effect), symbolColour), effectTitle(effect),
-            modelText(rawValue(effect)));
+        picker_->addItem(SymbolIcon::icon(pageSymbol(pageForEffect(effect)), symbolColour),
+            effectTitle(effect), modelText(rawValue(effect)));
     form.addSection()->addRow(new SettingRow(QStringLiteral("Wallpaper for"),
         QStringLiteral("Each effect has its own matching pictures"), QStringLiteral("photo.on.rectangle"),
         namedColour(C::mint), picker_));
@@ -148,9 +126,10 @@ WallpaperPage::WallpaperPage(
         if (!effect_)
             showEffect(settings_.effect());
     });
-    for (SettingKey key : { SettingKey::snowWallpaper, SettingKey::fireworksWallpaper,
-             SettingKey::rainWallpaper, SettingKey::sakuraWallpaper, SettingKey::leavesWallpaper })
-        connect(&settings, Settings::changedSignal(key), this, &WallpaperPage::refresh);
+    // The banner and the footer name the choice of whichever effect is shown.
+    for (WeatherEffect effect : offeredEffects)
+        if (const std::optional<SettingKey> choice = SettingsKeys::pictureKey(effect))
+            connect(&settings, Settings::changedSignal(*choice), this, &WallpaperPage::refresh);
     connect(&wallpaper, &WallpaperManager::workingChanged, this, &WallpaperPage::refresh);
     connect(&wallpaper, &WallpaperManager::canRestoreChanged, this, &WallpaperPage::refresh);
     connect(&wallpaper, &WallpaperManager::noteChanged, this, &WallpaperPage::refresh);
