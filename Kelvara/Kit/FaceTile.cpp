@@ -1,6 +1,6 @@
 #include "Kelvara/Kit/FaceTile.hpp"
 
-#include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/IconTile.hpp"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -74,12 +74,9 @@ FaceTile::FaceTile(int size, const QColor& colour, QWidget* parent)
 
 void FaceTile::paint(QPainter& painter, const QRectF& rect, const QColor& colour)
 {
+    IconTile::paintBackground(painter, rect, colour);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath tile;
-    const qreal radius = rect.width() * 0.27;
-    tile.addRoundedRect(rect, radius, radius);
-    painter.fillPath(tile, standardGradient(colour, rect));
     // The dome spans 0.2 to 0.84 of its unit square: its middle, 0.52, goes to the tile's centre.
     const qreal side = rect.width() * 0.72;
     painter.translate(rect.center().x() - side / 2, rect.center().y() - side * 0.52);

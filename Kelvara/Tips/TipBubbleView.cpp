@@ -175,9 +175,7 @@ void TipBubbleView::paintEvent(QPaintEvent*)
         CharacterTile::paint(painter, pictureBox, *character, tintColour(content_.tint), ratio);
     } else if (!picture_.isNull()) {
         if (!content_.appIcon) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(standardGradient(tintColour(content_.tint), pictureBox));
-            painter.drawRoundedRect(pictureBox, pictureSize * 0.27, pictureSize * 0.27);
+            IconTile::paintBackground(painter, pictureBox, tintColour(content_.tint));
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF inset = content_.appIcon ? pictureBox : pictureBox.adjusted(3, 3, -3, -3);
