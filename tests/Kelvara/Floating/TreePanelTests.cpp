@@ -211,6 +211,26 @@ TEST_F(TreePanelTest, ATreeOnTheDockCanStandBehindIt)
     EXPECT_FALSE(tree().behindDock);
 }
 
+TEST_F(TreePanelTest, ThePanelGrowsWhenItsTreeIsMovedOntoTheDockWhileOpen)
+{
+    overlay.syncWindows({ WindowRect::make(dockWindowID, 300, 730, 680, 70, true, false) });
+    TreePanelWindow* panel = open();
+    ASSERT_NE(panel, nullptr);
+    const int bare = panel->height();
+
+    Pile* dock = world().pile(dockWindowID);
+    ASSERT_NE(dock, nullptr);
+    settleTree(world(), *treeIndex(world(), treeID), *dock, false, 640);
+    panels.treePanel().refresh();
+    ASSERT_EQ(panels.treePanel().panel(), panel) << "the same panel stays open";
+    QWidget* onTop = find<QWidget>(QStringLiteral("On top"));
+    ASSERT_NE(onTop, nullptr);
+    EXPECT_TRUE(onTop->isVisibleTo(panel));
+    EXPECT_GT(panel->height(), bare) << "room for the dock section";
+    EXPECT_EQ(panel->height(), panel->findChild<TreePanelView*>()->heightForWidth(TreePanelView::panelWidth));
+    EXPECT_LE(panel->geometry().bottom(), 800 - 6) << "still inside the visible frame";
+}
+
 TEST_F(TreePanelTest, RefreshClosesWhenTheTreeCannotBeEdited)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
