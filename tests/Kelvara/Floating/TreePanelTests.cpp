@@ -7,6 +7,7 @@
 #include "Platform/Fakes/FakeClickMonitor.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -151,6 +152,20 @@ TEST_F(TreePanelTest, EveryChangeReachesTheWorldAndComesBack)
             value = label;
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->text(), QStringLiteral("520 pt"));
+
+    // A screen reader reads the height in points and steps it by 20, held at the ends.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Slider);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Height"));
+    EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("520 points"));
+    QAccessibleActionInterface* actions = reader->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(tree().height, 520);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(tree().height, 500);
+    EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("500 points"));
 
     // "Close" leaves the tree; "Remove tree" takes it away; both close the panel.
     click(QStringLiteral("Close"));
