@@ -57,6 +57,8 @@ PaintingTile::PaintingTile(PaintedWallpaper painting, QWidget* parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab (and marked then); a click does not take the focus.
+    setFocusPolicy(Qt::TabFocus);
     setText(QString::fromStdString(painting_.name));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -154,6 +156,13 @@ void PaintingTile::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     const qreal inset = border / 2;
     painter.drawPath(roundedPath(frame.adjusted(inset, inset, -inset, -inset), cornerRadius - inset));
+
+    if (hasFocus()) {
+        QColor ring = colours.color(QPalette::Highlight);
+        ring.setAlphaF(0.7F);
+        painter.setPen(QPen(ring, 2, Qt::DashLine));
+        painter.drawPath(roundedPath(frame.adjusted(4, 4, -4, -4), cornerRadius - 2));
+    }
 
     if (badge_ != Badge::none) {
         const int side = badge_ == Badge::downloading ? spinner_->width() + 2 * spinnerPadding : badgeSide;

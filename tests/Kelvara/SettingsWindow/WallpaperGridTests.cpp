@@ -118,6 +118,14 @@ TEST_F(WallpaperGridTest, TheStoredChoiceIsMarkedAndAPressMovesIt)
     QTest::mouseClick(cabin, Qt::LeftButton, {}, cabin->rect().center());
     EXPECT_TRUE(cabin->isChecked());
     EXPECT_EQ(settings->wallpaper(WeatherEffect::snow), QStringLiteral("w4-cabin"));
+
+    // From the keyboard: Tab to a tile, Space chooses it.
+    PaintingTile* forest = shown.tile(QStringLiteral("w5-forest"));
+    ASSERT_NE(forest, nullptr);
+    forest->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(forest, Qt::Key_Space);
+    EXPECT_EQ(settings->wallpaper(WeatherEffect::snow), QStringLiteral("w5-forest"));
+    EXPECT_TRUE(forest->isChecked());
 }
 
 TEST_F(WallpaperGridTest, ThumbnailsArriveAfterTheGridIsShownAndAMissingOneStaysAPlaceholder)
