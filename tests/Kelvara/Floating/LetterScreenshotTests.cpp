@@ -1,6 +1,7 @@
 // Santa's letter and the wish slip on a real X server, photographed for a person to look at: the letter
 // unfolded and written, the slip with a wish on it and the star it turns into. The clock is stepped by
 // hand, so each photograph shows a known moment.
+#include "Kelvara/Floating/LetterPaper.hpp"
 #include "Kelvara/Floating/SantaLetterController.hpp"
 #include "Kelvara/Floating/SantaLetterView.hpp"
 #include "Kelvara/Floating/WishSlipController.hpp"
@@ -44,15 +45,23 @@ bool light(const QImage& shot, QPoint at)
     return QColor(shot.pixel(at)).lightness() > 160;
 }
 
+// The longest letter of the stock, with the longest postscript: the one most likely to run short of paper.
 SantaLetters::Written letter()
 {
-    SantaLetters::Written written;
-    written.greeting = "Dear Ada,";
-    written.body = { "The reindeer and I flew over your roof last night, and I could see the three snowmen "
-                     "you built standing guard in the garden.",
-        "Keep the cocoa warm and the scarves wound tight. I will be watching the sky for your wishes." };
-    written.signOff = "With a twinkle,";
-    written.postscript = "P.S. Rudolph says your snowmen have the best carrot noses he has seen all year.";
+    const std::vector<SantaLetters::Letter>& stock = SantaLetters::letters();
+    std::size_t longest = 0;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < stock.size(); ++i) {
+        std::size_t length = 0;
+        for (const std::string& line : stock[i].body)
+            length += line.size();
+        if (length > most) {
+            most = length;
+            longest = i;
+        }
+    }
+    SantaLetters::Written written = SantaLetters::write(static_cast<int>(longest), "Ada", 3, 2, "evening",
+        "P.S. One of the elves tried to build a snowman out of gift ribbon. It did not go well.");
     written.niceList = true;
     return written;
 }
@@ -92,6 +101,10 @@ TEST_F(LetterScreenshotTest, TheLetterUnfoldedAndWritten)
     // Paper under the words, the night around it.
     EXPECT_TRUE(light(shot, QPoint(85, 330)));
     EXPECT_FALSE(light(shot, QPoint(20, 20)));
+    // The picture "Save as image" writes, kept beside the photographs.
+    const QImage saved = LetterImage::render(view->model());
+    EXPECT_EQ(saved.size(), QSize(1200, 1600));
+    EXPECT_TRUE(saved.save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/letter-image.png")));
     controller.close();
 }
 
