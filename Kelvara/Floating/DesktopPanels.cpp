@@ -30,15 +30,16 @@ PanelScreen DesktopPanels::screenOf(const ScreenOverlay& overlay) const
     return result;
 }
 
-std::optional<kelvara::Rect> DesktopPanels::visibleFrameOf(const ScreenOverlay* overlay) const
+std::optional<kelvara::Rect> DesktopPanels::visibleFrameOf(
+    const ScreenOverlay* overlay, Fallback fallback) const
 {
     const std::vector<platform::ScreenInfo> screens = screens_.screens();
-    if (screens.empty())
-        return std::nullopt;
     if (overlay != nullptr)
         for (const platform::ScreenInfo& screen : screens)
             if (screen.displayNumber == overlay->displayID())
                 return screen.visibleFrame;
+    if (screens.empty() || fallback == Fallback::none)
+        return std::nullopt;
     return screens.front().visibleFrame;
 }
 
@@ -51,18 +52,14 @@ bool DesktopPanels::showLetter(const SantaLetters::Written& letter, Vec2 point, 
     std::function<void()> onClose)
 {
     // Without a screen of its own the letter stands around the gift.
-    std::optional<kelvara::Rect> frame;
-    if (overlay != nullptr)
-        for (const platform::ScreenInfo& screen : screens_.screens())
-            if (screen.displayNumber == overlay->displayID())
-                frame = screen.visibleFrame;
-    letter_.show(letter, point, frame, std::move(onClose));
+    letter_.show(letter, point, visibleFrameOf(overlay, Fallback::none), std::move(onClose));
     return true;
 }
 
 bool DesktopPanels::showWishSlip(const ScreenOverlay* overlay, WishSlipHandlers handlers)
 {
-    wishSlip_.show(visibleFrameOf(overlay), std::move(handlers.sent), std::move(handlers.dismissed));
+    wishSlip_.show(visibleFrameOf(overlay, Fallback::primaryScreen), std::move(handlers.sent),
+        std::move(handlers.dismissed));
     return true;
 }
 

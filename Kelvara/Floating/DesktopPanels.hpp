@@ -55,8 +55,9 @@ public:
 
     // The screen of the overlay as the placement wants it: its visible frame in the y-up space.
     PanelScreen screenOf(const ScreenOverlay& overlay) const;
-    // The visible frame (y down) of the overlay's screen, else of the primary screen; none without screens.
-    std::optional<kelvara::Rect> visibleFrameOf(const ScreenOverlay* overlay) const;
+    // The visible frame (y down) of the overlay's screen; else, when asked, of the primary screen.
+    enum class Fallback { none, primaryScreen };
+    std::optional<kelvara::Rect> visibleFrameOf(const ScreenOverlay* overlay, Fallback fallback) const;
 
     QuoteCardController& quoteCard() { return quoteCard_; }
     TreePanelController& treePanel() { return treePanel_; }
