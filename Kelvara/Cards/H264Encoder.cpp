@@ -109,6 +109,9 @@ QString H264Encoder::open(const QString& path, const H264Settings& settings)
         c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(c.priv_data, "profile", "high", 0);
     av_opt_set(c.priv_data, "preset", "fast", 0);
+    // Memory stays a few frames: x264 holds its look-ahead and one frame per thread.
+    c.thread_count = 4;
+    av_opt_set(c.priv_data, "x264-params", "rc-lookahead=10", 0);
     if (const int opened = avcodec_open2(&c, encoder, nullptr); opened < 0)
         return averror("encoder", opened);
     if (const int copied = avcodec_parameters_from_context(s.stream->codecpar, &c); copied < 0)
@@ -128,8 +131,8 @@ QString H264Encoder::open(const QString& path, const H264Settings& settings)
 
     // Premultiplied ARGB32 is B, G, R, A in memory here. The BT.709 matrix is asked for by name: the
     // converter's own default is BT.601.
-    s.convert = sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P,
-        SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    s.convert = sws_getContext(
+        w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!s.convert)
         return QStringLiteral("no colour converter");
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
