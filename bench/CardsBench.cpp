@@ -1,6 +1,6 @@
-// The snow cards: one face of each design and size with the built pictures (pictures decoded once,
-// as while a card is open), and the whole six-second video of a square and a story card: time per
-// video and the peak memory it adds (the process's high-water mark is reset before each video).
+// The snow cards: the whole six-second video of a square and a story card (time per video and the peak
+// memory it adds: the process's high-water mark is reset before each video), then one face of each
+// design and size with the built pictures (decoded once, as while a card is open).
 
 #include "Kelvara/Cards/CardLayout.hpp"
 #include "Kelvara/Cards/CardPictures.hpp"
@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <fstream>
 #include <string>
@@ -118,17 +120,14 @@ void wholeVideo(benchmark::State& state, SnowCardDesign design, SnowCardSize siz
 
 int main(int argc, char** argv)
 {
+    // As the program does at start: large blocks stay in the heap instead of fresh mappings. So the
+    // first video's peak is what a video adds; later ones reuse the heap the first one left.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     registerCardFonts(resources());
-    for (SnowCardDesign design : SnowCardDesigns::allCases) {
-        for (SnowCardSize size : SnowCardSizes::allCases) {
-            const std::string name = std::string("face/") + SnowCardDesigns::toString(design) + "/"
-                + SnowCardSizes::toString(size);
-            benchmark::RegisterBenchmark(name.c_str(), cardFace, design, size)->Unit(benchmark::kMillisecond);
-        }
-    }
     for (SnowCardSize size : SnowCardSizes::allCases) {
         for (SnowCardDesign design : { SnowCardDesign::windowSnow, SnowCardDesign::nightSky }) {
             const std::string name = std::string("video/") + SnowCardDesigns::toString(design) + "/"
@@ -137,6 +136,13 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(2)
                 ->UseRealTime();
+        }
+    }
+    for (SnowCardDesign design : SnowCardDesigns::allCases) {
+        for (SnowCardSize size : SnowCardSizes::allCases) {
+            const std::string name = std::string("face/") + SnowCardDesigns::toString(design) + "/"
+                + SnowCardSizes::toString(size);
+            benchmark::RegisterBenchmark(name.c_str(), cardFace, design, size)->Unit(benchmark::kMillisecond);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -77,6 +77,16 @@ QImage CardPictures::remembered(const QString& key, const QString& file, int max
     return image;
 }
 
+QImage CardPictures::derived(const QString& key, const std::function<QImage()>& make)
+{
+    if (const auto found = cache_.find(key); found != cache_.end())
+        return found->second;
+    QImage image = make();
+    if (!image.isNull())
+        cache_[key] = image;
+    return image;
+}
+
 QImage CardPictures::picture(const QString& name)
 {
     if (const auto found = cache_.find(name); found != cache_.end())

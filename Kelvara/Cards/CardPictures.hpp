@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <map>
 
 namespace kelvara::app {
@@ -32,6 +33,10 @@ public:
     // The painting behind the window-snow design, at most 3072 pixels on its longer side; the fallback
     // wallpaper's when the id has none, cached under the id asked for.
     QImage backdrop(const QString& wallpaperID);
+
+    // A picture made from others (the frost layer of a size), made once under its key while the card is
+    // open; a null result is not kept.
+    QImage derived(const QString& key, const std::function<QImage()>& make);
 
     // Forgets every picture (the card panel closed).
     void clear() { cache_.clear(); }

@@ -108,7 +108,7 @@ QString H264Encoder::open(const QString& path, const H264Settings& settings)
     if (s.format->oformat->flags & AVFMT_GLOBALHEADER)
         c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(c.priv_data, "profile", "high", 0);
-    av_opt_set(c.priv_data, "preset", "fast", 0);
+    av_opt_set(c.priv_data, "preset", "veryfast", 0);
     // Memory stays a few frames: x264 holds its look-ahead and one frame per thread.
     c.thread_count = 4;
     av_opt_set(c.priv_data, "x264-params", "rc-lookahead=10", 0);

@@ -151,18 +151,27 @@ void drawGroup(QPainter& painter, const FaceTextGroup& group)
     drawStack(painter, group.stack, group.color);
 }
 
-void drawPicture(QPainter& painter, QImage picture, const QRectF& rect, std::optional<double> fade)
+// The picture stretched to its rectangle (whole points) and faded, made once per picture and size while
+// the card is open, so a face costs one plain copy of it.
+void drawPicture(QPainter& painter, CardPictures& pictures, const QString& name, const QImage& picture,
+    const QRectF& rect, std::optional<double> fade)
 {
     if (picture.isNull() || rect.isEmpty())
         return;
-    if (!fade) {
-        painter.drawImage(rect, picture);
-        return;
-    }
-    QImage scaled = picture.scaled(rect.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    CardEffects::fadeEdges(scaled, *fade);
-    painter.drawImage(rect.topLeft(), scaled);
+    const QRect whole(rect.topLeft().toPoint(), rect.size().toSize());
+    const QString key = QStringLiteral("fitted-%1-%2x%3%4")
+                            .arg(name)
+                            .arg(whole.width())
+                            .arg(whole.height())
+                            .arg(fade ? QStringLiteral("-faded") : QString());
+    const QImage fitted = pictures.derived(key, [&] {
+        QImage scaled = picture.scaled(whole.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (fade)
+            CardEffects::fadeEdges(scaled, *fade);
+        return scaled;
+    });
+    painter.drawImage(whole.topLeft(), fitted);
 }
 
 // The frost around the window: from the frost picture's top and bottom on a square card, enlarged
@@ -211,8 +220,12 @@ void paintBackground(
     const double H = CardLayout::height(face.size);
     painter.fillRect(QRectF(0, 0, W, H), CardColors::flat(face.design));
     const QImage picture = designPicture(face, pictures);
+    const QString name = face.design == SnowCardDesign::windowSnow
+        ? QStringLiteral("wall-") + face.wallpaperID
+        : CardPictures::designPictureName(face.design);
     if (layout.picture)
-        drawPicture(painter, picture, *layout.picture, CardLayout::edgeFade(face.design, face.size));
+        drawPicture(
+            painter, pictures, name, picture, *layout.picture, CardLayout::edgeFade(face.design, face.size));
     if (face.design != SnowCardDesign::windowSnow)
         return;
     QLinearGradient dusk(0.5 * W, 0.42 * H, 0.5 * W, H);
@@ -220,8 +233,10 @@ void paintBackground(
     dusk.setColorAt(1, withAlpha(Qt::black, 0.62));
     painter.fillRect(QRectF(0, 0, W, H), dusk);
     const QImage frost = pictures.picture(QStringLiteral("card-frost"));
-    if (!frost.isNull() && frost.width() > 0)
-        painter.drawImage(0, 0, frostLayer(frost, face.size));
+    if (frost.isNull() || frost.width() <= 0)
+        return;
+    const QString key = QStringLiteral("frost-layer-") + QLatin1String(SnowCardSizes::toString(face.size));
+    painter.drawImage(0, 0, pictures.derived(key, [&] { return frostLayer(frost, face.size); }));
 }
 
 QColor footerColor(SnowCardDesign design)
