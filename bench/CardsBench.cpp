@@ -55,27 +55,14 @@ void cardFace(benchmark::State& state, SnowCardDesign design, SnowCardSize size)
         benchmark::DoNotOptimize(renderFace(card, pictures()).constBits());
 }
 
-// The process's peak resident memory in kB (VmHWM); -1 when unknown.
-long peakKilobytes()
+// A memory figure of this process in kB ("VmHWM:" the peak, "VmRSS:" now); -1 when unknown.
+long statusKilobytes(const std::string& name)
 {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
         long value = 0;
-        if (key == "VmHWM:" && status >> value)
-            return value;
-        status.ignore(1 << 12, '\n');
-    }
-    return -1;
-}
-
-long residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        long value = 0;
-        if (key == "VmRSS:" && status >> value)
+        if (key == name && status >> value)
             return value;
         status.ignore(1 << 12, '\n');
     }
@@ -100,7 +87,7 @@ void wholeVideo(benchmark::State& state, SnowCardDesign design, SnowCardSize siz
         QDir(folder.path()).filePath(QStringLiteral("card.mp4")) };
     long added = 0;
     for (auto _ : state) {
-        const long before = residentKilobytes();
+        const long before = statusKilobytes("VmRSS:");
         resetPeak();
         SnowCardCancel cancel;
         const SnowCardVideoWriter::Result result = SnowCardVideoWriter::write(job, cancel, {});
@@ -108,7 +95,7 @@ void wholeVideo(benchmark::State& state, SnowCardDesign design, SnowCardSize siz
             state.SkipWithError(result.detail.toUtf8().constData());
             return;
         }
-        added = std::max(added, peakKilobytes() - before);
+        added = std::max(added, statusKilobytes("VmHWM:") - before);
     }
     const double frameMB = job.card.sizeInBytes() / 1e6;
     state.counters["peak_added_MB"] = added / 1e3;

@@ -45,6 +45,15 @@ QImage blankMask(QSize size)
     return mask;
 }
 
+// A mask of the picture's size whose alpha follows the ramp.
+QImage rampMask(QSize size, const QLinearGradient& ramp)
+{
+    QImage mask = blankMask(size);
+    QPainter painter(&mask);
+    painter.fillRect(mask.rect(), ramp);
+    return mask;
+}
+
 } // namespace
 
 void blurAlpha(std::vector<float>& alpha, int w, int h, double sigma)
@@ -98,45 +107,28 @@ void fadeEdges(QImage& picture, double edge)
 {
     if (picture.isNull())
         return;
-    const double w = picture.width();
-    const double h = picture.height();
-    QImage vertical = blankMask(picture.size());
-    {
-        QPainter painter(&vertical);
-        QLinearGradient ramp(0, 0, 0, h);
-        ramp.setColorAt(0, Qt::transparent);
-        ramp.setColorAt(edge, Qt::black);
-        ramp.setColorAt(1, Qt::black);
-        painter.fillRect(vertical.rect(), ramp);
-    }
-    QImage horizontal = blankMask(picture.size());
-    {
-        QPainter painter(&horizontal);
-        QLinearGradient ramp(0, 0, w, 0);
-        ramp.setColorAt(0, Qt::transparent);
-        ramp.setColorAt(edge, Qt::black);
-        ramp.setColorAt(1 - edge, Qt::black);
-        ramp.setColorAt(1, Qt::transparent);
-        painter.fillRect(horizontal.rect(), ramp);
-    }
-    maskWith(picture, vertical);
-    maskWith(picture, horizontal);
+    QLinearGradient vertical(0, 0, 0, picture.height());
+    vertical.setColorAt(0, Qt::transparent);
+    vertical.setColorAt(edge, Qt::black);
+    vertical.setColorAt(1, Qt::black);
+    QLinearGradient horizontal(0, 0, picture.width(), 0);
+    horizontal.setColorAt(0, Qt::transparent);
+    horizontal.setColorAt(edge, Qt::black);
+    horizontal.setColorAt(1 - edge, Qt::black);
+    horizontal.setColorAt(1, Qt::transparent);
+    maskWith(picture, rampMask(picture.size(), vertical));
+    maskWith(picture, rampMask(picture.size(), horizontal));
 }
 
 void fadeBottom(QImage& picture, double opaqueUntil)
 {
     if (picture.isNull())
         return;
-    QImage mask = blankMask(picture.size());
-    {
-        QPainter painter(&mask);
-        QLinearGradient ramp(0, 0, 0, picture.height());
-        ramp.setColorAt(0, Qt::black);
-        ramp.setColorAt(opaqueUntil, Qt::black);
-        ramp.setColorAt(1, Qt::transparent);
-        painter.fillRect(mask.rect(), ramp);
-    }
-    maskWith(picture, mask);
+    QLinearGradient ramp(0, 0, 0, picture.height());
+    ramp.setColorAt(0, Qt::black);
+    ramp.setColorAt(opaqueUntil, Qt::black);
+    ramp.setColorAt(1, Qt::transparent);
+    maskWith(picture, rampMask(picture.size(), ramp));
 }
 
 void keepEdgeBand(QImage& picture, double inner, double outer)

@@ -24,14 +24,15 @@ std::optional<SnowCardKind> fromString(std::string_view text)
 
 namespace {
 
-// Stores the value and tells its signal, only when the value differs.
+// Stores the value and tells its signal, only when the value differs; true when it did.
 template <typename Value, typename Signal>
-void assign(SnowCardModel* model, Value& field, const Value& value, Signal signal)
+bool assign(SnowCardModel* model, Value& field, const Value& value, Signal signal)
 {
     if (field == value)
-        return;
+        return false;
     field = value;
     (model->*signal)();
+    return true;
 }
 
 } // namespace
@@ -92,29 +93,20 @@ void SnowCardModel::setStatus(const std::optional<QString>& status)
 
 void SnowCardModel::setTo(const QString& to)
 {
-    if (to_ == to)
-        return;
-    to_ = to;
-    emit toChanged();
-    emit wordsChanged();
+    if (assign(this, to_, to, &SnowCardModel::toChanged))
+        emit wordsChanged();
 }
 
 void SnowCardModel::setMessage(const QString& message)
 {
-    if (message_ == message)
-        return;
-    message_ = message;
-    emit messageChanged();
-    emit wordsChanged();
+    if (assign(this, message_, message, &SnowCardModel::messageChanged))
+        emit wordsChanged();
 }
 
 void SnowCardModel::setFrom(const QString& from)
 {
-    if (from_ == from)
-        return;
-    from_ = from;
-    emit fromChanged();
-    emit wordsChanged();
+    if (assign(this, from_, from, &SnowCardModel::fromChanged))
+        emit wordsChanged();
 }
 
 void SnowCardModel::setShareAnchor(QWidget* anchor)

@@ -146,6 +146,20 @@ TEST(SnowCardFace, MissingPicturesLeaveTheFlatColourAndTheFallbackBoxes)
     }
 }
 
+TEST(SnowCardFace, AKraftPictureFarTallerThanTheCardLeavesNoRoomForWords)
+{
+    CardTestFolder folder;
+    folder.addPicture(QStringLiteral("card-kraft"), testing::solidPicture(270, 1000, QColor(150, 110, 70)));
+    CardPictures pictures(folder.path());
+    const FaceLayout layout = layoutFace(
+        face(SnowCardDesign::kraft, SnowCardSize::square, SnowCardText::compose("Bo", "Hi", "Ana")),
+        pictures);
+    ASSERT_TRUE(layout.textBox.has_value());
+    EXPECT_EQ(layout.textBox->height(), 0);
+    ASSERT_EQ(layout.groups.size(), 1U);
+    EXPECT_TRUE(layout.groups.front().stack.items.empty());
+}
+
 TEST(SnowCardFace, FrostShowsOnlyAlongTheEdges)
 {
     CardTestFolder folder;
