@@ -1,6 +1,8 @@
 #include "Kelvara/Cards/CardLayout.hpp"
 #include "Kelvara/Cards/CardPictures.hpp"
+#include "Kelvara/Cards/MovingCardScene.hpp"
 #include "Kelvara/Cards/SnowCardFace.hpp"
+#include "Kelvara/Cards/SnowCardModel.hpp"
 
 #include "CardTestPictures.hpp"
 
@@ -223,7 +225,7 @@ TEST(SnowCardFace, TheFooterSitsInTheBottomRightCorner)
     }
 }
 
-// The faces with the real pictures, saved for review: build/tests/screenshots/cards.
+// The faces with the real pictures, still and moving, saved for review: build/tests/screenshots/cards.
 TEST(SnowCardFace, RealCardsRenderForReview)
 {
     const QString resources = QStringLiteral(KELVARA_BUILD_RESOURCES);
@@ -231,6 +233,7 @@ TEST(SnowCardFace, RealCardsRenderForReview)
         GTEST_SKIP() << "the card pictures are not built";
     registerCardFonts(resources);
     CardPictures pictures(resources);
+    CardLights lights(pictures);
     QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR));
     const SnowCardWords words = SnowCardText::compose("Grandma Rose",
         "Wishing you a cozy, snowy Christmas and a happy new year full of warm evenings!", "Ana");
@@ -245,6 +248,17 @@ TEST(SnowCardFace, RealCardsRenderForReview)
                                          QLatin1String(SnowCardSizes::toString(size)));
             EXPECT_TRUE(image.save(QDir(QStringLiteral(KELVARA_SCREENSHOT_DIR)).filePath(name)));
             EXPECT_TRUE(layoutFace(card, pictures).picture.has_value()) << name.toStdString();
+            // The moving card as its video shows it 1.9 s into the loop (the glint at its brightest).
+            SnowCardModel model(QStringLiteral("Ana"), card.wallpaperID, true, false);
+            model.setDesign(design);
+            model.setSize(size);
+            QImage moving = image;
+            QPainter painter(&moving);
+            std::vector<SnowCardFlake> flakes;
+            drawMotionScene(makeMotionScene(model, true, pictures, lights), painter, flakes, 1.9);
+            painter.end();
+            EXPECT_TRUE(moving.save(
+                QDir(QStringLiteral(KELVARA_SCREENSHOT_DIR)).filePath(QStringLiteral("moving-") + name)));
         }
     }
 }
