@@ -7,8 +7,12 @@ set(CPACK_PACKAGE_FILE_NAME "Kelvara-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PRO
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGING_INSTALL_PREFIX /Kelvara)
 set(CPACK_SET_DESTDIR OFF)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # The marker goes into the package's staging tree only: `cmake --install` never installs it.
 set(CPACK_KELVARA_VERSION ${PROJECT_VERSION})
 set(CPACK_KELVARA_BUILD_NUMBER ${KELVARA_BUILD_NUMBER})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/WriteFolderMarker.cmake)
+# The licence travels with the program (GPL-3.0-or-later).
+include(GNUInstallDirs)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 include(CPack)

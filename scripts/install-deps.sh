@@ -10,6 +10,8 @@ packages=(
   nlohmann-json3-dev libicu-dev libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # a standard probe to read the snow-card videos back (the tests skip it when missing)
+  ffmpeg
   # application
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6svg6-dev libgl-dev libegl-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev
