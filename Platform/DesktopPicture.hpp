@@ -7,7 +7,8 @@
 namespace kelvara::platform {
 
 // How a desktop shows its picture. `scaling` uses the values below; `fill` is the desktop's own text
-// for the colour around a picture that does not cover the screen.
+// for the rest of its picture settings (the colour around a picture that does not cover the screen
+// among them), handed back to the same desktop as it came.
 struct DesktopPictureOptions {
     std::optional<std::int64_t> scaling;
     std::optional<bool> clipping;
@@ -34,6 +35,11 @@ public:
         = 0;
     // Opens the desktop's own wallpaper settings; false when there is nothing to open.
     virtual bool openSettings() = 0;
+    // False where the desktop cannot say which picture the user had (a bare root window): the
+    // program's own pictures are still reported, the user's never.
+    virtual bool readsOwnPicture() const { return true; }
+    // Takes the program's pictures off a desktop that cannot be given the user's back.
+    virtual bool removePictures() { return false; }
 };
 
 } // namespace kelvara::platform
