@@ -15,6 +15,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
@@ -162,6 +163,22 @@ TEST_F(BusPictureTest, WithoutPlasmashellNothingIsSet)
     EXPECT_EQ(plasma.picture("A"), std::nullopt);
     EXPECT_EQ(plasma.options("A"), std::nullopt);
     EXPECT_FALSE(plasma.setPicture("A", ours(), {}));
+}
+
+// Where xfconfd is installed the bus starts the real one (writing into the tests' temporary home).
+TEST_F(BusPictureTest, TheRealXfconfdKeepsEachMonitorsPicture)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/dbus-1/services/org.xfce.Xfconf.service")))
+        GTEST_SKIP() << "xfconfd is not installed; the stand-in's tests cover XFCE";
+    platform::XfconfPicture xfce(client->connection(), screens, [] { return 1; });
+    const std::string picture = ours();
+    ASSERT_TRUE(xfce.setPicture("B", picture, {}));
+    EXPECT_EQ(xfce.picture("B"), picture);
+    EXPECT_EQ(xfce.picture("A"), std::nullopt);
+    const std::optional<platform::DesktopPictureOptions> options = xfce.options("B");
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->scaling, platform::DesktopScaling::proportionallyUpOrDown);
+    EXPECT_EQ(options->fill, "image-style=5");
 }
 
 // xfconfd: properties of the channel "xfce4-desktop" kept by name, typed as sent.
