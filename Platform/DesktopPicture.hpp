@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelvara::platform {
 
@@ -41,5 +42,11 @@ public:
     // Takes the program's pictures off a desktop that cannot be given the user's back.
     virtual bool removePictures() { return false; }
 };
+
+// Desktops that keep one numbered setting for how a picture fills the screen: their own text is
+// "<key>=<value>", and the value that covers the screen is scaling proportionally with clipping.
+DesktopPictureOptions numberedOptions(std::string_view key, int value, int covering);
+// The value given back in that text; none for other text or a value outside 0 to `highest`.
+std::optional<int> numberedSetting(const DesktopPictureOptions& options, std::string_view key, int highest);
 
 } // namespace kelvara::platform

@@ -95,11 +95,7 @@ std::optional<DesktopPictureOptions> PlasmaPicture::options(const std::string& s
     const int fillMode = mode ? mode->toInt(&isNumber) : 0;
     if (!isNumber)
         return std::nullopt;
-    DesktopPictureOptions options;
-    if (fillMode == cropFill)
-        options = { DesktopScaling::proportionallyUpOrDown, true, std::nullopt };
-    options.fill = "FillMode=" + std::to_string(fillMode);
-    return options;
+    return numberedOptions("FillMode", fillMode, cropFill);
 }
 
 bool PlasmaPicture::setPicture(
@@ -108,13 +104,7 @@ bool PlasmaPicture::setPicture(
     const std::optional<int> index = screenIndex(screenKey);
     if (!index)
         return false;
-    int fillMode = cropFill;
-    if (options.fill && options.fill->starts_with("FillMode=")) {
-        bool isNumber = false;
-        const int given = QString::fromStdString(options.fill->substr(9)).toInt(&isNumber);
-        if (isNumber && given >= 0 && given <= 6)
-            fillMode = given;
-    }
+    const int fillMode = numberedSetting(options, "FillMode", 6).value_or(cropFill);
     const QString uri = QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
     const QString script = imageGroup(*index) + QStringLiteral("d.wallpaperPlugin = 'org.kde.image';\n")
         + QStringLiteral("d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n")

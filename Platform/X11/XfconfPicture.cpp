@@ -94,11 +94,7 @@ std::optional<DesktopPictureOptions> XfconfPicture::options(const std::string& s
     const int imageStyle = style ? style->toInt(&isNumber) : 0;
     if (!isNumber)
         return std::nullopt;
-    DesktopPictureOptions options;
-    if (imageStyle == zoomed)
-        options = { DesktopScaling::proportionallyUpOrDown, true, std::nullopt };
-    options.fill = "image-style=" + std::to_string(imageStyle);
-    return options;
+    return numberedOptions("image-style", imageStyle, zoomed);
 }
 
 bool XfconfPicture::setPicture(
@@ -107,13 +103,7 @@ bool XfconfPicture::setPicture(
     const std::optional<QString> at = base(screenKey);
     if (!at)
         return false;
-    int imageStyle = zoomed;
-    if (options.fill && options.fill->starts_with("image-style=")) {
-        bool isNumber = false;
-        const int given = QString::fromStdString(options.fill->substr(12)).toInt(&isNumber);
-        if (isNumber && given >= 0 && given <= 6)
-            imageStyle = given;
-    }
+    const int imageStyle = numberedSetting(options, "image-style", 6).value_or(zoomed);
     // The style first: xfdesktop redraws on the image's change.
     return set(*at + QStringLiteral("image-style"), imageStyle)
         && set(*at + QStringLiteral("last-image"), QString::fromStdString(path));

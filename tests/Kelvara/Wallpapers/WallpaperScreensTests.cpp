@@ -11,12 +11,12 @@
 #include "Platform/X11/QtScreenSource.hpp"
 #include "Platform/X11/RootPixmapPicture.hpp"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,7 @@ namespace {
 using namespace kelvara;
 
 const char* skipReason = nullptr;
+constexpr int deadlineMs = 60000;
 
 bool xrandr(const QStringList& arguments)
 {
@@ -39,18 +40,6 @@ bool xrandr(const QStringList& arguments)
     process.start(QStringLiteral("xrandr"), arguments);
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
         && process.exitCode() == 0;
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // The root window as it is shown now, read over a connection of the test's own.
@@ -82,7 +71,7 @@ TEST(WallpaperScreens, ASecondOutputGetsThePaintedWallpaperAndRestoreTakesItOff)
 {
     if (skipReason)
         GTEST_SKIP() << skipReason;
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 1; }, deadlineMs));
     QTemporaryDir home;
     platform::QtScreenSource screens;
     platform::RootPixmapPicture root(screens);
@@ -94,15 +83,16 @@ TEST(WallpaperScreens, ASecondOutputGetsThePaintedWallpaperAndRestoreTakesItOff)
     manager.start(scheduler, notices);
 
     manager.usePainted(WeatherEffect::aurora);
-    ASSERT_TRUE(waitFor([&] { return !manager.isWorking(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isWorking(); }, deadlineMs));
     ASSERT_EQ(manager.loadChosen()->displays.size(), 1U);
     EXPECT_TRUE(painted(rootPicture(), QPoint(512, 384)));
 
     ASSERT_TRUE(xrandr({ QStringLiteral("--output"), QStringLiteral("DUMMY1"), QStringLiteral("--mode"),
         QStringLiteral("800x600"), QStringLiteral("--right-of"), QStringLiteral("DUMMY0") }));
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, deadlineMs));
     // About 2 s later the new screen is painted for its own size.
-    ASSERT_TRUE(waitFor([&] { return manager.loadChosen() && manager.loadChosen()->displays.size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.loadChosen() && manager.loadChosen()->displays.size() == 2; }, deadlineMs));
     const QImage both = rootPicture();
     EXPECT_GE(both.width(), 1824);
     EXPECT_TRUE(painted(both, QPoint(512, 384)));
@@ -113,11 +103,11 @@ TEST(WallpaperScreens, ASecondOutputGetsThePaintedWallpaperAndRestoreTakesItOff)
 
     // Off and on again: the pixmap is made for the desktop's size of the moment.
     ASSERT_TRUE(xrandr({ QStringLiteral("--output"), QStringLiteral("DUMMY1"), QStringLiteral("--off") }));
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 1; }, deadlineMs));
     ASSERT_TRUE(xrandr({ QStringLiteral("--output"), QStringLiteral("DUMMY1"), QStringLiteral("--mode"),
         QStringLiteral("800x600"), QStringLiteral("--below"), QStringLiteral("DUMMY0") }));
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 2; }));
-    ASSERT_TRUE(waitFor([] { return painted(rootPicture(), QPoint(400, 768 + 300)); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, deadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return painted(rootPicture(), QPoint(400, 768 + 300)); }, deadlineMs));
 
     manager.restore();
     EXPECT_EQ(manager.note(), QString::fromLatin1(app::WallpaperNotes::restoreUnknown));

@@ -14,13 +14,13 @@
 #include <QCoreApplication>
 #include <QDBusVariant>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QUrl>
 
 #include <functional>
@@ -258,18 +258,6 @@ namespace kelvara::testing {
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 // A real workspace switch (openbox on an Xvfb of the test's own, _NET_CURRENT_DESKTOP heard by the
 // session notices) makes the manager look again: XFCE keeps a picture per workspace, and the workspace
 // switched to still shows an older picture of the program's.
@@ -300,8 +288,9 @@ TEST_F(XfconfPictureTest, AWorkspaceSwitchPutsTheChoiceOnTheNewWorkspace)
     xdotool.setProcessEnvironment(environment);
     xdotool.start(QStringLiteral("xdotool"), { QStringLiteral("set_desktop"), QStringLiteral("1") });
     ASSERT_TRUE(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0);
-    EXPECT_TRUE(waitFor(
-        [&] { return store.get(property("DP-1", 1, "last-image"))->toString().toStdString() == picture; }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return store.get(property("DP-1", 1, "last-image"))->toString().toStdString() == picture; },
+        30000));
     EXPECT_EQ(platform::currentWorkspace(display), 1);
     EXPECT_EQ(manager.loadChosen()->displays, std::vector<std::string> { "A" });
 }
