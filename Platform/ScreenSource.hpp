@@ -28,6 +28,7 @@ struct ScreenInfo {
     std::string name; // what the user sees: maker and model, else the connector name
     bool isBuiltIn = false;
     std::uint32_t displayNumber = 0; // stable for the X server's life; keys full-screen pauses
+    std::string connector; // the RandR output's name ("DP-1"); empty when unknown
     Rect frame; // in the global space (root window, points, y down)
     Rect visibleFrame; // the frame less the panels along its edges
     double scale = 1; // device pixels per point

@@ -18,6 +18,8 @@ packages=(
   libxcb-xinput-dev libxcb-dpms0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libheif-dev
   libglib2.0-dev gsettings-desktop-schemas
+  # the desktop-picture schemas of Cinnamon and MATE, for the tests of their backends
+  cinnamon-desktop-data mate-desktop-common
   # a desktop to run on and to test against
   xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xcompmgr x11-utils x11-xserver-utils xdotool wmctrl xterm trayer
   imagemagick dbus dbus-x11 libgl1-mesa-dri mesa-utils fonts-dejavu-core

@@ -2,6 +2,7 @@
 
 #include "Engine/Christmas/ChristmasSeason.hpp"
 #include "Engine/Christmas/SavedTree.hpp"
+#include "Engine/Rules/FullScreen.hpp"
 #include "Engine/Rules/RepairChecks.hpp"
 #include "Engine/Toys/SavedSnowman.hpp"
 #include "Kelvara/Overlay/ScreenOverlay.hpp"
@@ -150,6 +151,8 @@ public:
     SnowmenFile::WriteResult saveSnowmen();
     // Notes that an open wish slip or snow card is owed again at the next start.
     void rememberOpenGifts();
+    // Which displays show a full-screen window, as the last window poll found it.
+    FullScreenSpaces fullScreenSpaces() const;
     // The tree-placement message for 5 seconds.
     void showTreeMessage(const std::optional<QString>& message);
 

@@ -343,6 +343,14 @@ void OverlayController::releaseHeld()
 
 // ---- What the first-run tips ask
 
+FullScreenSpaces OverlayController::fullScreenSpaces() const
+{
+    FullScreenSpaces facts;
+    for (const platform::ScreenInfo& screen : services_.screens.screens())
+        facts.byDisplay[screen.displayNumber] = fullScreenDisplays.count(screen.displayNumber) != 0;
+    return facts;
+}
+
 bool OverlayController::mainScreenInFullScreen() const
 {
     if (!settings_.hideOverFullScreen())

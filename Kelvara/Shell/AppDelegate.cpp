@@ -1,11 +1,14 @@
 #include "Kelvara/Shell/AppDelegate.hpp"
 
+#include "Kelvara/Drawers/ResourceLocator.hpp"
 #include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/Shell/SnowCardFolder.hpp"
+#include "Kelvara/State/Screens.hpp"
 #include "Kelvara/Tips/TipBubble.hpp"
 #include "Kelvara/Updates/MoveWindow.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 #include "Kelvara/Updates/Updater.hpp"
+#include "Kelvara/Wallpapers/WallpaperManager.hpp"
 #include "Platform/FrameClock.hpp"
 #include "Platform/SingleInstance.hpp"
 #include "Platform/UserNotices.hpp"
@@ -53,6 +56,7 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
 // The windows go before the updater they show.
 AppDelegate::~AppDelegate()
 {
+    wallpapers_.reset();
     moveWindow_.reset();
     updateWindows_.reset();
 }
@@ -70,6 +74,7 @@ bool AppDelegate::finishLaunching()
     power_.start();
     registerShortcuts();
     startUpdater();
+    startWallpapers();
 
     // The onboarding does not exist yet: it counts as done, so a first run from Downloads is offered the
     // move here rather than on an install page that is not there.
@@ -98,6 +103,30 @@ void AppDelegate::startUpdater()
     updater_->quit = [] { QCoreApplication::quit(); };
     updateWindows_ = std::make_unique<UpdateWindows>(*updater_);
     updater_->start();
+}
+
+void AppDelegate::startWallpapers()
+{
+    if (!services_.desktopPicture || wallpapers_)
+        return;
+    const QString folder
+        = services_.wallpaperFolder.isEmpty() ? WallpaperManager::defaultFolder() : services_.wallpaperFolder;
+    wallpapers_ = std::make_unique<WallpaperManager>(services_.defaults, services_.overlay.screens,
+        *services_.desktopPicture, WallpaperManager::Places { folder, resources::folder() });
+    wallpapers_->setWeatherScreens([this] {
+        const QStringList off = settings_.screensOff();
+        std::set<std::string> keys;
+        for (const QString& key : off)
+            keys.insert(key.toStdString());
+        return ConnectedScreens::screensForWeather(services_.overlay.screens.screens(), keys);
+    });
+    // Until the snow runs nothing is known of full-screen windows: no screen counts as covered.
+    wallpapers_->setFullScreenSpaces([self = QPointer(this)]() -> std::optional<FullScreenSpaces> {
+        if (!self || !self->overlayController_)
+            return std::nullopt;
+        return self->overlayController_->fullScreenSpaces();
+    });
+    wallpapers_->start(services_.overlay.scheduler, services_.overlay.notices);
 }
 
 void AppDelegate::showMoveToApplications()

@@ -3,8 +3,8 @@
 // power monitoring, the global shortcuts, then the first window or the snow), brings the program
 // forward when it is launched again, runs the command set and saves at quit. Main thread only.
 //
-// Not here yet, and treated as done or absent until they exist: the onboarding (start-up goes straight
-// to the snow) and the wallpaper manager.
+// Not here yet, and treated as done or absent until it exists: the onboarding (start-up goes straight
+// to the snow).
 
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
@@ -23,6 +23,7 @@
 #include <optional>
 
 namespace kelvara::platform {
+class DesktopPicture;
 class GlobalShortcuts;
 class ProcessLauncher;
 class Trash;
@@ -39,6 +40,7 @@ namespace kelvara::app {
 class MoveWindow;
 class Updater;
 class UpdateWindows;
+class WallpaperManager;
 
 // The desktop the application runs on; all outlive the delegate.
 struct AppServices {
@@ -57,6 +59,9 @@ struct AppServices {
     platform::Trash* trash = nullptr;
     // The Option (Alt) key; none: the panel never reveals its debug section.
     platform::ModifierKeys* modifierKeys = nullptr;
+    // This desktop's pictures; none: there is no wallpaper manager.
+    platform::DesktopPicture* desktopPicture = nullptr;
+    QString wallpaperFolder = {}; // empty: WallpaperManager::defaultFolder()
 };
 
 // Which window start-up shows first.
@@ -115,6 +120,9 @@ public:
     bool hasQuit() const { return quitPrepared_; }
     // None when the desktop gives no way to start processes.
     Updater* updater() { return updater_.get(); }
+    // The one wallpaper manager, following screens and workspaces from start-up; none without a desktop
+    // picture.
+    WallpaperManager* wallpaperManager() { return wallpapers_.get(); }
 
     // Opens and fronts the settings window; set by its host.
     std::function<void()> openSettings;
@@ -138,6 +146,7 @@ signals:
 private:
     void registerShortcuts();
     void startUpdater();
+    void startWallpapers();
     void showMoveToApplications();
 
     AppServices services_;
@@ -155,6 +164,7 @@ private:
     std::unique_ptr<Updater> updater_;
     std::unique_ptr<UpdateWindows> updateWindows_;
     std::unique_ptr<MoveWindow> moveWindow_;
+    std::unique_ptr<WallpaperManager> wallpapers_;
     double launchedAt_;
     std::optional<FirstWindow> firstWindow_;
     bool quitPrepared_ = false;

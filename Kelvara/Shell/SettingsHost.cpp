@@ -26,6 +26,8 @@ SettingsHost::~SettingsHost()
 void SettingsHost::open()
 {
     if (!window_) {
+        // The wallpaper page, when it comes, takes delegate_.wallpaperManager() here (null on a desktop
+        // without pictures).
         window_ = std::make_unique<SettingsWindow>(
             SettingsModels { delegate_.settings(), delegate_.playState(), delegate_.settingsNavigation(),
                 delegate_.scheduler(), delegate_.loginItem(), delegate_.shortcuts(), delegate_.screenSource(),

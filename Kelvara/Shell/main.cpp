@@ -13,6 +13,8 @@
 #include "Kelvara/Updates/MoveToApplications.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
+#include "Kelvara/Wallpapers/WallpaperManager.hpp"
+#include "Platform/X11/DesktopPictures.hpp"
 #include "Platform/X11/FreedesktopPowerSource.hpp"
 #include "Platform/X11/FreedesktopSessionSource.hpp"
 #include "Platform/X11/FreedesktopUserNotices.hpp"
@@ -108,6 +110,10 @@ struct Desktop {
     platform::FreedesktopTrash trash;
     platform::FreedesktopUserNotices userNotices { sessionBus };
     platform::QtModifierKeys modifierKeys;
+    // GNOME's family, Plasma, XFCE or the bare root window, as the session says.
+    std::unique_ptr<platform::DesktopPicture> desktopPicture = platform::makeDesktopPicture(
+        platform::desktopPictureKind(qgetenv("XDG_CURRENT_DESKTOP").toStdString()),
+        { screens, sessionBus, WallpaperManager::defaultFolder(), &launcher });
 
     AppServices services()
     {
@@ -128,6 +134,7 @@ struct Desktop {
         services.launcher = &launcher;
         services.trash = &trash;
         services.modifierKeys = &modifierKeys;
+        services.desktopPicture = desktopPicture.get();
         return services;
     }
 };

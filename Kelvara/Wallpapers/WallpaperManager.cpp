@@ -41,7 +41,17 @@ WallpaperManager::WallpaperManager(platform::Defaults& defaults, platform::Scree
     , tls_(QSslConfiguration::defaultConfiguration())
 {
     weatherScreens_ = [this] { return screens_.screens(); };
-    canRestore_ = !loadSaved().empty();
+    canRestore_ = !loadSaved().empty() || (!desktop_.readsOwnPicture() && loadChosen());
+}
+
+WallpaperManager::~WallpaperManager()
+{
+    if (scheduler_ && followTimer_ != 0)
+        scheduler_->cancel(followTimer_);
+    if (screenWatch_ != 0)
+        screens_.unwatch(screenWatch_);
+    if (notices_ && workspaceWatch_ != 0)
+        notices_->unwatch(workspaceWatch_);
 }
 
 QString WallpaperManager::defaultFolder()
@@ -107,11 +117,12 @@ std::optional<ChosenWallpaper> WallpaperManager::loadChosen() const
 
 void WallpaperManager::storeChosen(const std::optional<ChosenWallpaper>& chosen)
 {
-    if (!chosen) {
+    if (!chosen)
         defaults_.removeObject(WallpaperRecords::chosenKey);
-        return;
-    }
-    defaults_.setObject(WallpaperRecords::chosenKey, WallpaperRecords::encodeChosen(*chosen));
+    else
+        defaults_.setObject(WallpaperRecords::chosenKey, WallpaperRecords::encodeChosen(*chosen));
+    if (!desktop_.readsOwnPicture())
+        refreshCanRestore(loadSaved());
 }
 
 SavedWallpapers WallpaperManager::loadSaved() const
@@ -128,7 +139,13 @@ void WallpaperManager::storeSaved(const SavedWallpapers& saved)
         defaults_.removeObject(WallpaperRecords::savedKey);
     else
         defaults_.setObject(WallpaperRecords::savedKey, WallpaperRecords::encodeSaved(saved));
-    setCanRestore(!saved.empty());
+    refreshCanRestore(saved);
+}
+
+// Where the user's own picture cannot be read, restore takes the program's off: it can while one is on.
+void WallpaperManager::refreshCanRestore(const SavedWallpapers& saved)
+{
+    setCanRestore(!saved.empty() || (!desktop_.readsOwnPicture() && loadChosen().has_value()));
 }
 
 bool WallpaperManager::isAttached(const platform::ScreenInfo& screen) const
@@ -215,15 +232,31 @@ void WallpaperManager::prune()
 void WallpaperManager::restore()
 {
     assertMainThread(this);
+    if (!desktop_.readsOwnPicture()) {
+        // Guessing would put a wrong picture up; say so instead.
+        desktop_.removePictures();
+        storeChosen(std::nullopt);
+        setNote(QString::fromLatin1(WallpaperNotes::restoreUnknown));
+        prune();
+        return;
+    }
     storeChosen(std::nullopt);
     const std::string folder = folderPath(places_.folder);
     SavedWallpapers saved = loadSaved();
     bool moving = false;
     int missing = 0;
     int notShowingOurs = 0;
-    for (const platform::ScreenInfo& screen : screens_.screens()) {
+    // What every screen shows is read before any is set: on a desktop with one picture for all screens,
+    // putting back the first would make the others look restored already.
+    const Screens screens = screens_.screens();
+    std::vector<std::optional<std::string>> shown;
+    shown.reserve(screens.size());
+    for (const platform::ScreenInfo& screen : screens)
+        shown.push_back(desktop_.picture(screen.key));
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const platform::ScreenInfo& screen = screens[i];
         const auto entry = saved.find(screen.key);
-        const std::optional<std::string> current = desktop_.picture(screen.key);
+        const std::optional<std::string>& current = shown[i];
         const std::optional<std::string> savedPath
             = entry == saved.end() ? std::nullopt : std::optional<std::string>(entry->second.path);
         const bool exists = savedPath && QFileInfo::exists(QString::fromStdString(*savedPath));

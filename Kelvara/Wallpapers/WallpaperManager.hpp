@@ -5,11 +5,15 @@
 // says in `note` what went wrong. Everything runs on the main thread but the painting, the copying
 // and the download, whose results come back to it.
 
+#include "Engine/Rules/FullScreen.hpp"
 #include "Engine/Rules/PaintedWallpaper.hpp"
+#include "Engine/Rules/WallpaperMemory.hpp"
 #include "Engine/Rules/WeatherEffect.hpp"
 #include "Kelvara/Wallpapers/WallpaperRecords.hpp"
 #include "Platform/DesktopPicture.hpp"
+#include "Platform/Scheduler.hpp"
 #include "Platform/ScreenSource.hpp"
+#include "Platform/SessionNotices.hpp"
 
 #include <QImage>
 #include <QObject>
@@ -19,6 +23,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include <string>
 
 namespace kelvara::platform {
 class Defaults;
@@ -39,6 +45,7 @@ public:
 
     WallpaperManager(platform::Defaults& defaults, platform::ScreenSource& screens,
         platform::DesktopPicture& desktop, Places places, QObject* parent = nullptr);
+    ~WallpaperManager() override;
 
     // ~/.local/share/Kelvara/Wallpapers.
     static QString defaultFolder();
@@ -65,6 +72,21 @@ public:
     void useCatalogue(const PaintedWallpaper& entry, bool inDecember);
     // Puts every screen's own picture back and forgets the choice.
     void restore();
+
+    // --- following screens and workspaces
+    // Once: watches the screens and the workspace switches, then looks at a chosen wallpaper soon.
+    void start(platform::Scheduler& scheduler, platform::SessionNotices& notices);
+    // Which displays show a full-screen workspace now; none when that cannot be told.
+    void setFullScreenSpaces(std::function<std::optional<FullScreenSpaces>()> spaces);
+    // A screen or workspace change: makes sure a follow run looks at the screens a moment later.
+    void follow(bool displaysChanged);
+    // One look at the weather screens: puts the chosen wallpaper where it belongs now.
+    void followStep(WallpaperMemory::FollowReason reason);
+    bool isFollowing() const { return following_; }
+    // The keys of the attached screens, sorted.
+    std::vector<std::string> displayKeys() const;
+    const std::vector<std::string>& layout() const { return layout_; }
+    int displayChanges() const { return displayChanges_; }
 
     // --- catalogue
     // The catalogue entries that can be set here: bundled, or downloadable from the build's server.
@@ -115,6 +137,10 @@ private:
     void setDownloading(std::optional<QString> id);
     void download(const PaintedWallpaper& entry);
     bool isAttached(const platform::ScreenInfo& screen) const;
+    void refreshCanRestore(const SavedWallpapers& saved);
+    void screensChanged();
+    void beginFollowCycle();
+    void followPass();
 
     platform::Defaults& defaults_;
     platform::ScreenSource& screens_;
@@ -128,6 +154,23 @@ private:
     std::optional<QString> note_;
     std::optional<QString> downloading_;
     int downloads_ = 0;
+
+    // Following: a run is a few cycles; a cycle one or two passes after delays.
+    platform::Scheduler* scheduler_ = nullptr;
+    platform::SessionNotices* notices_ = nullptr;
+    platform::Watchers::ID screenWatch_ = 0;
+    platform::Watchers::ID workspaceWatch_ = 0;
+    std::function<std::optional<FullScreenSpaces>()> fullScreenSpaces_;
+    std::vector<std::string> layout_;
+    int displayChanges_ = 0;
+    int displayChangesDone_ = 0;
+    bool followAgain_ = false;
+    bool following_ = false;
+    int followCycles_ = 0;
+    int cycleChanges_ = 0;
+    WallpaperMemory::FollowReason cycleReason_ = WallpaperMemory::FollowReason::spaceChanged;
+    std::vector<double> cycleDelays_;
+    platform::Scheduler::TimerID followTimer_ = 0;
 };
 
 namespace WallpaperNotes {
@@ -143,6 +186,9 @@ inline constexpr const char* restoreMissing
 inline constexpr const char* restoreNotOurs = "This desktop isn't showing a Kelvara wallpaper, so there's "
                                               "nothing to put back here. If another desktop "
                                               "still shows one, switch to it and restore there.";
+inline constexpr const char* restoreUnknown
+    = "This desktop doesn't tell apps which picture it showed before, so Kelvara can't put yours back. "
+      "Kelvara's wallpaper is off; set your own again with the tool you set it with.";
 inline constexpr const char* catalogueMissing = "This wallpaper is missing from the app.";
 inline constexpr const char* paintFailed
     = "Couldn't paint the wallpaper. Check that there is free space, then try again.";

@@ -49,11 +49,20 @@ public:
         ++settingsOpened;
         return true;
     }
+    bool readsOwnPicture() const override { return readsOwn; }
+    bool removePictures() override
+    {
+        ++removals;
+        shown.clear();
+        return true;
+    }
 
     std::map<std::string, Shown> shown;
     std::set<std::string> refusing;
     std::vector<Set> sets;
     int settingsOpened = 0;
+    bool readsOwn = true;
+    int removals = 0;
 };
 
 } // namespace kelvara::platform

@@ -51,6 +51,7 @@ std::vector<ScreenInfo> QtScreenSource::screens()
         }
         ScreenInfo info { screenKey(edid, connector, number), shownName(screen),
             isBuiltInConnector(connector), number };
+        info.connector = connector;
         info.frame = rectOf(screen.geometry());
         info.visibleFrame = rectOf(screen.availableGeometry());
         info.scale = screen.devicePixelRatio();

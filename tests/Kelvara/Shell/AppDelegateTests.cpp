@@ -2,6 +2,8 @@
 
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Updates/Updater.hpp"
+#include "Kelvara/Wallpapers/WallpaperManager.hpp"
+#include "Platform/Fakes/FakeDesktopPicture.hpp"
 #include "Platform/Fakes/FakeGlobalShortcuts.hpp"
 #include "Platform/Fakes/FakeLoginItemService.hpp"
 #include "Platform/Fakes/FakePointer.hpp"
@@ -11,7 +13,10 @@
 #include "Platform/Trash.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,7 +71,7 @@ public:
 
 class AppDelegateTest : public OverlayControllerTest {
 protected:
-    AppDelegate& makeDelegate(bool withProcesses = false)
+    AppDelegate& makeDelegate(bool withProcesses = false, platform::DesktopPicture* pictures = nullptr)
     {
         pointer.state.known = false;
         OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory, panels,
@@ -79,6 +84,8 @@ protected:
             services.launcher = &launcher;
             services.trash = &trash;
         }
+        services.desktopPicture = pictures;
+        services.wallpaperFolder = wallpapers.path();
         delegate = std::make_unique<AppDelegate>(services);
         return *delegate;
     }
@@ -100,6 +107,7 @@ protected:
     NoTrash trash;
     platform::FakeUserNotices userNotices;
     int snowCardFolderCleared = 0;
+    QTemporaryDir wallpapers;
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -147,6 +155,32 @@ TEST_F(AppDelegateTest, TheFirstCopyStartsEverythingAndTheSnow)
     app.startOverlay();
     EXPECT_EQ(app.overlayController(), first) << "the overlay starts once";
     EXPECT_EQ(factory.made.size(), 2u);
+}
+
+// The one wallpaper manager runs from launch: a chosen picture goes back on the screens that show
+// weather after a workspace switch, never on a screen switched off for weather.
+TEST_F(AppDelegateTest, TheWallpaperManagerFollowsTheWeatherScreensFromLaunch)
+{
+    EXPECT_EQ(makeDelegate().wallpaperManager(), nullptr) << "no desktop picture, no manager";
+
+    platform::FakeDesktopPicture pictures;
+    AppDelegate& app = makeDelegate(false, &pictures);
+    const QString chosen = wallpapers.filePath(QStringLiteral("w4-cabin-0123456789ab.png"));
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const std::string older = wallpapers.filePath(QStringLiteral("snow-80x50-v1.png")).toStdString();
+    pictures.shown = { { "A", { older, std::nullopt } }, { "B", { older, std::nullopt } } };
+    app.settings().setScreensOff({ QStringLiteral("B") });
+    ASSERT_TRUE(app.finishLaunching());
+    WallpaperManager* manager = app.wallpaperManager();
+    ASSERT_NE(manager, nullptr);
+    manager->storeChosen(ChosenWallpaper { chosen.toStdString(), std::nullopt, { "A", "B" } });
+
+    notices.post(platform::SessionNotice::activeWorkspaceDidChange);
+    scheduler.advance(1);
+    EXPECT_EQ(pictures.picture("A"), chosen.toStdString());
+    EXPECT_EQ(pictures.picture("B"), older);
 }
 
 TEST_F(AppDelegateTest, ASecondCopyStopsBeforeStartingAnything)

@@ -30,6 +30,13 @@ public:
         answers_.insert(member, reply);
     }
 
+    void answerWith(
+        const QString& member, std::function<std::optional<QVariantList>(const QVariantList&)> answer)
+    {
+        const QMutexLocker lock(&mutex_);
+        computed_.insert(member, std::move(answer));
+    }
+
     QList<QVariantList> callsOf(const QString& member)
     {
         const QMutexLocker lock(&mutex_);
@@ -42,6 +49,15 @@ public:
     {
         {
             const QMutexLocker lock(&mutex_);
+            if (message.interface() == interface_ && computed_.contains(message.member())) {
+                calls_[message.member()].append(message.arguments());
+                const std::optional<QVariantList> answer
+                    = computed_.value(message.member())(message.arguments());
+                connection.send(answer ? message.createReply(*answer)
+                                       : message.createErrorReply(QDBusError::InvalidArgs,
+                                           QStringLiteral("refused by the stand-in")));
+                return true;
+            }
             if (message.interface() == interface_ && answers_.contains(message.member())) {
                 calls_[message.member()].append(message.arguments());
                 connection.send(message.createReply(answers_.value(message.member())));
@@ -72,6 +88,7 @@ private:
     QMutex mutex_;
     QMap<QString, QVariant> properties_;
     QMap<QString, QVariant> answers_;
+    QMap<QString, std::function<std::optional<QVariantList>(const QVariantList&)>> computed_;
     QMap<QString, QList<QVariantList>> calls_;
 };
 
@@ -107,6 +124,12 @@ void StandInService::setProperty(const QString& name, const QVariant& value)
 void StandInService::answerMethod(const QString& member, const QVariant& reply)
 {
     responder_->answerMethod(member, reply);
+}
+
+void StandInService::answerWith(
+    const QString& member, std::function<std::optional<QVariantList>(const QVariantList&)> answer)
+{
+    responder_->answerWith(member, std::move(answer));
 }
 
 QList<QVariantList> StandInService::callsOf(const QString& member) const

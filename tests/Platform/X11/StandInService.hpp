@@ -5,6 +5,9 @@
 #include <QThread>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 namespace kelvara::testing {
 
 class StandInResponder;
@@ -24,6 +27,10 @@ public:
     void setProperty(const QString& name, const QVariant& value);
     // Answers calls of a method of the interface with `reply`, and keeps their arguments.
     void answerMethod(const QString& member, const QVariant& reply);
+    // Answers calls of a method with what `answer` makes of their arguments (on the service's thread),
+    // and keeps their arguments; no answer is an error reply.
+    void answerWith(
+        const QString& member, std::function<std::optional<QVariantList>(const QVariantList&)> answer);
     QList<QVariantList> callsOf(const QString& member) const;
     // Changes a property and announces it to the bus.
     void changeProperty(const QString& name, const QVariant& value);
