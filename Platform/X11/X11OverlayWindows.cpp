@@ -61,8 +61,10 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 
 std::vector<xcb_atom_t> overlayStates(xcb_connection_t* connection, OverlayLayer layer)
 {
+    // KWin's Alt+Tab switcher lists skip-taskbar windows unless they also carry its own skip-switcher
+    // state; the other managers ignore the atom.
     return { atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-        atom(connection, "_NET_WM_STATE_SKIP_PAGER"),
+        atom(connection, "_NET_WM_STATE_SKIP_PAGER"), atom(connection, "_KDE_NET_WM_STATE_SKIP_SWITCHER"),
         atom(connection, layer == OverlayLayer::above ? "_NET_WM_STATE_ABOVE" : "_NET_WM_STATE_BELOW") };
 }
 

@@ -1,18 +1,27 @@
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
 
+#include "tests/Desktop/PrivateSessionBus.hpp"
 #include "tests/Desktop/Selections.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace kelvara::app::testing {
 
@@ -88,36 +97,263 @@ QString OverlayDesktop::missingTool()
     return {};
 }
 
+const char* managerName(WindowManager manager)
+{
+    switch (manager) {
+    case WindowManager::openbox:
+        return "openbox";
+    case WindowManager::xfwm4:
+        return "xfwm4";
+    case WindowManager::kwin:
+        return "kwin";
+    case WindowManager::mutter:
+        return "mutter";
+    }
+    return "?";
+}
+
+namespace {
+
+struct Recipe {
+    QStringList command; // the manager and its options
+    QStringList compositor; // a compositor of its own; empty when the manager composites itself
+    QStringList panel; // the panel whose strut the dock tests read
+};
+
+Recipe recipeFor(WindowManager manager, const QString& home)
+{
+    const QStringList tint2 { QStringLiteral("tint2"), QStringLiteral("-c"),
+        home + QStringLiteral("/tint2rc") };
+    switch (manager) {
+    case WindowManager::openbox:
+        return { { QStringLiteral("openbox"), QStringLiteral("--sm-disable") },
+            { QStringLiteral("xcompmgr") }, tint2 };
+    case WindowManager::xfwm4:
+        return { { QStringLiteral("xfwm4"), QStringLiteral("--compositor=on"),
+                     QStringLiteral("--sm-client-disable") },
+            {}, { QStringLiteral("xfce4-panel"), QStringLiteral("--disable-wm-check") } };
+    case WindowManager::kwin:
+        return { { QStringLiteral("kwin_x11"), QStringLiteral("--replace") }, {}, tint2 };
+    case WindowManager::mutter:
+        return { { QStringLiteral("mutter"), QStringLiteral("--x11"), QStringLiteral("--replace"),
+                     QStringLiteral("--sm-disable") },
+            {}, tint2 };
+    }
+    return {};
+}
+
+// A bottom panel over the whole width that keeps its 32 pixels free.
+void writePanelSettings(const QString& home)
+{
+    QFile tint2(home + QStringLiteral("/tint2rc"));
+    if (tint2.open(QIODevice::WriteOnly))
+        tint2.write("panel_items = C\npanel_position = bottom center horizontal\npanel_size = 100% 32\n"
+                    "strut_policy = follow_size\npanel_layer = top\nwm_menu = 0\npanel_dock = 0\n"
+                    "time1_format = %H:%M\n");
+    QDir().mkpath(home + QStringLiteral("/config/xfce4/xfconf/xfce-perchannel-xml"));
+    QFile xfce(home + QStringLiteral("/config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"));
+    if (xfce.open(QIODevice::WriteOnly))
+        xfce.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator"/>
+  </property>
+</channel>
+)");
+}
+
+} // namespace
+
 QString OverlayDesktop::start(bool withCompositor)
 {
     if (const QString missing = missingTool(); !missing.isEmpty())
         return missing;
+    const Started started = startManager(WindowManager::openbox, withCompositor);
+    return started.failure.isEmpty() ? started.cannotRun : started.failure;
+}
+
+OverlayDesktop::Started OverlayDesktop::start(WindowManager manager)
+{
+    return startManager(manager, true);
+}
+
+OverlayDesktop::Started OverlayDesktop::startManager(WindowManager manager, bool withCompositor)
+{
+    manager_ = manager;
+    const QString name = QString::fromLatin1(managerName(manager));
+    if (!home_.isValid())
+        return { QStringLiteral("no temporary folder"), {} };
+    const Recipe recipe = recipeFor(manager, home_.path());
+    for (const QString& tool : { recipe.command[0], QStringLiteral("xterm"), QStringLiteral("xdotool"),
+             QStringLiteral("wmctrl"), QStringLiteral("xprop"), QStringLiteral("import") })
+        if (!hasTool(tool))
+            return { {}, tool + QStringLiteral(" is not installed") };
+    if (!recipe.compositor.isEmpty() && withCompositor && !hasTool(recipe.compositor[0]))
+        return { {}, recipe.compositor[0] + QStringLiteral(" is not installed") };
+
+    // Everything started here keeps its settings, caches and sockets in the test's own folder and
+    // talks on the test's own bus.
+    for (const char* folder : { "config", "cache", "data", "runtime" })
+        QDir().mkpath(home_.filePath(QString::fromLatin1(folder)));
+    QFile::setPermissions(home_.filePath(QStringLiteral("runtime")),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+    environment_.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
+    environment_.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
+    environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
+    environment_.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    environment_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    writePanelSettings(home_.path());
+    bus_ = std::make_unique<kelvara::testing::PrivateSessionBus>(environment_);
+    if (!bus_->available())
+        return { {}, bus_->whyNot() };
+    environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
+
     x_ = std::make_unique<Connection>();
     if (!x_->ok())
-        return QStringLiteral("the X server does not answer");
+        return { QStringLiteral("the X server does not answer"), {} };
     // The window manager we start is up once it owns WM_S0; an owner from before is not it.
     const std::uint32_t before = selectionOwner(x_->c, "WM_S0");
-    auto openbox = std::make_unique<QProcess>();
-    openbox->start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
-    if (!openbox->waitForStarted(5000))
-        return QStringLiteral("openbox did not start");
-    windowManager_ = openbox.get();
-    processes_.push_back(std::move(openbox));
-    const auto running
-        = [](QProcess* process) { return [process] { return process->state() == QProcess::Running; }; };
-    if (waitForNewOwner(x_->c, "WM_S0", before, startSeconds, running(windowManager_)) == 0)
-        return QStringLiteral("openbox did not take the screen");
+    windowManager_ = launch(recipe.command[0], recipe.command.mid(1), QStringLiteral("manager.log"));
+    if (windowManager_ == nullptr)
+        return { {}, name + QStringLiteral(" did not start") };
+    QProcess* started = windowManager_;
+    const auto running = [](QProcess* process) {
+        return [process] { return process->state() == QProcess::Running && !process->waitForFinished(0); };
+    };
+    const auto gaveUp = [&](const QString& what) {
+        return Started { {},
+            name + QStringLiteral(" cannot run here: ") + what + QStringLiteral("; it said: ")
+                + logTail(QStringLiteral("manager.log")) };
+    };
+    if (waitForNewOwner(x_->c, "WM_S0", before, startSeconds, running(started)) == 0) {
+        if (!running(started)())
+            return gaveUp(QStringLiteral("it exited before it took the screen"));
+        return { name + QStringLiteral(" did not take the screen in time: ")
+                + logTail(QStringLiteral("manager.log")),
+            {} };
+    }
+    if (!kelvara::testing::waitForRootProperty(x_->c, "_NET_SUPPORTING_WM_CHECK", startSeconds))
+        return { name + QStringLiteral(" took the screen but says nothing of itself"), {} };
     if (!withCompositor)
         return {};
-    auto compositor = std::make_unique<QProcess>();
-    compositor->start(QStringLiteral("xcompmgr"), {});
-    if (!compositor->waitForStarted(5000))
-        return QStringLiteral("xcompmgr did not start");
-    QProcess* started = compositor.get();
-    processes_.push_back(std::move(compositor));
-    if (waitForNewOwner(x_->c, "_NET_WM_CM_S0", 0, startSeconds, running(started)) == 0)
-        return QStringLiteral("xcompmgr did not take the compositing selection");
+    if (!recipe.compositor.isEmpty()) {
+        started = launch(recipe.compositor[0], recipe.compositor.mid(1), QStringLiteral("compositor.log"));
+        if (started == nullptr)
+            return { recipe.compositor[0] + QStringLiteral(" did not start"), {} };
+    }
+    if (waitForNewOwner(x_->c, "_NET_WM_CM_S0", 0, startSeconds, running(started)) == 0) {
+        if (started == windowManager_ && running(started)())
+            return gaveUp(QStringLiteral("it manages windows but does not composite"));
+        if (!running(started)())
+            return gaveUp(QStringLiteral("its compositor exited"));
+        return { name + QStringLiteral("'s compositor did not take the compositing selection in time"), {} };
+    }
     return {};
+}
+
+QProcess* OverlayDesktop::launch(const QString& program, const QStringList& arguments, const QString& log)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment_);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardOutputFile(home_.isValid() ? home_.filePath(log) : QProcess::nullDevice());
+    process->start(program, arguments);
+    if (!process->waitForStarted(5000))
+        return nullptr;
+    processes_.push_back(std::move(process));
+    return processes_.back().get();
+}
+
+QString OverlayDesktop::logTail(const QString& log) const
+{
+    QFile file(home_.filePath(log));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(nothing)");
+    const QByteArray all = file.readAll();
+    const QString text = QString::fromLocal8Bit(all.right(600)).trimmed();
+    return text.isEmpty() ? QStringLiteral("(nothing)") : text;
+}
+
+QString OverlayDesktop::startPanel()
+{
+    const Recipe recipe = recipeFor(manager_, home_.path());
+    if (!hasTool(recipe.panel[0]))
+        return recipe.panel[0] + QStringLiteral(" is not installed");
+    if (launch(recipe.panel[0], recipe.panel.mid(1), QStringLiteral("panel.log")) == nullptr)
+        return recipe.panel[0] + QStringLiteral(" did not start");
+    // The panel is up once the manager lists a window that keeps a strip along the bottom free.
+    const auto bottomStrut = [] {
+        const QString list
+            = run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST") });
+        for (const QString& id :
+            list.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString strut = run(QStringLiteral("xprop"),
+                { QStringLiteral("-id"), id.trimmed(), QStringLiteral("_NET_WM_STRUT_PARTIAL") });
+            const QStringList values
+                = strut.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (values.size() >= 4 && values[3].trimmed().toInt() > 0)
+                return true;
+        }
+        return false;
+    };
+    if (!waitFor(bottomStrut, static_cast<int>(startSeconds * 1000)))
+        return recipe.panel[0] + QStringLiteral(" reserved no strut along the bottom: ")
+            + logTail(QStringLiteral("panel.log"));
+    return {};
+}
+
+namespace {
+
+std::optional<int> rootCardinal(const char* property)
+{
+    const QString out = OverlayDesktop::run(
+        QStringLiteral("xprop"), { QStringLiteral("-root"), QString::fromLatin1(property) });
+    bool ok = false;
+    const int value = out.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+bool OverlayDesktop::switchWorkspace(int index)
+{
+    const int wait = static_cast<int>(startSeconds * 1000);
+    if (rootCardinal("_NET_NUMBER_OF_DESKTOPS").value_or(0) <= index) {
+        run(QStringLiteral("wmctrl"), { QStringLiteral("-n"), QString::number(index + 1) });
+        if (!waitFor([index] { return rootCardinal("_NET_NUMBER_OF_DESKTOPS").value_or(0) > index; }, wait))
+            return false;
+    }
+    run(QStringLiteral("wmctrl"), { QStringLiteral("-s"), QString::number(index) });
+    return waitFor([index] { return rootCardinal("_NET_CURRENT_DESKTOP") == index; }, wait);
+}
+
+std::vector<unsigned long> OverlayDesktop::stackingOrder() const
+{
+    std::vector<unsigned long> order;
+    if (!x_)
+        return order;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_->c)).data->root;
+    auto* tree = xcb_query_tree_reply(x_->c, xcb_query_tree(x_->c, root), nullptr);
+    if (tree == nullptr)
+        return order;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    order.assign(children, children + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    return order;
 }
 
 void OverlayDesktop::holdWindowManager(bool hold)
@@ -160,13 +396,7 @@ unsigned long OverlayDesktop::frameOf(unsigned long window) const
 
 bool OverlayDesktop::isFramed(unsigned long window) const
 {
-    if (frameOf(window) == 0)
-        return false;
-    auto* attributes = xcb_get_window_attributes_reply(
-        x_->c, xcb_get_window_attributes(x_->c, static_cast<xcb_window_t>(window)), nullptr);
-    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return viewable;
+    return frameOf(window) != 0 && isViewable(window);
 }
 
 bool OverlayDesktop::frameTakesClicks(unsigned long window) const
@@ -184,13 +414,13 @@ bool OverlayDesktop::frameTakesClicks(unsigned long window) const
 
 unsigned long OverlayDesktop::openXterm(const QString& geometry, const QString& title)
 {
-    auto xterm = std::make_unique<QProcess>();
-    xterm->start(QStringLiteral("xterm"),
-        { QStringLiteral("-geometry"), geometry, QStringLiteral("-T"), title, QStringLiteral("-bg"),
-            QStringLiteral("gray30") });
-    if (!xterm->waitForStarted(5000))
+    const QString log = QStringLiteral("xterm-%1.log").arg(processes_.size());
+    if (launch(QStringLiteral("xterm"),
+            { QStringLiteral("-geometry"), geometry, QStringLiteral("-T"), title, QStringLiteral("-bg"),
+                QStringLiteral("gray30") },
+            log)
+        == nullptr)
         return 0;
-    processes_.push_back(std::move(xterm));
     unsigned long id = 0;
     waitFor(
         [&] {
@@ -220,6 +450,112 @@ QString OverlayDesktop::windowStates(unsigned long window)
 {
     return run(QStringLiteral("xprop"),
         { QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE") });
+}
+
+void OverlayDesktop::pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+platform::DesktopRect OverlayDesktop::clientFrame(unsigned long window)
+{
+    // xwininfo's absolute corner, not xdotool's: xdotool adds the frame's offset twice under managers
+    // whose frames carry invisible borders (mutter).
+    const QString info = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), QString::number(window) });
+    const auto value = [&info](const char* label) {
+        const QRegularExpressionMatch match
+            = QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+    };
+    return { value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+        value("Height") };
+}
+
+unsigned long OverlayDesktop::activeWindow()
+{
+    return run(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") }).trimmed().toULong();
+}
+
+bool OverlayDesktop::clickReaches(
+    unsigned long target, unsigned long other, const std::function<void()>& hovering)
+{
+    // Generous: the whole suite may be running beside this on a software renderer.
+    constexpr int deadline = 20000;
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other) });
+    if (!processEventsUntil([other] { return activeWindow() == other; }, deadline))
+        return false;
+    const platform::DesktopRect frame = clientFrame(target);
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"),
+            QString::number(static_cast<int>(frame.x + frame.width / 2)),
+            QString::number(static_cast<int>(frame.y + frame.height / 2)) });
+    if (hovering) {
+        pump(300); // long enough for a view that would wrongly catch the pointer to have done so
+        hovering();
+    }
+    run(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
+    return processEventsUntil([target] { return activeWindow() == target; }, deadline);
+}
+
+bool OverlayDesktop::manages(unsigned long window) const
+{
+    if (!x_)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_->c)).data->root;
+    const char name[] = "_NET_CLIENT_LIST";
+    auto* atom = xcb_intern_atom_reply(x_->c, xcb_intern_atom(x_->c, 0, sizeof name - 1, name), nullptr);
+    if (atom == nullptr)
+        return false;
+    auto* reply = xcb_get_property_reply(
+        x_->c, xcb_get_property(x_->c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    std::free(atom);
+    if (reply == nullptr)
+        return false;
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    const int count = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+    const bool listed = std::find(ids, ids + count, static_cast<xcb_window_t>(window)) != ids + count;
+    std::free(reply);
+    return listed;
+}
+
+bool OverlayDesktop::isViewable(unsigned long window) const
+{
+    if (!x_)
+        return false;
+    auto* attributes = xcb_get_window_attributes_reply(
+        x_->c, xcb_get_window_attributes(x_->c, static_cast<xcb_window_t>(window)), nullptr);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+unsigned long OverlayDesktop::topLevelOf(unsigned long window) const
+{
+    const unsigned long frame = frameOf(window);
+    return frame != 0 ? frame : window;
+}
+
+void OverlayDesktop::syncWithServer()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+int OverlayDesktop::brightened(const QImage& before, const QImage& after, int top, int bottom)
+{
+    const auto brightness = [](QRgb pixel) { return (qRed(pixel) + qGreen(pixel) + qBlue(pixel)) / 3; };
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min({ bottom, after.height(), before.height() }); ++y) {
+        for (int x = 0; x < std::min(after.width(), before.width()); ++x) {
+            if (brightness(after.pixel(x, y)) > brightness(before.pixel(x, y)) + 40)
+                ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace kelvara::app::testing
