@@ -1,5 +1,6 @@
 #include "Kelvara/Floating/HeightSlider.hpp"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,46 @@
 #include <cmath>
 
 namespace kelvara::app {
+
+namespace {
+
+// The slider as a screen reader sees it: one element named "Height" whose value reads in points, with
+// the increase and decrease actions stepping by 20.
+class AccessibleHeightSlider final : public QAccessibleWidget {
+public:
+    explicit AccessibleHeightSlider(HeightSlider* slider)
+        : QAccessibleWidget(slider, QAccessible::Slider)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return QStringLiteral("%1 points").arg(std::llround(slider()->value()));
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return { increaseAction(), decreaseAction() }; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override
+    {
+        if (name == increaseAction())
+            slider()->increment();
+        else if (name == decreaseAction())
+            slider()->decrement();
+    }
+
+private:
+    HeightSlider* slider() const { return static_cast<HeightSlider*>(widget()); }
+};
+
+QAccessibleInterface* accessibleHeightSlider(const QString& key, QObject* object)
+{
+    if (key == QLatin1String(HeightSlider::staticMetaObject.className()) && object && object->isWidgetType())
+        return new AccessibleHeightSlider(static_cast<HeightSlider*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 HeightSlider::HeightSlider(double lower, double upper, std::function<void(double)> onChange, QWidget* parent)
     : QWidget(parent)
@@ -18,6 +59,9 @@ HeightSlider::HeightSlider(double lower, double upper, std::function<void(double
 {
     setFixedHeight(22);
     setMinimumWidth(60);
+    // Before anything names the slider: the first accessibility event makes and keeps its interface.
+    static const bool installed = (QAccessible::installFactory(accessibleHeightSlider), true);
+    (void)installed;
     setAccessibleName(QStringLiteral("Height"));
     setCursor(Qt::PointingHandCursor);
 }
@@ -27,7 +71,8 @@ void HeightSlider::setValue(double value)
     if (value == value_)
         return;
     value_ = value;
-    setAccessibleDescription(QStringLiteral("%1 points").arg(std::llround(value_)));
+    QAccessibleValueChangeEvent changed(this, value_);
+    QAccessible::updateAccessibility(&changed);
     update();
 }
 

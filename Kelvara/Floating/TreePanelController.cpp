@@ -38,6 +38,12 @@ TreePanelController::~TreePanelController()
     hide();
 }
 
+PanelSize TreePanelController::fittingSize(const TreePanelView& content)
+{
+    const int height = content.heightForWidth(TreePanelView::panelWidth);
+    return { double(TreePanelView::panelWidth), double(height > 0 ? height : content.sizeHint().height()) };
+}
+
 void TreePanelController::show(
     std::uint32_t treeID, ScreenOverlay& view, const kelvara::Rect& treeBox, const PanelScreen& screen)
 {
@@ -56,11 +62,18 @@ void TreePanelController::show(
     layout->setContentsMargins(0, 0, 0, 0);
     auto* content = new TreePanelView(model_);
     layout->addWidget(content);
-    const int height = content->heightForWidth(TreePanelView::panelWidth);
-    const PanelSize size { double(TreePanelView::panelWidth),
-        double(height > 0 ? height : content->sizeHint().height()) };
+    const PanelSize size = fittingSize(*content);
     panel->present(FloatingPlacement::treePanelOrigin(screen.visibleFrame, size, treeBox), size, screen.flip,
         TreePanelView::cornerRadius);
+    // The dock section comes and goes while the panel is open (the tree is dragged onto or off the
+    // dock): the panel takes the content's new height, placed by the same rule. Connected after the
+    // view, so the section has already been shown or hidden.
+    connect(&model_, &TreePanelModel::atDockChanged, panel.get(), [this, content, treeBox, screen] {
+        const PanelSize fitted = fittingSize(*content);
+        if (panel_ && std::lround(fitted.height) != panel_->height())
+            panel_->present(FloatingPlacement::treePanelOrigin(screen.visibleFrame, fitted, treeBox), fitted,
+                screen.flip, TreePanelView::cornerRadius);
+    });
     panel_ = std::move(panel);
     monitors_ = std::make_unique<OutsideClicks>(clicks_, *panel_, [self = QPointer(this)] {
         if (self)

@@ -19,6 +19,7 @@ namespace kelvara::app {
 
 class OutsideClicks;
 class ScreenOverlay;
+class TreePanelView;
 class TreePanelWindow;
 
 class TreePanelController final : public QObject {
@@ -45,6 +46,9 @@ public:
     const ScreenOverlay* view() const { return view_; }
 
 private:
+    // The panel's size for its content: the fixed width and the content's height at that width.
+    static PanelSize fittingSize(const TreePanelView& content);
+
     platform::ClickMonitor* clicks_;
     TreePanelModel model_;
     ScreenOverlay* view_ = nullptr;

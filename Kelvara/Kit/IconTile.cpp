@@ -20,8 +20,7 @@ IconTile::IconTile(const QString& symbol, const QColor& colour, int size, QWidge
     setFocusPolicy(Qt::NoFocus);
 }
 
-void IconTile::paint(
-    QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& colour, qreal ratio)
+void IconTile::paintBackground(QPainter& painter, const QRectF& rect, const QColor& colour)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -29,6 +28,14 @@ void IconTile::paint(
     const qreal radius = rect.width() * 0.27;
     tile.addRoundedRect(rect, radius, radius);
     painter.fillPath(tile, standardGradient(colour, rect));
+    painter.restore();
+}
+
+void IconTile::paint(
+    QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& colour, qreal ratio)
+{
+    paintBackground(painter, rect, colour);
+    painter.save();
     // Half the side for the glyph itself; the Tabler artwork keeps a twelfth of its box empty on each
     // side, so its box is drawn a little larger.
     const int glyph = qRound(rect.width() * 0.5 * 1.2);

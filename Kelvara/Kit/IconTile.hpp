@@ -17,6 +17,8 @@ public:
     const QColor& colour() const { return colour_; }
     int tileSize() const { return size_; }
 
+    // The rounded gradient tile alone, radius 0.27 of the side.
+    static void paintBackground(QPainter& painter, const QRectF& rect, const QColor& colour);
     // The tile in `rect` (square): radius 0.27 of the side, the symbol half the side tall.
     static void paint(
         QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& colour, qreal ratio);

@@ -1,7 +1,8 @@
 #include "Kelvara/Shell/TrayIcon.hpp"
 
+#include "Kelvara/Kit/FaceTile.hpp"
+
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QPalette>
 #include <QPixmap>
 
@@ -18,45 +19,6 @@ constexpr double asleepOpacity = 0.55;
 constexpr int panelSides[] = { 16, 22, 24, 32 };
 const QColor lightMark(0xF4, 0xF6, 0xFA);
 const QColor darkMark(0x2E, 0x33, 0x40);
-
-QPainterPath buildFaceMark(TrayIconState state)
-{
-    QPainterPath outline;
-    outline.moveTo(0.12, 0.84);
-    outline.quadTo(0.07, 0.84, 0.07, 0.79);
-    outline.cubicTo(0.07, 0.4432, 0.242, 0.2, 0.5, 0.2);
-    outline.cubicTo(0.758, 0.2, 0.93, 0.4432, 0.93, 0.79);
-    outline.quadTo(0.93, 0.84, 0.88, 0.84);
-    outline.closeSubpath();
-
-    QPainterPathStroker outlineStroke;
-    outlineStroke.setWidth(1.0 / 12.0);
-    outlineStroke.setCapStyle(Qt::RoundCap);
-    outlineStroke.setJoinStyle(Qt::RoundJoin);
-    outlineStroke.setMiterLimit(10);
-
-    QPainterPath mark;
-    mark.setFillRule(Qt::WindingFill);
-    mark.addPath(outlineStroke.createStroke(outline));
-
-    if (state == TrayIconState::awake) {
-        mark.addEllipse(QRectF(0.33, 0.445, 0.1, 0.17));
-        mark.addEllipse(QRectF(0.57, 0.445, 0.1, 0.17));
-        return mark;
-    }
-    QPainterPath eyes;
-    eyes.moveTo(0.325, 0.55);
-    eyes.lineTo(0.435, 0.55);
-    eyes.moveTo(0.565, 0.55);
-    eyes.lineTo(0.675, 0.55);
-    QPainterPathStroker eyeStroke;
-    eyeStroke.setWidth(0.85 / 12.0);
-    eyeStroke.setCapStyle(Qt::RoundCap);
-    eyeStroke.setJoinStyle(Qt::MiterJoin);
-    eyeStroke.setMiterLimit(10);
-    mark.addPath(eyeStroke.createStroke(eyes));
-    return mark;
-}
 
 // Saturation 0: every pixel becomes its luminance (Rec. 709 weights); alpha is kept. The weights
 // sum to one, so premultiplied pixels stay valid.
@@ -99,9 +61,7 @@ QIcon iconFor(TrayIconState state, const QImage& picture, const QColor& mark)
 
 const QPainterPath& faceMark(TrayIconState state)
 {
-    static const QPainterPath awake = buildFaceMark(TrayIconState::awake);
-    static const QPainterPath asleep = buildFaceMark(TrayIconState::asleep);
-    return state == TrayIconState::awake ? awake : asleep;
+    return state == TrayIconState::awake ? faceMarkAwake() : faceMarkAsleep();
 }
 
 QImage paintTrayIcon(TrayIconState state, int scale, const QImage& picture, const QColor& mark)

@@ -13,8 +13,7 @@ namespace kelvara::app {
 
 enum class TrayIconState { awake, asleep };
 
-// The face in a unit square, origin top-left, y down: a stroked dome outline with a straight base,
-// and round eyes (awake) or closed lines (asleep). Built once and kept.
+// The kit's face mark for the state.
 const QPainterPath& faceMark(TrayIconState state);
 
 // One bitmap of 18 × scale pixels square; `picture` may be null; `mark` colours the drawn face.

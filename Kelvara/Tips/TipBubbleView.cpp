@@ -1,5 +1,6 @@
 #include "Kelvara/Tips/TipBubbleView.hpp"
 
+#include "Kelvara/Kit/FaceTile.hpp"
 #include "Kelvara/Kit/IconTile.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Kit/Palette.hpp"
@@ -60,7 +61,7 @@ TipBubbleView::TipBubbleView(const TipContent& content, Pointing pointing, QWidg
     , content_(content)
     , pointing_(pointing)
 {
-    if (content_.face || content_.appIcon)
+    if (content_.appIcon && !content_.face)
         picture_ = KelvaraIcon::picture();
     else if (!content_.character.empty())
         picture_ = CharacterArt::image(QString::fromStdString(content_.character));
@@ -167,18 +168,17 @@ void TipBubbleView::paintEvent(QPaintEvent*)
     const std::optional<CharacterName> character = content_.face || content_.appIcon
         ? std::nullopt
         : characterNamed(QString::fromStdString(content_.character));
-    if (character) {
+    if (content_.face) {
+        FaceTile::paint(painter, pictureBox, tintColour(content_.tint));
+    } else if (character) {
         // The same tile as the tray panel's.
         CharacterTile::paint(painter, pictureBox, *character, tintColour(content_.tint), ratio);
     } else if (!picture_.isNull()) {
-        if (!content_.face && !content_.appIcon) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(standardGradient(tintColour(content_.tint), pictureBox));
-            painter.drawRoundedRect(pictureBox, pictureSize * 0.27, pictureSize * 0.27);
+        if (!content_.appIcon) {
+            IconTile::paintBackground(painter, pictureBox, tintColour(content_.tint));
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF inset
-            = content_.face || content_.appIcon ? pictureBox : pictureBox.adjusted(3, 3, -3, -3);
+        const QRectF inset = content_.appIcon ? pictureBox : pictureBox.adjusted(3, 3, -3, -3);
         painter.drawImage(inset, picture_);
     } else {
         const double pad = (pictureSize - symbolSize) / 2.0;

@@ -7,6 +7,7 @@
 #include "Platform/Fakes/FakeClickMonitor.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -152,6 +153,20 @@ TEST_F(TreePanelTest, EveryChangeReachesTheWorldAndComesBack)
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->text(), QStringLiteral("520 pt"));
 
+    // A screen reader reads the height in points and steps it by 20, held at the ends.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Slider);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Height"));
+    EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("520 points"));
+    QAccessibleActionInterface* actions = reader->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(tree().height, 520);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(tree().height, 500);
+    EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("500 points"));
+
     // "Close" leaves the tree; "Remove tree" takes it away; both close the panel.
     click(QStringLiteral("Close"));
     EXPECT_TRUE(closed());
@@ -209,6 +224,26 @@ TEST_F(TreePanelTest, ATreeOnTheDockCanStandBehindIt)
     EXPECT_TRUE(panels.treePanel().model().behindDock());
     click(QStringLiteral("On top"));
     EXPECT_FALSE(tree().behindDock);
+}
+
+TEST_F(TreePanelTest, ThePanelGrowsWhenItsTreeIsMovedOntoTheDockWhileOpen)
+{
+    overlay.syncWindows({ WindowRect::make(dockWindowID, 300, 730, 680, 70, true, false) });
+    TreePanelWindow* panel = open();
+    ASSERT_NE(panel, nullptr);
+    const int bare = panel->height();
+
+    Pile* dock = world().pile(dockWindowID);
+    ASSERT_NE(dock, nullptr);
+    settleTree(world(), *treeIndex(world(), treeID), *dock, false, 640);
+    panels.treePanel().refresh();
+    ASSERT_EQ(panels.treePanel().panel(), panel) << "the same panel stays open";
+    QWidget* onTop = find<QWidget>(QStringLiteral("On top"));
+    ASSERT_NE(onTop, nullptr);
+    EXPECT_TRUE(onTop->isVisibleTo(panel));
+    EXPECT_GT(panel->height(), bare) << "room for the dock section";
+    EXPECT_EQ(panel->height(), panel->findChild<TreePanelView*>()->heightForWidth(TreePanelView::panelWidth));
+    EXPECT_LE(panel->geometry().bottom(), 800 - 6) << "still inside the visible frame";
 }
 
 TEST_F(TreePanelTest, RefreshClosesWhenTheTreeCannotBeEdited)

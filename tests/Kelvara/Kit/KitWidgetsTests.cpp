@@ -2,6 +2,7 @@
 
 #include "Kelvara/Kit/BusySpinner.hpp"
 #include "Kelvara/Kit/DoubleSlider.hpp"
+#include "Kelvara/Kit/FaceTile.hpp"
 #include "Kelvara/Kit/FormPage.hpp"
 #include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/Kit/ShowEffectPill.hpp"
@@ -11,6 +12,7 @@
 #include "tests/Kelvara/State/SettingsFixture.hpp"
 
 #include <QLabel>
+#include <QPainter>
 
 namespace kelvara::app::testing {
 
@@ -161,6 +163,35 @@ TEST_F(ShowEffectPillTest, PressingItSetsTheEffectBeforeSwitchingOn)
     QObject::connect(&store, &Settings::isOnChanged, [&] { order.push_back("isOn"); });
     pill.click();
     EXPECT_EQ(order, (std::vector<std::string> { "effect", "isOn" }));
+}
+
+} // namespace kelvara::app::testing
+
+namespace kelvara::app::testing {
+
+// The face tile: white eyes and outline on the tinted tile, tile colour inside the dome.
+TEST(FaceTile, ShowsTheAwakeFaceInWhiteOnTheTintedTile)
+{
+    QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QColor cyan(0x32, 0xAD, 0xE6);
+    {
+        QPainter painter(&image);
+        FaceTile::paint(painter, QRectF(0, 0, 80, 80), cyan);
+    }
+    // Unit-square points of the mark to tile pixels, as the tile places it.
+    const double side = 80 * 0.72;
+    const auto at = [&](double ux, double uy) {
+        return QPoint(qRound(40 - side / 2 + ux * side), qRound(40 - side * 0.52 + uy * side));
+    };
+    const auto isWhite = [](QColor c) { return c.red() > 235 && c.green() > 235 && c.blue() > 235; };
+    EXPECT_TRUE(isWhite(image.pixelColor(at(0.38, 0.53)))) << "left eye";
+    EXPECT_TRUE(isWhite(image.pixelColor(at(0.62, 0.53)))) << "right eye";
+    EXPECT_TRUE(isWhite(image.pixelColor(at(0.5, 0.2)))) << "top of the dome";
+    const QColor inside = image.pixelColor(at(0.5, 0.72));
+    EXPECT_FALSE(isWhite(inside));
+    EXPECT_GT(inside.blue(), inside.red()) << "the tile's cyan shows inside the dome";
+    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0) << "rounded corner stays clear";
 }
 
 } // namespace kelvara::app::testing

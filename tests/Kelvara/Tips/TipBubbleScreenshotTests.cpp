@@ -101,6 +101,10 @@ TEST(TipBubbleDesktopTest, BubbleHidesAfterItsSecondsAndOnANewTip)
     content.face = true;
     bubble.show(content, TipGeometry::Pointing::up, { 700, 30 }, 60);
     QPointer<TipBubbleView> first(bubble.window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->windowOpacity() >= 1.0; }, 10000));
+    // The face tip, photographed for a person to look at.
+    ASSERT_TRUE(first->grab().save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/tip-bubble-face.png")));
     bubble.show(content, TipGeometry::Pointing::none, { 700, 30 }, 0.2);
     // The first goes at once, without a fade.
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
