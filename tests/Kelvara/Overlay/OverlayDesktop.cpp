@@ -59,35 +59,6 @@ OverlayDesktop::~OverlayDesktop()
     }
 }
 
-bool OverlayDesktop::hasTool(const QString& program)
-{
-    return !QStandardPaths::findExecutable(program).isEmpty();
-}
-
-bool OverlayDesktop::processEventsUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-QString OverlayDesktop::run(const QString& program, const QStringList& arguments, int timeoutMs)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 QString OverlayDesktop::missingTool()
 {
     for (const char* tool : { "openbox", "xcompmgr", "xterm", "xdotool", "xprop", "import" }) {
@@ -95,21 +66,6 @@ QString OverlayDesktop::missingTool()
             return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
     }
     return {};
-}
-
-const char* managerName(WindowManager manager)
-{
-    switch (manager) {
-    case WindowManager::openbox:
-        return "openbox";
-    case WindowManager::xfwm4:
-        return "xfwm4";
-    case WindowManager::kwin:
-        return "kwin";
-    case WindowManager::mutter:
-        return "mutter";
-    }
-    return "?";
 }
 
 namespace {
@@ -193,6 +149,7 @@ OverlayDesktop::Started OverlayDesktop::start(WindowManager manager)
 OverlayDesktop::Started OverlayDesktop::startManager(WindowManager manager, bool withCompositor)
 {
     manager_ = manager;
+    managerLabel_ = QString::fromLatin1(managerName(manager));
     const QString name = QString::fromLatin1(managerName(manager));
     if (!home_.isValid())
         return { QStringLiteral("no temporary folder"), {} };
@@ -288,6 +245,14 @@ QString OverlayDesktop::logTail(const QString& log) const
     return text.isEmpty() ? QStringLiteral("(nothing)") : text;
 }
 
+QString OverlayDesktop::managerReport() const
+{
+    const bool running = windowManager_ != nullptr && windowManager_->state() == QProcess::Running
+        && !windowManager_->waitForFinished(0);
+    return managerLabel_ + (running ? QStringLiteral(" runs") : QStringLiteral(" has exited"))
+        + QStringLiteral("; its log ends: ") + logTail(QStringLiteral("manager.log"));
+}
+
 QString OverlayDesktop::startPanel()
 {
     const Recipe recipe = recipeFor(manager_, home_.path());
@@ -314,31 +279,6 @@ QString OverlayDesktop::startPanel()
         return recipe.panel[0] + QStringLiteral(" reserved no strut along the bottom: ")
             + logTail(QStringLiteral("panel.log"));
     return {};
-}
-
-namespace {
-
-std::optional<int> rootCardinal(const char* property)
-{
-    const QString out = OverlayDesktop::run(
-        QStringLiteral("xprop"), { QStringLiteral("-root"), QString::fromLatin1(property) });
-    bool ok = false;
-    const int value = out.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-} // namespace
-
-bool OverlayDesktop::switchWorkspace(int index)
-{
-    const int wait = static_cast<int>(startSeconds * 1000);
-    if (rootCardinal("_NET_NUMBER_OF_DESKTOPS").value_or(0) <= index) {
-        run(QStringLiteral("wmctrl"), { QStringLiteral("-n"), QString::number(index + 1) });
-        if (!waitFor([index] { return rootCardinal("_NET_NUMBER_OF_DESKTOPS").value_or(0) > index; }, wait))
-            return false;
-    }
-    run(QStringLiteral("wmctrl"), { QStringLiteral("-s"), QString::number(index) });
-    return waitFor([index] { return rootCardinal("_NET_CURRENT_DESKTOP") == index; }, wait);
 }
 
 std::vector<unsigned long> OverlayDesktop::stackingOrder() const
@@ -401,11 +341,16 @@ bool OverlayDesktop::isFramed(unsigned long window) const
 
 bool OverlayDesktop::frameTakesClicks(unsigned long window) const
 {
-    const auto frame = static_cast<xcb_window_t>(frameOf(window));
-    if (frame == 0)
-        return false;
-    auto* reply = xcb_shape_get_rectangles_reply(
-        x_->c, xcb_shape_get_rectangles(x_->c, frame, XCB_SHAPE_SK_INPUT), nullptr);
+    const unsigned long frame = frameOf(window);
+    return frame != 0 && takesClicks(frame);
+}
+
+bool OverlayDesktop::takesClicks(unsigned long window) const
+{
+    if (!x_)
+        return true;
+    auto* reply = xcb_shape_get_rectangles_reply(x_->c,
+        xcb_shape_get_rectangles(x_->c, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_INPUT), nullptr);
     // No answer counts as taking clicks: the test then fails rather than passing unseen.
     const bool takes = reply == nullptr || xcb_shape_get_rectangles_rectangles_length(reply) > 0;
     std::free(reply);
@@ -434,70 +379,6 @@ unsigned long OverlayDesktop::openXterm(const QString& geometry, const QString& 
     if (id == 0 || !waitFor([&] { return isFramed(id); }, static_cast<int>(startSeconds * 1000)))
         return 0;
     return id;
-}
-
-QImage OverlayDesktop::grabScreen()
-{
-    QProcess process;
-    process.start(QStringLiteral("import"),
-        { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
-    if (!process.waitForFinished(20000))
-        return {};
-    return QImage::fromData(process.readAllStandardOutput(), "PNG");
-}
-
-QString OverlayDesktop::windowStates(unsigned long window)
-{
-    return run(QStringLiteral("xprop"),
-        { QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE") });
-}
-
-void OverlayDesktop::pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-platform::DesktopRect OverlayDesktop::clientFrame(unsigned long window)
-{
-    // xwininfo's absolute corner, not xdotool's: xdotool adds the frame's offset twice under managers
-    // whose frames carry invisible borders (mutter).
-    const QString info = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), QString::number(window) });
-    const auto value = [&info](const char* label) {
-        const QRegularExpressionMatch match
-            = QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
-        return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
-    };
-    return { value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
-        value("Height") };
-}
-
-unsigned long OverlayDesktop::activeWindow()
-{
-    return run(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") }).trimmed().toULong();
-}
-
-bool OverlayDesktop::clickReaches(
-    unsigned long target, unsigned long other, const std::function<void()>& hovering)
-{
-    // Generous: the whole suite may be running beside this on a software renderer.
-    constexpr int deadline = 20000;
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other) });
-    if (!processEventsUntil([other] { return activeWindow() == other; }, deadline))
-        return false;
-    const platform::DesktopRect frame = clientFrame(target);
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-            QString::number(static_cast<int>(frame.x + frame.width / 2)),
-            QString::number(static_cast<int>(frame.y + frame.height / 2)) });
-    if (hovering) {
-        pump(300); // long enough for a view that would wrongly catch the pointer to have done so
-        hovering();
-    }
-    run(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
-    return processEventsUntil([target] { return activeWindow() == target; }, deadline);
 }
 
 bool OverlayDesktop::manages(unsigned long window) const
@@ -536,26 +417,6 @@ unsigned long OverlayDesktop::topLevelOf(unsigned long window) const
 {
     const unsigned long frame = frameOf(window);
     return frame != 0 ? frame : window;
-}
-
-void OverlayDesktop::syncWithServer()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11->connection();
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
-
-int OverlayDesktop::brightened(const QImage& before, const QImage& after, int top, int bottom)
-{
-    const auto brightness = [](QRgb pixel) { return (qRed(pixel) + qGreen(pixel) + qBlue(pixel)) / 3; };
-    int count = 0;
-    for (int y = std::max(top, 0); y < std::min({ bottom, after.height(), before.height() }); ++y) {
-        for (int x = 0; x < std::min(after.width(), before.width()); ++x) {
-            if (brightness(after.pixel(x, y)) > brightness(before.pixel(x, y)) + 40)
-                ++count;
-        }
-    }
-    return count;
 }
 
 } // namespace kelvara::app::testing

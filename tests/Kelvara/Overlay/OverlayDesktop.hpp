@@ -54,6 +54,8 @@ public:
     // Starts the manager's panel along the bottom of the screen (xfce4-panel under xfwm4, tint2 under the
     // others) and waits until it has reserved its strut; the empty text when all is well, else why not.
     QString startPanel();
+    // Whether the window manager still runs, and the last it said: for failure messages.
+    QString managerReport() const;
     // Switches to the workspace `index` (0 is the first), adding workspaces when there are fewer, and
     // waits until the manager shows it.
     bool switchWorkspace(int index);
@@ -72,6 +74,8 @@ public:
     unsigned long frameOf(unsigned long window) const;
     // Whether the frame around the window takes clicks anywhere (its input shape is not empty).
     bool frameTakesClicks(unsigned long window) const;
+    // Whether the window's own input shape takes clicks anywhere.
+    bool takesClicks(unsigned long window) const;
 
     // The client area of a window in root coordinates.
     static platform::DesktopRect clientFrame(unsigned long window);
@@ -79,6 +83,9 @@ public:
     // With `other` active, a click in the middle of `target` makes `target` the active window: it went
     // through whatever covers it. `hovering` runs with the pointer over the target, before the click.
     static bool clickReaches(
+        unsigned long target, unsigned long other, const std::function<void()>& hovering = {});
+    // The same, saying why the click did not reach the target; the empty text when it did.
+    static QString whyClickMissed(
         unsigned long target, unsigned long other, const std::function<void()>& hovering = {});
     // The top-level windows from the bottom of the X server's stack to the top.
     std::vector<unsigned long> stackingOrder() const;
