@@ -23,6 +23,8 @@ packages=(
   # a desktop to run on and to test against
   xvfb xserver-xorg-core xserver-xorg-video-dummy openbox xcompmgr x11-utils x11-xserver-utils xdotool wmctrl xterm trayer
   imagemagick dbus dbus-x11 libgl1-mesa-dri mesa-utils fonts-dejavu-core
+  # the other window managers the overlay is tested on, with their panels (Xfce, KDE Plasma, GNOME on X11)
+  xfwm4 xfce4-panel kwin-x11 mutter tint2
 )
 
 missing=()

@@ -60,6 +60,16 @@ void keepLargeBlocksInTheHeap()
     mallopt(M_TRIM_THRESHOLD, threshold);
 }
 
+constexpr const char* waylandTitle = "Kelvara's snow settles only on X11 windows";
+constexpr const char* waylandBody = "This is a Wayland session: Kelvara runs through XWayland and its snow "
+                                    "settles only on X11 windows. Log in to an X11 session to have it on "
+                                    "every window.";
+
+bool waylandSession()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 // The overlay needs an X11 display; Wayland's own windows cannot be covered.
 bool checkDisplay()
 {
@@ -68,10 +78,8 @@ bool checkDisplay()
         return false;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        std::fputs("kelvara: this is a Wayland session; Kelvara runs through XWayland and its snow settles "
-                   "only on X11 windows.\n",
-            stderr);
+    if (waylandSession())
+        std::fprintf(stderr, "kelvara: %s\n", waylandBody);
     return true;
 }
 
@@ -212,6 +220,8 @@ int main(int argc, char** argv)
                            "program to quit it.")
                 .arg(delegate.shortcuts().displayText(AppShortcuts::toggleKelvara))
                 .toStdString());
+    if (waylandSession())
+        desktop.userNotices.tell("wayland", waylandTitle, waylandBody);
     delegate.tellShortcutFailures(); // again, now that the tray can carry the message
     const int status = QApplication::exec();
     OverlayWindow::setUserNotices(nullptr);

@@ -299,6 +299,8 @@ std::optional<ReadWindow> X11DesktopReader::Connection::collect(
         return std::nullopt; // the window went away during the read
     if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
         return std::nullopt; // minimised, or on a workspace not shown
+    // KWin and mutter keep the windows of other workspaces mapped while compositing: their workspace
+    // tells where they are.
     const auto desktopValues = cardinals(properties[desktop].get());
     if (currentDesktop && !desktopValues.empty() && desktopValues[0] != allDesktops
         && desktopValues[0] != *currentDesktop)

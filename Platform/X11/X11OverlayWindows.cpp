@@ -61,8 +61,10 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 
 std::vector<xcb_atom_t> overlayStates(xcb_connection_t* connection, OverlayLayer layer)
 {
+    // KWin's Alt+Tab switcher lists skip-taskbar windows unless they also carry its own skip-switcher
+    // state; the other managers ignore the atom.
     return { atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-        atom(connection, "_NET_WM_STATE_SKIP_PAGER"),
+        atom(connection, "_NET_WM_STATE_SKIP_PAGER"), atom(connection, "_KDE_NET_WM_STATE_SKIP_SWITCHER"),
         atom(connection, layer == OverlayLayer::above ? "_NET_WM_STATE_ABOVE" : "_NET_WM_STATE_BELOW") };
 }
 
@@ -98,6 +100,16 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer)
         XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()), states.data());
     xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, id, atom(x.connection, "_NET_WM_DESKTOP"),
         XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    // No frame, and every window-manager function but maximizing: mutter maximizes a new window about
+    // the size of its monitor when it may (seen now and then as the snow window was first mapped), and a
+    // maximized window loses its place above the normal ones there.
+    constexpr std::uint32_t functionsAndDecorations = 1 | 2;
+    constexpr std::uint32_t allFunctionsBut = 1;
+    constexpr std::uint32_t maximize = 16;
+    const std::array<std::uint32_t, 5> motif { functionsAndDecorations, allFunctionsBut | maximize, 0, 0, 0 };
+    const xcb_atom_t motifHints = atom(x.connection, "_MOTIF_WM_HINTS");
+    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, id, motifHints, motifHints, 32,
+        static_cast<std::uint32_t>(motif.size()), motif.data());
     xcb_flush(x.connection);
 }
 

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
 #include <string>
 
 namespace kelvara::app::testing {
@@ -50,6 +51,32 @@ protected:
                 dir.path() + QStringLiteral("/Kelvara") });
         controller->startWatching();
         return *controller;
+    }
+
+    // The controller reading the real desktop's windows and docks.
+    OverlayController& startPolling(platform::WindowServer& windows, platform::DockSource& dock)
+    {
+        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            dir.path() + QStringLiteral("/Kelvara") };
+        services.windows = &windows;
+        services.dock = &dock;
+        services.pointer = &pointerSource;
+        controller = std::make_unique<OverlayController>(debug, settings, power, playState, services);
+        controller->startWatching();
+        return *controller;
+    }
+
+    // Steps the world by hand, as many seconds of snow as asked, without waiting for the frame clock.
+    static void snowFor(Simulation& world, double seconds)
+    {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i)
+            world.advance(1.0 / 60.0);
+    }
+
+    // The snow lying on a pile, in square points.
+    static double snowOn(const Pile& pile)
+    {
+        return std::accumulate(pile.heights().begin(), pile.heights().end(), 0.0);
     }
 
     static WindowOverlay& windowOverlay(Overlay& overlay)

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <numeric>
 
 namespace kelvara::app::testing {
 
@@ -43,11 +42,6 @@ bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-double snowOn(const Pile& pile)
-{
-    return std::accumulate(pile.heights().begin(), pile.heights().end(), 0.0);
-}
-
 // Flakes of the world within the box.
 int flakesIn(const Simulation& world, double minX, double maxX, double minY, double maxY)
 {
@@ -73,25 +67,7 @@ protected:
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
 
-    // The controller reading the real desktop.
-    OverlayController& startPolling()
-    {
-        OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
-            dir.path() + QStringLiteral("/Kelvara") };
-        services.windows = &x11;
-        services.dock = &x11;
-        services.pointer = &pointerSource;
-        controller = std::make_unique<OverlayController>(debug, settings, power, playState, services);
-        controller->startWatching();
-        return *controller;
-    }
-
-    // Steps the world by hand, as many seconds of snow as asked, without waiting for the frame clock.
-    static void snowFor(Simulation& world, double seconds)
-    {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i)
-            world.advance(1.0 / 60.0);
-    }
+    OverlayController& startPolling() { return ControllerDesktopTest::startPolling(x11, x11); }
 
     OverlayDesktop desktop;
     platform::x11::X11Desktop x11;

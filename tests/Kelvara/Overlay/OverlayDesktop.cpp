@@ -1,18 +1,27 @@
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
 
+#include "tests/Desktop/PrivateSessionBus.hpp"
 #include "tests/Desktop/Selections.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace kelvara::app::testing {
 
@@ -50,35 +59,6 @@ OverlayDesktop::~OverlayDesktop()
     }
 }
 
-bool OverlayDesktop::hasTool(const QString& program)
-{
-    return !QStandardPaths::findExecutable(program).isEmpty();
-}
-
-bool OverlayDesktop::processEventsUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-QString OverlayDesktop::run(const QString& program, const QStringList& arguments, int timeoutMs)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 QString OverlayDesktop::missingTool()
 {
     for (const char* tool : { "openbox", "xcompmgr", "xterm", "xdotool", "xprop", "import" }) {
@@ -88,36 +68,232 @@ QString OverlayDesktop::missingTool()
     return {};
 }
 
+namespace {
+
+struct Recipe {
+    QStringList command; // the manager and its options
+    QStringList compositor; // a compositor of its own; empty when the manager composites itself
+    QStringList panel; // the panel whose strut the dock tests read
+};
+
+Recipe recipeFor(WindowManager manager, const QString& home)
+{
+    const QStringList tint2 { QStringLiteral("tint2"), QStringLiteral("-c"),
+        home + QStringLiteral("/tint2rc") };
+    switch (manager) {
+    case WindowManager::openbox:
+        return { { QStringLiteral("openbox"), QStringLiteral("--sm-disable") },
+            { QStringLiteral("xcompmgr") }, tint2 };
+    case WindowManager::xfwm4:
+        return { { QStringLiteral("xfwm4"), QStringLiteral("--compositor=on"),
+                     QStringLiteral("--sm-client-disable") },
+            {}, { QStringLiteral("xfce4-panel"), QStringLiteral("--disable-wm-check") } };
+    case WindowManager::kwin:
+        return { { QStringLiteral("kwin_x11"), QStringLiteral("--replace") }, {}, tint2 };
+    case WindowManager::mutter:
+        return { { QStringLiteral("mutter"), QStringLiteral("--x11"), QStringLiteral("--replace"),
+                     QStringLiteral("--sm-disable") },
+            {}, tint2 };
+    }
+    return {};
+}
+
+// A bottom panel over the whole width that keeps its 32 pixels free.
+void writePanelSettings(const QString& home)
+{
+    QFile tint2(home + QStringLiteral("/tint2rc"));
+    if (tint2.open(QIODevice::WriteOnly))
+        tint2.write("panel_items = C\npanel_position = bottom center horizontal\npanel_size = 100% 32\n"
+                    "strut_policy = follow_size\npanel_layer = top\nwm_menu = 0\npanel_dock = 0\n"
+                    "time1_format = %H:%M\n");
+    QDir().mkpath(home + QStringLiteral("/config/xfce4/xfconf/xfce-perchannel-xml"));
+    QFile xfce(home + QStringLiteral("/config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"));
+    if (xfce.open(QIODevice::WriteOnly))
+        xfce.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator"/>
+  </property>
+</channel>
+)");
+}
+
+} // namespace
+
 QString OverlayDesktop::start(bool withCompositor)
 {
     if (const QString missing = missingTool(); !missing.isEmpty())
         return missing;
+    const Started started = startManager(WindowManager::openbox, withCompositor);
+    return started.failure.isEmpty() ? started.cannotRun : started.failure;
+}
+
+OverlayDesktop::Started OverlayDesktop::start(WindowManager manager)
+{
+    return startManager(manager, true);
+}
+
+OverlayDesktop::Started OverlayDesktop::startManager(WindowManager manager, bool withCompositor)
+{
+    manager_ = manager;
+    managerLabel_ = QString::fromLatin1(managerName(manager));
+    const QString name = QString::fromLatin1(managerName(manager));
+    if (!home_.isValid())
+        return { QStringLiteral("no temporary folder"), {} };
+    const Recipe recipe = recipeFor(manager, home_.path());
+    for (const QString& tool : { recipe.command[0], QStringLiteral("xterm"), QStringLiteral("xdotool"),
+             QStringLiteral("wmctrl"), QStringLiteral("xprop"), QStringLiteral("import") })
+        if (!hasTool(tool))
+            return { {}, tool + QStringLiteral(" is not installed") };
+    if (!recipe.compositor.isEmpty() && withCompositor && !hasTool(recipe.compositor[0]))
+        return { {}, recipe.compositor[0] + QStringLiteral(" is not installed") };
+
+    // Everything started here keeps its settings, caches and sockets in the test's own folder and
+    // talks on the test's own bus.
+    for (const char* folder : { "config", "cache", "data", "runtime" })
+        QDir().mkpath(home_.filePath(QString::fromLatin1(folder)));
+    QFile::setPermissions(home_.filePath(QStringLiteral("runtime")),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+    environment_.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
+    environment_.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
+    environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
+    environment_.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    environment_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    writePanelSettings(home_.path());
+    bus_ = std::make_unique<kelvara::testing::PrivateSessionBus>(environment_);
+    if (!bus_->available())
+        return { {}, bus_->whyNot() };
+    environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
+
     x_ = std::make_unique<Connection>();
     if (!x_->ok())
-        return QStringLiteral("the X server does not answer");
+        return { QStringLiteral("the X server does not answer"), {} };
     // The window manager we start is up once it owns WM_S0; an owner from before is not it.
     const std::uint32_t before = selectionOwner(x_->c, "WM_S0");
-    auto openbox = std::make_unique<QProcess>();
-    openbox->start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
-    if (!openbox->waitForStarted(5000))
-        return QStringLiteral("openbox did not start");
-    windowManager_ = openbox.get();
-    processes_.push_back(std::move(openbox));
-    const auto running
-        = [](QProcess* process) { return [process] { return process->state() == QProcess::Running; }; };
-    if (waitForNewOwner(x_->c, "WM_S0", before, startSeconds, running(windowManager_)) == 0)
-        return QStringLiteral("openbox did not take the screen");
+    windowManager_ = launch(recipe.command[0], recipe.command.mid(1), QStringLiteral("manager.log"));
+    if (windowManager_ == nullptr)
+        return { {}, name + QStringLiteral(" did not start") };
+    QProcess* started = windowManager_;
+    const auto running = [](QProcess* process) {
+        return [process] { return process->state() == QProcess::Running && !process->waitForFinished(0); };
+    };
+    const auto gaveUp = [&](const QString& what) {
+        return Started { {},
+            name + QStringLiteral(" cannot run here: ") + what + QStringLiteral("; it said: ")
+                + logTail(QStringLiteral("manager.log")) };
+    };
+    if (waitForNewOwner(x_->c, "WM_S0", before, startSeconds, running(started)) == 0) {
+        if (!running(started)())
+            return gaveUp(QStringLiteral("it exited before it took the screen"));
+        return { name + QStringLiteral(" did not take the screen in time: ")
+                + logTail(QStringLiteral("manager.log")),
+            {} };
+    }
+    if (!kelvara::testing::waitForRootProperty(x_->c, "_NET_SUPPORTING_WM_CHECK", startSeconds))
+        return { name + QStringLiteral(" took the screen but says nothing of itself"), {} };
     if (!withCompositor)
         return {};
-    auto compositor = std::make_unique<QProcess>();
-    compositor->start(QStringLiteral("xcompmgr"), {});
-    if (!compositor->waitForStarted(5000))
-        return QStringLiteral("xcompmgr did not start");
-    QProcess* started = compositor.get();
-    processes_.push_back(std::move(compositor));
-    if (waitForNewOwner(x_->c, "_NET_WM_CM_S0", 0, startSeconds, running(started)) == 0)
-        return QStringLiteral("xcompmgr did not take the compositing selection");
+    if (!recipe.compositor.isEmpty()) {
+        started = launch(recipe.compositor[0], recipe.compositor.mid(1), QStringLiteral("compositor.log"));
+        if (started == nullptr)
+            return { recipe.compositor[0] + QStringLiteral(" did not start"), {} };
+    }
+    if (waitForNewOwner(x_->c, "_NET_WM_CM_S0", 0, startSeconds, running(started)) == 0) {
+        if (started == windowManager_ && running(started)())
+            return gaveUp(QStringLiteral("it manages windows but does not composite"));
+        if (!running(started)())
+            return gaveUp(QStringLiteral("its compositor exited"));
+        return { name + QStringLiteral("'s compositor did not take the compositing selection in time"), {} };
+    }
     return {};
+}
+
+QProcess* OverlayDesktop::launch(const QString& program, const QStringList& arguments, const QString& log)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment_);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardOutputFile(home_.isValid() ? home_.filePath(log) : QProcess::nullDevice());
+    process->start(program, arguments);
+    if (!process->waitForStarted(5000))
+        return nullptr;
+    processes_.push_back(std::move(process));
+    return processes_.back().get();
+}
+
+QString OverlayDesktop::logTail(const QString& log) const
+{
+    QFile file(home_.filePath(log));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(nothing)");
+    const QByteArray all = file.readAll();
+    const QString text = QString::fromLocal8Bit(all.right(600)).trimmed();
+    return text.isEmpty() ? QStringLiteral("(nothing)") : text;
+}
+
+QString OverlayDesktop::managerReport() const
+{
+    const bool running = windowManager_ != nullptr && windowManager_->state() == QProcess::Running
+        && !windowManager_->waitForFinished(0);
+    return managerLabel_ + (running ? QStringLiteral(" runs") : QStringLiteral(" has exited"))
+        + QStringLiteral("; its log ends: ") + logTail(QStringLiteral("manager.log"));
+}
+
+QString OverlayDesktop::startPanel()
+{
+    const Recipe recipe = recipeFor(manager_, home_.path());
+    if (!hasTool(recipe.panel[0]))
+        return recipe.panel[0] + QStringLiteral(" is not installed");
+    if (launch(recipe.panel[0], recipe.panel.mid(1), QStringLiteral("panel.log")) == nullptr)
+        return recipe.panel[0] + QStringLiteral(" did not start");
+    // The panel is up once the manager lists a window that keeps a strip along the bottom free.
+    const auto bottomStrut = [] {
+        const QString list
+            = run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST") });
+        for (const QString& id :
+            list.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString strut = run(QStringLiteral("xprop"),
+                { QStringLiteral("-id"), id.trimmed(), QStringLiteral("_NET_WM_STRUT_PARTIAL") });
+            const QStringList values
+                = strut.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (values.size() >= 4 && values[3].trimmed().toInt() > 0)
+                return true;
+        }
+        return false;
+    };
+    if (!waitFor(bottomStrut, static_cast<int>(startSeconds * 1000)))
+        return recipe.panel[0] + QStringLiteral(" reserved no strut along the bottom: ")
+            + logTail(QStringLiteral("panel.log"));
+    return {};
+}
+
+std::vector<unsigned long> OverlayDesktop::stackingOrder() const
+{
+    std::vector<unsigned long> order;
+    if (!x_)
+        return order;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_->c)).data->root;
+    auto* tree = xcb_query_tree_reply(x_->c, xcb_query_tree(x_->c, root), nullptr);
+    if (tree == nullptr)
+        return order;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    order.assign(children, children + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    return order;
 }
 
 void OverlayDesktop::holdWindowManager(bool hold)
@@ -160,22 +336,21 @@ unsigned long OverlayDesktop::frameOf(unsigned long window) const
 
 bool OverlayDesktop::isFramed(unsigned long window) const
 {
-    if (frameOf(window) == 0)
-        return false;
-    auto* attributes = xcb_get_window_attributes_reply(
-        x_->c, xcb_get_window_attributes(x_->c, static_cast<xcb_window_t>(window)), nullptr);
-    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return viewable;
+    return frameOf(window) != 0 && isViewable(window);
 }
 
 bool OverlayDesktop::frameTakesClicks(unsigned long window) const
 {
-    const auto frame = static_cast<xcb_window_t>(frameOf(window));
-    if (frame == 0)
-        return false;
-    auto* reply = xcb_shape_get_rectangles_reply(
-        x_->c, xcb_shape_get_rectangles(x_->c, frame, XCB_SHAPE_SK_INPUT), nullptr);
+    const unsigned long frame = frameOf(window);
+    return frame != 0 && takesClicks(frame);
+}
+
+bool OverlayDesktop::takesClicks(unsigned long window) const
+{
+    if (!x_)
+        return true;
+    auto* reply = xcb_shape_get_rectangles_reply(x_->c,
+        xcb_shape_get_rectangles(x_->c, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_INPUT), nullptr);
     // No answer counts as taking clicks: the test then fails rather than passing unseen.
     const bool takes = reply == nullptr || xcb_shape_get_rectangles_rectangles_length(reply) > 0;
     std::free(reply);
@@ -184,13 +359,13 @@ bool OverlayDesktop::frameTakesClicks(unsigned long window) const
 
 unsigned long OverlayDesktop::openXterm(const QString& geometry, const QString& title)
 {
-    auto xterm = std::make_unique<QProcess>();
-    xterm->start(QStringLiteral("xterm"),
-        { QStringLiteral("-geometry"), geometry, QStringLiteral("-T"), title, QStringLiteral("-bg"),
-            QStringLiteral("gray30") });
-    if (!xterm->waitForStarted(5000))
+    const QString log = QStringLiteral("xterm-%1.log").arg(processes_.size());
+    if (launch(QStringLiteral("xterm"),
+            { QStringLiteral("-geometry"), geometry, QStringLiteral("-T"), title, QStringLiteral("-bg"),
+                QStringLiteral("gray30") },
+            log)
+        == nullptr)
         return 0;
-    processes_.push_back(std::move(xterm));
     unsigned long id = 0;
     waitFor(
         [&] {
@@ -206,20 +381,42 @@ unsigned long OverlayDesktop::openXterm(const QString& geometry, const QString& 
     return id;
 }
 
-QImage OverlayDesktop::grabScreen()
+bool OverlayDesktop::manages(unsigned long window) const
 {
-    QProcess process;
-    process.start(QStringLiteral("import"),
-        { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
-    if (!process.waitForFinished(20000))
-        return {};
-    return QImage::fromData(process.readAllStandardOutput(), "PNG");
+    if (!x_)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_->c)).data->root;
+    const char name[] = "_NET_CLIENT_LIST";
+    auto* atom = xcb_intern_atom_reply(x_->c, xcb_intern_atom(x_->c, 0, sizeof name - 1, name), nullptr);
+    if (atom == nullptr)
+        return false;
+    auto* reply = xcb_get_property_reply(
+        x_->c, xcb_get_property(x_->c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    std::free(atom);
+    if (reply == nullptr)
+        return false;
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    const int count = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+    const bool listed = std::find(ids, ids + count, static_cast<xcb_window_t>(window)) != ids + count;
+    std::free(reply);
+    return listed;
 }
 
-QString OverlayDesktop::windowStates(unsigned long window)
+bool OverlayDesktop::isViewable(unsigned long window) const
 {
-    return run(QStringLiteral("xprop"),
-        { QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE") });
+    if (!x_)
+        return false;
+    auto* attributes = xcb_get_window_attributes_reply(
+        x_->c, xcb_get_window_attributes(x_->c, static_cast<xcb_window_t>(window)), nullptr);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+unsigned long OverlayDesktop::topLevelOf(unsigned long window) const
+{
+    const unsigned long frame = frameOf(window);
+    return frame != 0 ? frame : window;
 }
 
 } // namespace kelvara::app::testing

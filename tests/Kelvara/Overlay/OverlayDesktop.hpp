@@ -1,10 +1,15 @@
 #pragma once
-// A small real desktop for the overlay tests: openbox, xcompmgr and xterms on the process's own
-// Xvfb, with xdotool, xprop and import to drive and read it.
+// A small real desktop for the overlay tests: a window manager with its compositor (openbox and
+// xcompmgr unless told otherwise), a private session bus and xterms on the process's own Xvfb, with
+// xdotool, wmctrl, xprop and import to drive and read it.
+
+#include "Platform/DesktopTypes.hpp"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -12,10 +17,27 @@
 
 class QImage;
 
+namespace kelvara::testing {
+class PrivateSessionBus;
+}
+
 namespace kelvara::app::testing {
+
+// The window managers the overlay is tested on, each with the compositor it brings or is run with.
+enum class WindowManager { openbox, xfwm4, kwin, mutter };
+// "openbox", "xfwm4", "kwin", "mutter": for test names and messages.
+const char* managerName(WindowManager manager);
 
 class OverlayDesktop {
 public:
+    // How starting a window manager went: all empty when it runs and composites; `cannotRun` when the
+    // manager cannot run here (not installed, or it gave up on this server: tests skip, saying why);
+    // `failure` when it runs but did not take the screen in time (tests fail).
+    struct Started {
+        QString failure;
+        QString cannotRun;
+    };
+
     OverlayDesktop();
     ~OverlayDesktop();
     OverlayDesktop(const OverlayDesktop&) = delete;
@@ -26,6 +48,17 @@ public:
     // Starts the window manager and, when asked, the compositor, and waits until each owns its
     // selection; the empty text when all is well, else why not (tests fail then).
     QString start(bool withCompositor = true);
+    // Starts the manager with its compositor and a private session bus and waits until it owns the
+    // screen and the compositing selection.
+    Started start(WindowManager manager);
+    // Starts the manager's panel along the bottom of the screen (xfce4-panel under xfwm4, tint2 under the
+    // others) and waits until it has reserved its strut; the empty text when all is well, else why not.
+    QString startPanel();
+    // Whether the window manager still runs, and the last it said: for failure messages.
+    QString managerReport() const;
+    // Switches to the workspace `index` (0 is the first), adding workspaces when there are fewer, and
+    // waits until the manager shows it.
+    bool switchWorkspace(int index);
     // Opens an xterm at the geometry ("COLSxROWS+X+Y") and returns its window id once the window
     // manager has framed and mapped it, or 0.
     unsigned long openXterm(const QString& geometry, const QString& title);
@@ -41,7 +74,33 @@ public:
     unsigned long frameOf(unsigned long window) const;
     // Whether the frame around the window takes clicks anywhere (its input shape is not empty).
     bool frameTakesClicks(unsigned long window) const;
+    // Whether the window's own input shape takes clicks anywhere.
+    bool takesClicks(unsigned long window) const;
 
+    // The client area of a window in root coordinates.
+    static platform::DesktopRect clientFrame(unsigned long window);
+    static unsigned long activeWindow();
+    // With `other` active, a click in the middle of `target` makes `target` the active window: it went
+    // through whatever covers it. `hovering` runs with the pointer over the target, before the click.
+    static bool clickReaches(
+        unsigned long target, unsigned long other, const std::function<void()>& hovering = {});
+    // The same, saying why the click did not reach the target; the empty text when it did.
+    static QString whyClickMissed(
+        unsigned long target, unsigned long other, const std::function<void()>& hovering = {});
+    // The top-level windows from the bottom of the X server's stack to the top.
+    std::vector<unsigned long> stackingOrder() const;
+    // Whether the window manager lists the window among the windows it manages.
+    bool manages(unsigned long window) const;
+    // Whether the window is mapped and all its ancestors are (it shows on the current workspace).
+    bool isViewable(unsigned long window) const;
+    // The window manager's frame around the window, or the window itself when the manager gave it none.
+    unsigned long topLevelOf(unsigned long window) const;
+    // A round trip on Qt's own connection: every request this process made so far has reached the server.
+    static void syncWithServer();
+    // Pixels in the band of rows that became clearly brighter between the two pictures.
+    static int brightened(const QImage& before, const QImage& after, int top, int bottom);
+    // Lets the event loop run (and the frame link tick) for a while.
+    static void pump(int ms);
     // Runs a tool and returns its standard output (empty on failure).
     static QString run(const QString& program, const QStringList& arguments, int timeoutMs = 10000);
     // The whole screen as the compositor shows it.
@@ -53,6 +112,15 @@ public:
     static bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs);
 
 private:
+    Started startManager(WindowManager manager, bool withCompositor);
+    QProcess* launch(const QString& program, const QStringList& arguments, const QString& log);
+    QString logTail(const QString& log) const;
+
+    QString managerLabel_ = QStringLiteral("openbox");
+    QTemporaryDir home_; // configuration, caches and logs of everything started here
+    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+    std::unique_ptr<kelvara::testing::PrivateSessionBus> bus_;
+    WindowManager manager_ = WindowManager::openbox;
     std::vector<std::unique_ptr<QProcess>> processes_;
     QProcess* windowManager_ = nullptr;
     struct Connection;

@@ -37,93 +37,10 @@ extern std::string overlaySkipReason;
 
 namespace {
 
-// Lets the event loop run (and the frame link tick) for a while.
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-Rect clientFrame(unsigned long window)
-{
-    const QString out = OverlayDesktop::run(QStringLiteral("xdotool"),
-        { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window) });
-    Rect frame;
-    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList pair = line.split(QLatin1Char('='));
-        if (pair.size() != 2)
-            continue;
-        if (pair[0] == QLatin1String("X"))
-            frame.x = pair[1].toDouble();
-        if (pair[0] == QLatin1String("Y"))
-            frame.y = pair[1].toDouble();
-        if (pair[0] == QLatin1String("WIDTH"))
-            frame.width = pair[1].toDouble();
-        if (pair[0] == QLatin1String("HEIGHT"))
-            frame.height = pair[1].toDouble();
-    }
-    return frame;
-}
-
 // Generous: the whole suite may be running beside this on a software renderer.
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
 {
     return OverlayDesktop::processEventsUntil(condition, milliseconds);
-}
-
-unsigned long activeWindow()
-{
-    return OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") })
-        .trimmed()
-        .toULong();
-}
-
-// With `other` active, a click in the middle of `target` makes `target` the active window: it
-// went through whatever covers it. `hovering` runs with the pointer over the target, before the click.
-bool clickReaches(unsigned long target, unsigned long other, const std::function<void()>& hovering = {})
-{
-    OverlayDesktop::run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other) });
-    if (!waitFor([other] { return activeWindow() == other; }))
-        return false;
-    const Rect frame = clientFrame(target);
-    OverlayDesktop::run(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-            QString::number(static_cast<int>(frame.x + frame.width / 2)),
-            QString::number(static_cast<int>(frame.y + frame.height / 2)) });
-    if (hovering) {
-        pump(300); // long enough for a view that would wrongly catch the pointer to have done so
-        hovering();
-    }
-    OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
-    return waitFor([target] { return activeWindow() == target; });
-}
-
-// A round trip on Qt's own connection: every request this process made so far has reached the server.
-void syncWithServer()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11->connection();
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
-
-int brightness(QRgb pixel)
-{
-    return (qRed(pixel) + qGreen(pixel) + qBlue(pixel)) / 3;
-}
-
-// Pixels in the band that became clearly brighter between the two pictures.
-int brightened(const QImage& before, const QImage& after, int top, int bottom)
-{
-    int count = 0;
-    for (int y = top; y < std::min(bottom, after.height()); ++y) {
-        for (int x = 0; x < after.width(); ++x) {
-            if (brightness(after.pixel(x, y)) > brightness(before.pixel(x, y)) + 40)
-                ++count;
-        }
-    }
-    return count;
 }
 
 // Warnings of the "kelvara.overlay" category while it lives.
@@ -167,7 +84,7 @@ TEST(OverlayDesktop, WithoutACompositorNothingIsMappedAndTheUserIsToldOnce)
     AuroraWindow auroraWindow(screen);
     snowWindow.showOverlay();
     auroraWindow.orderFront();
-    pump(200);
+    OverlayDesktop::pump(200);
     EXPECT_FALSE(snowWindow.isVisible());
     EXPECT_FALSE(auroraWindow.isVisible());
     ASSERT_EQ(OverlayWarnings::lines().size(), 1u);
@@ -215,7 +132,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     for (const unsigned long id : { second, first }) {
         TrackedWindow window;
         window.id = static_cast<std::uint32_t>(id);
-        window.frame = clientFrame(id);
+        window.frame = OverlayDesktop::clientFrame(id);
         window.holdsSnow = true;
         windows.push_back(window);
     }
@@ -229,7 +146,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     elapsed.start();
     while ((ticks < 60 || elapsed.elapsed() < 2000) && elapsed.elapsed() < 60000) {
         view.update(windows, false, false, {}, content, 0, clock.now());
-        pump(100);
+        OverlayDesktop::pump(100);
     }
     const double seconds = elapsed.elapsed() / 1000.0;
     std::printf("overlay: %d ticks in %.2f s (%.1f per second)\n", ticks, seconds, ticks / seconds);
@@ -238,7 +155,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     // Flakes over the desktop below the xterms.
     const QImage after = OverlayDesktop::grabScreen();
     ASSERT_FALSE(after.isNull());
-    const int flakes = brightened(before, after, 200, after.height() - 40);
+    const int flakes = OverlayDesktop::brightened(before, after, 200, after.height() - 40);
     EXPECT_GT(flakes, 30) << "no snow visible over the desktop";
     if (!qgetenv("KELVARA_SAVE_RENDERS").isEmpty())
         after.save(
@@ -262,7 +179,7 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     EXPECT_TRUE(auroraStates.contains(QStringLiteral("_NET_WM_STATE_BELOW"))) << auroraStates.toStdString();
 
     // A click over the first xterm falls through the overlay and focuses it.
-    EXPECT_TRUE(clickReaches(first, second, [&view] { EXPECT_FALSE(view.catching()); }));
+    EXPECT_TRUE(OverlayDesktop::clickReaches(first, second, [&view] { EXPECT_FALSE(view.catching()); }));
 
     // Over the snow along the bottom the overlay takes the press and scoops a ball.
     Simulation& world = view.simulation();
@@ -314,7 +231,7 @@ protected:
         desktop.holdWindowManager(true);
         snowWindow->showOverlay();
         auroraWindow->orderFront();
-        syncWithServer(); // the map requests wait at the stopped window manager
+        OverlayDesktop::syncWithServer(); // the map requests wait at the stopped window manager
         EXPECT_FALSE(desktop.isFramed(snowWindow->winId()));
         desktop.holdWindowManager(false);
         ASSERT_TRUE(waitFor([this] { return framed(); })) << "openbox took the overlay windows";
@@ -341,7 +258,7 @@ TEST_F(LateWindowManager, ClicksStillFallThroughTheOverlayWindows)
 {
     EXPECT_TRUE(waitFor([this] { return framesLetClicksThrough(); }))
         << "the window manager's frames keep a full input shape";
-    EXPECT_TRUE(clickReaches(first, second)) << "the click reached the xterm under the snow";
+    EXPECT_TRUE(OverlayDesktop::clickReaches(first, second)) << "the click reached the xterm under the snow";
 }
 
 TEST_F(LateWindowManager, ClicksStillFallThroughAfterTheWindowManagerRestarts)
@@ -353,7 +270,7 @@ TEST_F(LateWindowManager, ClicksStillFallThroughAfterTheWindowManagerRestarts)
     ASSERT_TRUE(waitFor([this] { return framed(); })) << "the new openbox took the overlay windows";
     EXPECT_TRUE(waitFor([this] { return framesLetClicksThrough(); }))
         << "the new window manager's frames keep a full input shape";
-    EXPECT_TRUE(clickReaches(first, second)) << "the click reached the xterm under the snow";
+    EXPECT_TRUE(OverlayDesktop::clickReaches(first, second)) << "the click reached the xterm under the snow";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace kelvara::app::testing {
@@ -18,8 +19,12 @@ std::string overlaySkipReason;
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    kelvara::app::testing::XvfbServer xvfb;
-    if (!xvfb.running()) {
+    // Listing the tests needs no display.
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+    std::optional<kelvara::app::testing::XvfbServer> xvfb;
+    if (!listing)
+        xvfb.emplace();
+    if (!xvfb || !xvfb->running()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         kelvara::app::testing::overlaySkipReason
             = "Xvfb is not installed: no X11 desktop for the overlay tests";

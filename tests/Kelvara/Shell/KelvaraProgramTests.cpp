@@ -211,6 +211,31 @@ TEST_F(KelvaraProgram, MessagesForTheUserGoToTheNotificationServiceOnce)
         << told.join(u',').toStdString();
 }
 
+TEST_F(KelvaraProgram, AWaylandSessionIsToldOnceThatOnlyX11WindowsHoldSnow)
+{
+    kelvara::testing::StandInService service(bus.address(), QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"));
+    ASSERT_TRUE(service.isRegistered());
+    service.answerMethod(QStringLiteral("Notify"), QVariant::fromValue(uint(1)));
+    const auto toldAboutWayland = [&service] {
+        int count = 0;
+        for (const QVariantList& call : service.callsOf(QStringLiteral("Notify")))
+            count += call.value(3).toString() == QStringLiteral("Kelvara's snow settles only on X11 windows");
+        return count;
+    };
+
+    // The X11 display stands in for XWayland.
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+    ProgramRun run(env);
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+    EXPECT_TRUE(waitFor([&] { return toldAboutWayland() >= 1; })) << run.log();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.finishedWithin(10000)) << run.log();
+    EXPECT_EQ(toldAboutWayland(), 1);
+    EXPECT_NE(run.log().find("Wayland session"), std::string::npos) << run.log();
+}
+
 TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
 {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));

@@ -7,54 +7,6 @@
 
 namespace kelvara::testing {
 
-namespace {
-
-// Starts `program` and returns the first line it prints, or an empty string after `timeoutMs`.
-QString firstLine(QProcess& process, const QString& program, const QStringList& arguments, int timeoutMs)
-{
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(timeoutMs))
-        return {};
-    while (!process.canReadLine()) {
-        if (!process.waitForReadyRead(timeoutMs))
-            return {};
-    }
-    return QString::fromUtf8(process.readLine()).trimmed();
-}
-
-void stop(std::unique_ptr<QProcess>& process)
-{
-    if (!process || process->state() == QProcess::NotRunning)
-        return;
-    process->terminate();
-    if (!process->waitForFinished(3000)) {
-        process->kill();
-        process->waitForFinished(3000);
-    }
-}
-
-} // namespace
-
-PrivateSessionBus::PrivateSessionBus()
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (program.isEmpty()) {
-        whyNot_ = QStringLiteral("dbus-daemon is not installed");
-        return;
-    }
-    daemon_ = std::make_unique<QProcess>();
-    address_ = firstLine(*daemon_, program, { "--session", "--nofork", "--print-address=1" }, 30000);
-    if (address_.isEmpty())
-        whyNot_ = QStringLiteral("dbus-daemon did not start: ")
-            + QString::fromUtf8(daemon_->readAllStandardError());
-}
-
-PrivateSessionBus::~PrivateSessionBus()
-{
-    stop(daemon_);
-}
-
 VirtualDisplay::VirtualDisplay()
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -65,7 +17,7 @@ VirtualDisplay::VirtualDisplay()
     server_ = std::make_unique<QProcess>();
     // -displayfd picks a free display number and prints it when the server is ready; -noreset keeps
     // the keyboard state when the last client of a moment goes.
-    const QString number = firstLine(*server_, program,
+    const QString number = firstLineOf(*server_, program,
         { "-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, 30000);
     if (number.isEmpty()) {
         whyNot_ = QStringLiteral("Xvfb did not start: ") + QString::fromUtf8(server_->readAllStandardError());
@@ -76,7 +28,7 @@ VirtualDisplay::VirtualDisplay()
 
 VirtualDisplay::~VirtualDisplay()
 {
-    stop(server_);
+    stopProcess(server_);
 }
 
 void VirtualDisplay::kill()

@@ -1,6 +1,8 @@
 #pragma once
-// Private desktop services for tests: a session bus and a virtual X display, each stopped when
-// its holder goes. `available()` is false (with a reason) when the program is not installed.
+// A virtual X display for the shell tests (beside the private session bus), stopped when its
+// holder goes. `available()` is false (with a reason) when the program is not installed.
+
+#include "tests/Desktop/PrivateSessionBus.hpp"
 
 #include <QProcess>
 #include <QString>
@@ -8,20 +10,6 @@
 #include <memory>
 
 namespace kelvara::testing {
-
-class PrivateSessionBus {
-public:
-    PrivateSessionBus();
-    ~PrivateSessionBus();
-    bool available() const { return !address_.isEmpty(); }
-    const QString& whyNot() const { return whyNot_; }
-    const QString& address() const { return address_; }
-
-private:
-    std::unique_ptr<QProcess> daemon_;
-    QString address_;
-    QString whyNot_;
-};
 
 class VirtualDisplay {
 public:

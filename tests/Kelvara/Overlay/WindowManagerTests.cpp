@@ -1,0 +1,316 @@
+// The overlay controller on the window managers people use: openbox with xcompmgr, xfwm4, KWin and mutter,
+// each compositing on its own private Xvfb with a private session bus. The same cases run on every manager:
+// snow on a real xterm, clicks through the overlay, stacking and workspaces, full screen, the panel's strut.
+// A manager that cannot run here skips with its reason.
+
+#include "Platform/X11/X11Desktop.hpp"
+#include "tests/Kelvara/Overlay/ControllerDesktopFixture.hpp"
+#include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace kelvara::app::testing {
+
+extern std::string overlaySkipReason;
+
+namespace {
+
+constexpr int deadline = 30000; // ms: generous, the whole suite may run beside a software compositor
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = deadline)
+{
+    return OverlayDesktop::processEventsUntil(condition, milliseconds);
+}
+
+QString wmctrl(const QStringList& arguments)
+{
+    return OverlayDesktop::run(QStringLiteral("wmctrl"), arguments);
+}
+
+class WindowManagerTest : public ControllerDesktopTest, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override
+    {
+        if (!overlaySkipReason.empty())
+            GTEST_SKIP() << overlaySkipReason;
+        ControllerDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const OverlayDesktop::Started started = desktop.start(GetParam());
+        if (!started.cannotRun.isEmpty())
+            GTEST_SKIP() << started.cannotRun.toStdString();
+        ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+    }
+
+    // The controller on the real desktop, with heavy snow on its one screen.
+    WindowOverlay& startSnowing()
+    {
+        OverlayController& overlay = startPolling(x11, x11);
+        EXPECT_EQ(overlay.overlays().size(), 1u);
+        WindowOverlay& screen = windowOverlay(overlay.overlays().at(0));
+        screen.view().heavySnow = true;
+        screen.view().applyFrameRate();
+        screen.world().heavySnow = true;
+        screen.world().amount = 1;
+        return screen;
+    }
+
+    bool listedAbove(unsigned long upper, unsigned long lower) const
+    {
+        const std::vector<unsigned long> order = desktop.stackingOrder();
+        const auto top = std::find(order.begin(), order.end(), desktop.topLevelOf(upper));
+        const auto bottom = std::find(order.begin(), order.end(), desktop.topLevelOf(lower));
+        return top != order.end() && bottom != order.end() && top > bottom;
+    }
+
+    // Every failure names the manager it happened under.
+    ::testing::ScopedTrace trace_ { __FILE__, __LINE__,
+        std::string("window manager: ") + managerName(GetParam()) };
+    OverlayDesktop desktop;
+    platform::x11::X11Desktop x11;
+};
+
+TEST_P(WindowManagerTest, SnowSettlesOnAnXtermAndFollowsItsMove)
+{
+    const unsigned long window
+        = desktop.openXterm(QStringLiteral("40x8+60+100"), QStringLiteral("kelvara-snowy"));
+    const unsigned long other
+        = desktop.openXterm(QStringLiteral("20x4+420+60"), QStringLiteral("kelvara-other"));
+    ASSERT_NE(window, 0u);
+    ASSERT_NE(other, 0u);
+    const auto id = static_cast<std::uint32_t>(window);
+    const QImage before = OverlayDesktop::grabScreen();
+    ASSERT_FALSE(before.isNull());
+
+    WindowOverlay& screen = startSnowing();
+    Simulation& world = screen.world();
+    ASSERT_TRUE(waitFor([&] { return world.piles.count(id) == 1; })) << "no pile on the xterm";
+    // The pile lies along the top of the decorated frame, above the client area.
+    const platform::DesktopRect client = OverlayDesktop::clientFrame(window);
+    EXPECT_LE(world.piles.at(id)->edgeY, client.y);
+    EXPECT_GT(world.piles.at(id)->edgeY, client.y - 60);
+    EXPECT_NEAR(world.piles.at(id)->windowMinX, client.x, 20);
+
+    snowFor(world, 8);
+    const double settled = snowOn(*world.piles.at(id));
+    EXPECT_GT(settled, 0) << "no snow settled on the xterm";
+
+    const double oldX = world.piles.at(id)->windowMinX;
+    const double oldTop = world.piles.at(id)->edgeY;
+    OverlayDesktop::run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(window),
+            QStringLiteral("240"), QStringLiteral("180") });
+    ASSERT_TRUE(waitFor([&] {
+        return world.piles.count(id) == 1 && world.piles.at(id)->windowMinX > oldX + 100
+            && world.piles.at(id)->edgeY > oldTop + 40;
+    })) << "the pile did not follow the xterm";
+    EXPECT_GT(snowOn(*world.piles.at(id)), 0.5 * settled) << "the snow stayed behind";
+
+    // Snow shows over the desktop below the windows, drawn through the manager's compositor.
+    QImage after;
+    EXPECT_TRUE(waitFor([&] {
+        after = OverlayDesktop::grabScreen();
+        return OverlayDesktop::brightened(before, after, after.height() - 60, after.height()) > 30;
+    })) << "no snow visible over the desktop";
+    QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR));
+    after.save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/window-manager-%1.png")
+                   .arg(QLatin1String(managerName(GetParam()))));
+}
+
+TEST_P(WindowManagerTest, AClickOverTheXtermFallsThroughTheOverlay)
+{
+    const unsigned long first
+        = desktop.openXterm(QStringLiteral("30x6+20+60"), QStringLiteral("kelvara-first"));
+    const unsigned long second
+        = desktop.openXterm(QStringLiteral("30x6+340+60"), QStringLiteral("kelvara-second"));
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    WindowOverlay& screen = startSnowing();
+    const unsigned long snow = screen.snowWindow().winId();
+    ASSERT_TRUE(waitFor([&] { return desktop.manages(snow) && desktop.isViewable(snow); }))
+        << "the manager did not take the snow window";
+    const QString missed
+        = OverlayDesktop::whyClickMissed(first, second, [&] { EXPECT_FALSE(screen.view().catching()); });
+    EXPECT_TRUE(missed.isEmpty()) << missed.toStdString();
+}
+
+TEST_P(WindowManagerTest, AClickFallsThroughWhenTheManagerTakesTheOverlayLate)
+{
+    const unsigned long first
+        = desktop.openXterm(QStringLiteral("30x6+20+60"), QStringLiteral("kelvara-first"));
+    const unsigned long second
+        = desktop.openXterm(QStringLiteral("30x6+340+60"), QStringLiteral("kelvara-second"));
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    desktop.holdWindowManager(true);
+    WindowOverlay& screen = startSnowing();
+    OverlayDesktop::syncWithServer(); // the map requests wait at the stopped manager
+    const unsigned long snow = screen.snowWindow().winId();
+    EXPECT_FALSE(desktop.manages(snow));
+    desktop.holdWindowManager(false);
+    ASSERT_TRUE(waitFor([&] { return desktop.manages(snow) && desktop.isViewable(snow); }))
+        << "the manager did not take the snow window";
+    bool catching = false;
+    const QString missed
+        = OverlayDesktop::whyClickMissed(first, second, [&] { catching = screen.view().catching(); });
+    // Held and resumed under load, mutter now and then does not focus the window a click lands on, though
+    // the pointer is over the xterm itself (the overlay let it through): that is the manager's, and said so.
+    if (GetParam() == WindowManager::mutter && !missed.isEmpty()
+        && missed.contains(QStringLiteral("window:%1 ").arg(first)))
+        GTEST_SKIP()
+            << "the click reached the xterm through the overlay, but the resumed mutter did not focus "
+               "it: "
+            << missed.toStdString();
+    EXPECT_TRUE(missed.isEmpty()) << missed.toStdString() << (catching ? "; the view caught the pointer" : "")
+                                  << "; the snow window's frame "
+                                  << (desktop.frameTakesClicks(snow) ? "takes clicks" : "lets clicks through")
+                                  << ", the window itself "
+                                  << (desktop.takesClicks(snow) ? "takes clicks" : "lets clicks through")
+                                  << "; " << OverlayDesktop::windowStates(snow).toStdString() << "; "
+                                  << desktop.managerReport().toStdString();
+}
+
+TEST_P(WindowManagerTest, TheOverlayStaysAboveTheXtermAndTheAuroraBelowOutOfTheSwitcher)
+{
+    const unsigned long window
+        = desktop.openXterm(QStringLiteral("30x6+60+60"), QStringLiteral("kelvara-raised"));
+    ASSERT_NE(window, 0u);
+    settings.setEffect(WeatherEffect::aurora);
+    WindowOverlay& screen = startSnowing();
+    const unsigned long snow = screen.snowWindow().winId();
+    const unsigned long aurora = screen.auroraWindow().winId();
+    ASSERT_TRUE(waitFor([&] { return desktop.manages(snow) && desktop.manages(aurora); }))
+        << "the manager did not take both overlay windows";
+
+    // The user brings the xterm to the front: it stays between the two.
+    OverlayDesktop::run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window) });
+    EXPECT_TRUE(waitFor([&] { return OverlayDesktop::activeWindow() == window; }));
+    EXPECT_TRUE(waitFor([&] { return listedAbove(snow, window); }))
+        << "the snow window went below the xterm: " << OverlayDesktop::windowStates(snow).toStdString();
+    EXPECT_TRUE(waitFor([&] { return listedAbove(window, aurora); }))
+        << "the aurora window came above the xterm";
+
+    // The states as the manager keeps them: above or below, and out of taskbars, pagers and switchers.
+    const QString snowStates = OverlayDesktop::windowStates(snow);
+    const QString auroraStates = OverlayDesktop::windowStates(aurora);
+    EXPECT_TRUE(snowStates.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << snowStates.toStdString();
+    EXPECT_TRUE(auroraStates.contains(QStringLiteral("_NET_WM_STATE_BELOW"))) << auroraStates.toStdString();
+    for (const QString& states : { snowStates, auroraStates }) {
+        EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"))) << states.toStdString();
+        EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"))) << states.toStdString();
+    }
+    if (GetParam() == WindowManager::kwin) { // KWin's switcher has a skip state of its own
+        for (const QString& states : { snowStates, auroraStates })
+            EXPECT_TRUE(states.contains(QStringLiteral("_KDE_NET_WM_STATE_SKIP_SWITCHER")))
+                << states.toStdString();
+    }
+    EXPECT_NE(OverlayDesktop::activeWindow(), snow);
+    EXPECT_NE(OverlayDesktop::activeWindow(), aurora);
+}
+
+TEST_P(WindowManagerTest, SwitchingWorkspacesKeepsTheOverlayAndThePiles)
+{
+    const unsigned long window
+        = desktop.openXterm(QStringLiteral("40x8+60+100"), QStringLiteral("kelvara-snowy"));
+    const unsigned long other
+        = desktop.openXterm(QStringLiteral("20x4+420+60"), QStringLiteral("kelvara-other"));
+    ASSERT_NE(window, 0u);
+    ASSERT_NE(other, 0u);
+    const auto id = static_cast<std::uint32_t>(window);
+    WindowOverlay& screen = startSnowing();
+    Simulation& world = screen.world();
+    ASSERT_TRUE(waitFor([&] { return world.piles.count(id) == 1; })) << "no pile on the xterm";
+    snowFor(world, 8);
+    const double settled = snowOn(*world.piles.at(id));
+    ASSERT_GT(settled, 0);
+    const unsigned long snow = screen.snowWindow().winId();
+
+    ASSERT_TRUE(desktop.switchWorkspace(1)) << "the manager did not switch to the second workspace";
+    // KWin and mutter keep windows of other workspaces mapped: the workspace property tells.
+    EXPECT_TRUE(waitFor([&] {
+        return std::none_of(controller->lastWindows.begin(), controller->lastWindows.end(),
+            [id](const TrackedWindow& w) { return w.id == id; });
+    })) << "the xterm of the first workspace is still read as shown";
+    EXPECT_TRUE(desktop.isViewable(snow)) << "the snow window did not come along";
+    EXPECT_FALSE(screen.isStranded(OverlayPart::snow));
+    // A window opened here opens below the snow.
+    const unsigned long here
+        = desktop.openXterm(QStringLiteral("30x6+100+200"), QStringLiteral("kelvara-elsewhere"));
+    ASSERT_NE(here, 0u);
+    EXPECT_TRUE(waitFor([&] { return listedAbove(snow, here); })) << "the new xterm opened above the snow";
+    const int polls = controller->snapshotsApplied;
+    ASSERT_TRUE(waitFor([&] { return controller->snapshotsApplied >= polls + 3; }));
+
+    ASSERT_TRUE(desktop.switchWorkspace(0)) << "the manager did not switch back";
+    ASSERT_TRUE(waitFor([&] {
+        return world.piles.count(id) == 1 && snowOn(*world.piles.at(id)) > 0.5 * settled;
+    })) << "the xterm's pile was lost across the switch";
+}
+
+TEST_P(WindowManagerTest, AFullScreenWindowPausesItsScreen)
+{
+    const unsigned long window
+        = desktop.openXterm(QStringLiteral("30x6+60+60"), QStringLiteral("kelvara-full"));
+    ASSERT_NE(window, 0u);
+    WindowOverlay& screen = startSnowing();
+    ASSERT_TRUE(screen.isRunning());
+    const std::uint32_t display = screen.displayID();
+
+    wmctrl({ QStringLiteral("-i"), QStringLiteral("-r"), QString::number(window), QStringLiteral("-b"),
+        QStringLiteral("add,fullscreen") });
+    EXPECT_TRUE(waitFor([&] {
+        return controller->fullScreenDisplays.count(display) == 1 && !screen.isRunning();
+    })) << "the screen kept snowing over the full-screen xterm";
+
+    wmctrl({ QStringLiteral("-i"), QStringLiteral("-r"), QString::number(window), QStringLiteral("-b"),
+        QStringLiteral("remove,fullscreen") });
+    EXPECT_TRUE(waitFor([&] { return controller->fullScreenDisplays.empty() && screen.isRunning(); }))
+        << "the screen stayed paused after the xterm left full screen";
+}
+
+TEST_P(WindowManagerTest, ThePanelsStrutIsReadAsTheDock)
+{
+    const QString why = desktop.startPanel();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    WindowOverlay& screen = startSnowing();
+    Simulation& world = screen.world();
+    ASSERT_TRUE(waitFor([&] { return world.dockBox.has_value(); })) << "no dock in the world";
+    EXPECT_NEAR(world.dockBox->maxY(), world.height, 2) << "the dock is not along the bottom";
+    EXPECT_NEAR(world.dockBox->height, 32, 4);
+    EXPECT_GT(world.dockBox->width, world.width / 2) << "the panel spans the width";
+    EXPECT_NEAR(x11.bottomReserved(screen.displayID()), 32, 4)
+        << "the strut is not what the panel keeps free";
+}
+
+} // namespace
+
+// Names the manager in the test's title.
+void PrintTo(WindowManager manager, std::ostream* out)
+{
+    *out << managerName(manager);
+}
+
+namespace {
+
+std::string nameOf(const ::testing::TestParamInfo<WindowManager>& info)
+{
+    return managerName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
+    ::testing::Values(
+        WindowManager::openbox, WindowManager::xfwm4, WindowManager::kwin, WindowManager::mutter),
+    nameOf);
+
+} // namespace
+} // namespace kelvara::app::testing
