@@ -114,7 +114,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    registerCardFonts(resources());
     for (SnowCardSize size : SnowCardSizes::allCases) {
         for (SnowCardDesign design : { SnowCardDesign::windowSnow, SnowCardDesign::nightSky }) {
             const std::string name = std::string("video/") + SnowCardDesigns::toString(design) + "/"

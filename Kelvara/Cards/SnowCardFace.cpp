@@ -4,13 +4,9 @@
 #include "Kelvara/Cards/CardLayout.hpp"
 #include "Kelvara/Cards/CardPictures.hpp"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QFontDatabase>
 #include <QLinearGradient>
 
 #include <cmath>
-#include <mutex>
 
 namespace kelvara::app {
 
@@ -255,26 +251,8 @@ QColor footerColor(SnowCardDesign design)
 
 } // namespace
 
-void registerCardFonts(const QString& resourceFolder)
-{
-    static std::once_flag once;
-    std::call_once(once, [&] {
-        if (resourceFolder.isEmpty())
-            return;
-        const QDir fonts(QDir(resourceFolder).filePath(QStringLiteral("fonts")));
-        for (const char* name : { "Kalam-Bold", "Kalam-Regular" }) {
-            for (const char* extension : { ".ttf", ".woff" }) {
-                const QString path = fonts.filePath(QLatin1String(name) + QLatin1String(extension));
-                if (QFileInfo::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)
-                    break;
-            }
-        }
-    });
-}
-
 FaceLayout layoutFace(const SnowCardFace& face, CardPictures& pictures)
 {
-    registerCardFonts(pictures.folder());
     FaceLayout layout;
     const QImage picture = designPicture(face, pictures);
     if (!picture.isNull())

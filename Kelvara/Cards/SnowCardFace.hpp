@@ -35,6 +35,8 @@ QColor cream(); // snow globe background
 QColor flat(SnowCardDesign design); // what shows where a picture is missing
 } // namespace CardColors
 
+// The handwriting ("Kalam"), made known to the process by registerLetterFonts before a card opens; the
+// default font at the same sizes when it is missing.
 inline constexpr const char* handwritingFamily = "Kalam";
 inline constexpr const char* footerText = "made with Kelvara ❄";
 
@@ -66,9 +68,5 @@ void paintFace(QPainter& painter, const SnowCardFace& face, CardPictures& pictur
 
 // The face at one pixel per point, opaque; scale 1/3 gives the light finder's small copy.
 QImage renderFace(const SnowCardFace& face, CardPictures& pictures, double scale = 1);
-
-// Registers the handwriting faces from the folder's fonts/ once per process; missing files leave the
-// system's fonts (and so the default font) in use, silently.
-void registerCardFonts(const QString& resourceFolder);
 
 } // namespace kelvara::app

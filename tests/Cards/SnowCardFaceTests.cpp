@@ -231,7 +231,6 @@ TEST(SnowCardFace, RealCardsRenderForReview)
     const QString resources = QStringLiteral(KELVARA_BUILD_RESOURCES);
     if (!QFileInfo::exists(resources + QStringLiteral("/card-kraft.png")))
         GTEST_SKIP() << "the card pictures are not built";
-    registerCardFonts(resources);
     CardPictures pictures(resources);
     CardLights lights(pictures);
     QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -72,37 +73,52 @@ protected:
         return top != order.end() && bottom != order.end() && top > bottom;
     }
 
+    // Opens two xterms at the geometries: one window changing among others is not taken for a workspace
+    // switch. False when either did not open.
+    bool openXterms(const QString& geometry, const QString& otherGeometry)
+    {
+        xterm = desktop.openXterm(geometry, QStringLiteral("kelvara-first"));
+        otherXterm = desktop.openXterm(otherGeometry, QStringLiteral("kelvara-second"));
+        return xterm != 0 && otherXterm != 0;
+    }
+
+    // Waits for the xterm's pile, lets it snow heavily on it for a while and returns the snow lying there;
+    // none when no pile came.
+    static std::optional<double> settleSnow(Simulation& world, std::uint32_t id)
+    {
+        if (!waitFor([&] { return world.piles.count(id) == 1; }))
+            return std::nullopt;
+        snowFor(world, 8);
+        return snowOn(*world.piles.at(id));
+    }
+
     // Every failure names the manager it happened under.
     ::testing::ScopedTrace trace_ { __FILE__, __LINE__,
         std::string("window manager: ") + managerName(GetParam()) };
     OverlayDesktop desktop;
     platform::x11::X11Desktop x11;
+    unsigned long xterm = 0;
+    unsigned long otherXterm = 0;
 };
 
 TEST_P(WindowManagerTest, SnowSettlesOnAnXtermAndFollowsItsMove)
 {
-    const unsigned long window
-        = desktop.openXterm(QStringLiteral("40x8+60+100"), QStringLiteral("kelvara-snowy"));
-    const unsigned long other
-        = desktop.openXterm(QStringLiteral("20x4+420+60"), QStringLiteral("kelvara-other"));
-    ASSERT_NE(window, 0u);
-    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(openXterms(QStringLiteral("40x8+60+100"), QStringLiteral("20x4+420+60")));
+    const unsigned long window = xterm;
     const auto id = static_cast<std::uint32_t>(window);
     const QImage before = OverlayDesktop::grabScreen();
     ASSERT_FALSE(before.isNull());
 
     WindowOverlay& screen = startSnowing();
     Simulation& world = screen.world();
-    ASSERT_TRUE(waitFor([&] { return world.piles.count(id) == 1; })) << "no pile on the xterm";
+    const std::optional<double> settled = settleSnow(world, id);
+    ASSERT_TRUE(settled) << "no pile on the xterm";
+    EXPECT_GT(*settled, 0) << "no snow settled on the xterm";
     // The pile lies along the top of the decorated frame, above the client area.
     const platform::DesktopRect client = OverlayDesktop::clientFrame(window);
     EXPECT_LE(world.piles.at(id)->edgeY, client.y);
     EXPECT_GT(world.piles.at(id)->edgeY, client.y - 60);
     EXPECT_NEAR(world.piles.at(id)->windowMinX, client.x, 20);
-
-    snowFor(world, 8);
-    const double settled = snowOn(*world.piles.at(id));
-    EXPECT_GT(settled, 0) << "no snow settled on the xterm";
 
     const double oldX = world.piles.at(id)->windowMinX;
     const double oldTop = world.piles.at(id)->edgeY;
@@ -113,7 +129,7 @@ TEST_P(WindowManagerTest, SnowSettlesOnAnXtermAndFollowsItsMove)
         return world.piles.count(id) == 1 && world.piles.at(id)->windowMinX > oldX + 100
             && world.piles.at(id)->edgeY > oldTop + 40;
     })) << "the pile did not follow the xterm";
-    EXPECT_GT(snowOn(*world.piles.at(id)), 0.5 * settled) << "the snow stayed behind";
+    EXPECT_GT(snowOn(*world.piles.at(id)), 0.5 * *settled) << "the snow stayed behind";
 
     // Snow shows over the desktop below the windows, drawn through the manager's compositor.
     QImage after;
@@ -128,12 +144,9 @@ TEST_P(WindowManagerTest, SnowSettlesOnAnXtermAndFollowsItsMove)
 
 TEST_P(WindowManagerTest, AClickOverTheXtermFallsThroughTheOverlay)
 {
-    const unsigned long first
-        = desktop.openXterm(QStringLiteral("30x6+20+60"), QStringLiteral("kelvara-first"));
-    const unsigned long second
-        = desktop.openXterm(QStringLiteral("30x6+340+60"), QStringLiteral("kelvara-second"));
-    ASSERT_NE(first, 0u);
-    ASSERT_NE(second, 0u);
+    ASSERT_TRUE(openXterms(QStringLiteral("30x6+20+60"), QStringLiteral("30x6+340+60")));
+    const unsigned long first = xterm;
+    const unsigned long second = otherXterm;
     WindowOverlay& screen = startSnowing();
     const unsigned long snow = screen.snowWindow().winId();
     ASSERT_TRUE(waitFor([&] { return desktop.manages(snow) && desktop.isViewable(snow); }))
@@ -145,12 +158,9 @@ TEST_P(WindowManagerTest, AClickOverTheXtermFallsThroughTheOverlay)
 
 TEST_P(WindowManagerTest, AClickFallsThroughWhenTheManagerTakesTheOverlayLate)
 {
-    const unsigned long first
-        = desktop.openXterm(QStringLiteral("30x6+20+60"), QStringLiteral("kelvara-first"));
-    const unsigned long second
-        = desktop.openXterm(QStringLiteral("30x6+340+60"), QStringLiteral("kelvara-second"));
-    ASSERT_NE(first, 0u);
-    ASSERT_NE(second, 0u);
+    ASSERT_TRUE(openXterms(QStringLiteral("30x6+20+60"), QStringLiteral("30x6+340+60")));
+    const unsigned long first = xterm;
+    const unsigned long second = otherXterm;
     desktop.holdWindowManager(true);
     WindowOverlay& screen = startSnowing();
     OverlayDesktop::syncWithServer(); // the map requests wait at the stopped manager
@@ -220,12 +230,8 @@ TEST_P(WindowManagerTest, TheOverlayStaysAboveTheXtermAndTheAuroraBelowOutOfTheS
 
 TEST_P(WindowManagerTest, SwitchingWorkspacesKeepsTheOverlayAndThePiles)
 {
-    const unsigned long window
-        = desktop.openXterm(QStringLiteral("40x8+60+100"), QStringLiteral("kelvara-snowy"));
-    const unsigned long other
-        = desktop.openXterm(QStringLiteral("20x4+420+60"), QStringLiteral("kelvara-other"));
-    ASSERT_NE(window, 0u);
-    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(openXterms(QStringLiteral("40x8+60+100"), QStringLiteral("20x4+420+60")));
+    const unsigned long window = xterm;
     const auto id = static_cast<std::uint32_t>(window);
     WindowOverlay& screen = startSnowing();
     Simulation& world = screen.world();
