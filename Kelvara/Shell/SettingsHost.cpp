@@ -26,12 +26,11 @@ SettingsHost::~SettingsHost()
 void SettingsHost::open()
 {
     if (!window_) {
-        // The wallpaper page, when it comes, takes delegate_.wallpaperManager() here (null on a desktop
-        // without pictures).
-        window_ = std::make_unique<SettingsWindow>(
-            SettingsModels { delegate_.settings(), delegate_.playState(), delegate_.settingsNavigation(),
-                delegate_.scheduler(), delegate_.loginItem(), delegate_.shortcuts(), delegate_.screenSource(),
-                delegate_.makeActions(), delegate_.updater(), &delegate_.motion(), &delegate_.defaults() });
+        // The wallpaper manager is null on a desktop whose picture cannot be set: the page says so.
+        window_ = std::make_unique<SettingsWindow>(SettingsModels { delegate_.settings(),
+            delegate_.playState(), delegate_.settingsNavigation(), delegate_.scheduler(),
+            delegate_.loginItem(), delegate_.shortcuts(), delegate_.screenSource(), delegate_.makeActions(),
+            delegate_.updater(), &delegate_.motion(), &delegate_.defaults(), delegate_.wallpaperManager() });
     }
     SettingsWindow& window = *window_;
     const bool mapped = window.isVisible();

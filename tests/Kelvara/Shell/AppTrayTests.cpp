@@ -7,6 +7,7 @@
 #include "Kelvara/Shell/AppTray.hpp"
 #include "Kelvara/Shell/SettingsHost.hpp"
 #include "Kelvara/Updates/UpdatesSection.hpp"
+#include "Platform/Fakes/FakeDesktopPicture.hpp"
 #include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "tests/Kelvara/Shell/FakeApp.hpp"
 
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -192,6 +194,22 @@ TEST_F(AppTrayTest, TheGeneralPageHoldsTheApplicationsUpdater)
         EXPECT_EQ(host.window()->findChildren<UpdatesSection*>().size(), 1);
     }
     delegate.reset(); // before the launcher it was made with
+}
+
+// The Wallpaper page works on the application's one wallpaper manager.
+TEST_F(AppTrayTest, TheWallpaperPageHoldsTheApplicationsWallpaperManager)
+{
+    platform::FakeDesktopPicture pictures;
+    QTemporaryDir folder;
+    desktopPicture = &pictures;
+    wallpaperFolder = folder.path();
+    makeDelegate();
+    ASSERT_TRUE(delegate->finishLaunching());
+    ASSERT_NE(delegate->wallpaperManager(), nullptr);
+    SettingsHost host(*delegate);
+    delegate->openSettings();
+    ASSERT_NE(host.window(), nullptr);
+    EXPECT_EQ(host.window()->view().models().wallpaper, delegate->wallpaperManager());
 }
 
 } // namespace kelvara::app

@@ -27,6 +27,8 @@ struct FakeApp {
             {} };
         AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, [] {} };
         services.launcher = launcher;
+        services.desktopPicture = desktopPicture;
+        services.wallpaperFolder = wallpaperFolder;
         delegate = std::make_unique<AppDelegate>(services);
     }
 
@@ -43,6 +45,8 @@ struct FakeApp {
     platform::FakeScreenSource screens;
     NoOverlays overlays;
     FloatingPanels panels;
+    platform::DesktopPicture* desktopPicture = nullptr; // none: no wallpaper manager
+    QString wallpaperFolder;
     std::unique_ptr<AppDelegate> delegate;
 };
 
