@@ -1,9 +1,10 @@
 #pragma once
 // The one owner of the desktop pictures the program puts on the screens: it remembers each screen's
 // own picture before covering it and gives it back, paints the weather's scene per screen size, sets
-// catalogue paintings (bundled, or downloaded once and verified), keeps the wallpaper folder tidy and
-// says in `note` what went wrong. Everything runs on the main thread but the painting, the copying
-// and the download, whose results come back to it.
+// catalogue paintings (bundled, or downloaded once and verified), puts the choice back on the weather
+// screens after screen and workspace changes, keeps the wallpaper folder tidy and says in `note` what
+// went wrong. Everything runs on the main thread but the painting, the copying and the download, whose
+// results come back to it.
 
 #include "Engine/Rules/FullScreen.hpp"
 #include "Engine/Rules/PaintedWallpaper.hpp"
