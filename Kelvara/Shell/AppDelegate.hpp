@@ -2,9 +2,7 @@
 // The application's owner: creates the long-lived models, runs the start-up road (one running copy,
 // power monitoring, the global shortcuts, then the first window or the snow), brings the program
 // forward when it is launched again, runs the command set and saves at quit. Main thread only.
-//
-// Not here yet, and treated as done or absent until they exist: the onboarding (start-up goes straight
-// to the snow) and the wallpaper manager.
+// The wallpaper manager is optional: without one the welcome offers no painting.
 
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
@@ -17,6 +15,9 @@
 #include "Kelvara/State/Settings.hpp"
 #include "Kelvara/Tips/FirstTipsController.hpp"
 #include "Kelvara/Tips/TipBubbleHost.hpp"
+#include "Kelvara/Updates/MoveToApplications.hpp"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -37,7 +38,10 @@ class UserNotices;
 namespace kelvara::app {
 
 class MoveWindow;
+class OnboardingModel;
+class OnboardingWindow;
 class Updater;
+class WallpaperManager;
 class UpdateWindows;
 
 // The desktop the application runs on; all outlive the delegate.
@@ -114,6 +118,13 @@ public:
     bool hasQuit() const { return quitPrepared_; }
     // None when the desktop gives no way to start processes.
     Updater* updater() { return updater_.get(); }
+    // The welcome window while it is open.
+    OnboardingWindow* onboarding();
+    // The manager that sets the painting the welcome offers; none: no wallpaper page.
+    void setWallpaperManager(WallpaperManager* manager) { wallpaper_ = manager; }
+    // Seconds the menu-bar tip waits after the welcome closes.
+    static constexpr double menuBarTipDelay = 1.2;
+    static constexpr double welcomeFlurrySeconds = 20;
 
     // Opens and fronts the settings window; set by its host.
     std::function<void()> openSettings;
@@ -138,6 +149,12 @@ private:
     void registerShortcuts();
     void startUpdater();
     void showMoveToApplications();
+    // Moves the running copy into Applications off the main thread and calls back with the outcome;
+    // when the moved copy opens, `opening` runs first and this copy quits.
+    void moveIntoApplications(std::function<void()> opening, std::function<void(MoveOutcome)> done);
+    // The welcome closed: apply it, mark it done and start the snow (with the flurry and the tips on a
+    // first run).
+    void finishOnboarding(OnboardingModel& model, bool firstRun);
 
     AppServices services_;
     DebugOptions debug_;
@@ -154,6 +171,8 @@ private:
     std::unique_ptr<Updater> updater_;
     std::unique_ptr<UpdateWindows> updateWindows_;
     std::unique_ptr<MoveWindow> moveWindow_;
+    QPointer<OnboardingWindow> onboarding_;
+    WallpaperManager* wallpaper_ = nullptr;
     double launchedAt_;
     std::optional<FirstWindow> firstWindow_;
     bool quitPrepared_ = false;
