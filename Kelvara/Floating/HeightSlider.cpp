@@ -59,9 +59,10 @@ HeightSlider::HeightSlider(double lower, double upper, std::function<void(double
 {
     setFixedHeight(22);
     setMinimumWidth(60);
-    setAccessibleName(QStringLiteral("Height"));
+    // Before anything names the slider: the first accessibility event makes and keeps its interface.
     static const bool installed = (QAccessible::installFactory(accessibleHeightSlider), true);
     (void)installed;
+    setAccessibleName(QStringLiteral("Height"));
     setCursor(Qt::PointingHandCursor);
 }
 

@@ -1,45 +1,34 @@
 #include "Kelvara/Kit/ProminentButton.hpp"
 
 #include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/SymbolIcon.hpp"
 
-#include <QPainter>
-#include <QPainterPath>
+#include <QPushButton>
 
 namespace kelvara::app {
 
-ProminentButton::ProminentButton(const QString& text, int minimumWidth, QWidget* parent)
-    : QPushButton(text, parent)
-    , minimumWidth_(minimumWidth)
-{
-    setFont(pixelFont(13, QFont::DemiBold));
-    setFixedHeight(height);
-    setCursor(Qt::PointingHandCursor);
+namespace {
+constexpr int controlHeight = 32;
 }
 
-QSize ProminentButton::sizeHint() const
+QPushButton* prominentButton(const QString& text, const QString& symbol, QWidget* parent)
 {
-    const int textWidth = static_cast<int>(QFontMetricsF(font()).horizontalAdvance(text())) + 28;
-    return { std::max(minimumWidth_, textWidth), height };
-}
-
-void ProminentButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palette().color(QPalette::Highlight);
-    if (isDown())
-        fill = fill.darker(115);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.45);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.fillPath(shape, standardGradient(fill, rect()));
-    if (hasFocus()) {
-        painter.setPen(QPen(fill.lighter(150), 1.5));
-        painter.drawPath(shape);
-    }
-    painter.setPen(Qt::white);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    auto* button = new QPushButton(text, parent);
+    button->setFont(textFont(TextStyle::body));
+    button->setFixedHeight(controlHeight);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(text);
+    if (!symbol.isEmpty())
+        button->setIcon(SymbolIcon::icon(symbol, Qt::white));
+    const QColor accent = button->palette().color(QPalette::Highlight);
+    QColor pale = accent;
+    pale.setAlphaF(0.45F);
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; "
+                                         "border-radius: 6px; padding: 0 14px; }"
+                                         "QPushButton:pressed { background-color: %2; }"
+                                         "QPushButton:disabled { background-color: %3; color: white; }")
+                              .arg(accent.name(), accent.darker(115).name(), pale.name(QColor::HexArgb)));
+    return button;
 }
 
 void showAsLink(QPushButton& button)

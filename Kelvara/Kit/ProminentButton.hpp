@@ -1,26 +1,16 @@
 #pragma once
-// The window's main button: accent fill, white text, radius 6, at a large control's height and at least
-// a given width. Return reaches it only through its window's own shortcut.
+// The primary button of a form or window: accent fill, white text, corner radius 6, at the large
+// control height; paler while disabled. An optional symbol sits before the text, in white.
 
-#include <QPushButton>
+#include <QString>
+
+class QPushButton;
+class QWidget;
 
 namespace kelvara::app {
 
-class ProminentButton final : public QPushButton {
-    Q_OBJECT
-public:
-    static constexpr int height = 30;
-
-    explicit ProminentButton(const QString& text, int minimumWidth = 120, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int minimumWidth_;
-};
+QPushButton* prominentButton(
+    const QString& text, const QString& symbol = QString(), QWidget* parent = nullptr);
 
 // A flat button whose text is drawn in the accent colour with a hand cursor: a link.
 void showAsLink(QPushButton& button);

@@ -29,12 +29,19 @@ QLabel* secondaryLabel(const QString& text, const QFont& font, bool wraps, QWidg
 
 SettingLabel::SettingLabel(const QString& title, const std::optional<QString>& subtitle,
     const QString& symbol, const QColor& colour, QWidget* parent)
+    : SettingLabel(new IconTile(symbol, colour, 26), title, subtitle, parent)
+{
+}
+
+SettingLabel::SettingLabel(
+    QWidget* tile, const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
     : QWidget(parent)
+    , tile_(tile)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    tile_ = new IconTile(symbol, colour, 26, this);
+    tile_->setParent(this);
     row->addWidget(tile_, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;

@@ -1,7 +1,7 @@
 #pragma once
-// Row labels. SettingLabel: a 26 px tile, the title and an optional subtitle that wraps onto as many
-// lines as it needs. RowLabel: the tray panel's smaller label, a secondary symbol in a 20 px column and
-// the title. Texts are shown as plain text, never as markup.
+// Row labels. SettingLabel: a 26 px tile (a symbol's, or another such as a character's), the title and an
+// optional subtitle that wraps onto as many lines as it needs. RowLabel: the tray panel's smaller label, a
+// secondary symbol in a 20 px column and the title. Texts are shown as plain text, never as markup.
 
 #include <QColor>
 #include <QWidget>
@@ -12,21 +12,22 @@ class QLabel;
 
 namespace kelvara::app {
 
-class IconTile;
-
 class SettingLabel final : public QWidget {
     Q_OBJECT
 public:
     SettingLabel(const QString& title, const std::optional<QString>& subtitle, const QString& symbol,
         const QColor& colour, QWidget* parent = nullptr);
+    // With another 26 px tile in place of the symbol's (a character's picture); takes it.
+    SettingLabel(QWidget* tile, const QString& title, const std::optional<QString>& subtitle,
+        QWidget* parent = nullptr);
 
     QLabel& titleLabel() { return *title_; }
     // None without a subtitle.
     QLabel* subtitleLabel() { return subtitle_; }
-    IconTile& tile() { return *tile_; }
+    QWidget& tile() { return *tile_; }
 
 private:
-    IconTile* tile_ = nullptr;
+    QWidget* tile_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
 };

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double dotSize = 7;
 constexpr double dotSpacing = 7;
-constexpr int largeControlHeight = 30;
+constexpr int largeControlHeight = 32;
 
 } // namespace
 
@@ -91,16 +91,19 @@ OnboardingFooter::OnboardingFooter(OnboardingModel& model, Actions actions, QWid
     , model_(model)
     , dots_(new PageDots(model, this))
     , back_(new QPushButton(tr("Back"), this))
-    , primary_(new ProminentButton(QString(), 120, this))
+    , primary_(prominentButton(QString(), QString(), this))
     , notNow_(new QPushButton(tr("Not now"), this))
     , openApplications_(new QPushButton(tr("Open Applications"), this))
-    , quit_(new ProminentButton(tr("Quit"), 120, this))
+    , quit_(prominentButton(tr("Quit"), QString(), this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(dots_, 0, Qt::AlignVCenter);
     row->addStretch(1);
+    // The main buttons are at least 120 px wide.
+    for (QPushButton* button : { primary_, quit_ })
+        button->setMinimumWidth(120);
     for (QPushButton* button : { notNow_, openApplications_, back_ }) {
         button->setFixedHeight(largeControlHeight);
         button->setFont(textFont(TextStyle::body));
@@ -146,7 +149,7 @@ void OnboardingFooter::refresh()
     back_->setVisible(!install && model_.index() > 0);
     primary_->setVisible(!install);
     primary_->setText(primaryTitle(model_));
-    primary_->updateGeometry();
+    primary_->setAccessibleName(primary_->text());
 }
 
 } // namespace kelvara::app

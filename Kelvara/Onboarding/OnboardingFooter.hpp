@@ -11,7 +11,6 @@ class QPushButton;
 namespace kelvara::app {
 
 class OnboardingModel;
-class ProminentButton;
 
 // A walk opened by a move shows the install step it already took as one more dot, the first.
 int shownPosition(const OnboardingModel& model);
@@ -48,10 +47,10 @@ public:
 
     PageDots& dots() { return *dots_; }
     QPushButton& backButton() { return *back_; }
-    ProminentButton& primaryButton() { return *primary_; }
+    QPushButton& primaryButton() { return *primary_; }
     QPushButton& notNowButton() { return *notNow_; }
     QPushButton& openApplicationsButton() { return *openApplications_; }
-    ProminentButton& quitButton() { return *quit_; }
+    QPushButton& quitButton() { return *quit_; }
     // The page's buttons agree with the model again.
     void refresh();
 
@@ -59,10 +58,10 @@ private:
     OnboardingModel& model_;
     PageDots* dots_;
     QPushButton* back_;
-    ProminentButton* primary_;
+    QPushButton* primary_;
     QPushButton* notNow_;
     QPushButton* openApplications_;
-    ProminentButton* quit_;
+    QPushButton* quit_;
 };
 
 } // namespace kelvara::app

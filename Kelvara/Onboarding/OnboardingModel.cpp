@@ -1,5 +1,6 @@
 #include "Kelvara/Onboarding/OnboardingModel.hpp"
 
+#include "Kelvara/SettingsWindow/WallpaperGrid.hpp"
 #include "Kelvara/Shell/LoginItem.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Kelvara/Wallpapers/WallpaperManager.hpp"
@@ -28,9 +29,7 @@ std::vector<PaintedWallpaper> onboardingPaintings(const WallpaperManager* wallpa
 {
     if (wallpaper == nullptr)
         return {};
-    std::vector<PaintedWallpaper> offered = PaintedWallpapers::available(
-        std::string(rawValue(WeatherEffect::snow)),
-        [wallpaper](const std::string& name) { return wallpaper->isBundled(QString::fromStdString(name)); });
+    std::vector<PaintedWallpaper> offered = WallpaperGrid::offered(WeatherEffect::snow, *wallpaper);
     // A painting this copy neither has nor can download could only fail to be set: it is not offered.
     const std::vector<PaintedWallpaper> settable = wallpaper->catalogue();
     std::erase_if(offered, [&settable](const PaintedWallpaper& painting) {

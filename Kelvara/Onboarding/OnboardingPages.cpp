@@ -10,6 +10,7 @@
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/Onboarding/OnboardingPictures.hpp"
+#include "Kelvara/Previews/PaintingThumbnails.hpp"
 #include "Kelvara/State/Settings.hpp"
 
 #include <QHBoxLayout>
@@ -44,37 +45,55 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent, bool 
     return label;
 }
 
-// The title in 22 px bold over the subtitle in the secondary colour, which wraps and is never cut.
-QWidget* heading(const QString& title, const QString& subtitle, QWidget* parent)
+// A line over a secondary line that wraps and is never cut, `spacing` apart; any height the block is
+// given beyond its text stays below it. The labels are named "<name>Title" and "<name>Subtitle".
+struct TwoLines {
+    QString title;
+    QFont titleFont;
+    QString subtitle;
+    QFont subtitleFont;
+    int spacing = 1;
+    int bottom = 0;
+    QString name;
+};
+
+QWidget* twoLines(const TwoLines& lines, QWidget* parent)
 {
     auto* block = new QWidget(parent);
     auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 2);
-    column->setSpacing(3);
-    QLabel* titleLabel = textLabel(title, pixelFont(22, QFont::Bold), block);
-    titleLabel->setObjectName(QStringLiteral("headingTitle"));
-    column->addWidget(titleLabel);
-    QLabel* subtitleLabel = textLabel(subtitle, textFont(TextStyle::body), block, true);
-    subtitleLabel->setObjectName(QStringLiteral("headingSubtitle"));
-    column->addWidget(subtitleLabel);
+    column->setContentsMargins(0, 0, 0, lines.bottom);
+    column->setSpacing(lines.spacing);
+    QLabel* title = textLabel(lines.title, lines.titleFont, block);
+    title->setObjectName(lines.name + QStringLiteral("Title"));
+    column->addWidget(title);
+    QLabel* subtitle = textLabel(lines.subtitle, lines.subtitleFont, block, true);
+    subtitle->setObjectName(lines.name + QStringLiteral("Subtitle"));
+    column->addWidget(subtitle);
     column->addStretch(1);
     return block;
+}
+
+// The title in 22 px bold over the subtitle in the secondary colour.
+QWidget* heading(const QString& title, const QString& subtitle, QWidget* parent)
+{
+    return twoLines({ title, pixelFont(22, QFont::Bold), subtitle, textFont(TextStyle::body), 3, 2,
+                        QStringLiteral("heading") },
+        parent);
 }
 
 // A title with semibold weight over a secondary text.
 QWidget* featureText(const QString& title, const QString& text, QWidget* parent)
 {
-    auto* block = new QWidget(parent);
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
-    column->addWidget(textLabel(title, pixelFont(13, QFont::DemiBold), block));
-    QLabel* body = textLabel(text, textFont(TextStyle::body), block, true);
-    body->setObjectName(QStringLiteral("featureText"));
-    column->addWidget(body);
-    // Any height the row is given beyond the text stays below it.
-    column->addStretch(1);
-    return block;
+    return twoLines({ title, pixelFont(13, QFont::DemiBold), text, textFont(TextStyle::body), 1, 0,
+                        QStringLiteral("feature") },
+        parent);
+}
+
+// A setting's title over its caption.
+QWidget* settingText(const QString& title, const QString& caption, const QString& name, QWidget* parent)
+{
+    return twoLines(
+        { title, textFont(TextStyle::body), caption, textFont(TextStyle::caption), 1, 0, name }, parent);
 }
 
 // A tile beside a feature text, read as one element.
@@ -277,18 +296,10 @@ QWidget* yoursPage(OnboardingModel& model, const OnboardingPageServices& service
     column->addWidget(settingRow(QStringLiteral("cloud.snow.fill"), NamedColour::cyan,
         textLabel(page->tr("How much snow?"), textFont(TextStyle::body), page), levels, page));
 
-    auto* loginText = new QWidget(page);
-    auto* loginColumn = new QVBoxLayout(loginText);
-    loginColumn->setContentsMargins(0, 0, 0, 0);
-    loginColumn->setSpacing(1);
-    loginColumn->addWidget(
-        textLabel(page->tr("Open Kelvara when my computer starts"), textFont(TextStyle::body), loginText));
-    QLabel* loginNote
-        = textLabel(model.inGoodPlace() ? page->tr("So the snow is back after a restart.")
-                                        : page->tr("Available once Kelvara is in Applications."),
-            textFont(TextStyle::caption), loginText, true);
-    loginNote->setObjectName(QStringLiteral("openAtLoginNote"));
-    loginColumn->addWidget(loginNote);
+    QWidget* loginText = settingText(page->tr("Open Kelvara when my computer starts"),
+        model.inGoodPlace() ? page->tr("So the snow is back after a restart.")
+                            : page->tr("Available once Kelvara is in Applications."),
+        QStringLiteral("openAtLogin"), page);
     auto* login = new SwitchButton(ControlSize::regular, page);
     login->setObjectName(QStringLiteral("openAtLogin"));
     login->setAccessibleName(page->tr("Open Kelvara when my computer starts"));
@@ -301,14 +312,8 @@ QWidget* yoursPage(OnboardingModel& model, const OnboardingPageServices& service
         [login, &model] { login->setChecked(model.openAtLogin()); });
     column->addWidget(settingRow(QStringLiteral("power"), NamedColour::green, loginText, login, page));
 
-    auto* shortcutText = new QWidget(page);
-    auto* shortcutColumn = new QVBoxLayout(shortcutText);
-    shortcutColumn->setContentsMargins(0, 0, 0, 0);
-    shortcutColumn->setSpacing(1);
-    shortcutColumn->addWidget(
-        textLabel(page->tr("Snow on or off from any app"), textFont(TextStyle::body), shortcutText));
-    shortcutColumn->addWidget(textLabel(
-        page->tr("Change it in Settings › General."), textFont(TextStyle::caption), shortcutText, true));
+    QWidget* shortcutText = settingText(page->tr("Snow on or off from any app"),
+        page->tr("Change it in Settings › General."), QStringLiteral("shortcut"), page);
     const QString shortcut = services.toggleShortcut ? services.toggleShortcut() : QString();
     auto* caps = new KeyCaps(shortcut.isEmpty() ? page->tr("Not set") : shortcut, page);
     caps->setObjectName(QStringLiteral("shortcut"));
@@ -334,7 +339,8 @@ QWidget* wallpaperPage(OnboardingModel& model, const OnboardingPageServices& ser
     for (std::size_t i = 0; i < std::min(paintings.size(), mostPaintings); ++i) {
         const PaintedWallpaper& painting = paintings[i];
         const QString id = QString::fromStdString(painting.id);
-        auto* tile = new PaintingTile(painting, services.thumbnail ? services.thumbnail(id) : QImage(), page);
+        auto* tile = new OnboardingPaintingTile(
+            painting, services.thumbnail ? services.thumbnail : sharedThumbnail, page);
         tile->setObjectName(QStringLiteral("painting-") + id);
         const auto showPick = [tile, id, &model] { tile->setChecked(model.pickedWallpaper() == id); };
         showPick();
@@ -372,6 +378,12 @@ QWidget* readyPage(const OnboardingPageServices& services, QWidget* parent)
 }
 
 } // namespace
+
+QImage sharedThumbnail(const QString& id)
+{
+    const PaintedWallpaper* painting = PaintedWallpapers::wallpaper(id.toStdString());
+    return painting ? paintingThumbnail(*painting) : QImage();
+}
 
 QString santaSentence(bool inSeason, bool santaAnyTime)
 {
@@ -483,11 +495,16 @@ void MoveCapsule::paintEvent(QPaintEvent*)
 
 // ---- Painting tile
 
-PaintingTile::PaintingTile(const PaintedWallpaper& painting, const QImage& thumbnail, QWidget* parent)
+OnboardingPaintingTile::OnboardingPaintingTile(
+    const PaintedWallpaper& painting, Thumbnail thumbnail, QWidget* parent)
     : QAbstractButton(parent)
     , id_(painting.id)
-    , thumbnail_(thumbnail)
+    , thumbnail_(std::move(thumbnail))
 {
+    connect(&PaintingThumbnails::shared(), &PaintingThumbnails::arrived, this, [this](const QString& id) {
+        if (id.toStdString() == id_)
+            update();
+    });
     setCheckable(true);
     // The page decides what a click means; the button only reports it.
     connect(this, &QAbstractButton::clicked, this, [this](bool) { setChecked(!isChecked()); });
@@ -497,7 +514,7 @@ PaintingTile::PaintingTile(const PaintedWallpaper& painting, const QImage& thumb
     setAccessibleName(modelText(painting.name));
 }
 
-void PaintingTile::paintEvent(QPaintEvent*)
+void OnboardingPaintingTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -507,14 +524,7 @@ void PaintingTile::paintEvent(QPaintEvent*)
     shape.addRoundedRect(box, 7, 7);
     painter.save();
     painter.setClipPath(shape);
-    if (thumbnail_.isNull()) {
-        painter.fillRect(box, quaternaryText(palette()));
-    } else {
-        const QSizeF covering = QSizeF(thumbnail_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        QRectF target(QPointF(), covering);
-        target.moveCenter(box.center());
-        painter.drawImage(target, thumbnail_);
-    }
+    paintCovering(painter, thumbnail_ ? thumbnail_(QString::fromStdString(id_)) : QImage(), box, palette());
     painter.restore();
     const QColor accent = palette().color(QPalette::Highlight);
     if (isChecked()) {

@@ -19,9 +19,13 @@ struct OnboardingPageServices {
     std::function<QString()> toggleShortcut;
     // Whether today is in Santa's season.
     std::function<bool()> inSeason;
-    // A painting's small picture by its id; null when there is none.
+    // A painting's small picture by its id; null when there is none (yet). None: the shared cache of
+    // painting thumbnails, whose arrivals redraw the tiles.
     std::function<QImage(const QString& id)> thumbnail;
 };
+
+// The shared cache's picture of the painting with that id; null while it loads or when it has none.
+QImage sharedThumbnail(const QString& id);
 
 // The Santa sentence of the hello page.
 QString santaSentence(bool inSeason, bool santaAnyTime);
@@ -54,10 +58,13 @@ private:
 
 // A painting on the wallpaper page: its thumbnail (or a plain placeholder), an accent border and a
 // check mark while picked. A checkable button; a click reports, the page decides.
-class PaintingTile final : public QAbstractButton {
+class OnboardingPaintingTile final : public QAbstractButton {
     Q_OBJECT
 public:
-    PaintingTile(const PaintedWallpaper& painting, const QImage& thumbnail, QWidget* parent = nullptr);
+    using Thumbnail = std::function<QImage(const QString& id)>;
+
+    // Asks `thumbnail` for its picture at each paint: a picture that arrives later shows then.
+    OnboardingPaintingTile(const PaintedWallpaper& painting, Thumbnail thumbnail, QWidget* parent = nullptr);
 
     const std::string& paintingId() const { return id_; }
     QSize sizeHint() const override { return { 93, 58 }; }
@@ -67,7 +74,7 @@ protected:
 
 private:
     std::string id_;
-    QImage thumbnail_;
+    Thumbnail thumbnail_;
 };
 
 } // namespace kelvara::app

@@ -8,6 +8,7 @@
 #include "Kelvara/Previews/CharacterArt.hpp"
 #include "Kelvara/Previews/EffectPreview.hpp"
 #include "Kelvara/Previews/PainterCanvas.hpp"
+#include "Kelvara/Previews/PaintingThumbnails.hpp"
 #include "Kelvara/Previews/SnowDrift.hpp"
 #include "Kelvara/Updates/MovePicture.hpp"
 #include "Platform/MotionPreference.hpp"
@@ -94,6 +95,17 @@ void OnboardingStage::paintEvent(QPaintEvent*)
     }
     painter.drawImage(QPointF(), still_);
     paintMoving(painter);
+}
+
+void paintCovering(QPainter& painter, const QImage& picture, const QRectF& rect, const QPalette& palette)
+{
+    if (picture.isNull()) {
+        painter.fillRect(rect, quaternaryText(palette));
+        return;
+    }
+    QRectF target(QPointF(), QSizeF(picture.size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding));
+    target.moveCenter(rect.center());
+    painter.drawImage(target, picture);
 }
 
 void paintStageDrift(QPainter& painter, const QRectF& stage)
@@ -343,6 +355,7 @@ WallpaperStage::WallpaperStage(OnboardingModel& model, Thumbnail thumbnail, QWid
     setFixedSize(onboardingWidth, onboardingStageHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&model_, &OnboardingModel::pickedWallpaperChanged, this, [this] { update(); });
+    connect(&PaintingThumbnails::shared(), &PaintingThumbnails::arrived, this, [this] { update(); });
 }
 
 QString WallpaperStage::shownName() const
@@ -359,17 +372,11 @@ void WallpaperStage::paintEvent(QPaintEvent*)
     const QRectF stage = rect();
     painter.fillRect(stage, palette().window());
     const PaintedWallpaper* painting = model_.shownPainting();
-    const QImage picture
-        = painting && thumbnail_ ? thumbnail_(QString::fromStdString(painting->id)) : QImage();
-    if (picture.isNull()) {
-        painter.fillRect(stage, quaternaryText(palette()));
-    } else {
-        // Scaled to fill, centred and cropped.
-        const QSizeF covering = QSizeF(picture.size()).scaled(stage.size(), Qt::KeepAspectRatioByExpanding);
-        QRectF target(QPointF(), covering);
-        target.moveCenter(stage.center());
-        painter.drawImage(target, picture);
-    }
+    QImage picture;
+    if (painting)
+        picture
+            = thumbnail_ ? thumbnail_(QString::fromStdString(painting->id)) : paintingThumbnail(*painting);
+    paintCovering(painter, picture, stage, palette());
     QLinearGradient shade(stage.center().x(), stage.center().y(), stage.center().x(), stage.bottom());
     shade.setColorAt(0, QColor(0, 0, 0, 0));
     shade.setColorAt(1, QColor(0, 0, 0, 115));

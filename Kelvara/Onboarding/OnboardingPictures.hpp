@@ -4,10 +4,13 @@
 // picture that points at our icon, and the chosen painting. Also the key caps of a shortcut.
 
 #include <QImage>
+#include <QPalette>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
+
+class QPainter;
 
 namespace kelvara::platform {
 class MotionPreference;
@@ -46,6 +49,10 @@ private:
     LivePreview* preview_;
     QImage still_;
 };
+
+// The picture scaled to fill `rect`, centred and cropped (the caller clips); a null one fills it with
+// the quaternary colour of `palette`.
+void paintCovering(QPainter& painter, const QImage& picture, const QRectF& rect, const QPalette& palette);
 
 // The snow drift along the stage's bottom, 38 px tall.
 void paintStageDrift(QPainter& painter, const QRectF& stage);
@@ -107,7 +114,7 @@ private:
 class WallpaperStage final : public QWidget {
     Q_OBJECT
 public:
-    // The painting's small picture by its id; null when there is none.
+    // The painting's small picture by its id; null when there is none. None: the shared cache.
     using Thumbnail = std::function<QImage(const QString& id)>;
 
     WallpaperStage(OnboardingModel& model, Thumbnail thumbnail, QWidget* parent = nullptr);

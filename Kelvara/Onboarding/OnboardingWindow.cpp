@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QEasingCurve>
 #include <QPainter>
+#include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 

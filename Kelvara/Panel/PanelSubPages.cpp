@@ -1,6 +1,7 @@
 #include "Kelvara/Panel/PanelSubPages.hpp"
 
 #include "Kelvara/Kit/FormPage.hpp"
+#include "Kelvara/Kit/NameField.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/Kit/SettingsBinding.hpp"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace kelvara::app {
@@ -127,19 +127,7 @@ QWidget* foxPage(PanelView& view, QWidget* parent)
 
 QWidget* nameRow(Settings& settings, QWidget* parent)
 {
-    auto* field = new QLineEdit;
-    field->setObjectName(QStringLiteral("santaName"));
-    field->setAccessibleName(QStringLiteral("Your name"));
-    field->setPlaceholderText(QStringLiteral("friend"));
-    field->setFixedWidth(130);
-    field->setText(settings.santaName());
-    // Cut to whole characters, never with setMaxLength: an emoji sequence is one character.
-    QObject::connect(field, &QLineEdit::textEdited, &settings, [field, &settings](const QString& typed) {
-        const QString kept = firstGraphemes(typed, santaNameLength);
-        if (kept != typed)
-            field->setText(kept);
-        settings.setSantaName(kept);
-    });
+    QLineEdit* field = santaNameField(settings, 130);
     auto* label = new SettingLabel(QStringLiteral("Your name"), std::nullopt, QStringLiteral("envelope.fill"),
         namedColour(NamedColour::pink));
     auto* row = new SettingRow(label, field, parent);
@@ -305,15 +293,6 @@ QString snowmenCardTitle(int built)
 {
     return built == 1 ? QStringLiteral("1 snowman built")
                       : QString::number(built) + QStringLiteral(" snowmen built");
-}
-
-QString firstGraphemes(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int kept = 0;
-    while (kept < count && finder.toNextBoundary() != -1)
-        ++kept;
-    return kept < count || finder.position() < 0 ? text : text.left(finder.position());
 }
 
 QWidget* buildSubPageBody(PanelView& view, PanelPage page, QWidget* parent)

@@ -43,10 +43,6 @@ CardText foxCardText(bool foxStays);
 QString santaCardTitle(bool santaMayCome, GiftKind next);
 QString snowmenCardTitle(int built);
 
-// The first `count` user-perceived characters (grapheme clusters) of `text`.
-QString firstGraphemes(const QString& text, int count);
-constexpr int santaNameLength = 30;
-
 // The page's column of blocks, without its header.
 QWidget* buildSubPageBody(PanelView& view, PanelPage page, QWidget* parent);
 

@@ -3,10 +3,10 @@
 #include "Engine/Rules/PaintedWallpaper.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Previews/PaintedScene.hpp"
+#include "Kelvara/Previews/PictureDecoding.hpp"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -77,15 +77,7 @@ QImage PreviewBackgrounds::load(WeatherEffect effect, const std::optional<QStrin
 {
     if (!file)
         return paintedScene(effect, maxPixels, sceneHeight);
-    QImageReader reader(*file);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > maxPixels)
-        reader.setScaledSize(size.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        return {};
-    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return decodePicture(*file, maxPixels);
 }
 
 std::optional<QString> PreviewBackgrounds::file(const std::optional<QString>& name)

@@ -226,17 +226,9 @@ void addAbout(FormPage& form, Settings& settings)
 {
     FormSection* section = form.addSection(QStringLiteral("About"));
     section->addRow(aboutRow());
-    QLabel* count = plainLabel(QString());
-    count->setObjectName(QStringLiteral("snowmenBuilt"));
-    QFont font = textFont(TextStyle::title3);
-    font.setWeight(QFont::DemiBold);
-    count->setFont(font);
-    setTextColour(*count, namedColour(C::blue));
     section->addRow(
         new SettingRow(QStringLiteral("Snowmen built"), QStringLiteral("By you, and by the snow itself"),
-            QStringLiteral("figure.stand"), namedColour(C::cyan), count));
-    followSettings(*count, settings, { SettingKey::snowmenBuilt },
-        [count, &settings] { count->setText(QString::number(settings.snowmenBuilt())); });
+            QStringLiteral("figure.stand"), namedColour(C::cyan), snowmenBuiltText(settings)));
 }
 
 } // namespace

@@ -79,6 +79,19 @@ void enableWhile(QWidget& widget, Settings& settings, SettingKey flag)
     });
 }
 
+QLabel* snowmenBuiltText(Settings& settings)
+{
+    QLabel* count = plainLabel(QString());
+    count->setObjectName(QStringLiteral("snowmenBuilt"));
+    QFont font = textFont(TextStyle::title3);
+    font.setWeight(QFont::DemiBold);
+    count->setFont(font);
+    setTextColour(*count, namedColour(NamedColour::blue));
+    followSettings(*count, settings, { SettingKey::snowmenBuilt },
+        [count, &settings] { count->setText(QString::number(settings.snowmenBuilt())); });
+    return count;
+}
+
 SwitchButton& switchOf(SettingRow& row)
 {
     return *static_cast<SwitchButton*>(row.control());

@@ -60,6 +60,9 @@ void followSettings(QWidget& owner, Settings& settings, std::initializer_list<Se
 // Keeps `widget` enabled exactly while the flag setting is on.
 void enableWhile(QWidget& widget, Settings& settings, SettingKey flag);
 
+// The number of snowmen the user has built, large and blue, following the count as it changes.
+QLabel* snowmenBuiltText(Settings& settings);
+
 // The switch of a switch row.
 SwitchButton& switchOf(SettingRow& row);
 

@@ -13,6 +13,8 @@
 #include "Kelvara/SettingsWindow/GeneralPage.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
+#include "Kelvara/SettingsWindow/SnowPlayPage.hpp"
+#include "Kelvara/SettingsWindow/WallpaperPage.hpp"
 #include "Kelvara/State/Settings.hpp"
 
 namespace kelvara::app {
@@ -134,9 +136,12 @@ QWidget* buildSettingsPage(SettingsPage page, SettingsView& view)
         form->addWidget(generalBanner(view));
         addGeneralSections(*form, view);
     } else if (page == SettingsPage::wallpaper) {
-        form->addWidget(wallpaperBanner(view));
+        EffectBanner* banner = wallpaperBanner(view);
+        form->addWidget(banner);
+        WallpaperPage::build(*form, view, *banner);
     } else if (page == SettingsPage::snowPlay) {
         form->addWidget(new SnowPlayStage(view.models().settings, nullptr, nullptr, view.models().motion));
+        addSnowPlaySections(*form, view);
     } else if (const std::optional<WeatherEffect> effect = pageEffect(page)) {
         form->addWidget(effectBanner(*effect, view));
         addEffectSections(*form, *effect, view);

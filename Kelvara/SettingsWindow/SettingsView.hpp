@@ -15,6 +15,7 @@
 class QScrollArea;
 
 namespace kelvara::platform {
+class Defaults;
 class MotionPreference;
 class Scheduler;
 class ScreenSource;
@@ -32,6 +33,7 @@ class SettingsNavigation;
 class SettingsSidebar;
 class Updater;
 class ShowEffectPill;
+class WallpaperManager;
 
 // The shared models the pages work on; all outlive the view.
 struct SettingsModels {
@@ -45,6 +47,8 @@ struct SettingsModels {
     AppActions actions;
     Updater* updater = nullptr; // none: the General page has no updates section
     const platform::MotionPreference* motion = nullptr; // none: motion is never reduced
+    platform::Defaults* diary = nullptr; // Santa's diary's store; none: no kept wishes on Snow Play
+    WallpaperManager* wallpaper = nullptr; // none: the Wallpaper page says this desktop has no wallpapers
 };
 
 class SettingsView final : public QSplitter {

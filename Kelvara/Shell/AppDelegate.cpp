@@ -9,7 +9,6 @@
 #include "Kelvara/Updates/MoveWindow.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 #include "Kelvara/Updates/Updater.hpp"
-#include "Kelvara/Wallpapers/WallpaperManager.hpp"
 #include "Platform/FrameClock.hpp"
 #include "Platform/SingleInstance.hpp"
 #include "Platform/UserNotices.hpp"
@@ -297,8 +296,6 @@ void AppDelegate::showOnboarding()
         return ChristmasSeason::isSeason(
             static_cast<double>(QDateTime::currentSecsSinceEpoch()), Calendar {});
     };
-    if (WallpaperManager* manager = wallpaper_)
-        services.pages.thumbnail = [manager](const QString& id) { return manager->paintingThumbnail(id); };
     services.motion = &services_.motion;
     services.openApplications
         = [] { MoveWindow::openApplicationsFolder(QDir::homePath() + QStringLiteral("/Applications")); };

@@ -114,6 +114,7 @@ public:
     const platform::MotionPreference& motion() const { return services_.motion; }
     platform::ModifierKeys* modifierKeys() const { return services_.modifierKeys; }
     const platform::Defaults& defaults() const { return services_.defaults; }
+    platform::Defaults& defaults() { return services_.defaults; }
     std::optional<FirstWindow> firstWindow() const { return firstWindow_; }
     bool hasQuit() const { return quitPrepared_; }
     // None when the desktop gives no way to start processes.

@@ -29,7 +29,7 @@ void SettingsHost::open()
         window_ = std::make_unique<SettingsWindow>(
             SettingsModels { delegate_.settings(), delegate_.playState(), delegate_.settingsNavigation(),
                 delegate_.scheduler(), delegate_.loginItem(), delegate_.shortcuts(), delegate_.screenSource(),
-                delegate_.makeActions(), delegate_.updater(), &delegate_.motion() });
+                delegate_.makeActions(), delegate_.updater(), &delegate_.motion(), &delegate_.defaults() });
     }
     SettingsWindow& window = *window_;
     const bool mapped = window.isVisible();

@@ -183,6 +183,11 @@ std::vector<SavedWish> savedWishes(const platform::Defaults& defaults)
     return wishes;
 }
 
+void deleteSavedWishes(platform::Defaults& defaults)
+{
+    defaults.removeObject(savedWishesKey);
+}
+
 std::vector<int> seenList(const platform::Defaults& defaults, const char* key)
 {
     const std::optional<platform::DefaultsValue> stored = defaults.storedObject(key);

@@ -72,6 +72,8 @@ struct SavedWish {
 void saveWish(platform::Defaults& defaults, const std::string& text, double now, const Calendar& calendar);
 // Newest first; entries without a text are skipped, an unreadable list reads as empty.
 std::vector<SavedWish> savedWishes(const platform::Defaults& defaults);
+// Forgets every kept wish (the user asked); nothing else of the diary changes.
+void deleteSavedWishes(platform::Defaults& defaults);
 
 // Santa's answer to a wish for the user's name, one not seen lately.
 std::string wishReply(platform::Defaults& defaults, const std::string& name, const Random& random);

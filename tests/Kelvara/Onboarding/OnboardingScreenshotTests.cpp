@@ -6,6 +6,7 @@
 #include "Kelvara/Onboarding/OnboardingModel.hpp"
 #include "Kelvara/Onboarding/OnboardingPictures.hpp"
 #include "Kelvara/Onboarding/OnboardingWindow.hpp"
+#include "Kelvara/Previews/PaintingThumbnails.hpp"
 #include "Kelvara/Shell/LoginItem.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Kelvara/Wallpapers/WallpaperManager.hpp"
@@ -39,7 +40,6 @@ protected:
         OnboardingWindow::Services services;
         services.pages.toggleShortcut = [] { return QStringLiteral("Ctrl+Alt+Super+S"); };
         services.pages.inSeason = [] { return true; };
-        services.pages.thumbnail = [this](const QString& id) { return wallpapers.paintingThumbnail(id); };
         services.motion = &motion;
         window = std::make_unique<OnboardingWindow>(walk, services);
         window->show();
@@ -62,11 +62,15 @@ protected:
         return shot;
     }
 
-    // The page below the picture is on the screen as the window draws it now.
-    const std::function<bool(const QImage&)> drawn = [this](const QImage& shot) {
-        const QRect page(0, 250, 600, 280);
-        return shot.copy(page) == window->grab().toImage().convertToFormat(shot.format()).copy(page);
-    };
+    // The part of the window is on the screen as the window draws it now.
+    std::function<bool(const QImage&)> drawnIn(QRect part)
+    {
+        return [this, part](const QImage& shot) {
+            return shot.copy(part) == window->grab().toImage().convertToFormat(shot.format()).copy(part);
+        };
+    }
+    // The page below the picture (the live snow above it never stands still).
+    const std::function<bool(const QImage&)> drawn = drawnIn(QRect(0, 250, 600, 280));
 
     static void keep(const QImage& shot, const QString& name)
     {
@@ -112,10 +116,23 @@ TEST_F(OnboardingScreenshotTest, EachPage)
                                  : AppLocation::Verdict::move(AppLocation::Reason::downloads));
         for (int i = 0; i < c.steps; ++i)
             shown.model().next();
-        if (shown.model().page() == OnboardingPage::wallpaper)
+        if (shown.model().page() == OnboardingPage::wallpaper) {
             shown.model().setPickedWallpaper(QString::fromStdString(shown.model().paintings().at(1).id));
+            // Every tile's small picture has been decoded.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&shown] {
+                    const auto& paintings = shown.model().paintings();
+                    const auto tiles
+                        = static_cast<std::ptrdiff_t>(std::min<std::size_t>(5, paintings.size()));
+                    return std::all_of(
+                        paintings.begin(), paintings.begin() + tiles, [](const PaintedWallpaper& painting) {
+                            return !paintingThumbnail(painting).isNull();
+                        });
+                },
+                deadlineMs));
+        }
         shown.settle();
-        const QImage first = shotWhen(drawn).copy(stage);
+        const QImage first = shotWhen(c.liveSnow ? drawn : drawnIn(QRect(0, 0, 600, 540))).copy(stage);
         const QImage shot
             = shotWhen([&](const QImage& picture) { return !c.liveSnow || picture.copy(stage) != first; });
         keep(shot, QString::fromLatin1(c.file));

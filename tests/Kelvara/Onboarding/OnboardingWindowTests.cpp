@@ -98,7 +98,7 @@ TEST_F(OnboardingWindowTest, TheDotsCountTheInstallStepAMoveAlreadyTook)
 TEST_F(OnboardingWindowTest, ThePrimaryButtonFollowsThePage)
 {
     OnboardingWindow& shown = makeWindow();
-    ProminentButton& primary = shown.footer().primaryButton();
+    QPushButton& primary = shown.footer().primaryButton();
     EXPECT_EQ(primary.text(), QStringLiteral("Continue"));
     shown.primaryAction();
     EXPECT_FALSE(shown.footer().backButton().isHidden());
@@ -242,7 +242,7 @@ TEST_F(OnboardingWindowTest, FromDownloadsTheLoginSwitchIsOffAndSaysWhy)
     walk().next();
     ASSERT_EQ(walk().page(), OnboardingPage::yours);
     EXPECT_FALSE(find<SwitchButton>("openAtLogin")->isEnabled());
-    EXPECT_EQ(find<QLabel>("openAtLoginNote")->text(),
+    EXPECT_EQ(find<QLabel>("openAtLoginSubtitle")->text(),
         QStringLiteral("Available once Kelvara is in Applications."));
     EXPECT_EQ(find<KeyCaps>("shortcut")->text(), QStringLiteral("Not set"));
 }
@@ -254,7 +254,7 @@ TEST_F(OnboardingWindowTest, TheWallpaperPageOffersFiveTilesAndAClickOnThePicked
     walk().next();
     ASSERT_EQ(walk().page(), OnboardingPage::wallpaper);
     ASSERT_GT(walk().paintings().size(), 5u);
-    const QList<PaintingTile*> tiles = window->page()->findChildren<PaintingTile*>();
+    const QList<OnboardingPaintingTile*> tiles = window->page()->findChildren<OnboardingPaintingTile*>();
     ASSERT_EQ(tiles.size(), 5) << "the first five in catalogue order";
     EXPECT_EQ(tiles.front()->paintingId(), walk().paintings().front().id);
     tiles[1]->click();

@@ -1,6 +1,7 @@
 // The fox, Santa and snowmen pages: their card texts, the buttons' enabling and commands, the name
 // field's cut to whole characters, the fox visit picker, the page slide and the full-screen pause note.
 
+#include "Kelvara/Kit/NameField.hpp"
 #include "Kelvara/Panel/PanelSlide.hpp"
 #include "Kelvara/Panel/PanelSubPages.hpp"
 #include "tests/Kelvara/Panel/PanelFixture.hpp"

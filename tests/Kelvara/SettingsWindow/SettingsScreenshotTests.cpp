@@ -4,10 +4,15 @@
 
 #include "Kelvara/Kit/DoubleSlider.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
+#include "Kelvara/SettingsWindow/KeptWishes.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
+#include "Kelvara/SettingsWindow/WallpaperGrid.hpp"
+#include "Kelvara/State/SantaDiary.hpp"
 #include "Kelvara/Updates/Updater.hpp"
 #include "Kelvara/Updates/UpdatesSection.hpp"
+#include "Kelvara/Wallpapers/WallpaperManager.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
+#include "Platform/Fakes/FakeDesktopPicture.hpp"
 #include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
@@ -15,6 +20,7 @@
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +28,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdlib>
 
@@ -121,6 +128,67 @@ TEST_F(SettingsWindowTest, EveryPageOnAnX11Desktop)
         EXPECT_LT(qGray(shot.pixel(500, 60)), 110) << "the banner above it";
         EXPECT_LT(inCard.y(), 700) << "the first row shows without scrolling";
     }
+}
+
+// The Snow Play page with three kept wishes shown, and the Wallpaper page over a manager on a fake
+// desktop picture with the catalogue's thumbnails from the build, photographed whole for a look.
+TEST_F(SettingsWindowTest, TheSnowPlayAndWallpaperPagesOnAnX11Desktop)
+{
+    if (!haveDisplay)
+        GTEST_SKIP() << "Xvfb is not installed: no X11 desktop for the screenshots";
+    start();
+    defaults.setObject(SantaDiary::savedWishesKey,
+        std::string(
+            R"([{"day":"2026-12-16","text":"A red sled for my little brother"},)"
+            R"({"day":"2026-12-12","text":"Snow on Christmas morning"},{"day":"2026-12-03","text":"A fox friend"}])"));
+    settings->setSantaName(QStringLiteral("Zoë"));
+    settings->setWallpaper(QStringLiteral("w4-cabin"), WeatherEffect::snow);
+    QTemporaryDir home;
+    platform::FakeDesktopPicture desktop;
+    WallpaperManager wallpapers(defaults, screens, desktop,
+        WallpaperManager::Places { home.filePath(QStringLiteral("Wallpapers")),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvara") });
+    SettingsModels made = models();
+    made.wallpaper = &wallpapers;
+    window = std::make_unique<SettingsWindow>(made);
+    SettingsWindow& shown = *window;
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, kDeadlineMs));
+    const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+
+    navigation->setPage(SettingsPage::snowPlay);
+    auto* wishes = shown.view().pageWidget()->findChild<KeptWishes*>();
+    ASSERT_NE(wishes, nullptr);
+    wishes->disclosure().click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return wishes->list().isVisible() && wishes->list().height() > 40; }, kDeadlineMs));
+    ASSERT_TRUE(
+        shown.view().pageWidget()->grab().save(folder + QStringLiteral("/settings-snowPlay-wishes.png")));
+
+    navigation->setPage(SettingsPage::wallpaper);
+    auto* grid = shown.view().pageWidget()->findChild<WallpaperGrid*>();
+    ASSERT_NE(grid, nullptr);
+    // Photographed once every bundled thumbnail has arrived.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (PaintingTile* tile : grid->tiles())
+                if (wallpapers.isBundled(QString::fromStdString(tile->painting().thumbnailName()))
+                    && !tile->hasPicture())
+                    return false;
+            return true;
+        },
+        kDeadlineMs));
+    ASSERT_TRUE(
+        shown.view().pageWidget()->grab().save(folder + QStringLiteral("/settings-wallpaper-grid.png")));
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = shown.screen()->grabWindow(shown.winId()).toImage();
+            return shot.size() == QSize(860, 700);
+        },
+        10000));
+    ASSERT_TRUE(shot.save(folder + QStringLiteral("/settings-wallpaper-window.png")));
 }
 
 // A portable copy in a good place whose updater runs and last looked two hours ago.

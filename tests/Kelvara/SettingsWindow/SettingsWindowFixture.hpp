@@ -36,8 +36,10 @@ protected:
     {
         if (!navigation)
             startNavigation();
-        return SettingsModels { *settings, playState, *navigation, scheduler, loginItem, shortcuts, screens,
+        SettingsModels made { *settings, playState, *navigation, scheduler, loginItem, shortcuts, screens,
             actions };
+        made.diary = &defaults;
+        return made;
     }
 
     SettingsWindow& openWindow()
