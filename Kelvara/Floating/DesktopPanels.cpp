@@ -1,5 +1,6 @@
 #include "Kelvara/Floating/DesktopPanels.hpp"
 
+#include "Kelvara/Floating/LetterPictures.hpp"
 #include "Platform/ScreenSource.hpp"
 
 namespace kelvara::app {
@@ -10,6 +11,8 @@ DesktopPanels::DesktopPanels(platform::ScreenSource& screens, platform::Schedule
     , screens_(screens)
     , quoteCard_(scheduler, clicks.quoteCard, motion)
     , treePanel_(clicks.treePanel)
+    , letter_(scheduler, clicks.letter, motion)
+    , wishSlip_(scheduler, clicks.wishSlip, motion)
 {
 }
 
@@ -25,6 +28,39 @@ PanelScreen DesktopPanels::screenOf(const ScreenOverlay& overlay) const
         if (screen.displayNumber == overlay.displayID())
             result.visibleFrame = result.flip.rect(screen.visibleFrame);
     return result;
+}
+
+std::optional<kelvara::Rect> DesktopPanels::visibleFrameOf(
+    const ScreenOverlay* overlay, Fallback fallback) const
+{
+    const std::vector<platform::ScreenInfo> screens = screens_.screens();
+    if (overlay != nullptr)
+        for (const platform::ScreenInfo& screen : screens)
+            if (screen.displayNumber == overlay->displayID())
+                return screen.visibleFrame;
+    if (screens.empty() || fallback == Fallback::none)
+        return std::nullopt;
+    return screens.front().visibleFrame;
+}
+
+bool DesktopPanels::letterArtAvailable() const
+{
+    return kelvara::app::letterArtAvailable();
+}
+
+bool DesktopPanels::showLetter(const SantaLetters::Written& letter, Vec2 point, const ScreenOverlay* overlay,
+    std::function<void()> onClose)
+{
+    // Without a screen of its own the letter stands around the gift.
+    letter_.show(letter, point, visibleFrameOf(overlay, Fallback::none), std::move(onClose));
+    return true;
+}
+
+bool DesktopPanels::showWishSlip(const ScreenOverlay* overlay, WishSlipHandlers handlers)
+{
+    wishSlip_.show(visibleFrameOf(overlay, Fallback::primaryScreen), std::move(handlers.sent),
+        std::move(handlers.dismissed));
+    return true;
 }
 
 void DesktopPanels::showTreePanel(std::uint32_t treeID, const kelvara::Rect& box, ScreenOverlay& overlay)

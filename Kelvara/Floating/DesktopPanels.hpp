@@ -1,9 +1,11 @@
 #pragma once
-// The floating panels on the desktop: Santa's note card and the tree panel, placed on the screen of the
-// overlay they belong to. The letter, the wish slip and the snow card plug in here when they exist.
+// The floating panels on the desktop: Santa's note card, the tree panel, Santa's letter and the wish
+// slip, placed on the screen of the overlay they belong to. The snow card plugs in here when it exists.
 
 #include "Kelvara/Floating/QuoteCardController.hpp"
+#include "Kelvara/Floating/SantaLetterController.hpp"
 #include "Kelvara/Floating/TreePanelController.hpp"
+#include "Kelvara/Floating/WishSlipController.hpp"
 #include "Kelvara/Overlay/ScreenOverlay.hpp"
 
 #include <QObject>
@@ -20,17 +22,24 @@ namespace kelvara::app {
 class DesktopPanels final : public QObject, public FloatingPanels {
     Q_OBJECT
 public:
-    // Each panel hears presses outside it (left and right) on a monitor of its own, as both may be open at
-    // once; either may be null.
+    // Each panel hears presses outside it (left and right) on a monitor of its own, as several may be open
+    // at once; any may be null.
     struct Monitors {
         platform::ClickMonitor* quoteCard = nullptr;
         platform::ClickMonitor* treePanel = nullptr;
+        platform::ClickMonitor* letter = nullptr;
+        platform::ClickMonitor* wishSlip = nullptr;
     };
     DesktopPanels(platform::ScreenSource& screens, platform::Scheduler& scheduler, Monitors clicks,
         platform::MotionPreference* motion, QObject* parent = nullptr);
 
     bool quoteCardOpen() const override { return quoteCard_.isOpen(); }
-    bool anyOpen() const override { return quoteCard_.isOpen() || treePanel_.panel() != nullptr; }
+    bool letterOpen() const override { return letter_.panel() != nullptr; }
+    bool wishSlipOpen() const override { return wishSlip_.panel() != nullptr; }
+    bool anyOpen() const override
+    {
+        return quoteCard_.isOpen() || treePanel_.panel() != nullptr || letterOpen() || wishSlipOpen();
+    }
     void showTreePanel(std::uint32_t treeID, const kelvara::Rect& box, ScreenOverlay& overlay) override;
     void hideTreePanel() override { treePanel_.hide(); }
     void refreshTreePanel() override { treePanel_.refresh(); }
@@ -39,17 +48,28 @@ public:
     void closeQuoteCardFor(const ScreenOverlay& overlay) override;
     bool showQuote(const std::string& text, Vec2 point, const ScreenOverlay& overlay, double seconds,
         std::function<void()> onClose) override;
+    bool letterArtAvailable() const override;
+    bool showLetter(const SantaLetters::Written& letter, Vec2 point, const ScreenOverlay* overlay,
+        std::function<void()> onClose) override;
+    bool showWishSlip(const ScreenOverlay* overlay, WishSlipHandlers handlers) override;
 
     // The screen of the overlay as the placement wants it: its visible frame in the y-up space.
     PanelScreen screenOf(const ScreenOverlay& overlay) const;
+    // The visible frame (y down) of the overlay's screen; else, when asked, of the primary screen.
+    enum class Fallback { none, primaryScreen };
+    std::optional<kelvara::Rect> visibleFrameOf(const ScreenOverlay* overlay, Fallback fallback) const;
 
     QuoteCardController& quoteCard() { return quoteCard_; }
     TreePanelController& treePanel() { return treePanel_; }
+    SantaLetterController& letter() { return letter_; }
+    WishSlipController& wishSlip() { return wishSlip_; }
 
 private:
     platform::ScreenSource& screens_;
     QuoteCardController quoteCard_;
     TreePanelController treePanel_;
+    SantaLetterController letter_;
+    WishSlipController wishSlip_;
 };
 
 } // namespace kelvara::app

@@ -45,7 +45,7 @@ bool OutsideClicks::onPanel(QObject* object) const
 
 void OutsideClicks::closeLater()
 {
-    if (!close_)
+    if (!close_ || (held_ && held_()))
         return;
     // The panel goes after the event that closed it has been delivered, never inside its handler.
     QMetaObject::invokeMethod(

@@ -23,6 +23,8 @@ public:
     ~OutsideClicks() override;
 
     bool composing() const { return composing_; }
+    // While `held` answers true, presses and Escape pass without closing (and without using up `close`).
+    void holdWhile(std::function<bool()> held) { held_ = std::move(held); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +36,7 @@ private:
     platform::ClickMonitor* monitor_;
     QPointer<QWidget> panel_;
     std::function<void()> close_;
+    std::function<bool()> held_;
     bool composing_ = false;
 };
 

@@ -100,7 +100,10 @@ struct Desktop {
     // The floating panels hear left and right presses, each on a monitor of its own.
     platform::X11ClickMonitor quoteCardClicks { scale, {}, platform::PressButtons::leftAndRight };
     platform::X11ClickMonitor treePanelClicks { scale, {}, platform::PressButtons::leftAndRight };
-    DesktopPanels panels { screens, scheduler, { &quoteCardClicks, &treePanelClicks }, &motion };
+    platform::X11ClickMonitor letterClicks { scale, {}, platform::PressButtons::leftAndRight };
+    platform::X11ClickMonitor wishSlipClicks { scale, {}, platform::PressButtons::leftAndRight };
+    DesktopPanels panels { screens, scheduler,
+        { &quoteCardClicks, &treePanelClicks, &letterClicks, &wishSlipClicks }, &motion };
     platform::QtProcessLauncher launcher;
     platform::FreedesktopTrash trash;
     platform::FreedesktopUserNotices userNotices { sessionBus };

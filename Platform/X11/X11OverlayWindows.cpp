@@ -131,6 +131,25 @@ void requestOverlayStates(std::uintptr_t window, OverlayLayer layer)
     xcb_flush(x.connection);
 }
 
+void requestKeptAbove(std::uintptr_t window, bool above)
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr || x.root == 0)
+        return;
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window);
+    event.type = atom(x.connection, "_NET_WM_STATE");
+    event.data.data32[0] = above ? stateAdd : 0; // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
+    event.data.data32[1] = atom(x.connection, "_NET_WM_STATE_ABOVE");
+    event.data.data32[3] = 1;
+    xcb_send_event(x.connection, 0, x.root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&event));
+    xcb_flush(x.connection);
+}
+
 void joinCurrentWorkspace(std::uintptr_t window, bool mapped)
 {
     const Connection x = qtConnection();

@@ -14,6 +14,8 @@ enum class OverlayLayer { above, below };
 void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer);
 // After mapping: asks the window manager for the same states (some only honour requests then).
 void requestOverlayStates(std::uintptr_t window, OverlayLayer layer);
+// Asks the window manager to keep a mapped window above the normal windows, or to stop doing so.
+void requestKeptAbove(std::uintptr_t window, bool above);
 // Click-through (an empty input shape) or taking clicks over the whole window.
 void setOverlayInputShape(std::uintptr_t window, bool takesClicks);
 // Whether the window manager has the window on one workspace that is not the current one; absent when

@@ -53,7 +53,7 @@ TEST_F(SettingsWindowTest, TheGeneralPageOnAnX11Desktop)
             shot = shown.screen()->grabWindow(shown.winId()).toImage();
             return shot.size() == QSize(860, 700) && qGray(shot.pixel(500, 60)) < 110;
         },
-        10000));
+        kDeadlineMs));
 
     const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
     QDir().mkpath(folder);
@@ -107,7 +107,7 @@ TEST_F(SettingsWindowTest, EveryPageOnAnX11Desktop)
                 const QImage drawn = shown.grab().toImage().convertToFormat(QImage::Format_RGB32);
                 return shot.size() == QSize(860, 700) && shot.copy(titleStrip) == drawn.copy(titleStrip);
             },
-            10000));
+            kDeadlineMs));
         ASSERT_TRUE(shot.save(folder + QStringLiteral("/settings-") + name + QStringLiteral(".png")));
         ASSERT_TRUE(
             form->grab().save(folder + QStringLiteral("/settings-") + name + QStringLiteral("-whole.png")));
@@ -122,7 +122,7 @@ TEST_F(SettingsWindowTest, EveryPageOnAnX11Desktop)
                 shot = shown.screen()->grabWindow(shown.winId()).toImage();
                 return qGray(shot.pixel(inCard)) > 200;
             },
-            10000))
+            kDeadlineMs))
             << "the Snowfall card is light behind its rows";
         shot.save(folder + QStringLiteral("/settings-snow.png"));
         EXPECT_LT(qGray(shot.pixel(500, 60)), 110) << "the banner above it";
@@ -245,7 +245,7 @@ TEST_F(SettingsWindowTest, TheUpdatesSectionOnTheGeneralPage)
             const QImage drawn = shown.grab().toImage().convertToFormat(QImage::Format_RGB32);
             return shot.size() == QSize(860, 700) && shot.copy(place) == drawn.copy(place);
         },
-        10000));
+        kDeadlineMs));
     const QString pictures = QStringLiteral(KELVARA_SCREENSHOT_DIR);
     QDir().mkpath(pictures);
     ASSERT_TRUE(shot.save(pictures + QStringLiteral("/settings-general-updates.png")));

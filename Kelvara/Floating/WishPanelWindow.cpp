@@ -1,0 +1,76 @@
+#include "Kelvara/Floating/WishPanelWindow.hpp"
+
+#include "Platform/X11/X11OverlayWindows.hpp"
+#include "Platform/X11/X11WindowStack.hpp"
+
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
+
+namespace kelvara::app {
+
+WishPanelWindow::WishPanelWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , translucent_(platform::compositorRunning())
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground, translucent_);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+WishPanelWindow::~WishPanelWindow()
+{
+    if (internalWinId() != 0)
+        platform::processWindowStack().withdraw(internalWinId());
+}
+
+void WishPanelWindow::present(const QRect& geometry)
+{
+    setGeometry(geometry);
+    if (!translucent_) {
+        // Without a compositor the content paints a backdrop of its own, cut round here.
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, geometry.width(), geometry.height()), cornerRadius, cornerRadius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+    // Sticky, kept above and out of the taskbar from the first map; asked again once mapped.
+    platform::prepareOverlayWindow(winId(), platform::OverlayLayer::above);
+    show();
+    platform::requestOverlayStates(winId(), platform::OverlayLayer::above);
+}
+
+void WishPanelWindow::setKeptAbove(bool above)
+{
+    if (above_ == above)
+        return;
+    above_ = above;
+    if (internalWinId() == 0 || !isVisible())
+        return;
+    // A managed window changes its tier through the window manager, never by new window flags (a remap).
+    platform::requestKeptAbove(internalWinId(), above);
+    platform::processWindowStack().enroll(internalWinId(),
+        above ? platform::StackTier::panel : platform::StackTier::normal, platform::StackKind::managed);
+}
+
+void WishPanelWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    platform::processWindowStack().enroll(winId(),
+        above_ ? platform::StackTier::panel : platform::StackTier::normal, platform::StackKind::managed);
+}
+
+void WishPanelWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (internalWinId() != 0)
+        platform::processWindowStack().withdraw(internalWinId());
+}
+
+void WishPanelWindow::mousePressEvent(QMouseEvent* event)
+{
+    // The window manager may leave a click-to-type window unfocused: a click asks for the keyboard.
+    activateWindow();
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace kelvara::app
