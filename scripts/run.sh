@@ -6,6 +6,8 @@
 # snow heavily there for a while (40 s, or the number of seconds given: `bash scripts/run.sh 90`), saves
 # a screenshot of the snow settling on those windows and prints the picture's path. KELVARA_RUN_EFFECT
 # picks another weather the settings offer for the settings file (rain, fireworks, leaves, sakura, aurora).
+# The settings there are fresh, so Kelvara first opens its welcome (the screenshot shows it over the
+# desktop); the snow starts once the welcome is closed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

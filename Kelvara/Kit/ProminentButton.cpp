@@ -31,4 +31,15 @@ QPushButton* prominentButton(const QString& text, const QString& symbol, QWidget
     return button;
 }
 
+void showAsLink(QPushButton& button)
+{
+    button.setFlat(true);
+    button.setCursor(Qt::PointingHandCursor);
+    QPalette palette = button.palette();
+    const QColor accent = palette.color(QPalette::Highlight);
+    palette.setColor(QPalette::ButtonText, accent);
+    palette.setColor(QPalette::WindowText, accent);
+    button.setPalette(palette);
+}
+
 } // namespace kelvara::app

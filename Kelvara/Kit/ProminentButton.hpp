@@ -12,4 +12,7 @@ namespace kelvara::app {
 QPushButton* prominentButton(
     const QString& text, const QString& symbol = QString(), QWidget* parent = nullptr);
 
+// A flat button whose text is drawn in the accent colour with a hand cursor: a link.
+void showAsLink(QPushButton& button);
+
 } // namespace kelvara::app

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace kelvara::app {
@@ -125,6 +126,30 @@ void CharacterArt::setFolder(const QString& folderPath)
     art.folder = folderPath.isEmpty() ? std::nullopt : std::optional<QString>(folderPath);
     art.pictures.clear();
     art.shadows.clear();
+}
+
+void CharacterArt::paintStanding(QPainter& painter, const QImage& picture, const QRectF& frame)
+{
+    constexpr int blur = 4;
+    if (picture.isNull() || frame.isEmpty())
+        return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QImage shadow = CharacterArt::shadow(picture, static_cast<int>(std::lround(frame.height())), blur);
+    const QImage scaled = CharacterArt::atHeight(picture, frame.height(), ratio);
+    const double opacity = painter.opacity();
+    // Standing still, both are plain blits at whole pixels; springing in, they follow the transform.
+    const bool still = painter.transform().type() <= QTransform::TxTranslate && ratio == 1;
+    const QRectF shadowFrame = frame.adjusted(-blur, -blur, blur, blur).translated(0, 2);
+    painter.setOpacity(opacity * 0.35);
+    if (still)
+        painter.drawImage(shadowFrame.topLeft().toPoint(), shadow);
+    else
+        painter.drawImage(shadowFrame, shadow);
+    painter.setOpacity(opacity);
+    if (still)
+        painter.drawImage(frame.topLeft().toPoint(), scaled);
+    else
+        painter.drawImage(frame, scaled);
 }
 
 } // namespace kelvara::app

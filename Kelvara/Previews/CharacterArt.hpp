@@ -4,9 +4,12 @@
 // GUI thread only.
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
+
+class QPainter;
 
 namespace kelvara::app {
 
@@ -30,6 +33,9 @@ public:
     static QImage atHeight(const QImage& picture, double height, qreal ratio);
     // The picture's blurred black silhouette at `height` px, its soft shadow; null for a null picture.
     static QImage shadow(const QImage& picture, int height, int blur);
+    // The picture in `frame` over its soft shadow (black at 35 %, 4 px blur, 2 px down); a null
+    // picture draws nothing.
+    static void paintStanding(QPainter& painter, const QImage& picture, const QRectF& frame);
     // Reads another folder from now on (tests; empty: the resource folder again); the cache starts empty.
     static void setFolder(const QString& folder);
 };

@@ -24,7 +24,6 @@ namespace kelvara::app {
 namespace {
 
 constexpr double cornerRadius = 12;
-constexpr int shadowBlur = 4;
 
 // The stages' spring: response 0.5 s, damping 0.75.
 constexpr double springResponse = 0.5;
@@ -49,32 +48,6 @@ QSizeF artSize(const QString& name, bool stagePicture)
 QImage layerPicture(const QString& name, bool stagePicture)
 {
     return stagePicture ? CharacterArt::stage(name) : CharacterArt::image(name);
-}
-
-// A picture with its soft shadow (black at 35 %, 4 px blur, 2 px down) in `frame`.
-void paintPicture(QPainter& painter, const QImage& picture, const QRectF& frame)
-{
-    if (picture.isNull() || frame.isEmpty())
-        return;
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    const QImage shadow
-        = CharacterArt::shadow(picture, static_cast<int>(std::lround(frame.height())), shadowBlur);
-    const QImage scaled = CharacterArt::atHeight(picture, frame.height(), ratio);
-    const double opacity = painter.opacity();
-    // Standing still, both are plain blits at whole pixels; springing in, they follow the transform.
-    const bool still = painter.transform().type() <= QTransform::TxTranslate && ratio == 1;
-    const QRectF shadowFrame
-        = frame.adjusted(-shadowBlur, -shadowBlur, shadowBlur, shadowBlur).translated(0, 2);
-    painter.setOpacity(opacity * 0.35);
-    if (still)
-        painter.drawImage(shadowFrame.topLeft().toPoint(), shadow);
-    else
-        painter.drawImage(shadowFrame, shadow);
-    painter.setOpacity(opacity);
-    if (still)
-        painter.drawImage(frame.topLeft().toPoint(), scaled);
-    else
-        painter.drawImage(frame, scaled);
 }
 
 } // namespace
@@ -325,10 +298,11 @@ void SnowPlayStage::paintLayer(QPainter& painter, const Slot& slot)
         painter.translate(0, -5 * bob_.currentValue().toDouble());
     if (layer.part == StagePart::santaGroup) {
         const SantaGroupFrames frames = santaGroupFrames(layer.frame, artSize);
-        paintPicture(painter, CharacterArt::stage(QStringLiteral("reindeer")), frames.reindeer);
-        paintPicture(painter, CharacterArt::stage(QStringLiteral("santa")), frames.santa);
+        CharacterArt::paintStanding(
+            painter, CharacterArt::stage(QStringLiteral("reindeer")), frames.reindeer);
+        CharacterArt::paintStanding(painter, CharacterArt::stage(QStringLiteral("santa")), frames.santa);
     } else {
-        paintPicture(painter, layerPicture(layer.picture, layer.stagePicture), layer.frame);
+        CharacterArt::paintStanding(painter, layerPicture(layer.picture, layer.stagePicture), layer.frame);
     }
     painter.restore();
 }

@@ -1,6 +1,9 @@
 #include "Kelvara/Shell/AppDelegate.hpp"
 
+#include "Engine/Christmas/ChristmasSeason.hpp"
 #include "Kelvara/Drawers/ResourceLocator.hpp"
+#include "Kelvara/Onboarding/OnboardingModel.hpp"
+#include "Kelvara/Onboarding/OnboardingWindow.hpp"
 #include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/Shell/SnowCardFolder.hpp"
 #include "Kelvara/State/Screens.hpp"
@@ -14,6 +17,8 @@
 #include "Platform/UserNotices.hpp"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -56,6 +61,10 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
 // The windows go before the updater they show.
 AppDelegate::~AppDelegate()
 {
+    if (OnboardingWindow* window = onboarding_) {
+        window->onDone = {};
+        delete window;
+    }
     wallpapers_.reset();
     moveWindow_.reset();
     updateWindows_.reset();
@@ -76,10 +85,10 @@ bool AppDelegate::finishLaunching()
     startUpdater();
     startWallpapers();
 
-    // The onboarding does not exist yet: it counts as done, so a first run from Downloads is offered the
-    // move here rather than on an install page that is not there.
+    // A first run from Downloads is offered the move on the welcome's own install page.
     StartFacts facts;
-    facts.hasOnboarded = settings_.hasOnboarded() || !facts.onboardingBuilt;
+    facts.onboardingBuilt = true;
+    facts.hasOnboarded = settings_.hasOnboarded();
     facts.moveWindowBuilt = services_.launcher && services_.trash;
     facts.shouldMove = facts.moveWindowBuilt && !appLocation(app::runningCopy(), userPlaces()).isFine();
     firstWindow_ = chooseFirstWindow(facts);
@@ -87,6 +96,8 @@ bool AppDelegate::finishLaunching()
         startOverlay();
     else if (*firstWindow_ == FirstWindow::moveToApplications)
         showMoveToApplications();
+    else
+        showOnboarding();
     qCInfo(logShell) << "Kelvara started";
     return true;
 }
@@ -99,7 +110,8 @@ void AppDelegate::startUpdater()
     updater_ = std::make_unique<Updater>(UpdateConfig::fromBuild(), copy, appLocation(copy, userPlaces()),
         UpdaterServices { services_.overlay.scheduler, services_.overlay.notices, services_.overlay.session,
             *services_.launcher, services_.defaults });
-    updater_->isBusy = [self = QPointer(this)] { return self && self->moveWindow_ != nullptr; };
+    // Nothing updates while the move window or the welcome is open.
+    updater_->isBusy = [self = QPointer(this)] { return self && (self->moveWindow_ || self->onboarding_); };
     updater_->quit = [] { QCoreApplication::quit(); };
     updateWindows_ = std::make_unique<UpdateWindows>(*updater_);
     updater_->start();
@@ -129,32 +141,43 @@ void AppDelegate::startWallpapers()
     wallpapers_->start(services_.overlay.scheduler, services_.overlay.notices);
 }
 
+void AppDelegate::moveIntoApplications(std::function<void()> opening, std::function<void(MoveOutcome)> done)
+{
+    const MoveRequest request { app::runningCopy().folder, userPlaces(), buildFacts().version,
+        buildFacts().build };
+    // The copy runs off the main thread; the hand-over to the copy runs back on it.
+    auto* watcher = new QFutureWatcher<Placed>(this);
+    connect(watcher, &QFutureWatcher<Placed>::finished, this, [this, watcher, request, opening, done] {
+        watcher->deleteLater();
+        const Placed placed = watcher->result();
+        const MoveOutcome outcome = placed.failure
+            ? MoveOutcome::failed(*placed.failure)
+            : relaunchMoved(placed.folder, request.source, *services_.launcher);
+        if (outcome.opening()) {
+            // Start-up does not go on: this copy quits.
+            if (opening)
+                opening();
+            QCoreApplication::quit();
+        }
+        done(outcome);
+    });
+    platform::Trash* trash = services_.trash;
+    watcher->setFuture(QtConcurrent::run([request, trash] { return placeInApplications(request, *trash); }));
+}
+
 void AppDelegate::showMoveToApplications()
 {
     const auto move = [self = QPointer(this)](std::function<void(MoveOutcome)> done) {
         if (!self)
             return;
-        const MoveRequest request { app::runningCopy().folder, userPlaces(), buildFacts().version,
-            buildFacts().build };
-        // The copy runs off the main thread; the hand-over to the copy runs back on it.
-        auto* watcher = new QFutureWatcher<Placed>(self);
-        connect(watcher, &QFutureWatcher<Placed>::finished, self, [self, watcher, request, done] {
-            watcher->deleteLater();
-            const Placed placed = watcher->result();
-            const MoveOutcome outcome = placed.failure
-                ? MoveOutcome::failed(*placed.failure)
-                : relaunchMoved(placed.folder, request.source, *self->services_.launcher);
-            if (outcome.opening()) {
-                // The window goes without its "not now": start-up does not go on, this copy quits (a
-                // quit waits for every window to agree to close, and a moving window does not).
-                self->moveWindow_.reset();
-                QCoreApplication::quit();
-            }
-            done(outcome);
-        });
-        platform::Trash* trash = self->services_.trash;
-        watcher->setFuture(
-            QtConcurrent::run([request, trash] { return placeInApplications(request, *trash); }));
+        // The window goes without its "not now" (a quit waits for every window to agree to close, and
+        // a moving window does not).
+        self->moveIntoApplications(
+            [self] {
+                if (self)
+                    self->moveWindow_.reset();
+            },
+            std::move(done));
     };
     const auto notNow = [self = QPointer(this)] {
         if (!self)
@@ -202,6 +225,10 @@ void AppDelegate::bringForward()
 {
     qCInfo(logShell) << "another launch asked Kelvara to show itself";
     emit showRequested();
+    if (onboarding_) {
+        presentCentred(*onboarding_);
+        return;
+    }
     // A double launch right at start (a login item and a click) opens nothing.
     if (services_.overlay.clock.now() - launchedAt_ <= bringForwardAfter)
         return;
@@ -222,7 +249,11 @@ void AppDelegate::startOverlay()
             empty.busy = true;
             return empty;
         }
-        return self->overlayController_->tipScene();
+        TipScene scene = self->overlayController_->tipScene();
+        // No tip speaks over the welcome.
+        if (self->onboarding_)
+            scene.busy = true;
+        return scene;
     });
     tips().start();
 }
@@ -264,10 +295,95 @@ std::optional<Vec2> AppDelegate::pointerLocation()
     return pointerIn(services_.overlay.pointer);
 }
 
-// The onboarding comes later; until then its command does nothing.
 void AppDelegate::showOnboarding()
 {
-    qCInfo(logShell) << "the welcome is not part of this version yet";
+    if (onboarding_) {
+        presentCentred(*onboarding_);
+        return;
+    }
+    const bool canMove = services_.launcher && services_.trash;
+    const RunningCopy copy = app::runningCopy();
+    const UserPlaces places = userPlaces();
+    OnboardingModel::Place place;
+    // Without a way to start the moved copy, this copy counts as well placed.
+    place.verdict = canMove ? appLocation(copy, places) : AppLocation::Verdict::fine();
+    place.movedIn = !settings_.hasOnboarded() && afterMovePid(QCoreApplication::arguments()).has_value();
+    if (!place.verdict.isFine()) {
+        std::optional<std::string> downloads;
+        if (!places.downloads.isEmpty())
+            downloads = places.downloads.toStdString();
+        place.leftover = AppLocation::leftover(copy.folder.toStdString(), false, false, downloads,
+            installedFolder(places).toStdString(), AppLocation::firstCleanupMajor, linuxLayout());
+    }
+    auto* model
+        = new OnboardingModel(settings_, loginItem_, wallpapers_.get(), place, services_.overlay.scheduler);
+
+    OnboardingWindow::Services services;
+    services.pages.toggleShortcut = [self = QPointer(this)] {
+        return self ? self->shortcuts_.displayText(AppShortcuts::toggleKelvara) : QString();
+    };
+    services.pages.inSeason = [] {
+        return ChristmasSeason::isSeason(
+            static_cast<double>(QDateTime::currentSecsSinceEpoch()), Calendar {});
+    };
+    services.motion = &services_.motion;
+    services.openApplications
+        = [] { MoveWindow::openApplicationsFolder(QDir::homePath() + QStringLiteral("/Applications")); };
+    services.quit = [] { QCoreApplication::quit(); };
+    onboarding_ = new OnboardingWindow(model, std::move(services));
+    onboarding_->setAttribute(Qt::WA_DeleteOnClose, false);
+
+    if (canMove)
+        model->setMove([self = QPointer(this)](std::function<void(MoveOutcome)> done) {
+            if (!self)
+                return;
+            // The welcome must not finish while this copy quits for the moved one.
+            self->moveIntoApplications(
+                [self] {
+                    if (self && self->onboarding_)
+                        self->onboarding_->onDone = {};
+                },
+                std::move(done));
+        });
+    const bool firstRun = !settings_.hasOnboarded();
+    onboarding_->onDone = [self = QPointer(this), model = QPointer(model), firstRun] {
+        if (!self)
+            return;
+        // On the next turn: a window closed by a quit must not start the snow, and the walk is not
+        // finished then (it runs again next time).
+        QTimer::singleShot(0, self.data(), [self, model, firstRun] {
+            if (self && model && !self->quitPrepared_)
+                self->finishOnboarding(*model, firstRun);
+        });
+    };
+    presentCentred(*onboarding_);
+}
+
+OnboardingWindow* AppDelegate::onboarding()
+{
+    return onboarding_;
+}
+
+void AppDelegate::finishOnboarding(OnboardingModel& model, bool firstRun)
+{
+    model.finish();
+    settings_.setHasOnboarded(true);
+    if (OnboardingWindow* window = onboarding_) {
+        onboarding_ = nullptr;
+        window->deleteLater();
+    }
+    startOverlay();
+    if (firstRun) {
+        if (overlayController_)
+            overlayController_->startFlurry(welcomeFlurrySeconds);
+        tips().restart();
+    }
+    services_.overlay.scheduler.startOneShot(menuBarTipDelay, [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->tips().showMenuBarTip(
+            self->overlayController_ && self->overlayController_->mainScreenInFullScreen());
+    });
 }
 
 void AppDelegate::showTipsAgain()

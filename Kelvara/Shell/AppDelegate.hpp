@@ -2,9 +2,8 @@
 // The application's owner: creates the long-lived models, runs the start-up road (one running copy,
 // power monitoring, the global shortcuts, then the first window or the snow), brings the program
 // forward when it is launched again, runs the command set and saves at quit. Main thread only.
-//
-// Not here yet, and treated as done or absent until it exists: the onboarding (start-up goes straight
-// to the snow).
+// The wallpaper manager is optional: without a desktop picture there is none, and the welcome offers
+// no painting.
 
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
@@ -17,6 +16,9 @@
 #include "Kelvara/State/Settings.hpp"
 #include "Kelvara/Tips/FirstTipsController.hpp"
 #include "Kelvara/Tips/TipBubbleHost.hpp"
+#include "Kelvara/Updates/MoveToApplications.hpp"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -38,6 +40,8 @@ class UserNotices;
 namespace kelvara::app {
 
 class MoveWindow;
+class OnboardingModel;
+class OnboardingWindow;
 class Updater;
 class UpdateWindows;
 class WallpaperManager;
@@ -123,6 +127,11 @@ public:
     // The one wallpaper manager, following screens and workspaces from start-up; none without a desktop
     // picture.
     WallpaperManager* wallpaperManager() { return wallpapers_.get(); }
+    // The welcome window while it is open.
+    OnboardingWindow* onboarding();
+    // Seconds the menu-bar tip waits after the welcome closes.
+    static constexpr double menuBarTipDelay = 1.2;
+    static constexpr double welcomeFlurrySeconds = 20;
 
     // Opens and fronts the settings window; set by its host.
     std::function<void()> openSettings;
@@ -148,6 +157,12 @@ private:
     void startUpdater();
     void startWallpapers();
     void showMoveToApplications();
+    // Moves the running copy into Applications off the main thread and calls back with the outcome;
+    // when the moved copy opens, `opening` runs first and this copy quits.
+    void moveIntoApplications(std::function<void()> opening, std::function<void(MoveOutcome)> done);
+    // The welcome closed: apply it, mark it done and start the snow (with the flurry and the tips on a
+    // first run).
+    void finishOnboarding(OnboardingModel& model, bool firstRun);
 
     AppServices services_;
     DebugOptions debug_;
@@ -165,6 +180,7 @@ private:
     std::unique_ptr<UpdateWindows> updateWindows_;
     std::unique_ptr<MoveWindow> moveWindow_;
     std::unique_ptr<WallpaperManager> wallpapers_;
+    QPointer<OnboardingWindow> onboarding_;
     double launchedAt_;
     std::optional<FirstWindow> firstWindow_;
     bool quitPrepared_ = false;

@@ -2,15 +2,14 @@
 
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Updates/MovePicture.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -35,37 +34,11 @@ QLabel* wrapped(const QString& text, QWidget* parent, Qt::Alignment alignment = 
     return label;
 }
 
-// The program's icon, an arrow and the folder, in one picture.
-QLabel* movePicture(int size, QWidget* parent)
+// The program's icon going into the folder, in one picture.
+QLabel* movePictureLabel(int size, QWidget* parent)
 {
-    const int width = int(size * 2.9);
-    QPixmap picture(width * 2, size * 2);
-    picture.setDevicePixelRatio(2);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawPixmap(QRect(0, 0, size, size), KelvaraIcon::pixmap(size));
-    painter.setPen(secondaryText(parent->palette()));
-    painter.setFont(pixelFont(int(size * 0.34), QFont::DemiBold));
-    painter.drawText(QRectF(size, 0, size * 0.7, size), Qt::AlignCenter, QStringLiteral("→"));
-    const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
-    const int folderSize = int(size * 1.18);
-    const QRect folderRect(width - folderSize, (size - folderSize) / 2, folderSize, folderSize);
-    if (!folder.isNull()) {
-        folder.paint(&painter, folderRect);
-    } else {
-        // Without an icon theme: a plain folder, a tab over a body.
-        const QRectF body = QRectF(folderRect).adjusted(size * 0.1, size * 0.28, -size * 0.1, -size * 0.14);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x1E, 0x8F, 0xC8));
-        painter.drawRoundedRect(
-            QRectF(body.left(), body.top() - size * 0.1, body.width() * 0.42, size * 0.2), 4, 4);
-        painter.setBrush(QColor(0x32, 0xAD, 0xE6));
-        painter.drawRoundedRect(body, 6, 6);
-    }
-    painter.end();
     auto* label = new QLabel(parent);
-    label->setPixmap(picture);
+    label->setPixmap(movePicture(size, MovePictureGround::light, secondaryText(parent->palette())));
     label->setAccessibleName(MoveWindow::tr("Kelvara going into the Applications folder"));
     return label;
 }
@@ -83,7 +56,7 @@ MoveWindow::MoveWindow(Move move, std::function<void()> notNow, std::function<vo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 36, 28, 28);
     layout->setSpacing(16);
-    layout->addWidget(movePicture(76, this), 0, Qt::AlignHCenter);
+    layout->addWidget(movePictureLabel(76, this), 0, Qt::AlignHCenter);
     title_ = new QLabel(tr("Let's put Kelvara in Applications"), this);
     title_->setFont(pixelFont(17, QFont::DemiBold));
     title_->setAlignment(Qt::AlignCenter);

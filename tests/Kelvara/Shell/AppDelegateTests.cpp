@@ -4,14 +4,7 @@
 #include "Kelvara/Updates/Updater.hpp"
 #include "Kelvara/Wallpapers/WallpaperManager.hpp"
 #include "Platform/Fakes/FakeDesktopPicture.hpp"
-#include "Platform/Fakes/FakeGlobalShortcuts.hpp"
-#include "Platform/Fakes/FakeLoginItemService.hpp"
-#include "Platform/Fakes/FakePointer.hpp"
-#include "Platform/Fakes/FakeProcessLauncher.hpp"
-#include "Platform/Fakes/FakeSingleInstance.hpp"
-#include "Platform/Fakes/FakeUserNotices.hpp"
-#include "Platform/Trash.hpp"
-#include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
+#include "tests/Kelvara/Shell/AppDelegateFixture.hpp"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -64,53 +57,6 @@ const platform::KeyChord toggleChord {
     platform::modifierControl | platform::modifierAlt | platform::modifierSuper, "S"
 };
 
-class NoTrash final : public platform::Trash {
-public:
-    bool moveToTrash(const std::string&) override { return false; }
-};
-
-class AppDelegateTest : public OverlayControllerTest {
-protected:
-    AppDelegate& makeDelegate(bool withProcesses = false, platform::DesktopPicture* pictures = nullptr)
-    {
-        pointer.state.known = false;
-        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory, panels,
-            folder() };
-        overlay.pointer = &pointer;
-        overlay.userNotices = &userNotices;
-        AppServices services { defaults, motion, powerSource, loginItems, instance, shortcuts, overlay,
-            [this] { ++snowCardFolderCleared; }, &userNotices };
-        if (withProcesses) {
-            services.launcher = &launcher;
-            services.trash = &trash;
-        }
-        services.desktopPicture = pictures;
-        services.wallpaperFolder = wallpapers.path();
-        delegate = std::make_unique<AppDelegate>(services);
-        return *delegate;
-    }
-
-    Overlay& appOverlay(const std::string& key)
-    {
-        for (Overlay& overlay : delegate->overlayController()->overlays())
-            if (overlay.screenKey == key)
-                return overlay;
-        ADD_FAILURE() << "no overlay for " << key;
-        return delegate->overlayController()->overlays().front();
-    }
-
-    platform::FakeLoginItemService loginItems;
-    platform::FakeSingleInstance instance;
-    platform::FakeGlobalShortcuts shortcuts;
-    platform::FakePointer pointer;
-    platform::FakeProcessLauncher launcher;
-    NoTrash trash;
-    platform::FakeUserNotices userNotices;
-    int snowCardFolderCleared = 0;
-    QTemporaryDir wallpapers;
-    std::unique_ptr<AppDelegate> delegate;
-};
-
 } // namespace
 
 TEST_F(AppDelegateTest, WithoutProcessesThereIsNoUpdaterAndChecksDoNothing)
@@ -145,11 +91,11 @@ TEST_F(AppDelegateTest, TheFirstCopyStartsEverythingAndTheSnow)
     EXPECT_EQ(shortcuts.bound.at(AppShortcuts::toggleKelvara), toggleChord);
     EXPECT_EQ(defaults.stringValue(AppShortcuts::toggleKelvara), "Ctrl+Alt+Super+S")
         << "the shortcuts are stored under their names";
-    EXPECT_EQ(app.firstWindow(), FirstWindow::overlay) << "no onboarding yet: the snow starts at once";
+    EXPECT_EQ(app.firstWindow(), FirstWindow::overlay) << "an onboarded user goes straight to the snow";
     ASSERT_NE(app.overlayController(), nullptr);
     EXPECT_TRUE(app.overlayController()->isStarted());
     EXPECT_EQ(factory.made.size(), 2u) << "one overlay per screen";
-    EXPECT_FALSE(app.settings().hasOnboarded()) << "the onboarding still runs once it exists";
+    EXPECT_EQ(app.onboarding(), nullptr);
 
     OverlayController* first = app.overlayController();
     app.startOverlay();
@@ -164,7 +110,8 @@ TEST_F(AppDelegateTest, TheWallpaperManagerFollowsTheWeatherScreensFromLaunch)
     EXPECT_EQ(makeDelegate().wallpaperManager(), nullptr) << "no desktop picture, no manager";
 
     platform::FakeDesktopPicture pictures;
-    AppDelegate& app = makeDelegate(false, &pictures);
+    desktopPicture = &pictures;
+    AppDelegate& app = makeDelegate();
     const QString chosen = wallpapers.filePath(QStringLiteral("w4-cabin-0123456789ab.png"));
     QFile file(chosen);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

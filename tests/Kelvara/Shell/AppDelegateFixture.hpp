@@ -1,0 +1,73 @@
+#pragma once
+// An application delegate over fake desktop services, with the overlay controller's fakes.
+
+#include "Kelvara/Shell/AppDelegate.hpp"
+#include "Platform/Fakes/FakeGlobalShortcuts.hpp"
+#include "Platform/Fakes/FakeLoginItemService.hpp"
+#include "Platform/Fakes/FakePointer.hpp"
+#include "Platform/Fakes/FakeProcessLauncher.hpp"
+#include "Platform/Fakes/FakeSingleInstance.hpp"
+#include "Platform/Fakes/FakeUserNotices.hpp"
+#include "Platform/Trash.hpp"
+#include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace kelvara::app::testing {
+
+class NoTrash final : public platform::Trash {
+public:
+    bool moveToTrash(const std::string&) override { return false; }
+};
+
+class AppDelegateTest : public OverlayControllerTest {
+protected:
+    enum class User { returning, firstRun };
+
+    // A returning user by default: the welcome was done on an earlier run.
+    AppDelegate& makeDelegate(bool withProcesses = false, User user = User::returning)
+    {
+        if (user == User::returning)
+            defaults.setObject("hasOnboarded", true);
+        pointer.state.known = false;
+        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory, panels,
+            folder() };
+        overlay.pointer = &pointer;
+        overlay.userNotices = &userNotices;
+        AppServices services { defaults, motion, powerSource, loginItems, instance, shortcuts, overlay,
+            [this] { ++snowCardFolderCleared; }, &userNotices };
+        if (withProcesses) {
+            services.launcher = &launcher;
+            services.trash = &trash;
+        }
+        services.desktopPicture = desktopPicture;
+        services.wallpaperFolder = wallpapers.path();
+        delegate = std::make_unique<AppDelegate>(services);
+        return *delegate;
+    }
+
+    Overlay& appOverlay(const std::string& key)
+    {
+        for (Overlay& overlay : delegate->overlayController()->overlays())
+            if (overlay.screenKey == key)
+                return overlay;
+        ADD_FAILURE() << "no overlay for " << key;
+        return delegate->overlayController()->overlays().front();
+    }
+
+    platform::FakeLoginItemService loginItems;
+    platform::FakeSingleInstance instance;
+    platform::FakeGlobalShortcuts shortcuts;
+    platform::FakePointer pointer;
+    platform::FakeProcessLauncher launcher;
+    NoTrash trash;
+    platform::FakeUserNotices userNotices;
+    int snowCardFolderCleared = 0;
+    platform::DesktopPicture* desktopPicture = nullptr; // none: no wallpaper manager
+    QTemporaryDir wallpapers;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace kelvara::app::testing
