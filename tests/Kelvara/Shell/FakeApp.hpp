@@ -21,8 +21,10 @@ struct NoOverlays final : OverlayFactory {
 };
 
 struct FakeApp {
+    // A returning user: the welcome was done on an earlier run.
     void makeDelegate(platform::ProcessLauncher* launcher = nullptr)
     {
+        defaults.setObject("hasOnboarded", true);
         OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, overlays, panels,
             {} };
         AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, [] {} };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -52,6 +53,9 @@ struct Home {
         for (const char* folder : { "data", "config", "run", "tmp" })
             QDir().mkpath(path(folder));
         QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A returning user: the welcome was done on an earlier run, so start-up goes to the snow.
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("hasOnboarded"), true);
     }
 };
 
