@@ -1,5 +1,7 @@
 #include "Kelvara/Gpu/GlCommands.hpp"
 
+#include "Kelvara/Gpu/SwapTally.hpp"
+
 #include <QColorSpace>
 #include <QImage>
 #include <QOpenGLContext>
@@ -83,6 +85,7 @@ GLuint GlWindowTarget::framebuffer() const
 void GlWindowTarget::present()
 {
     context_.swapBuffers(&window_);
+    tallySwap();
 }
 
 GlOffscreenTarget::GlOffscreenTarget(QSize size)

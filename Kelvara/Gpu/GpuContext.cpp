@@ -153,9 +153,19 @@ GpuContext::~GpuContext()
     gl_.glDeleteBuffers(1, &effectUniforms_);
 }
 
+bool GpuContext::namesSoftwareRenderer(std::string_view renderer)
+{
+    for (const std::string_view name : { "llvmpipe", "softpipe", "swrast" })
+        if (renderer.find(name) != std::string_view::npos)
+            return true;
+    return false;
+}
+
 bool GpuContext::build(std::string& error)
 {
     gl_.initializeOpenGLFunctions();
+    const auto* renderer = reinterpret_cast<const char*>(gl_.glGetString(GL_RENDERER));
+    softwareRendering_ = renderer != nullptr && namesSoftwareRenderer(renderer);
     for (const PipelineInfo& pipeline : snow_shaders::pipelines()) {
         const GLuint program = compileProgram(gl_, snow_shaders::vertexSource(pipeline.vertexFunction),
             snow_shaders::fragmentSource(pipeline.fragmentFunction), error);

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QImage;
 
@@ -40,7 +41,12 @@ public:
     static GLuint compileProgram(QOpenGLExtraFunctions& gl, const std::string& vertexSource,
         const std::string& fragmentSource, std::string& error);
 
+    // Whether a GL_RENDERER string names one of Mesa's CPU rasterisers.
+    static bool namesSoftwareRenderer(std::string_view renderer);
+
     QOpenGLExtraFunctions& gl() { return gl_; }
+    // Whether frames are drawn by the CPU (read once when the context is made).
+    bool softwareRendering() const { return softwareRendering_; }
     GLuint program(Pipeline pipeline) const { return programs_[static_cast<std::size_t>(pipeline)]; }
     GLuint sampler(SamplerKind kind) const { return samplers_[static_cast<std::size_t>(kind)]; }
     GLuint texture(SharedTexture texture) const { return textures_[static_cast<std::size_t>(texture)]; }
@@ -63,6 +69,7 @@ private:
     GLuint vertexArray_ = 0;
     GLuint snowUniforms_ = 0;
     GLuint effectUniforms_ = 0;
+    bool softwareRendering_ = false;
 };
 
 } // namespace kelvara::app

@@ -1,6 +1,7 @@
 #include "Kelvara/Overlay/OverlayWindow.hpp"
 
 #include "Kelvara/Gpu/GpuContext.hpp"
+#include "Kelvara/Gpu/SwapTally.hpp"
 #include "Kelvara/View/PetCursor.hpp"
 #include "Kelvara/View/WeatherView.hpp"
 #include "Platform/UserNotices.hpp"
@@ -111,6 +112,7 @@ void GlScaledWindowTarget::present()
         gl->glBindFramebuffer(GL_FRAMEBUFFER, context_.defaultFramebufferObject());
     }
     context_.swapBuffers(&window_);
+    tallySwap();
 }
 
 OverlayWindow::OverlayWindow(const platform::DesktopRect& screenFrame, Layer layer)

@@ -1,5 +1,6 @@
 #include "Kelvara/Overlay/WindowOverlay.hpp"
 
+#include "Kelvara/Gpu/GpuContext.hpp"
 #include "Kelvara/Overlay/AuroraWindow.hpp"
 #include "Kelvara/Overlay/OverlayWindow.hpp"
 #include "Kelvara/View/WeatherView.hpp"
@@ -31,10 +32,13 @@ WindowOverlay::WindowOverlay(const OverlaySpec& spec, const Services& services)
 {
     const kelvara::Rect& frame = spec.screen.frame;
     panel_ = std::make_unique<OverlayWindow>(desktopRect(frame), OverlayWindow::Layer::above);
+    ViewDefaults defaults = services.defaults;
+    if (GpuContext::shared().softwareRendering())
+        defaults.rendererCap = ViewDefaults::softwareRendererCap;
     view_ = std::make_unique<WeatherView>(spec.screen.displayNumber, spec.renderScale, spec.snowStore,
         platform::DesktopRect { 0, 0, frame.width, frame.height }, spec.topInset,
-        WeatherViewServices { services.clock, services.pointer, panel_->gpu(), services.defaults,
-            services.frameLog, nullptr, services.installDrawers });
+        WeatherViewServices { services.clock, services.pointer, panel_->gpu(), defaults, services.frameLog,
+            nullptr, services.installDrawers });
     view_->displayOrigin = Vec2 { frame.x, frame.y };
     panel_->setView(view_.get());
     view_->moveToWindow(panel_.get());

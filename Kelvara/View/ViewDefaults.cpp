@@ -36,7 +36,8 @@ double ViewDefaults::rate(bool powerSaving) const
 {
     if (fps > 0)
         return fps;
-    return powerSaving ? 30 : 60;
+    const double wanted = powerSaving ? 30 : 60;
+    return rendererCap > 0 ? std::min(wanted, rendererCap) : wanted;
 }
 
 } // namespace kelvara::app

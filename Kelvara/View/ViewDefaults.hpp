@@ -15,18 +15,24 @@ struct ViewDefaults {
     std::optional<double> renderScale; // "debug.renderScale": 0.25...4, none when unset
     bool keepPilesFull = false; // "debug.keepPilesFull"
     std::optional<std::string> frameLogPath; // "debug.frameLog"
+    // The most frames per second the renderer affords, 0 for no limit; not a stored default.
+    double rendererCap = 0;
 
     static constexpr double minFPS = 1;
     static constexpr double maxFPS = 240;
     static constexpr double minRenderScale = 0.25;
     static constexpr double maxRenderScale = 4;
+    // On software OpenGL every frame is drawn and copied by the CPU: half the frames, with the flakes
+    // drawn ahead of their steps, look the same.
+    static constexpr double softwareRendererCap = 30;
 
     // Values of 0 or below, and values that are not numbers, count as unset; others are clamped.
     static ViewDefaults read(const platform::Defaults& defaults);
     // The values read on first use, kept for the rest of the run.
     static const ViewDefaults& shared(const platform::Defaults& defaults);
 
-    // The frame rate a view asks for: the debug rate, else 30 in power saving, else 60.
+    // The frame rate a view asks for: the debug rate, else 30 in power saving, else 60, at most the
+    // renderer's cap.
     double rate(bool powerSaving) const;
 };
 

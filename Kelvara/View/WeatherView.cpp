@@ -195,8 +195,7 @@ void WeatherView::stepAurora(AuroraPanel& panel)
         return;
     }
     ++auroraFrame_;
-    const double fps = services_.defaults.fps;
-    const bool everyTick = (fps > 0 && fps <= 30) || (!(fps > 0) && powerSaving);
+    const bool everyTick = rate() <= 30;
     const bool visible = panel.isVisible();
     if (everyTick || auroraFrame_ % 2 == 0 || !visible)
         panel.drawFrame(*simulation_);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -154,6 +155,7 @@ std::unique_ptr<DesktopSession> DesktopSession::start(std::string& whyNot, int w
         whyNot = "xcompmgr did not start on " + session->display_;
         return nullptr;
     }
+    session->compositor_ = compositor;
     return session;
 }
 
@@ -200,6 +202,15 @@ pid_t DesktopSession::spawn(const std::vector<std::string>& argv)
     if (pid)
         children_.push_back(pid);
     return pid;
+}
+
+void DesktopSession::end(pid_t pid)
+{
+    const auto found = std::find(children_.begin(), children_.end(), pid);
+    if (found == children_.end())
+        return;
+    children_.erase(found);
+    stop(pid);
 }
 
 bool DesktopSession::waitFor(const std::string& command, double seconds) const

@@ -21,11 +21,15 @@ public:
     DesktopSession& operator=(const DesktopSession&) = delete;
 
     const std::string& display() const { return display_; }
+    pid_t serverPid() const { return server_; }
+    pid_t compositorPid() const { return compositor_; }
 
     // Runs a shell command with this desktop as DISPLAY; its exit status and standard output.
     int run(const std::string& command, std::string* output = nullptr) const;
     // Starts a program in the background on this desktop; it is stopped with the session.
     pid_t spawn(const std::vector<std::string>& argv);
+    // Stops a program started by spawn before the session ends.
+    void end(pid_t pid);
 
     // Opens a plain top-level window of the given client size, asking for its frame at (x, y).
     // Returns its id once the window manager has framed and mapped it (0 on failure).
@@ -51,6 +55,7 @@ private:
 
     std::string display_;
     pid_t server_ = 0;
+    pid_t compositor_ = 0;
     std::vector<pid_t> children_;
     struct Windows;
     std::unique_ptr<Windows> windows_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kelvara::app {
@@ -157,6 +158,28 @@ TEST(GpuContext, SharedInstanceIsMadeOnce)
     GpuContext& first = GpuContext::shared();
     EXPECT_EQ(&GpuContext::shared(), &first);
     EXPECT_EQ(first.program(Pipeline::alpha), GpuContext::shared().program(Pipeline::alpha));
+}
+
+TEST(GpuContext, KnowsTheVirtualDesktopDrawsOnTheCpu)
+{
+    KELVARA_REQUIRE_GPU(context);
+    // Xvfb has no GPU: Mesa rasterises every frame, and the frame rate is capped for it.
+    EXPECT_TRUE(GpuContext::shared().softwareRendering());
+}
+
+TEST(GpuContext, NamesSoftwareRenderers)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "llvmpipe (LLVM 15.0.6, 256 bits)", true },
+        { "softpipe", true },
+        { "Software Rasterizer (swrast)", true },
+        { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false },
+        { "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false },
+        { "NVIDIA GeForce GTX 1060/PCIe/SSE2", false },
+        { "", false },
+    };
+    for (const auto& [name, software] : cases)
+        EXPECT_EQ(GpuContext::namesSoftwareRenderer(name), software) << name;
 }
 
 // Draws records of one kind with one pipeline, straight through the commands.

@@ -60,5 +60,17 @@ TEST(ViewDefaults, RateFromDebugPowerOrDefault)
     EXPECT_EQ(values.rate(true), 45);
 }
 
+TEST(ViewDefaults, RendererCapLimitsTheRateButNotTheDebugRate)
+{
+    ViewDefaults values;
+    values.rendererCap = ViewDefaults::softwareRendererCap;
+    EXPECT_EQ(values.rate(false), 30);
+    EXPECT_EQ(values.rate(true), 30);
+    values.rendererCap = 20;
+    EXPECT_EQ(values.rate(true), 20);
+    values.fps = 60; // a developer's explicit rate, e.g. to measure the uncapped cost
+    EXPECT_EQ(values.rate(false), 60);
+}
+
 } // namespace
 } // namespace kelvara::app::testing

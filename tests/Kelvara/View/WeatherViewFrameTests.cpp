@@ -57,6 +57,7 @@ struct RateCase {
     bool powerSaving;
     platform::FrameRateRange range;
     double target;
+    double rendererCap = 0;
 };
 
 class FrameRates : public WeatherViewTest, public ::testing::WithParamInterface<RateCase> { };
@@ -67,6 +68,7 @@ TEST_P(FrameRates, LinkRangeAndGovernorTarget)
     window.refresh = c.refresh;
     ViewDefaults defaults;
     defaults.fps = c.fps;
+    defaults.rendererCap = c.rendererCap;
     auto view = makeShownView(1470, 956, defaults);
     view->powerSaving = c.powerSaving;
     view->applyFrameRate();
@@ -83,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(WeatherView, FrameRates,
         RateCase { "powerSaving", 60, 0, true, { 30, 30, 30 }, 30 },
         RateCase { "debug25At60Hz", 60, 25, false, { 25, 25, 25 }, 25 },
         RateCase { "debug45At120Hz", 120, 45, false, { 30, 45, 45 }, 40 },
-        RateCase { "debugWinsOverPowerSaving", 60, 60, true, { 30, 60, 60 }, 60 }),
+        RateCase { "debugWinsOverPowerSaving", 60, 60, true, { 30, 60, 60 }, 60 },
+        RateCase { "softwareCapAt60Hz", 60, 0, false, { 30, 30, 30 }, 30, 30 },
+        RateCase { "softwareCapAt144Hz", 144, 0, false, { 30, 30, 30 }, 30, 30 },
+        RateCase { "softwareCapInPowerSaving", 60, 0, true, { 30, 30, 30 }, 30, 30 }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(WeatherViewTest, DrawsFireworksOnlyWithAFireworksDrawer)
@@ -300,10 +305,16 @@ TEST_F(AuroraSteps, FadingAuroraAndFogAloneStillDraw)
 
 TEST_F(WeatherViewTest, AuroraEveryTickAt30FramesOrInPowerSaving)
 {
-    for (const auto& [fps, saving] :
-        { std::pair { 0.0, true }, std::pair { 30.0, false }, std::pair { 25.0, false } }) {
+    struct Case {
+        double fps;
+        bool saving;
+        double rendererCap;
+    };
+    for (const auto& [fps, saving, cap] : { Case { 0, true, 0 }, Case { 30, false, 0 }, Case { 25, false, 0 },
+             Case { 0, false, ViewDefaults::softwareRendererCap } }) {
         ViewDefaults defaults;
         defaults.fps = fps;
+        defaults.rendererCap = cap;
         auto view = makeShownView(800, 600, defaults);
         view->powerSaving = saving;
         FakeAuroraPanel panel;

@@ -1,0 +1,230 @@
+// What a frame costs on the end-to-end tests' virtual desktop (Xvfb 1440x900, openbox, xcompmgr, two
+// xterms): the CPU of the program, the X server and the compositor while (a) a bare overlay clears and
+// swaps at 60 frames a second, (b) Kelvara lets plain snow fall at the rate it picks and (c) at 60
+// frames a second, then (d) Kelvara with the weather off. Each run starts a fresh desktop.
+// Run by hand: frame_cost_bench [runs] [seconds].
+#include "tests/Platform/DesktopSession.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelvara::testing::DesktopSession;
+using Clock = std::chrono::steady_clock;
+
+// Seconds of CPU a process has used, its threads included; negative once it is gone.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(file, text))
+        return -1;
+    // The name may hold spaces: the fields after it start past the last ')'.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14)
+            user = std::stoull(field);
+        if (index == 15) {
+            system = std::stoull(field);
+            break;
+        }
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The swap count a program keeps in a mapped file (see SwapTally).
+class Tally {
+public:
+    explicit Tally(const fs::path& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::ftruncate(fd, sizeof(std::uint64_t)) == 0) {
+            void* memory = ::mmap(nullptr, sizeof(std::uint64_t), PROT_READ, MAP_SHARED, fd, 0);
+            if (memory != MAP_FAILED)
+                value_ = static_cast<const std::atomic<std::uint64_t>*>(memory);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~Tally()
+    {
+        if (value_ != nullptr)
+            ::munmap(const_cast<std::atomic<std::uint64_t>*>(value_), sizeof(std::uint64_t));
+    }
+    Tally(const Tally&) = delete;
+    Tally& operator=(const Tally&) = delete;
+    std::uint64_t read() const { return value_ != nullptr ? value_->load(std::memory_order_relaxed) : 0; }
+
+private:
+    const std::atomic<std::uint64_t>* value_ = nullptr;
+};
+
+struct Figures {
+    double program = 0; // % of a core
+    double server = 0;
+    double compositor = 0;
+    double fps = 0;
+    double total() const { return program + server + compositor; }
+    double perFrame() const { return fps > 0 ? total() / fps : 0; }
+};
+
+struct Sample {
+    Clock::time_point when;
+    double program, server, compositor;
+    std::uint64_t swaps;
+};
+
+Sample sample(const DesktopSession& desktop, pid_t program, const Tally& tally)
+{
+    return { Clock::now(), cpuSeconds(program), cpuSeconds(desktop.serverPid()),
+        cpuSeconds(desktop.compositorPid()), tally.read() };
+}
+
+bool waitUntil(const auto& condition, double seconds)
+{
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Starts the program, waits until it has settled (its first swap when it draws, then a second with
+// less than 2 % of a core), measures for `seconds` and stops it.
+Figures measure(DesktopSession& desktop, const std::vector<std::string>& argv, const fs::path& tallyPath,
+    bool draws, double seconds)
+{
+    Tally tally(tallyPath);
+    const pid_t pid = desktop.spawn(argv);
+    if (pid == 0 || (draws && !waitUntil([&] { return tally.read() > 0; }, 60))) {
+        std::fprintf(stderr, "%s did not start drawing\n", argv.back().c_str());
+        desktop.end(pid);
+        return {};
+    }
+    waitUntil(
+        [&] {
+            const double before = cpuSeconds(pid);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return cpuSeconds(pid) - before < (draws ? 1.0 : 0.02);
+        },
+        30);
+    const Sample first = sample(desktop, pid, tally);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const Sample last = sample(desktop, pid, tally);
+    desktop.end(pid);
+    const double wall = std::chrono::duration<double>(last.when - first.when).count();
+    const auto share = [wall](double a, double b) { return 100 * (b - a) / wall; };
+    return { share(first.program, last.program), share(first.server, last.server),
+        share(first.compositor, last.compositor), static_cast<double>(last.swaps - first.swaps) / wall };
+}
+
+void print(const char* name, const Figures& f)
+{
+    std::printf("  %-14s %8.2f %8.2f %10.2f %8.2f %7.1f %9.3f\n", name, f.program, f.server, f.compositor,
+        f.total(), f.fps, f.perFrame());
+}
+
+// Plain snow, or none; a rate of 0 lets Kelvara pick its own.
+void writeSettings(const fs::path& home, bool on, int fps = 0)
+{
+    fs::create_directories(home / "config/Kelvara");
+    std::ofstream settings(home / "config/Kelvara/Kelvara.conf");
+    settings << "[General]\nisOn=" << (on ? "true" : "false") << "\neffect=snow\n";
+    if (fps > 0)
+        settings << "debug.fps=" << fps << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 30;
+    const fs::path here = fs::canonical("/proc/self/exe").parent_path();
+    const fs::path bare = here / "bare_overlay";
+    const fs::path kelvara = here.parent_path() / "Kelvara/kelvara";
+    if (!fs::exists(bare) || !fs::exists(kelvara)) {
+        std::fprintf(stderr, "build bare_overlay and kelvara first\n");
+        return 2;
+    }
+    char scratchName[] = "/tmp/kelvara-frame-cost-XXXXXX";
+    const fs::path scratch = ::mkdtemp(scratchName);
+
+    std::printf("CPU in %% of a core over %.0f s; per frame = total / fps\n", seconds);
+    for (int run = 1; run <= runs; ++run) {
+        std::string whyNot;
+        auto desktop = DesktopSession::start(whyNot);
+        if (!desktop) {
+            std::fprintf(stderr, "no virtual desktop: %s\n", whyNot.c_str());
+            return 1;
+        }
+        desktop->spawn({ "xterm", "-geometry", "70x18+120+260" });
+        desktop->spawn({ "xterm", "-geometry", "50x12+760+420" });
+        desktop->waitFor("sh -c 'test $(xdotool search --class xterm | wc -l) -ge 2'", 30);
+
+        const fs::path home = scratch / std::to_string(run);
+        fs::create_directories(home / "data");
+        fs::create_directories(home / "run");
+        fs::permissions(home / "run", fs::perms::owner_all);
+        const fs::path bus = home / "bus";
+        const pid_t busDaemon = desktop->spawn(
+            { "dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus.string() });
+        waitUntil([&] { return fs::exists(bus); }, 30);
+        const auto kelvaraArgv = [&](const fs::path& tally) {
+            return std::vector<std::string> { "env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string(),
+                "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_DATA_HOME=" + (home / "data").string(),
+                "XDG_RUNTIME_DIR=" + (home / "run").string(), "KELVARA_SWAP_TALLY=" + tally.string(),
+                kelvara.string() };
+        };
+
+        const fs::path bareTally = home / "bare.tally";
+        const Figures reference = measure(*desktop,
+            { "env", "KELVARA_SWAP_TALLY=" + bareTally.string(), bare.string() }, bareTally, true, seconds);
+        // Kelvara at the rate it picks, and at 60 frames a second as a debug rate forces it to.
+        const auto kelvaraRun = [&](const char* name, bool on, int fps) {
+            writeSettings(home, on, fps);
+            const fs::path tally = home / (std::string(name) + ".tally");
+            return measure(*desktop, kelvaraArgv(tally), tally, on, seconds);
+        };
+        const Figures snow = kelvaraRun("snow", true, 0);
+        const Figures snow60 = kelvaraRun("snow60", true, 60);
+        const Figures off = kelvaraRun("off", false, 0);
+        desktop->end(busDaemon);
+
+        std::printf("run %d                program   server compositor    total     fps  per frame\n", run);
+        print("bare overlay", reference);
+        print("snow", snow);
+        print("snow at 60", snow60);
+        print("weather off", off);
+        for (const auto& [name, figures] :
+            { std::pair { "snow", snow }, std::pair { "snow at 60", snow60 } }) {
+            if (reference.fps > 0 && figures.fps > 0)
+                std::printf("  %s / bare: per frame %.2f, per second %.2f\n", name,
+                    figures.perFrame() / reference.perFrame(), figures.total() / reference.total());
+        }
+        std::fflush(stdout);
+    }
+    fs::remove_all(scratch);
+    return 0;
+}
