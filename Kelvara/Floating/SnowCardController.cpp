@@ -1,0 +1,165 @@
+#include "Kelvara/Floating/SnowCardController.hpp"
+
+#include "Kelvara/Cards/SnowCardForm.hpp"
+#include "Kelvara/Floating/LetterPictures.hpp"
+#include "Platform/MotionPreference.hpp"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvara::app {
+
+QRect snowCardPanelPlace(const std::optional<kelvara::Rect>& visibleFrame)
+{
+    kelvara::Rect frame { 0, 0, 0, 0 };
+    if (visibleFrame) {
+        frame = *visibleFrame;
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        frame = { static_cast<double>(area.x()), static_cast<double>(area.y()),
+            static_cast<double>(area.width()), static_cast<double>(area.height()) };
+    }
+    const double w = SnowCardController::panelWidth;
+    const double h = SnowCardController::panelHeight;
+    const double middleX = frame.x + frame.width / 2;
+    const double middleY = frame.y + frame.height / 2;
+    const double top = std::min(middleY - h / 2, frame.y + frame.height - h);
+    return { static_cast<int>(std::lround(middleX - w / 2)), static_cast<int>(std::lround(top)),
+        static_cast<int>(w), static_cast<int>(h) };
+}
+
+SnowCardController::SnowCardController(
+    platform::MotionPreference* motion, std::function<void()> clearTempFolder, QObject* parent)
+    : QObject(parent)
+    , motion_(motion)
+    , clearTempFolder_(std::move(clearTempFolder))
+    , editorFactory_([](SnowCardModel& model) { return new SnowCardForm(model, nullptr); })
+{
+    statusTimer_.setSingleShot(true);
+    connect(&statusTimer_, &QTimer::timeout, this, [this] {
+        if (model_ && model_->status())
+            model_->setStatus(std::nullopt);
+    });
+}
+
+SnowCardController::~SnowCardController()
+{
+    // Teardown releases the fields only: no hook runs and the folder is left to the quit.
+    qApp->removeEventFilter(this);
+    onClose_ = nullptr;
+    delete panel_.data();
+    delete model_.data();
+}
+
+void SnowCardController::show(const QString& fromName, const QString& wallpaperID, bool footer,
+    const std::optional<kelvara::Rect>& visibleFrame, std::function<void()> onClose)
+{
+    close();
+    if (clearTempFolder_)
+        clearTempFolder_();
+    keepFiles_ = false;
+    registerLetterFonts();
+    onClose_ = std::move(onClose);
+    const bool reduceMotion = motion_ != nullptr && motion_->reduceMotion();
+
+    auto* model = new SnowCardModel(fromName, wallpaperID, footer, reduceMotion);
+    model->setIntroDone(reduceMotion);
+    model->close = [self = QPointer(this)] {
+        if (self)
+            self->close();
+    };
+    model_ = model;
+
+    auto* panel = new WishPanelWindow();
+    panel->setObjectName(QStringLiteral("snowCardPanel"));
+    model->setParent(panel);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(editorFactory_(*model));
+    panel->setFixedSize(panelWidth, panelHeight);
+    panel->present(snowCardPanelPlace(visibleFrame));
+    panel_ = panel;
+    composing_ = false;
+    qApp->installEventFilter(this);
+}
+
+void SnowCardController::close()
+{
+    qApp->removeEventFilter(this);
+    statusTimer_.stop();
+    if (!panel_)
+        return;
+    WishPanelWindow* panel = panel_.data();
+    panel_.clear();
+    model_.clear();
+    saving_ = false;
+    // A press or key inside the card may be closing it: the window goes after that event.
+    panel->hide();
+    panel->deleteLater();
+    if (!keepFiles_ && clearTempFolder_)
+        clearTempFolder_();
+    const std::function<void()> hook = std::exchange(onClose_, nullptr);
+    if (hook)
+        hook();
+}
+
+void SnowCardController::showStatus(const QString& text, double seconds)
+{
+    if (model_)
+        model_->setStatus(text);
+    statusTimer_.start(static_cast<int>(std::lround(seconds * 1000)));
+}
+
+void SnowCardController::setSaving(bool saving)
+{
+    saving_ = saving;
+    if (panel_)
+        panel_->setKeptAbove(!saving);
+}
+
+bool SnowCardController::onPanel(QObject* object) const
+{
+    if (!panel_)
+        return false;
+    for (QObject* each = object; each != nullptr; each = each->parent()) {
+        if (each == panel_.data())
+            return true;
+        if (each->isWindowType())
+            return each == static_cast<QObject*>(panel_->windowHandle());
+    }
+    return false;
+}
+
+bool SnowCardController::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::InputMethod:
+        if (onPanel(watched))
+            composing_ = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+        return false;
+    case QEvent::KeyPress:
+        if (onPanel(watched) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !composing_
+            && !saving_) {
+            QMetaObject::invokeMethod(this, &SnowCardController::close, Qt::QueuedConnection);
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonPress:
+        // A click into the card brings it back above the windows a mail program or dialog put over it.
+        if (onPanel(watched) && !saving_ && panel_)
+            panel_->setKeptAbove(true);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace kelvara::app
