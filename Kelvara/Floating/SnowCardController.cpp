@@ -1,7 +1,8 @@
 #include "Kelvara/Floating/SnowCardController.hpp"
 
-#include "Kelvara/Cards/SnowCardForm.hpp"
+#include "Kelvara/Cards/SnowCardEditor.hpp"
 #include "Kelvara/Floating/LetterPictures.hpp"
+#include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Platform/MotionPreference.hpp"
 
 #include <QApplication>
@@ -41,7 +42,9 @@ SnowCardController::SnowCardController(
     : QObject(parent)
     , motion_(motion)
     , clearTempFolder_(std::move(clearTempFolder))
-    , editorFactory_([](SnowCardModel& model) { return new SnowCardForm(model, nullptr); })
+    , editorFactory_(
+          [](SnowCardModel& model, CardPictures& pictures) { return new SnowCardEditor(model, pictures); })
+    , pictures_(KelvaraIcon::resourceFolder())
 {
     statusTimer_.setSingleShot(true);
     connect(&statusTimer_, &QTimer::timeout, this, [this] {
@@ -83,7 +86,7 @@ void SnowCardController::show(const QString& fromName, const QString& wallpaperI
     model->setParent(panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(editorFactory_(*model));
+    layout->addWidget(editorFactory_(*model, pictures_));
     panel->setFixedSize(panelWidth, panelHeight);
     panel->present(snowCardPanelPlace(visibleFrame));
     panel_ = panel;
@@ -104,6 +107,7 @@ void SnowCardController::close()
     // A press or key inside the card may be closing it: the window goes after that event.
     panel->hide();
     panel->deleteLater();
+    pictures_.clear();
     if (!keepFiles_ && clearTempFolder_)
         clearTempFolder_();
     const std::function<void()> hook = std::exchange(onClose_, nullptr);

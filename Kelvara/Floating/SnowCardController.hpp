@@ -6,6 +6,7 @@
 // it was handed to another program.
 
 #include "Engine/Core/Rect.hpp"
+#include "Kelvara/Cards/CardPictures.hpp"
 #include "Kelvara/Cards/SnowCardModel.hpp"
 #include "Kelvara/Floating/WishPanelWindow.hpp"
 
@@ -31,8 +32,8 @@ class SnowCardController final : public QObject {
 public:
     static constexpr int panelWidth = 548;
     static constexpr int panelHeight = 748;
-    // What the panel shows over the card's model.
-    using EditorFactory = std::function<QWidget*(SnowCardModel& model)>;
+    // What the panel shows over the card's model; the editor unless a test puts something lighter.
+    using EditorFactory = std::function<QWidget*(SnowCardModel& model, CardPictures& pictures)>;
 
     // `motion` may be null (motion is then not reduced); `clearTempFolder` empties the card's folder.
     SnowCardController(
@@ -54,6 +55,7 @@ public:
     bool isOpen() const { return panel_ != nullptr; }
     WishPanelWindow* panel() const { return panel_.data(); }
     SnowCardModel* model() const { return model_.data(); }
+    const CardPictures& pictures() const { return pictures_; }
     bool saving() const { return saving_; }
     // A save dialog of the card is open: Escape and clicks leave the card alone, the panel may go below.
     void setSaving(bool saving);
@@ -69,6 +71,7 @@ private:
     platform::MotionPreference* motion_;
     std::function<void()> clearTempFolder_;
     EditorFactory editorFactory_;
+    CardPictures pictures_; // kept while a card is open
     QPointer<WishPanelWindow> panel_;
     QPointer<SnowCardModel> model_;
     std::function<void()> onClose_;

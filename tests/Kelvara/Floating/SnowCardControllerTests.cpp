@@ -54,6 +54,11 @@ protected:
     platform::FakeMotionPreference motion;
     int clears = 0;
     SnowCardController controller { &motion, [this] { ++clears; } };
+    SnowCardControllerTest()
+    {
+        controller.setEditorFactory(
+            [](SnowCardModel& model, CardPictures&) { return new SnowCardForm(model, nullptr); });
+    }
 };
 
 TEST_F(SnowCardControllerTest, ShowOpensAModelledCardAndANewCardEndsTheOldOneFirst)
