@@ -1,15 +1,24 @@
 #include "Kelvara/Floating/SnowCardController.hpp"
 
+#include "Kelvara/Cards/CardFiles.hpp"
+#include "Kelvara/Cards/CardTexts.hpp"
 #include "Kelvara/Cards/SnowCardEditor.hpp"
+#include "Kelvara/Cards/SnowCardFace.hpp"
 #include "Kelvara/Floating/LetterPictures.hpp"
+#include "Kelvara/Floating/SantaLetterController.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Platform/MotionPreference.hpp"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -44,6 +53,22 @@ SnowCardController::SnowCardController(
     , clearTempFolder_(std::move(clearTempFolder))
     , editorFactory_(
           [](SnowCardModel& model, CardPictures& pictures) { return new SnowCardEditor(model, pictures); })
+    , chooser_([](const QString& proposed, std::function<void(std::optional<QString>)> done) {
+        auto* dialog = new QFileDialog(nullptr, QObject::tr("Save the snow card"), proposed);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setNameFilter(QObject::tr("PNG image (*.png)"));
+        dialog->setDefaultSuffix(QStringLiteral("png"));
+        dialog->selectFile(proposed);
+        QObject::connect(
+            dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+                const QStringList chosen = dialog->selectedFiles();
+                done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front())
+                                                                      : std::nullopt);
+            });
+        dialog->open();
+    })
+    , beep_([] { QApplication::beep(); })
     , pictures_(KelvaraIcon::resourceFolder())
 {
     statusTimer_.setSingleShot(true);
@@ -75,6 +100,14 @@ void SnowCardController::show(const QString& fromName, const QString& wallpaperI
 
     auto* model = new SnowCardModel(fromName, wallpaperID, footer, reduceMotion);
     model->setIntroDone(reduceMotion);
+    model->copy = [self = QPointer(this)] {
+        if (self)
+            self->copyCard();
+    };
+    model->save = [self = QPointer(this)] {
+        if (self)
+            self->saveCard();
+    };
     model->close = [self = QPointer(this)] {
         if (self)
             self->close();
@@ -127,6 +160,63 @@ void SnowCardController::setSaving(bool saving)
     saving_ = saving;
     if (panel_)
         panel_->setKeptAbove(!saving);
+}
+
+QImage SnowCardController::cardPicture()
+{
+    if (!model_)
+        return {};
+    SnowCardFace face;
+    face.design = model_->design();
+    face.size = model_->size();
+    face.words = model_->words();
+    face.footer = model_->footer();
+    face.wallpaperID = model_->wallpaperID();
+    return renderFace(face, pictures_);
+}
+
+void SnowCardController::copyCard()
+{
+    const QImage picture = cardPicture();
+    const QByteArray png = letterPNGData(picture);
+    if (png.isEmpty()) {
+        beep_();
+        return;
+    }
+    auto* data = new QMimeData();
+    data->setImageData(picture);
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+    showStatus(cardText(CardText::copied, model_->language()), 3);
+}
+
+void SnowCardController::saveCard()
+{
+    if (!model_ || saving_)
+        return;
+    const QByteArray png = letterPNGData(cardPicture());
+    if (png.isEmpty()) {
+        beep_();
+        return;
+    }
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString proposed = QDir(folder).filePath(
+        QString::fromStdString(SnowCardText::fileName(model_->to().toStdString(), "png")));
+    setSaving(true);
+    const QPointer<SnowCardModel> card = model_;
+    chooser_(proposed, [self = QPointer(this), card, png](std::optional<QString> path) {
+        if (!self || !card || self->model_ != card)
+            return;
+        self->setSaving(false);
+        if (!path)
+            return;
+        if (writeCardFile(*path, png) == CardWrite::written)
+            self->showStatus(cardText(CardText::saved, card->language()), 3);
+        else
+            self->beep_();
+    });
 }
 
 bool SnowCardController::onPanel(QObject* object) const

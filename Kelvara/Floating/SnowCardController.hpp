@@ -10,6 +10,7 @@
 #include "Kelvara/Cards/SnowCardModel.hpp"
 #include "Kelvara/Floating/WishPanelWindow.hpp"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -40,7 +41,20 @@ public:
         platform::MotionPreference* motion, std::function<void()> clearTempFolder, QObject* parent = nullptr);
     ~SnowCardController() override;
 
+    // Asks where to save: the proposed path and a function taking the chosen path (none: cancelled).
+    using SaveChooser
+        = std::function<void(const QString& proposed, std::function<void(std::optional<QString>)> done)>;
+
     void setEditorFactory(EditorFactory factory) { editorFactory_ = std::move(factory); }
+    void setSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
+    void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+
+    // The open card as a picture: PNG on the clipboard.
+    void copyCard();
+    // The open card as a picture, where the user chooses; the user's file is replaced only when whole.
+    void saveCard();
+    // The card's picture at full size; null when no card is open.
+    QImage cardPicture();
 
     // A new card from the user's name, the snow's wallpaper and the footer setting, on the screen's visible
     // frame (none: the primary screen's). Any open card closes first; `onClose` runs once when this one
@@ -71,6 +85,8 @@ private:
     platform::MotionPreference* motion_;
     std::function<void()> clearTempFolder_;
     EditorFactory editorFactory_;
+    SaveChooser chooser_;
+    std::function<void()> beep_;
     CardPictures pictures_; // kept while a card is open
     QPointer<WishPanelWindow> panel_;
     QPointer<SnowCardModel> model_;

@@ -1,13 +1,18 @@
 // The snow-card panel on the offscreen platform: where it stands, one card at a time with each hook once,
 // the temporary folder emptied at the right moments, Escape (not while composing or saving), presses
 // elsewhere leaving it open, and the status line that clears itself.
+#include "Kelvara/Cards/CardFiles.hpp"
 #include "Kelvara/Cards/SnowCardForm.hpp"
 #include "Kelvara/Floating/SnowCardController.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,7 +63,16 @@ protected:
     {
         controller.setEditorFactory(
             [](SnowCardModel& model, CardPictures&) { return new SnowCardForm(model, nullptr); });
+        controller.setBeep([this] { ++beeps; });
+        controller.setSaveChooser(
+            [this](const QString& proposed, std::function<void(std::optional<QString>)> done) {
+                proposedPath = proposed;
+                chosen = std::move(done);
+            });
     }
+    int beeps = 0;
+    QString proposedPath;
+    std::function<void(std::optional<QString>)> chosen;
 };
 
 TEST_F(SnowCardControllerTest, ShowOpensAModelledCardAndANewCardEndsTheOldOneFirst)
@@ -151,6 +165,69 @@ TEST_F(SnowCardControllerTest, TheNewestStatusClearsItselfAndAClosedCardGetsNone
     controller.close();
     controller.showStatus(QStringLiteral("late"), 0.01); // no card: nothing to show, nothing breaks
     EXPECT_FALSE(controller.isOpen());
+}
+
+TEST_F(SnowCardControllerTest, CopyPutsThePNGOnTheClipboardAndSaysSo)
+{
+    int closes = 0;
+    show(closes);
+    controller.model()->copy();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    QImage pasted;
+    ASSERT_TRUE(pasted.loadFromData(data->data(QStringLiteral("image/png")), "PNG"));
+    EXPECT_EQ(pasted.size(), QSize(1080, 1080));
+    EXPECT_EQ(controller.model()->status(), QStringLiteral("Copied! Paste it into a chat."));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(SnowCardControllerTest, SaveWritesWhereChosenAndRefusesThePartialName)
+{
+    int closes = 0;
+    show(closes);
+    controller.model()->setTo(QStringLiteral("Bo"));
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("card.png"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const struct {
+        std::optional<QString> choice;
+        bool written;
+        int beeps;
+    } cases[] = {
+        { std::nullopt, false, 0 }, // cancelled
+        { partialCardPath(target), false, 1 }, // the hidden partial name
+        { target, true, 1 },
+    };
+    for (const auto& each : cases) {
+        controller.model()->save();
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(proposedPath.endsWith(QStringLiteral("/Snow card for Bo.png")))
+            << proposedPath.toStdString();
+        EXPECT_TRUE(controller.saving());
+        std::exchange(chosen, nullptr)(each.choice);
+        EXPECT_FALSE(controller.saving());
+        EXPECT_EQ(beeps, each.beeps);
+        QImage saved(target, "PNG");
+        EXPECT_EQ(!saved.isNull(), each.written);
+    }
+    EXPECT_EQ(controller.model()->status(), QStringLiteral("Saved."));
+}
+
+TEST_F(SnowCardControllerTest, AnAnswerForAClosedCardIsIgnored)
+{
+    int closes = 0;
+    show(closes);
+    controller.model()->save();
+    ASSERT_TRUE(chosen);
+    controller.close();
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("late.png"));
+    std::exchange(chosen, nullptr)(target);
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 } // namespace
