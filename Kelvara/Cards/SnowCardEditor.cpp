@@ -42,6 +42,17 @@ QPalette lightPalette()
 
 } // namespace
 
+SnowCardFace cardFace(const SnowCardModel& model)
+{
+    SnowCardFace face;
+    face.design = model.design();
+    face.size = model.size();
+    face.words = model.words();
+    face.footer = model.footer();
+    face.wallpaperID = model.wallpaperID();
+    return face;
+}
+
 SnowCardPreview::SnowCardPreview(SnowCardModel& model, CardPictures& pictures, QWidget* parent)
     : QWidget(parent)
     , model_(&model)
@@ -77,12 +88,7 @@ void SnowCardPreview::refresh()
 {
     if (!model_)
         return;
-    SnowCardFace face;
-    face.design = model_->design();
-    face.size = model_->size();
-    face.words = model_->words();
-    face.footer = model_->footer();
-    face.wallpaperID = model_->wallpaperID();
+    const SnowCardFace face = cardFace(*model_);
     const double scale = scaleFor(face.size) * devicePixelRatioF();
     picture_ = renderFace(face, pictures_, scale);
     picture_.setDevicePixelRatio(devicePixelRatioF());

@@ -3,6 +3,7 @@
 // (or the video's progress with Cancel) and the action row. Always in light colours on the card's paper,
 // whatever the desktop's theme.
 
+#include "Kelvara/Cards/SnowCardFace.hpp"
 #include "Kelvara/Cards/SnowCardModel.hpp"
 
 #include <QImage>
@@ -18,6 +19,9 @@ namespace kelvara::app {
 
 class CardPictures;
 class SnowCardForm;
+
+// The face the card's choices and words make, as the preview shows it and the actions hand it out.
+SnowCardFace cardFace(const SnowCardModel& model);
 
 // The still card as the preview shows it: scaled to fit 228 × 405, a "6 s video" badge on moving cards.
 class SnowCardPreview final : public QWidget {

@@ -166,13 +166,7 @@ QImage SnowCardController::cardPicture()
 {
     if (!model_)
         return {};
-    SnowCardFace face;
-    face.design = model_->design();
-    face.size = model_->size();
-    face.words = model_->words();
-    face.footer = model_->footer();
-    face.wallpaperID = model_->wallpaperID();
-    return renderFace(face, pictures_);
+    return renderFace(cardFace(*model_), pictures_);
 }
 
 void SnowCardController::copyCard()
