@@ -56,7 +56,7 @@ const char* english(CardText text)
     case CardText::save:
         return "Save…";
     case CardText::share:
-        return "Share";
+        return "Show in folder";
     case CardText::email:
         return "Email";
     case CardText::emailButtonHelp:

@@ -1,0 +1,99 @@
+// The editor sheet on the offscreen platform: the preview follows the card at its scale, the badge marks
+// moving cards, the buttons reach the model's actions, and a video in the making locks all but Cancel and
+// Close. The sheet is saved as a picture to look at.
+#include "Kelvara/Cards/CardPictures.hpp"
+#include "Kelvara/Cards/SnowCardEditor.hpp"
+#include "Kelvara/Cards/SnowCardForm.hpp"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace kelvara::app {
+namespace {
+
+struct EditorFixture : ::testing::Test {
+    CardPictures pictures { QStringLiteral(KELVARA_BUILD_RESOURCES) };
+    SnowCardModel model { QStringLiteral("Ana"), QStringLiteral("w3-village"), true, true };
+    SnowCardEditor editor { model, pictures };
+};
+
+TEST(SnowCardPreviewScale, SquareFillsTheWidthAndStoryTheHeight)
+{
+    EXPECT_DOUBLE_EQ(SnowCardPreview::scaleFor(SnowCardSize::square) * 1080, 228);
+    EXPECT_DOUBLE_EQ(SnowCardPreview::scaleFor(SnowCardSize::story) * 1920, 405);
+}
+
+TEST_F(EditorFixture, ThePreviewFollowsTheWordsTheSizeAndTheKind)
+{
+    const QImage before = editor.preview()->picture();
+    EXPECT_EQ(before.size(), QSize(228, 228));
+    editor.form()->toField()->setText(QStringLiteral("Bo"));
+    EXPECT_NE(editor.preview()->picture(), before);
+    EXPECT_EQ(editor.preview()->accessibleName(), QStringLiteral("Merry Christmas!"));
+
+    model.setSize(SnowCardSize::story);
+    EXPECT_EQ(editor.preview()->picture().height(), 405);
+    EXPECT_FALSE(editor.preview()->showsBadge());
+    model.setKind(SnowCardKind::moving);
+    EXPECT_TRUE(editor.preview()->showsBadge());
+}
+
+TEST_F(EditorFixture, EachButtonReachesItsActionAndAVideoLocksAllButCancelAndClose)
+{
+    std::map<QString, int> pressed;
+    for (const char* name : { "copy", "save", "share", "email", "close" }) {
+        const QString key = QString::fromLatin1(name);
+        ASSERT_NE(editor.button(key), nullptr) << name;
+    }
+    model.copy = [&] { ++pressed[QStringLiteral("copy")]; };
+    model.save = [&] { ++pressed[QStringLiteral("save")]; };
+    model.share = [&] { ++pressed[QStringLiteral("share")]; };
+    model.email = [&] { ++pressed[QStringLiteral("email")]; };
+    model.close = [&] { ++pressed[QStringLiteral("close")]; };
+    model.cancelVideo = [&] { ++pressed[QStringLiteral("cancel")]; };
+    for (const char* name : { "copy", "save", "share", "email", "close" })
+        editor.button(QString::fromLatin1(name))->click();
+    for (const char* name : { "copy", "save", "share", "email", "close" })
+        EXPECT_EQ(pressed[QString::fromLatin1(name)], 1) << name;
+    EXPECT_EQ(editor.button(QStringLiteral("share"))->text(), QStringLiteral("Show in folder"));
+    EXPECT_EQ(model.shareAnchor(), editor.button(QStringLiteral("share")));
+
+    model.setExporting(true);
+    EXPECT_FALSE(editor.form()->isEnabled());
+    for (const char* name : { "copy", "save", "share", "email" })
+        EXPECT_FALSE(editor.button(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(editor.button(QStringLiteral("close"))->isEnabled());
+    editor.button(QStringLiteral("cancel"))->click();
+    EXPECT_EQ(pressed[QStringLiteral("cancel")], 1);
+    model.setExporting(false);
+    EXPECT_TRUE(editor.form()->isEnabled());
+
+    model.setStatus(QStringLiteral("Saved."));
+    EXPECT_EQ(editor.statusLabel()->text(), QStringLiteral("Saved."));
+}
+
+TEST_F(EditorFixture, SavesTheSheetToLookAt)
+{
+    model.setTo(QStringLiteral("Bo"));
+    model.setMessage(QStringLiteral("Warm wishes from the snowy hills!"));
+    model.setKind(SnowCardKind::moving);
+    model.setStatus(QStringLiteral("Copied! Paste it into a chat."));
+    editor.resize(548, 748);
+    const QImage sheet = editor.grab().toImage();
+    ASSERT_FALSE(sheet.isNull());
+    // The paper shows in the middle of the sheet.
+    const QColor paper = sheet.pixelColor(274, 625);
+    EXPECT_NEAR(paper.redF(), 0.99, 0.01);
+    EXPECT_NEAR(paper.greenF(), 0.97, 0.01);
+    EXPECT_NEAR(paper.blueF(), 0.92, 0.01);
+    QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR));
+    EXPECT_TRUE(sheet.save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/snow-card-editor.png")));
+}
+
+} // namespace
+} // namespace kelvara::app
