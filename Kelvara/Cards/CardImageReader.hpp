@@ -1,6 +1,6 @@
 #pragma once
 // Reading the card's pictures from files: HEIC through libheif, everything else through Qt's image
-// readers, with the file's orientation applied either way.
+// readers, with the file's orientation applied either way (the previews' decoder).
 
 #include <QImage>
 #include <QString>
