@@ -1,0 +1,18 @@
+#pragma once
+// The catalogue's snow paintings, one function per scene, grouped in files by family.
+
+namespace kelvara::app {
+class Painter;
+} // namespace kelvara::app
+
+namespace kelvara::app::snowscenes {
+
+// Towns and roofs.
+void rooftop(Painter& p, bool december);
+void village(Painter& p);
+
+// Cabins and woods.
+void cabin(Painter& p);
+void forest(Painter& p);
+
+} // namespace kelvara::app::snowscenes
