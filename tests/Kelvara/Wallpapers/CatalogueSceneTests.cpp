@@ -3,6 +3,7 @@
 
 #include "Kelvara/Wallpapers/CatalogueScenes.hpp"
 
+#include <QColorSpace>
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
 
@@ -29,17 +30,27 @@ TEST(CatalogueScenes, ShippedPaintingsKeepTheirPixels)
         const char* square; // 144 × 108
     };
     const Pinned pinned[] {
-        { "w1-rooftop", "8da195ef3914ef43349d0b7c", "55292fd76b8094a51ff1674f" },
-        { "w1-rooftop-december", "c1f5401c951476b326462e50", "df32fbaed3be069c980d18a1" },
-        { "w3-village", "29e92631050002cf27a2ead1", "a27bbaa8abcef32dd9e7ebda" },
-        { "w4-cabin", "916b2153ff8fc06920e65cb9", "02b6eda6c00e946b3623c739" },
-        { "w5-forest", "66880813314c88bf6af72e45", "256111b558cecae3d63d8bfa" },
+        { "w1-rooftop", "7622b791034e696be2eae258", "9acc580776c0597561933752" },
+        { "w1-rooftop-december", "a0f928ff6adcd0e28d46c7a9", "1d00f1806ed02504fc211848" },
+        { "w3-village", "b80797c0a3681b8a71777814", "4c92233581d621b9b33c7153" },
+        { "w4-cabin", "44fbbd4c0e533859f8116b98", "75b294e69b2d1c8e8625ebda" },
+        { "w5-forest", "d427a1d8b95fcf4f4cef9fd5", "313bfc0449336c8dac95e601" },
     };
     for (const Pinned& p : pinned) {
         const QString id = QString::fromLatin1(p.id);
         EXPECT_EQ(pixelHash(renderCataloguePainting(id, 192, 108)), std::string(p.wide)) << p.id << " wide";
         EXPECT_EQ(pixelHash(renderCataloguePainting(id, 144, 108)), std::string(p.square)) << p.id << " 4:3";
     }
+}
+
+// Qt switches from exact colour mapping to its tables once any picture is converted between the two
+// spaces; a painting made after the build wrote a file must still match one made before.
+TEST(CatalogueScenes, DoNotDependOnEarlierColourConversions)
+{
+    const QImage before = renderCataloguePainting(QStringLiteral("w4-cabin"), 96, 54);
+    QImage written = renderCataloguePainting(QStringLiteral("w3-village"), 96, 54);
+    written.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    EXPECT_EQ(renderCataloguePainting(QStringLiteral("w4-cabin"), 96, 54), before);
 }
 
 } // namespace
