@@ -17,12 +17,18 @@ struct Scene {
 };
 
 // Every painting with its own fixed seed; a December variant shares its entry's seed and layout.
-constexpr std::array<Scene, 5> scenes { {
+constexpr std::array<Scene, 11> scenes { {
     { "w1-rooftop", true, 101, [](Painter& p) { snowscenes::rooftop(p, false); } },
     { "w1-rooftop-december", false, 101, [](Painter& p) { snowscenes::rooftop(p, true); } },
+    { "w2-market", true, 102, snowscenes::market },
     { "w3-village", true, 103, snowscenes::village },
     { "w4-cabin", true, 104, snowscenes::cabin },
     { "w5-forest", true, 105, snowscenes::forest },
+    { "w7-dusk-cabin", true, 107, snowscenes::duskCabin },
+    { "w8-glow-snowman", true, 108, snowscenes::glowingSnowman },
+    { "w9-sledding", true, 109, snowscenes::sleddingHill },
+    { "w10-snow-angels", true, 110, snowscenes::snowAngels },
+    { "w11-snowfield", true, 111, snowscenes::twoInTheSnow },
 } };
 
 } // namespace

@@ -17,6 +17,26 @@ void snowField(Painter& p, double f, double k, double amp, double base, Rgb ligh
     p.ridge(f, k, amp, base + 6, light);
 }
 
+void snowyRoof(Painter& p, double left, double right, double eaveY, double ridgeY, Rgb rgb)
+{
+    const double middle = (left + right) / 2;
+    QPainterPath roof;
+    roof.moveTo(left, eaveY + 4);
+    roof.lineTo(middle, ridgeY);
+    roof.lineTo(right, eaveY + 4);
+    roof.closeSubpath();
+    p.g.fillPath(roof, p.colour(rgb));
+    QPainterPath snowCap;
+    snowCap.moveTo(left - 2, eaveY + 2);
+    snowCap.lineTo(middle, ridgeY - 6);
+    snowCap.lineTo(right + 2, eaveY + 2);
+    snowCap.lineTo(right - 4, eaveY + 8);
+    snowCap.lineTo(middle, ridgeY + 5);
+    snowCap.lineTo(left + 4, eaveY + 8);
+    snowCap.closeSubpath();
+    p.g.fillPath(snowCap, p.colour(snow));
+}
+
 void house(Painter& p, const House& h)
 {
     const double top = h.groundY - h.height;
@@ -29,21 +49,7 @@ void house(Painter& p, const House& h)
         p.glow({ h.x + 0.72 * h.width, ridgeY - 0.1 * h.width }, 0.35 * h.width, 0xe8eef7, 0.25);
     }
     p.fill(QRectF(h.x, top, h.width, h.height), h.wall);
-    QPainterPath roof;
-    roof.moveTo(h.x - overhang, top + 4);
-    roof.lineTo(h.x + h.width / 2, ridgeY);
-    roof.lineTo(h.x + h.width + overhang, top + 4);
-    roof.closeSubpath();
-    p.g.fillPath(roof, p.colour(h.roof));
-    QPainterPath snowCap;
-    snowCap.moveTo(h.x - overhang - 2, top + 2);
-    snowCap.lineTo(h.x + h.width / 2, ridgeY - 6);
-    snowCap.lineTo(h.x + h.width + overhang + 2, top + 2);
-    snowCap.lineTo(h.x + h.width + overhang - 4, top + 8);
-    snowCap.lineTo(h.x + h.width / 2, ridgeY + 5);
-    snowCap.lineTo(h.x - overhang + 4, top + 8);
-    snowCap.closeSubpath();
-    p.g.fillPath(snowCap, p.colour(snow));
+    snowyRoof(p, h.x - overhang, h.x + h.width + overhang, top, ridgeY, h.roof);
     const double window = 0.18 * h.width;
     for (const double wx : { h.x + 0.18 * h.width, h.x + h.width - 0.18 * h.width - window }) {
         const QRectF pane(wx, top + 0.3 * h.height, window, window * 1.1);

@@ -25,6 +25,9 @@ void snowyFir(Painter& p, double x, double baseY, double t, Rgb green);
 // A snowy slope: a ridge in the shade colour with a lighter ridge just above it.
 void snowField(Painter& p, double f, double k, double amp, double base, Rgb light, Rgb shade);
 
+// A pitched roof from `left` to `right` with its eaves at eaveY, laden with snow.
+void snowyRoof(Painter& p, double left, double right, double eaveY, double ridgeY, Rgb rgb);
+
 struct House {
     double x; // left edge
     double groundY;

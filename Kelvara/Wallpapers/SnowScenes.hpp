@@ -10,9 +10,17 @@ namespace kelvara::app::snowscenes {
 // Towns and roofs.
 void rooftop(Painter& p, bool december);
 void village(Painter& p);
+void market(Painter& p);
 
 // Cabins and woods.
 void cabin(Painter& p);
 void forest(Painter& p);
+void duskCabin(Painter& p);
+
+// Play in the snow.
+void glowingSnowman(Painter& p);
+void sleddingHill(Painter& p);
+void snowAngels(Painter& p);
+void twoInTheSnow(Painter& p);
 
 } // namespace kelvara::app::snowscenes

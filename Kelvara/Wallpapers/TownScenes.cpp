@@ -1,6 +1,7 @@
 // Snow paintings of towns and roofs.
 #include "Kelvara/Wallpapers/SnowScenes.hpp"
 
+#include "Kelvara/Wallpapers/SnowFigures.hpp"
 #include "Kelvara/Wallpapers/SnowScenery.hpp"
 
 #include <QPainterPath>
@@ -102,6 +103,117 @@ void village(Painter& p)
         snowyFir(p, x, 956 - 10 * Painter::ridgeHeight(x, 0.008, 5), t, pine);
     }
     fallingSnow(p, 120, 956);
+}
+
+namespace {
+
+constexpr Rgb darkWood = 0x6b4430;
+
+// A market hut: a striped awning over a lit counter of goods, a snowy roof above.
+void stall(Painter& p, double x, double groundY, double w, Rgb stripe)
+{
+    const double h = 0.72 * w;
+    const double top = groundY - h;
+    snowyRoof(p, x - 0.1 * w, x + 1.1 * w, top, top - 0.32 * w, 0x5a2f2a);
+    p.fill(QRectF(x, top, w, h), wood);
+    p.fill(QRectF(x + 0.86 * w, top, 0.14 * w, h), darkWood);
+    const QRectF opening(x + 0.1 * w, top + 0.3 * h, 0.76 * w, 0.38 * h);
+    p.glow(opening.center(), 0.8 * w, warmLight, 0.4);
+    p.fill(opening, 0xffc978);
+    constexpr std::array<Rgb, 3> goods { red, gold, pine };
+    for (int i = 0; i < 6; ++i) {
+        const double gx = opening.left() + (i + 0.5) * opening.width() / 6;
+        p.disc(
+            { gx, opening.bottom() - 0.06 * w }, 0.09 * w, goods[static_cast<std::size_t>(i) % goods.size()]);
+    }
+    p.fill(QRectF(x - 0.02 * w, opening.bottom(), 1.04 * w, 0.06 * w), darkWood);
+    p.fill(QRectF(x - 0.02 * w, opening.bottom() - 0.02 * w, 1.04 * w, 0.03 * w), snow);
+    // The awning's stripes end in scallops.
+    const int stripes = 8;
+    const double sw = 1.1 * w / stripes;
+    for (int i = 0; i < stripes; ++i) {
+        const Rgb rgb = i % 2 == 0 ? stripe : snow;
+        const double sx = x - 0.05 * w + i * sw;
+        p.fill(QRectF(sx, top + 0.12 * h, sw + 0.5, 0.16 * h), rgb);
+        p.disc({ sx + sw / 2, top + 0.28 * h }, sw, rgb);
+    }
+}
+
+// Bulbs hung in a sagging string between two points.
+void lightString(Painter& p, QPointF from, QPointF to, double sag)
+{
+    constexpr std::array<Rgb, 4> bulbs { red, gold, 0x7fd1a0, ice };
+    QPen wire(p.colour(0x3a2f3a, 0.7));
+    wire.setWidthF(1.5);
+    p.g.setPen(wire);
+    p.g.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    const QPointF middle = (from + to) / 2 + QPointF(0, 2 * sag);
+    path.moveTo(from);
+    path.quadTo(middle, to);
+    p.g.drawPath(path);
+    p.g.setPen(Qt::NoPen);
+    for (int i = 1; i < 12; ++i) {
+        const double t = i / 12.0;
+        const QPointF at = (1 - t) * (1 - t) * from + 2 * (1 - t) * t * middle + t * t * to;
+        const Rgb bulb = bulbs[static_cast<std::size_t>(i) % bulbs.size()];
+        p.glow(at + QPointF(0, 5), 14, bulb, 0.55);
+        p.disc(at + QPointF(0, 5), 6, bulb);
+    }
+}
+
+} // namespace
+
+void market(Painter& p)
+{
+    p.sky({ { 0, 0x1b2550 }, { 0.55, 0x3c3f78 }, { 1, 0x7a5a86 } });
+    p.stars(120, true, 380, 0.7);
+    // The town behind the square.
+    for (double x = -20; x < p.W;) {
+        const double w = p.r(100, 170);
+        const double h = p.r(90, 170);
+        house(p, { x, 660, w, h, 0x4a4f80, 0x363866, p.u() < 0.5 });
+        x += w + p.r(0, 24);
+    }
+    snowField(p, 0.004, 2, 8, 664, snowShade, deepShade);
+    // The square's tree in the middle, hung with baubles, a star on top.
+    const double tx = 0.5 * p.W;
+    const double treeBase = 880;
+    const double treeHeight = 520;
+    p.glow({ tx, 600 }, 340, warmLight, 0.3);
+    snowyFir(p, tx, treeBase, treeHeight, pine);
+    p.fill(QRectF(tx - 0.03 * treeHeight, treeBase - 0.06 * treeHeight, 0.06 * treeHeight, 0.08 * treeHeight),
+        wood);
+    constexpr std::array<Rgb, 3> baubles { red, gold, ice };
+    for (int i = 0; i < 46; ++i) {
+        const double y = p.r(treeBase - 0.86 * treeHeight, treeBase - 0.08 * treeHeight);
+        const double reach = 0.34 * (y - treeBase + treeHeight);
+        const double bx = tx + p.r(-0.8, 0.8) * reach;
+        const Rgb bauble = p.pick(baubles);
+        p.glow({ bx, y }, 16, bauble == red ? warmLight : bauble, 0.5);
+        p.disc({ bx, y }, 11, bauble);
+    }
+    const QPointF top(tx, treeBase - treeHeight - 8);
+    p.glow(top, 90, gold, 0.55);
+    star(p, top, 34, gold);
+    // Stalls along both sides of the tree, out to the edges.
+    constexpr std::array<Rgb, 2> stripes { red, pine };
+    int n = 0;
+    for (const int side : { -1, 1 }) {
+        double edge = tx + side * 190;
+        QPointF last(edge, 600);
+        while (side < 0 ? edge > -200 : edge < p.W + 200) {
+            const double w = p.r(190, 240);
+            const double x = side < 0 ? edge - w : edge;
+            stall(p, x, 900, w, stripes[static_cast<std::size_t>(n++) % stripes.size()]);
+            const QPointF peak(x + w / 2, 900 - 0.72 * w - 0.32 * w);
+            lightString(p, last, peak, 26);
+            last = peak;
+            edge += side * (w + p.r(30, 60));
+        }
+    }
+    snowField(p, 0.006, 4, 8, 906, snow, snowShade);
+    fallingSnow(p, 140, 956);
 }
 
 } // namespace kelvara::app::snowscenes

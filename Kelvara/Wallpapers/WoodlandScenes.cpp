@@ -56,4 +56,39 @@ void forest(Painter& p)
     fallingSnow(p, 200, 956);
 }
 
+void duskCabin(Painter& p)
+{
+    // Low sun on the left: the snow takes its gold, the shade turns lavender.
+    constexpr Rgb litSnow = 0xfbe6d8;
+    constexpr Rgb duskShade = 0xd2b4c8;
+    p.sky({ { 0, 0x3d4f8a }, { 0.42, 0xc98aa0 }, { 0.7, 0xf4b878 }, { 1, 0xffd9a0 } });
+    const QPointF sun(0.2 * p.W, 560);
+    p.glow(sun, 460, 0xffd58a, 0.65);
+    p.disc(sun, 96, 0xfff0c8);
+    p.mountain(
+        0.004, 2, 150, 610, 0x8a7aa8,
+        [](double x) { return 500 + 12 * std::sin(0.04 * x + 2) + 7 * std::sin(0.12 * x); }, 0xf7d2c4, 0.85);
+    snowField(p, 0.003, 1, 26, 650, litSnow, duskShade);
+    for (int i = 0, n = p.count(36); i < n; ++i) {
+        const double x = p.r(0, p.W);
+        const double t = p.r(50, 95);
+        p.fir(x, 664 - 26 * Painter::ridgeHeight(x, 0.003, 1), t, 0x4f4c74);
+    }
+    snowField(p, 0.004, 3, 22, 712, litSnow, duskShade);
+    const double cx = 0.56 * p.W;
+    p.glow({ cx + 130, 800 }, 280, warmLight, 0.3);
+    house(p, { cx, 792, 260, 160, wood, 0x4a2e28, true });
+    p.fill(QRectF(cx + 110, 722, 42, 70), 0x5a3524);
+    p.fill(QRectF(cx + 114, 726, 34, 62), warmLight, 0.55);
+    for (int i = 0; i < 6; ++i)
+        p.glow({ cx + 187 + 18 * std::sin(i * 1.1), 545.0 - 40 * i }, 30 + 8 * i, 0xf3dede, 0.22);
+    snowField(p, 0.007, 5, 14, 806, 0xfff3e8, duskShade);
+    for (const double at : { 0.06, 0.16, 0.86, 0.95 }) {
+        const double t = p.r(230, 330);
+        snowyFir(p, at * p.W, 900, t, 0x3f5a58);
+    }
+    snowField(p, 0.009, 7, 10, 904, 0xfff3e8, duskShade);
+    fallingSnow(p, 40, 956);
+}
+
 } // namespace kelvara::app::snowscenes
