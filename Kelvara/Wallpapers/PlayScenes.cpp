@@ -74,8 +74,8 @@ void glowingSnowman(Painter& p)
         if (std::cos(t * 5 * std::numbers::pi) < -0.2)
             continue; // round the back
         const Rgb bulb = bulbs[static_cast<std::size_t>(i) % bulbs.size()];
-        p.glow(at, 18, bulb, 0.7);
-        p.disc(at, 7, bulb);
+        p.glow(at, 14, bulb, 0.6);
+        p.disc(at, 5, bulb);
     }
     snowField(p, 0.008, 5, 10, 860, 0xdfe8f8, deepShade);
     fallingSnow(p, 160, 956);
@@ -147,11 +147,11 @@ void snowAngels(Painter& p)
         p.g.setBrush(p.colour(deepShade, 0.5));
         p.g.drawEllipse(QRectF(x, y, 12, 6));
     }
-    snowAngel(p, 0.28 * p.W, 560, 220);
-    snowAngel(p, 0.76 * p.W, 600, 240);
-    snowAngel(p, 0.5 * p.W, 790, 330);
-    lyingChild(p, 0.5 * p.W, 790, 330, redCoat);
-    snowAngel(p, 0.2 * p.W, 860, 250);
+    snowAngel(p, 0.3 * p.W, 560, 200);
+    snowAngel(p, 0.72 * p.W, 590, 220);
+    snowAngel(p, 0.5 * p.W, 780, 320);
+    lyingChild(p, 0.5 * p.W, 780, 320, redCoat);
+    snowAngel(p, 0.2 * p.W, 820, 260);
     fallingSnow(p, 70, 956);
 }
 

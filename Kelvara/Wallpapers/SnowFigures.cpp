@@ -119,35 +119,33 @@ void sledder(Painter& p, double x, double groundY, double size, double tilt, con
 
 void snowAngel(Painter& p, double x, double y, double size)
 {
-    // Seen from above and squashed into the ground's perspective: wings swept by the arms, the skirt
-    // swept by the legs, the head's hollow on the left.
+    // Head away from the viewer, squashed into the ground's perspective: the arms sweep the wings
+    // out from the shoulders, the legs sweep the skirt.
     p.g.save();
     p.g.translate(x, y);
-    p.g.scale(1, 0.5);
+    p.g.scale(1, 0.6);
     const double s = size;
-    const auto shape = [&](double grow, Rgb rgb, double alpha) {
-        const double g = grow;
-        QPainterPath wings;
-        wings.moveTo(0, 0);
-        wings.arcTo(QRectF(-0.4 * s - g, -0.52 * s - g, 0.8 * s + 2 * g, 1.04 * s + 2 * g), 35, 290);
-        wings.closeSubpath();
+    const auto shape = [&](double g, Rgb rgb, double alpha) {
+        QPainterPath angel;
+        angel.addEllipse(QRectF(-0.5 * s - g, -0.42 * s - g, 1.0 * s + 2 * g, 0.5 * s + 2 * g));
         QPainterPath skirt;
-        skirt.moveTo(0.02 * s, -0.2 * s - g);
-        skirt.lineTo(0.56 * s + g, -0.4 * s - g);
-        skirt.quadTo(0.66 * s + g, 0, 0.56 * s + g, 0.4 * s + g);
-        skirt.lineTo(0.02 * s, 0.2 * s + g);
+        skirt.moveTo(-0.13 * s - g, -0.08 * s);
+        skirt.lineTo(-0.36 * s - g, 0.42 * s);
+        skirt.quadTo(0, 0.56 * s + g, 0.36 * s + g, 0.42 * s);
+        skirt.lineTo(0.13 * s + g, -0.08 * s);
         skirt.closeSubpath();
-        QPainterPath body = wings.united(skirt);
-        body.addEllipse(QRectF(-0.1 * s - g, -0.16 * s - g, 0.3 * s + 2 * g, 0.32 * s + 2 * g));
-        body.addEllipse(QRectF(-0.36 * s - g, -0.11 * s - g, 0.22 * s + 2 * g, 0.22 * s + 2 * g));
+        angel = angel.united(skirt);
+        QPainterPath head;
+        head.addEllipse(QRectF(-0.12 * s - g, -0.56 * s - g, 0.24 * s + 2 * g, 0.24 * s + 2 * g));
+        angel = angel.united(head);
         p.g.setPen(Qt::NoPen);
         p.g.setBrush(p.colour(rgb, alpha));
-        p.g.drawPath(body.simplified());
+        p.g.drawPath(angel);
     };
-    shape(0.03 * s, snow, 1);
+    shape(0.025 * s, snow, 1);
     shape(0, deepShade, 0.55);
-    // The hollow's lit far side: light from the upper left falls on the right-hand walls.
-    p.g.translate(0.02 * s, 0.03 * s);
+    // The hollow's floor, lit from the upper left, leaves a shaded wall on that side.
+    p.g.translate(0.02 * s, 0.025 * s);
     shape(-0.02 * s, snowShade, 0.9);
     p.g.restore();
 }
@@ -157,8 +155,8 @@ void lyingChild(Painter& p, double x, double y, double size, const Outfit& outfi
     const double s = size;
     p.g.save();
     p.g.translate(x, y);
-    p.g.scale(1, 0.5);
-    // Arms raised above the shoulders, legs spread.
+    p.g.scale(1, 0.6);
+    // Arms raised out from the shoulders, legs spread towards the viewer.
     const auto limb = [&](QPointF from, QPointF to, double width, Rgb rgb) {
         QPen pen(p.colour(rgb));
         pen.setWidthF(width);
@@ -167,29 +165,31 @@ void lyingChild(Painter& p, double x, double y, double size, const Outfit& outfi
         p.g.drawLine(from, to);
         p.g.setPen(Qt::NoPen);
     };
-    limb({ 0.3 * s, -0.05 * s }, { 0.5 * s, -0.2 * s }, 0.11 * s, trousers);
-    limb({ 0.3 * s, 0.05 * s }, { 0.5 * s, 0.2 * s }, 0.11 * s, trousers);
-    limb({ -0.06 * s, -0.1 * s }, { -0.22 * s, -0.36 * s }, 0.1 * s, outfit.coat);
-    limb({ -0.06 * s, 0.1 * s }, { -0.22 * s, 0.36 * s }, 0.1 * s, outfit.coat);
-    p.disc({ -0.24 * s, -0.39 * s }, 0.1 * s, outfit.hat);
-    p.disc({ -0.24 * s, 0.39 * s }, 0.1 * s, outfit.hat);
-    roundRect(p, QRectF(-0.12 * s, -0.16 * s, 0.46 * s, 0.32 * s), 0.12 * s, outfit.coat);
-    roundRect(p, QRectF(-0.14 * s, -0.13 * s, 0.08 * s, 0.26 * s), 0.04 * s, outfit.scarf);
+    limb({ -0.06 * s, 0.12 * s }, { -0.2 * s, 0.4 * s }, 0.11 * s, trousers);
+    limb({ 0.06 * s, 0.12 * s }, { 0.2 * s, 0.4 * s }, 0.11 * s, darker(trousers));
+    p.disc({ -0.21 * s, 0.43 * s }, 0.11 * s, ink);
+    p.disc({ 0.21 * s, 0.43 * s }, 0.11 * s, ink);
+    limb({ -0.1 * s, -0.2 * s }, { -0.4 * s, -0.3 * s }, 0.1 * s, outfit.coat);
+    limb({ 0.1 * s, -0.2 * s }, { 0.4 * s, -0.3 * s }, 0.1 * s, darker(outfit.coat, 0.9));
+    p.disc({ -0.44 * s, -0.31 * s }, 0.1 * s, outfit.hat);
+    p.disc({ 0.44 * s, -0.31 * s }, 0.1 * s, outfit.hat);
+    roundRect(p, QRectF(-0.15 * s, -0.26 * s, 0.3 * s, 0.42 * s), 0.12 * s, outfit.coat);
+    roundRect(p, QRectF(-0.14 * s, -0.28 * s, 0.28 * s, 0.08 * s), 0.04 * s, outfit.scarf);
     p.g.restore();
     // The face looks up at the sky, so it is drawn without the squash.
-    const double d = 0.2 * s;
-    const QPointF face(x - 0.25 * s, y);
+    const double d = 0.22 * s;
+    const QPointF face(x, y - 0.6 * 0.42 * s);
     p.disc(face, d, skin);
-    p.disc(face + QPointF(-0.04 * d, -0.22 * d), 0.1 * d, ink);
-    p.disc(face + QPointF(-0.04 * d, 0.22 * d), 0.1 * d, ink);
-    p.disc(face + QPointF(0.2 * d, 0), 0.26 * d, cheek, 0.6);
+    p.disc(face + QPointF(-0.2 * d, 0.02 * d), 0.1 * d, ink);
+    p.disc(face + QPointF(0.2 * d, 0.02 * d), 0.1 * d, ink);
+    p.disc(face + QPointF(0, 0.26 * d), 0.22 * d, cheek, 0.6);
     QPainterPath hat;
-    hat.moveTo(face + QPointF(-0.1 * d, -0.56 * d));
-    hat.cubicTo(face + QPointF(-0.8 * d, -0.56 * d), face + QPointF(-0.8 * d, 0.56 * d),
-        face + QPointF(-0.1 * d, 0.56 * d));
+    hat.moveTo(face + QPointF(-0.56 * d, -0.1 * d));
+    hat.cubicTo(face + QPointF(-0.56 * d, -0.8 * d), face + QPointF(0.56 * d, -0.8 * d),
+        face + QPointF(0.56 * d, -0.1 * d));
     hat.closeSubpath();
     p.g.fillPath(hat, p.colour(outfit.hat));
-    p.disc(face + QPointF(-0.66 * d, 0), 0.28 * d, snow);
+    p.disc(face + QPointF(0, -0.66 * d), 0.28 * d, snow);
 }
 
 void snowman(Painter& p, double x, double groundY, double size, Rgb scarf)
