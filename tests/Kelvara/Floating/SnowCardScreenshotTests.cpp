@@ -5,6 +5,7 @@
 #include "Kelvara/Cards/SnowCardEditor.hpp"
 #include "Kelvara/Floating/SnowCardController.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
+#include "tests/Desktop/WindowPhotograph.hpp"
 
 #include <QDir>
 #include <QGraphicsEffect>
@@ -17,23 +18,9 @@ namespace kelvara::app::testing {
 
 namespace {
 
-// The panel once it shows what `drawn` looks for, saved under the name.
 QImage photograph(QWidget& window, const QString& name, const std::function<bool(const QImage&)>& drawn)
 {
-    QImage shot;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            // Drawn now, at the clock the test set.
-            window.repaint();
-            shot = window.screen()->grabWindow(window.winId()).toImage();
-            return shot.size() == window.size() && drawn(shot);
-        },
-        10000))
-        << name.toStdString();
-    const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
-    return shot;
+    return photographWindow(window, QStringLiteral(KELVARA_SCREENSHOT_DIR), name, drawn);
 }
 
 bool differs(const QImage& shot, QPoint a, QPoint b)
