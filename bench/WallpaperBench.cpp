@@ -1,6 +1,8 @@
 // Painting each weather's scene at a common and at a 5K screen size, and writing it as the manager
-// does. Peak memory is the process's high-water mark after the run (bounded by about two pictures).
+// does; painting each of the catalogue's snow paintings at the 3840 × 2160 the build ships. Peak memory is
+// the process's high-water mark after the run (bounded by about two pictures).
 
+#include "Kelvara/Wallpapers/CatalogueScenes.hpp"
 #include "Kelvara/Wallpapers/PaintedScenes.hpp"
 #include "Kelvara/Wallpapers/WallpaperArt.hpp"
 
@@ -44,11 +46,23 @@ void paintOnly(benchmark::State& state)
     state.SetLabel(std::string(kelvara::rawValue(effect)));
 }
 
+void paintCatalogue(benchmark::State& state)
+{
+    const auto& painting = kelvara::app::cataloguePaintings().at(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kelvara::app::renderCataloguePainting(painting.id, 3840, 2160));
+    state.SetLabel(painting.id.toStdString());
+}
+
 BENCHMARK(paintAndWrite)
     ->ArgsProduct({ { 1, 2, 3, 4, 5, 6, 7 }, { 2560, 5120 } })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(paintOnly)->DenseRange(1, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(paintCatalogue)
+    ->DenseRange(0, static_cast<int>(kelvara::app::cataloguePaintings().size()) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -136,8 +136,10 @@ void snowAngels(Painter& p)
     p.glow({ 0.2 * p.W, 90 }, 240, 0xfff6dc, 0.6);
     p.ridge(0.003, 2, 24, 340, 0xbcd0e6);
     firsOnRidge(p, 40, 0.003, 2, 24, 360, 50, 90, 0x5d7f86);
-    const QRectF field(0, 370, p.W, 586);
-    p.verticalGradient(field, snowShade, snow, 370, 700);
+    // The field starts at a gentle swell whose colour the gradient below picks up seamlessly.
+    constexpr Rgb farSnow = 0xe4ecf6;
+    snowField(p, 0.002, 1, 10, 376, farSnow, deepShade);
+    p.verticalGradient(QRectF(0, 400, p.W, 556), farSnow, snow, 400, 700);
     p.band(420, 120, deepShade, 0.25);
     // Footprints between the angels.
     for (int i = 0, n = p.count(60); i < n; ++i) {

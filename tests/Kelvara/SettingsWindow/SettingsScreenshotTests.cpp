@@ -179,6 +179,9 @@ TEST_F(SettingsWindowTest, TheSnowPlayAndWallpaperPagesOnAnX11Desktop)
             return true;
         },
         kDeadlineMs));
+    // Every snow painting ships, so no tile is left as a grey placeholder.
+    for (PaintingTile* tile : grid->tiles())
+        EXPECT_TRUE(tile->hasPicture()) << tile->painting().id;
     ASSERT_TRUE(
         shown.view().pageWidget()->grab().save(folder + QStringLiteral("/settings-wallpaper-grid.png")));
     QImage shot;

@@ -1,5 +1,6 @@
 // The catalogue's snow paintings: each is fixed once shipped, so its pixels are pinned by a checksum
-// at two small sizes (wide and 4:3); a refactor of the scenes or their helpers must leave them alone.
+// at two small sizes (wide and 4:3); a refactor of the scenes or their shared helpers must leave them
+// alone, and a deliberate change to a painting updates its line here.
 
 #include "Kelvara/Wallpapers/CatalogueScenes.hpp"
 
@@ -35,6 +36,12 @@ TEST(CatalogueScenes, ShippedPaintingsKeepTheirPixels)
         { "w3-village", "b80797c0a3681b8a71777814", "4c92233581d621b9b33c7153" },
         { "w4-cabin", "44fbbd4c0e533859f8116b98", "75b294e69b2d1c8e8625ebda" },
         { "w5-forest", "d427a1d8b95fcf4f4cef9fd5", "313bfc0449336c8dac95e601" },
+        { "w2-market", "3ea96b9bb1705444aa5d56ee", "0f9e7b41ff2087c1c1d75ac8" },
+        { "w7-dusk-cabin", "e078ea5804d4dfe08a9f45df", "505a27d4a46d4ab343170182" },
+        { "w8-glow-snowman", "2384f564b359b7efc61a85d4", "e30d99ef0f3fa605b9fef979" },
+        { "w9-sledding", "3784ffc67248984b2a5e2aa3", "218b2c6bc54342deb356ff54" },
+        { "w10-snow-angels", "dce3f8b9c61876c24935b6dd", "04c31a02aaee90c57c81a940" },
+        { "w11-snowfield", "4d6273485d09b33d0af8e505", "2bc38e84a06c284b1f476110" },
     };
     for (const Pinned& p : pinned) {
         const QString id = QString::fromLatin1(p.id);
