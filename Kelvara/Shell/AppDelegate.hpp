@@ -39,6 +39,7 @@ class UserNotices;
 
 namespace kelvara::app {
 
+class DesktopPanels;
 class MoveWindow;
 class OnboardingModel;
 class OnboardingWindow;
@@ -66,6 +67,9 @@ struct AppServices {
     // This desktop's pictures; none: there is no wallpaper manager.
     platform::DesktopPicture* desktopPicture = nullptr;
     QString wallpaperFolder = {}; // empty: WallpaperManager::defaultFolder()
+    // The overlay's panels when they are the desktop's own: the snow card is plugged into them with the
+    // settings it reads. None: the panels have no snow card.
+    DesktopPanels* snowCardPanels = nullptr;
 };
 
 // Which window start-up shows first.
@@ -154,6 +158,7 @@ signals:
 
 private:
     void registerShortcuts();
+    void clearSnowCardFolder();
     void startUpdater();
     void startWallpapers();
     void showMoveToApplications();

@@ -143,6 +143,7 @@ struct Desktop {
         services.trash = &trash;
         services.modifierKeys = &modifierKeys;
         services.desktopPicture = desktopPicture.get();
+        services.snowCardPanels = &panels;
         return services;
     }
 };
