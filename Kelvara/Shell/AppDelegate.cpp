@@ -80,6 +80,11 @@ bool AppDelegate::finishLaunching()
         if (self)
             self->bringForward();
     });
+    // Cards an earlier run handed to other programs are left over only until this start.
+    if (services_.clearSnowCardFolder)
+        services_.clearSnowCardFolder();
+    else
+        clearSnowCardTempFolder();
     power_.start();
     registerShortcuts();
     startUpdater();
@@ -284,10 +289,11 @@ void AppDelegate::prepareToQuit()
         overlayController_->saveSnowmen();
         overlayController_->rememberOpenGifts();
     }
-    if (services_.clearSnowCardFolder)
-        services_.clearSnowCardFolder();
+    // A card pasted or attached elsewhere stays until it is a day old or the next start.
+    if (services_.sweepSnowCardFolder)
+        services_.sweepSnowCardFolder();
     else
-        clearSnowCardTempFolder();
+        sweepSnowCardTempFolder();
 }
 
 std::optional<Vec2> AppDelegate::pointerLocation()

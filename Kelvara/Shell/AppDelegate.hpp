@@ -55,7 +55,8 @@ struct AppServices {
     platform::SingleInstance& instance;
     platform::GlobalShortcuts& shortcuts;
     OverlayServices overlay; // what the overlay controller is made with
-    std::function<void()> clearSnowCardFolder; // none: the real temporary folder is removed
+    std::function<void()> clearSnowCardFolder; // at start; none: the real temporary folder is removed
+    std::function<void()> sweepSnowCardFolder; // at quit; none: the real one keeps only handed-on files
     platform::UserNotices* userNotices = nullptr; // none: messages for the user go to the log alone
     // Moving into Applications and updating; without them the copy counts as well placed and has no
     // updater.
