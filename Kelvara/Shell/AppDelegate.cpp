@@ -81,8 +81,8 @@ bool AppDelegate::finishLaunching()
             self->bringForward();
     });
     // Cards an earlier run handed to other programs are left over only until this start.
-    if (services_.clearSnowCardFolder)
-        services_.clearSnowCardFolder();
+    if (services_.clearSnowCardLeftovers)
+        services_.clearSnowCardLeftovers();
     else
         clearSnowCardTempFolder();
     power_.start();
@@ -290,8 +290,8 @@ void AppDelegate::prepareToQuit()
         overlayController_->rememberOpenGifts();
     }
     // A card pasted or attached elsewhere stays until it is a day old or the next start.
-    if (services_.sweepSnowCardFolder)
-        services_.sweepSnowCardFolder();
+    if (services_.clearSnowCardFolder)
+        services_.clearSnowCardFolder();
     else
         sweepSnowCardTempFolder();
 }

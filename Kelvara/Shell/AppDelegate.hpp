@@ -55,8 +55,8 @@ struct AppServices {
     platform::SingleInstance& instance;
     platform::GlobalShortcuts& shortcuts;
     OverlayServices overlay; // what the overlay controller is made with
-    std::function<void()> clearSnowCardFolder; // at start; none: the real temporary folder is removed
-    std::function<void()> sweepSnowCardFolder; // at quit; none: the real one keeps only handed-on files
+    // At quit: removes the snow cards not handed to other programs; none: the real folder is swept.
+    std::function<void()> clearSnowCardFolder;
     platform::UserNotices* userNotices = nullptr; // none: messages for the user go to the log alone
     // Moving into Applications and updating; without them the copy counts as well placed and has no
     // updater.
@@ -67,6 +67,8 @@ struct AppServices {
     // This desktop's pictures; none: there is no wallpaper manager.
     platform::DesktopPicture* desktopPicture = nullptr;
     QString wallpaperFolder = {}; // empty: WallpaperManager::defaultFolder()
+    // At start, in the first copy only: removes an earlier run's snow cards; none: the real folder.
+    std::function<void()> clearSnowCardLeftovers = {};
 };
 
 // Which window start-up shows first.

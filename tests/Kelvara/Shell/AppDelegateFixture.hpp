@@ -38,6 +38,7 @@ protected:
         overlay.userNotices = &userNotices;
         AppServices services { defaults, motion, powerSource, loginItems, instance, shortcuts, overlay,
             [this] { ++snowCardFolderCleared; }, &userNotices };
+        services.clearSnowCardLeftovers = [this] { ++snowCardLeftoversCleared; };
         if (withProcesses) {
             services.launcher = &launcher;
             services.trash = &trash;
@@ -65,6 +66,7 @@ protected:
     NoTrash trash;
     platform::FakeUserNotices userNotices;
     int snowCardFolderCleared = 0;
+    int snowCardLeftoversCleared = 0;
     platform::DesktopPicture* desktopPicture = nullptr; // none: no wallpaper manager
     QTemporaryDir wallpapers;
     std::unique_ptr<AppDelegate> delegate;
