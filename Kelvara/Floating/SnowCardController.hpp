@@ -120,6 +120,8 @@ private:
     void finishVideo(const SnowCardVideoWriter::Result& result, const QString& key, const QString& path,
         const std::shared_ptr<SnowCardCancel>& cancel);
     void forgetVideo();
+    // makeVideo, handing the video to one of this controller's hand-offs while it lives.
+    void makeVideoFor(void (SnowCardController::*handOff)(const QString& path));
     void copyVideo(const QString& path);
     void saveVideo(const QString& path);
     void showFile(const QString& path);

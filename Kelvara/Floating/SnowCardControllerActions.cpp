@@ -108,15 +108,20 @@ std::optional<QString> SnowCardController::writeCardPNG(const QByteArray& png)
     return path;
 }
 
+void SnowCardController::makeVideoFor(void (SnowCardController::*handOff)(const QString& path))
+{
+    makeVideo([self = QPointer(this), handOff](const QString& path) {
+        if (self)
+            ((*self).*handOff)(path);
+    });
+}
+
 void SnowCardController::copyCard()
 {
     if (!model_ || model_->exporting())
         return;
     if (model_->kind() == SnowCardKind::moving) {
-        makeVideo([self = QPointer(this)](const QString& path) {
-            if (self)
-                self->copyVideo(path);
-        });
+        makeVideoFor(&SnowCardController::copyVideo);
         return;
     }
     const QImage picture = cardPicture();
@@ -134,10 +139,7 @@ void SnowCardController::saveCard()
     if (!model_ || saving_ || model_->exporting())
         return;
     if (model_->kind() == SnowCardKind::moving) {
-        makeVideo([self = QPointer(this)](const QString& path) {
-            if (self)
-                self->saveVideo(path);
-        });
+        makeVideoFor(&SnowCardController::saveVideo);
         return;
     }
     const QByteArray png = letterPNGData(cardPicture());
@@ -180,10 +182,7 @@ void SnowCardController::shareCard()
     if (!model_ || model_->exporting())
         return;
     if (model_->kind() == SnowCardKind::moving) {
-        makeVideo([self = QPointer(this)](const QString& path) {
-            if (self)
-                self->showFile(path);
-        });
+        makeVideoFor(&SnowCardController::showFile);
         return;
     }
     const QByteArray png = letterPNGData(cardPicture());
