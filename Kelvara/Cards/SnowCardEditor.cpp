@@ -1,16 +1,21 @@
 #include "Kelvara/Cards/SnowCardEditor.hpp"
 
+#include "Kelvara/Cards/CardLayout.hpp"
 #include "Kelvara/Cards/CardPictures.hpp"
 #include "Kelvara/Cards/CardTexts.hpp"
+#include "Kelvara/Cards/EnvelopeIntro.hpp"
 #include "Kelvara/Cards/SnowCardFace.hpp"
 #include "Kelvara/Cards/SnowCardForm.hpp"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleFactory>
@@ -40,6 +45,31 @@ QPalette lightPalette()
     return palette;
 }
 
+// The cream sheet behind the editor's controls, with its shadow, centred in the panel.
+class EditorSheet final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF sheet((width() - SnowCardEditor::sheetWidth) / 2.0,
+            (height() - SnowCardEditor::sheetHeight) / 2.0, SnowCardEditor::sheetWidth,
+            SnowCardEditor::sheetHeight);
+        for (int step = 10; step >= 1; --step) {
+            QPainterPath shadow;
+            shadow.addRoundedRect(
+                sheet.translated(0, 4).adjusted(-step, -step, step, step), 20 + step, 20 + step);
+            painter.fillPath(shadow, QColor(0, 0, 0, 7));
+        }
+        QPainterPath paper;
+        paper.addRoundedRect(sheet, 20, 20);
+        painter.fillPath(paper, editorPaper());
+    }
+};
+
 } // namespace
 
 SnowCardFace cardFace(const SnowCardModel& model)
@@ -53,12 +83,16 @@ SnowCardFace cardFace(const SnowCardModel& model)
     return face;
 }
 
-SnowCardPreview::SnowCardPreview(SnowCardModel& model, CardPictures& pictures, QWidget* parent)
+SnowCardPreview::SnowCardPreview(
+    SnowCardModel& model, CardPictures& pictures, CardLights& lights, CardClock clock, QWidget* parent)
     : QWidget(parent)
     , model_(&model)
     , pictures_(pictures)
+    , lights_(lights)
 {
     setFixedSize(columnWidth, columnHeight);
+    falling_ = new FallingSnowView(clock, this);
+    motion_ = new SnowCardMotionPreview(clock, model.reduceMotion(), this);
     badge_ = new QLabel(QStringLiteral("▶ ") + cardText(CardText::videoBadge, model.language()), this);
     QFont font = badge_->font();
     font.setPixelSize(10);
@@ -70,7 +104,34 @@ SnowCardPreview::SnowCardPreview(SnowCardModel& model, CardPictures& pictures, Q
     for (auto signal : { &SnowCardModel::wordsChanged, &SnowCardModel::designChanged,
              &SnowCardModel::sizeChanged, &SnowCardModel::kindChanged })
         connect(&model, signal, this, &SnowCardPreview::refresh);
+    // Each light layer found rebuilds the moving scene, which then takes it from the cache.
+    connect(&model, &SnowCardModel::lightsFoundChanged, this, &SnowCardPreview::refreshLayers);
     refresh();
+}
+
+QRectF SnowCardPreview::cardRect() const
+{
+    const SnowCardSize size = model_ ? model_->size() : SnowCardSize::square;
+    const double scale = scaleFor(size);
+    const QSizeF shown(CardLayout::width * scale, CardLayout::height(size) * scale);
+    // On whole points, so the layers over the card cover exactly its pixels.
+    return { std::floor((width() - shown.width()) / 2), std::floor((height() - shown.height()) / 2),
+        shown.width(), shown.height() };
+}
+
+void SnowCardPreview::refreshLayers()
+{
+    if (!model_)
+        return;
+    const QRect card = cardRect().toAlignedRect();
+    const bool moving = model_->kind() == SnowCardKind::moving;
+    falling_->setGeometry(card);
+    motion_->setGeometry(card);
+    if (moving)
+        motion_->setScene(makeMotionScene(*model_, false, pictures_, lights_), scaleFor(model_->size()));
+    falling_->setVisible(!moving && !model_->reduceMotion());
+    motion_->setVisible(moving);
+    badge_->raise();
 }
 
 double SnowCardPreview::scaleFor(SnowCardSize size)
@@ -93,10 +154,10 @@ void SnowCardPreview::refresh()
     picture_ = renderFace(face, pictures_, scale);
     picture_.setDevicePixelRatio(devicePixelRatioF());
     setAccessibleName(QString::fromStdString(face.words.message));
-    const QSizeF shown = picture_.deviceIndependentSize();
-    const QPointF corner((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+    const QPointF corner = cardRect().topLeft();
     badge_->move(static_cast<int>(corner.x()) + 8, static_cast<int>(corner.y()) + 8);
     badge_->setVisible(model_->kind() == SnowCardKind::moving);
+    refreshLayers();
     update();
 }
 
@@ -106,9 +167,7 @@ void SnowCardPreview::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF shown = picture_.deviceIndependentSize();
-    const QRectF target(
-        (width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(), shown.height());
+    const QRectF target(cardRect().topLeft(), picture_.deviceIndependentSize());
     // A soft shadow under the card, then the card in its rounded frame.
     for (int step = 6; step >= 1; --step) {
         QPainterPath shadow;
@@ -121,9 +180,12 @@ void SnowCardPreview::paintEvent(QPaintEvent*)
     painter.drawImage(target, picture_);
 }
 
-SnowCardEditor::SnowCardEditor(SnowCardModel& model, CardPictures& pictures, QWidget* parent)
+SnowCardEditor::SnowCardEditor(
+    SnowCardModel& model, CardPictures& pictures, CardLights* lights, CardClock clock, QWidget* parent)
     : QWidget(parent)
     , model_(&model)
+    , ownLights_(lights ? nullptr : std::make_unique<CardLights>(pictures))
+    , lights_(lights ? *lights : *ownLights_)
 {
     const auto text = [&](CardText which) { return cardText(which, model.language()); };
     setPalette(lightPalette());
@@ -134,7 +196,14 @@ SnowCardEditor::SnowCardEditor(SnowCardModel& model, CardPictures& pictures, QWi
     setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    auto* outer = new QVBoxLayout(this);
+    phases_ = new QStackedLayout(this);
+    phases_->setContentsMargins(0, 0, 0, 0);
+    intro_ = new EnvelopeIntroView(model, pictures, clock);
+    phases_->addWidget(intro_);
+    sheet_ = new EditorSheet();
+    phases_->addWidget(sheet_);
+
+    auto* outer = new QVBoxLayout(sheet_);
     outer->setContentsMargins(14 + 20, 14 + 20, 14 + 20, 14 + 20);
     outer->setSpacing(14);
 
@@ -150,7 +219,7 @@ SnowCardEditor::SnowCardEditor(SnowCardModel& model, CardPictures& pictures, QWi
 
     auto* row = new QHBoxLayout();
     row->setSpacing(18);
-    preview_ = new SnowCardPreview(model, pictures);
+    preview_ = new SnowCardPreview(model, pictures, lights_, clock);
     row->addWidget(preview_, 0, Qt::AlignTop);
     form_ = new SnowCardForm(model, &pictures);
     row->addWidget(form_, 0, Qt::AlignTop);
@@ -229,6 +298,64 @@ SnowCardEditor::SnowCardEditor(SnowCardModel& model, CardPictures& pictures, QWi
         { &SnowCardModel::exportingChanged, &SnowCardModel::statusChanged, &SnowCardModel::progressChanged })
         connect(&model, signal, this, &SnowCardEditor::showState);
     showState();
+
+    introTimer_.setSingleShot(true);
+    introTimer_.setInterval(introMs);
+    connect(&introTimer_, &QTimer::timeout, this, [this] {
+        if (model_)
+            model_->setIntroDone(true);
+    });
+    connect(&model, &SnowCardModel::introDoneChanged, this, &SnowCardEditor::showPhase);
+    phases_->setCurrentWidget(model.introDone() ? sheet_ : intro_);
+
+    for (auto signal :
+        { &SnowCardModel::kindChanged, &SnowCardModel::designChanged, &SnowCardModel::sizeChanged })
+        connect(&model, signal, this, &SnowCardEditor::prepareLights);
+    prepareLights();
+}
+
+QWidget* SnowCardEditor::currentPhase() const
+{
+    return phases_->currentWidget();
+}
+
+void SnowCardEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(everShown_, true))
+        return;
+    if (model_ && !model_->introDone())
+        introTimer_.start();
+}
+
+void SnowCardEditor::showPhase()
+{
+    if (!model_ || !model_->introDone() || phases_->currentWidget() == sheet_)
+        return;
+    // A click ends the intro quicker than its own timer does.
+    const int fadeMs = introTimer_.isActive() ? 250 : 350;
+    introTimer_.stop();
+    auto* fade = new QGraphicsOpacityEffect(sheet_);
+    fade->setOpacity(0);
+    sheet_->setGraphicsEffect(fade);
+    phases_->setCurrentWidget(sheet_);
+    auto* animation = new QPropertyAnimation(fade, "opacity", sheet_);
+    animation->setDuration(fadeMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::OutQuad);
+    // The effect goes once the sheet is whole: it would otherwise redraw the sheet through a picture.
+    connect(animation, &QPropertyAnimation::finished, sheet_,
+        [sheet = sheet_] { sheet->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SnowCardEditor::prepareLights()
+{
+    if (!model_ || model_->kind() != SnowCardKind::moving || model_->design() != SnowCardDesign::windowSnow)
+        return;
+    lights_.lights(model_->wallpaperID(), model_->size());
+    model_->setLightsFound(model_->lightsFound() + 1);
 }
 
 QPushButton* SnowCardEditor::button(const QString& objectName) const
@@ -247,22 +374,6 @@ void SnowCardEditor::showState()
     progress_->setValue(static_cast<int>(std::lround(std::clamp(model_->progress(), 0.0, 1.0) * 1000)));
     status_->setText(model_->status().value_or(QString()));
     statusLine_->setCurrentIndex(exporting ? 1 : 0);
-}
-
-void SnowCardEditor::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF sheet((width() - sheetWidth) / 2.0, (height() - sheetHeight) / 2.0, sheetWidth, sheetHeight);
-    for (int step = 10; step >= 1; --step) {
-        QPainterPath shadow;
-        shadow.addRoundedRect(
-            sheet.translated(0, 4).adjusted(-step, -step, step, step), 20 + step, 20 + step);
-        painter.fillPath(shadow, QColor(0, 0, 0, 7));
-    }
-    QPainterPath paper;
-    paper.addRoundedRect(sheet, 20, 20);
-    painter.fillPath(paper, editorPaper());
 }
 
 } // namespace kelvara::app

@@ -9,6 +9,7 @@ DesktopPanels::DesktopPanels(platform::ScreenSource& screens, platform::Schedule
     platform::MotionPreference* motion, QObject* parent)
     : QObject(parent)
     , screens_(screens)
+    , motion_(motion)
     , quoteCard_(scheduler, clicks.quoteCard, motion)
     , treePanel_(clicks.treePanel)
     , letter_(scheduler, clicks.letter, motion)
@@ -61,6 +62,27 @@ bool DesktopPanels::showWishSlip(const ScreenOverlay* overlay, WishSlipHandlers 
     wishSlip_.show(visibleFrameOf(overlay, Fallback::primaryScreen), std::move(handlers.sent),
         std::move(handlers.dismissed));
     return true;
+}
+
+bool DesktopPanels::showSnowCard(const ScreenOverlay* overlay, std::function<void()> onClose)
+{
+    if (!snowCard_)
+        return false;
+    const SnowCardInputs& in = snowCardInputs_;
+    snowCard_->show(in.fromName(), in.wallpaperID ? in.wallpaperID() : QString(), in.footer && in.footer(),
+        visibleFrameOf(overlay, Fallback::primaryScreen), std::move(onClose));
+    return true;
+}
+
+void DesktopPanels::plugSnowCard(SnowCardInputs inputs)
+{
+    // Teardown, not a close: an unfinished gift stays owed rather than counting as opened.
+    snowCard_.reset();
+    snowCardInputs_ = std::move(inputs);
+    if (snowCardInputs_.fromName) {
+        snowCard_ = std::make_unique<SnowCardController>(motion_, snowCardInputs_.clearTempFolder);
+        snowCard_->setOutlets(snowCardInputs_.outlets);
+    }
 }
 
 void DesktopPanels::showTreePanel(std::uint32_t treeID, const kelvara::Rect& box, ScreenOverlay& overlay)

@@ -2,6 +2,7 @@
 
 #include "Engine/Christmas/ChristmasSeason.hpp"
 #include "Kelvara/Drawers/ResourceLocator.hpp"
+#include "Kelvara/Floating/DesktopPanels.hpp"
 #include "Kelvara/Onboarding/OnboardingModel.hpp"
 #include "Kelvara/Onboarding/OnboardingWindow.hpp"
 #include "Kelvara/Overlay/ScreenLookup.hpp"
@@ -56,11 +57,18 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     , shortcuts_(services_.shortcuts, shortcutStore_)
     , launchedAt_(services_.overlay.clock.now())
 {
+    if (services_.snowCardPanels)
+        services_.snowCardPanels->plugSnowCard(
+            { [this] { return settings_.santaName(); }, [this] { return settings_.snowWallpaper(); },
+                [this] { return settings_.cardFooter(); }, [this] { clearSnowCardFolder(); },
+                services_.snowCardOutlets ? services_.snowCardOutlets() : SnowCardController::Outlets {} });
 }
 
 // The windows go before the updater they show.
 AppDelegate::~AppDelegate()
 {
+    if (services_.snowCardPanels)
+        services_.snowCardPanels->plugSnowCard({});
     if (OnboardingWindow* window = onboarding_) {
         window->onDone = {};
         delete window;
@@ -289,6 +297,11 @@ void AppDelegate::prepareToQuit()
         overlayController_->saveSnowmen();
         overlayController_->rememberOpenGifts();
     }
+    clearSnowCardFolder();
+}
+
+void AppDelegate::clearSnowCardFolder()
+{
     // A card pasted or attached elsewhere stays until it is a day old or the next start.
     if (services_.clearSnowCardFolder)
         services_.clearSnowCardFolder();

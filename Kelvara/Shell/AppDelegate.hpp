@@ -5,6 +5,7 @@
 // The wallpaper manager is optional: without a desktop picture there is none, and the welcome offers
 // no painting.
 
+#include "Kelvara/Floating/SnowCardController.hpp"
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
@@ -39,6 +40,7 @@ class UserNotices;
 
 namespace kelvara::app {
 
+class DesktopPanels;
 class MoveWindow;
 class OnboardingModel;
 class OnboardingWindow;
@@ -67,8 +69,14 @@ struct AppServices {
     // This desktop's pictures; none: there is no wallpaper manager.
     platform::DesktopPicture* desktopPicture = nullptr;
     QString wallpaperFolder = {}; // empty: WallpaperManager::defaultFolder()
+    // The overlay's panels when they are the desktop's own: the snow card is plugged into them with the
+    // settings it reads. None: the panels have no snow card.
+    DesktopPanels* snowCardPanels = nullptr;
     // At start, in the first copy only: removes an earlier run's snow cards; none: the real folder.
     std::function<void()> clearSnowCardLeftovers = {};
+    // What the snow card's actions reach (mail program, file manager, its folder); none: nothing outside
+    // the panel, so its files and mail are refused with a beep.
+    std::function<SnowCardController::Outlets()> snowCardOutlets = {};
 };
 
 // Which window start-up shows first.
@@ -157,6 +165,7 @@ signals:
 
 private:
     void registerShortcuts();
+    void clearSnowCardFolder();
     void startUpdater();
     void startWallpapers();
     void showMoveToApplications();

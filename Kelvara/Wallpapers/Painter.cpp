@@ -2,6 +2,7 @@
 
 #include <QColorSpace>
 #include <QColorTransform>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -18,8 +19,16 @@ constexpr double twoPi = 2 * std::numbers::pi;
 
 const QColorTransform& toDisplayP3()
 {
-    static const QColorTransform transform
-        = QColorSpace(QColorSpace::SRgb).transformationToColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    static const QColorTransform transform = [] {
+        // Qt maps a colour exactly until the first picture is converted between these spaces, and
+        // through its tables from then on; converting one pixel here fixes the tables in place first,
+        // so a scene's pixels do not depend on what the process did before.
+        QImage pixel(1, 1, QImage::Format_RGBA64);
+        pixel.setColorSpace(QColorSpace(QColorSpace::SRgb));
+        pixel.fill(Qt::white);
+        pixel.convertToColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        return QColorSpace(QColorSpace::SRgb).transformationToColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    }();
     return transform;
 }
 

@@ -1,7 +1,8 @@
 // kelvara-paintings <folder>: paints the catalogue's snow paintings into the resource folder (the
 // picture, its preview and, for the grid, its thumbnail) and lists every file with its size and
 // SHA-256 in wallpapers.json, so what ships can be checked against what was painted.
-// kelvara-paintings --scenes <folder> <width> <height>: the weather scenes at that size, for review.
+// kelvara-paintings --scenes <folder> <width> <height>: the weather scenes at that size, for review;
+// --catalogue <folder> <width> <height>: the catalogue's paintings likewise.
 
 #include "Kelvara/Wallpapers/CatalogueScenes.hpp"
 #include "Kelvara/Wallpapers/PaintedScenes.hpp"
@@ -51,14 +52,29 @@ int paintScenes(const QDir& folder, int width, int height)
     return 0;
 }
 
+int paintCatalogue(const QDir& folder, int width, int height)
+{
+    QDir().mkpath(folder.path());
+    for (const CataloguePainting& painting : cataloguePaintings()) {
+        const QString path = folder.filePath(painting.id + QStringLiteral(".png"));
+        if (!WallpaperArt::write(renderCataloguePainting(painting.id, width, height), path)) {
+            std::fprintf(stderr, "kelvara-paintings: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "--scenes")
-        return paintScenes(
+    if (argc == 5 && (QByteArray(argv[1]) == "--scenes" || QByteArray(argv[1]) == "--catalogue")) {
+        const auto paint = QByteArray(argv[1]) == "--scenes" ? paintScenes : paintCatalogue;
+        return paint(
             QDir(QString::fromLocal8Bit(argv[2])), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: kelvara-paintings <folder>\n");
         return 2;

@@ -13,6 +13,7 @@
 #include "tests/Kelvara/SettingsWindow/WallpaperPageFixture.hpp"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -150,6 +151,45 @@ TEST_F(WallpaperPageViewTest, SetsTheChosenPaintingAndRestoresThroughTheManager)
     ASSERT_TRUE(manager().note().has_value());
     EXPECT_EQ(footer().text(), *manager().note());
     EXPECT_EQ(desktop.picture("S1"), own.toStdString());
+}
+
+// A restore that put the user's picture back keeps it remembered, so the button stays offered and a
+// second press explains there is nothing of ours to take down; once the remembered picture is gone
+// from disk, a restore forgets it and the button greys.
+TEST_F(WallpaperPageViewTest, RestoreStaysOfferedWhileTheUsersPictureIsRemembered)
+{
+    bundle(QStringLiteral("w3-village.png"));
+    const QString own = root.filePath(QStringLiteral("own.png"));
+    QImage(8, 5, QImage::Format_RGB32).save(own);
+    desktop.shown["S1"] = { own.toStdString(), std::nullopt };
+    settings->setWallpaper(QStringLiteral("w3-village"), WeatherEffect::snow);
+    openWallpaper();
+    const auto setPainting = [&] {
+        setButton().click();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_NE(desktop.picture("S1"), own.toStdString());
+    };
+    setPainting();
+
+    restoreButton().click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(desktop.picture("S1"), own.toStdString());
+    EXPECT_TRUE(manager().canRestore());
+    EXPECT_TRUE(restoreButton().isEnabled());
+    const std::size_t sets = desktop.sets.size();
+    restoreButton().click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(footer().text(), QString::fromLatin1(WallpaperNotes::restoreNotOurs));
+    EXPECT_EQ(desktop.sets.size(), sets) << "nothing is set on a desktop showing the user's own picture";
+    EXPECT_TRUE(restoreButton().isEnabled());
+
+    setPainting();
+    ASSERT_TRUE(QFile::remove(own));
+    restoreButton().click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(footer().text(), QString::fromLatin1(WallpaperNotes::restoreMissing));
+    EXPECT_FALSE(manager().canRestore());
+    EXPECT_FALSE(restoreButton().isEnabled());
 }
 
 TEST_F(WallpaperPageViewTest, SantaInDecemberOnlyForSnowWhenTheDecemberPictureIsBundled)

@@ -1,6 +1,7 @@
 #pragma once
 // An application delegate over fake desktop services, with the overlay controller's fakes.
 
+#include "Kelvara/Floating/DesktopPanels.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Platform/Fakes/FakeGlobalShortcuts.hpp"
 #include "Platform/Fakes/FakeLoginItemService.hpp"
@@ -32,8 +33,10 @@ protected:
         if (user == User::returning)
             defaults.setObject("hasOnboarded", true);
         pointer.state.known = false;
-        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory, panels,
-            folder() };
+        FloatingPanels& overlayPanels = desktopPanels ? static_cast<FloatingPanels&>(*desktopPanels)
+                                                      : static_cast<FloatingPanels&>(panels);
+        OverlayServices overlay { scheduler, clock, notices, session, screens, defaults, factory,
+            overlayPanels, folder() };
         overlay.pointer = &pointer;
         overlay.userNotices = &userNotices;
         AppServices services { defaults, motion, powerSource, loginItems, instance, shortcuts, overlay,
@@ -44,6 +47,7 @@ protected:
             services.trash = &trash;
         }
         services.desktopPicture = desktopPicture;
+        services.snowCardPanels = desktopPanels;
         services.wallpaperFolder = wallpapers.path();
         delegate = std::make_unique<AppDelegate>(services);
         return *delegate;
@@ -68,6 +72,7 @@ protected:
     int snowCardFolderCleared = 0;
     int snowCardLeftoversCleared = 0;
     platform::DesktopPicture* desktopPicture = nullptr; // none: no wallpaper manager
+    DesktopPanels* desktopPanels = nullptr; // the desktop's real panels in place of the fake ones
     QTemporaryDir wallpapers;
     std::unique_ptr<AppDelegate> delegate;
 };

@@ -70,13 +70,13 @@ TEST(PaintedScenes, AreSixteenBitDisplayP3AndFullyOpaque)
 TEST(PaintedScenes, AreDeterministicAndDistinct)
 {
     const std::map<WeatherEffect, QByteArray> recorded {
-        { WeatherEffect::fireworks, "b6358f598946e1aa4d4e45c6aeedb87341360a702ff6a3ab6f06b08893ccabd5" },
-        { WeatherEffect::rain, "478516601d7b0f3767a3d0154eda0680292f12976b25bab80a9950958c4d2ac5" },
-        { WeatherEffect::sakura, "2f7ceb2f5bbe5f58b0a3161fa7eef7e757b06a24b0162d4d62bff1ca42c45d56" },
-        { WeatherEffect::leaves, "679a75e30dd91160bd03ac5feb12f3607e5f39b9e72c1c455ee2809ff828d299" },
-        { WeatherEffect::fireflies, "7c50ccd49230db85b8e27674c9e0947a47dddaa1ef5b1880c2e658b7f38dfd2c" },
-        { WeatherEffect::starfall, "f7567fbc695a89d098145b13cd07ad2a52877c0b0b533e7826387f6b21256191" },
-        { WeatherEffect::aurora, "bee5cd1c79303359397413d8d012ff090a10ea16069160ab740757aaaa5328ac" },
+        { WeatherEffect::fireworks, "79495ec0c99653bacb2debe104827167492071375bdfaa8a61a69aefd034fbb9" },
+        { WeatherEffect::rain, "21fe81b770b68f6c2eb8ee81200797008ed12a65b04470776b7730969c1079a6" },
+        { WeatherEffect::sakura, "b222d5a0d37ac6b1574810a494a9397697af677f8abfc624c3206db7ea0e78f3" },
+        { WeatherEffect::leaves, "dc761766b1d2bbf7e55b8dc9eb5f51dd0c030ad7b72f28e3f833af3775648aa4" },
+        { WeatherEffect::fireflies, "d32606260a1c20e79640c82927660d048f968931ac3396408ce46dc1ea242648" },
+        { WeatherEffect::starfall, "187ef0fccfad0c370c946272ebcfb8738deb16d30fa419fb005a756f8c7df859" },
+        { WeatherEffect::aurora, "e765263617ab366180ba27d5123d1d99354c6da56a620739d2d01a8092d6d46e" },
     };
     std::set<QByteArray> seen;
     for (WeatherEffect effect : paintedEffects) {

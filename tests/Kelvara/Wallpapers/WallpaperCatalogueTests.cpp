@@ -135,7 +135,22 @@ TEST(BundledPaintings, MatchTheirListAndTheCatalogue)
                 << id;
         }
     }
-    EXPECT_GE(entries, 4);
+    EXPECT_GE(entries, 10);
+
+    // Every snow painting that is not optional and every December variant is painted (the other
+    // weathers' pictures are downloads): the grid, the welcome and "Santa in December" show only what is
+    // bundled.
+    for (const PaintedWallpaper& entry : PaintedWallpapers::all()) {
+        if (entry.effect == "snow" && !entry.isOptional) {
+            for (const std::string& name : { entry.fileName(), entry.previewName(), entry.thumbnailName() })
+                EXPECT_TRUE(listed.contains(QString::fromStdString(name))) << name;
+        }
+        if (entry.decemberID) {
+            const QString variant = QString::fromStdString(*entry.decemberID);
+            EXPECT_TRUE(listed.contains(variant + QStringLiteral(".png"))) << *entry.decemberID;
+            EXPECT_TRUE(listed.contains(variant + QStringLiteral("-preview.png"))) << *entry.decemberID;
+        }
+    }
 }
 
 TEST(CataloguePaintings, AreDeterministicAndDistinct)
