@@ -80,13 +80,14 @@ void paintEnvelopeIntro(
         const double height = width * art.card.height() / std::max(1, art.card.width());
         const QRectF card(centre.x() - width / 2, centre.y() + f.cardOffset - height / 2, width, height);
         const double opacity = f.opacity * f.cardOpacity;
-        // A soft shadow of black at 0.35, 10 points of blur, 4 points down.
+        // A soft shadow of black at 0.35, 10 points of blur, 4 points down: layers weighted towards the
+        // card, so it fades out like a blur rather than ending in a grey band.
         painter.setPen(Qt::NoPen);
         for (int step = 10; step >= 1; --step) {
             QPainterPath shadow;
             shadow.addRoundedRect(card.translated(0, 4).adjusted(-step, -step, step, step), cardCorner + step,
                 cardCorner + step);
-            painter.setOpacity(opacity * 0.35 / 10);
+            painter.setOpacity(opacity * 0.35 * 0.5 * (11 - step) / 55);
             painter.fillPath(shadow, Qt::black);
         }
         QPainterPath corners;

@@ -198,8 +198,11 @@ SnowCardEditor::SnowCardEditor(
 
     phases_ = new QStackedLayout(this);
     phases_->setContentsMargins(0, 0, 0, 0);
-    intro_ = new EnvelopeIntroView(model, pictures, clock);
-    phases_->addWidget(intro_);
+    // A card opened with motion reduced never shows the intro: its pictures are not even read.
+    if (!model.introDone()) {
+        intro_ = new EnvelopeIntroView(model, pictures, clock);
+        phases_->addWidget(intro_);
+    }
     sheet_ = new EditorSheet();
     phases_->addWidget(sheet_);
 
@@ -306,7 +309,7 @@ SnowCardEditor::SnowCardEditor(
             model_->setIntroDone(true);
     });
     connect(&model, &SnowCardModel::introDoneChanged, this, &SnowCardEditor::showPhase);
-    phases_->setCurrentWidget(model.introDone() ? sheet_ : intro_);
+    phases_->setCurrentWidget(intro_ ? static_cast<QWidget*>(intro_) : sheet_);
 
     for (auto signal :
         { &SnowCardModel::kindChanged, &SnowCardModel::designChanged, &SnowCardModel::sizeChanged })

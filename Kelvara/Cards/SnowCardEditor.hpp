@@ -81,6 +81,7 @@ public:
 
     // The intro while it runs, else the sheet.
     QWidget* currentPhase() const;
+    // None when the card opened with the intro done.
     EnvelopeIntroView* intro() const { return intro_; }
     QWidget* sheet() const { return sheet_; }
     bool introTimerRuns() const { return introTimer_.isActive(); }

@@ -150,9 +150,9 @@ struct WishSlipHandlers {
 };
 
 // The floating panels the overlay opens, asks about or closes with a screen. Points and boxes are in
-// global points (y down). A panel this build does not have yet (the letter, the wish slip, the snow card)
-// answers that it is never open and that it could not be shown; the overlay then falls back to Santa's
-// note card.
+// global points (y down). A panel that cannot be had (the letter without its pictures, the snow card
+// before the program plugged it in) answers that it is never open and that it could not be shown; the
+// overlay then falls back to Santa's note card.
 class FloatingPanels {
 public:
     virtual ~FloatingPanels() = default;
@@ -198,7 +198,7 @@ public:
     {
         return false;
     }
-    // The snow-card editor with Santa's picture on the overlay's screen. False: not shown.
+    // The snow-card panel on the overlay's screen (none: the main screen). False: not shown.
     virtual bool showSnowCard(const ScreenOverlay* /*overlay*/, std::function<void()> /*onClose*/)
     {
         return false;

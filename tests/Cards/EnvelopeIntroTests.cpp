@@ -145,7 +145,7 @@ TEST_F(IntroEditor, TheIntroEndsByItselfAndNeverRunsWithMotionReduced)
     EXPECT_EQ(reduced.currentPhase(), reduced.sheet());
     reduced.show();
     EXPECT_FALSE(reduced.introTimerRuns());
-    EXPECT_FALSE(reduced.intro()->ticking());
+    EXPECT_EQ(reduced.intro(), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Kelvara/Floating/WishSlipView.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
+#include "tests/Desktop/WindowPhotograph.hpp"
 
 #include <QDir>
 #include <QLineEdit>
@@ -21,22 +22,9 @@ namespace kelvara::app::testing {
 
 namespace {
 
-// The window once it shows what `drawn` looks for, saved under the name.
 QImage photograph(QWidget& window, const QString& name, const std::function<bool(const QImage&)>& drawn)
 {
-    QImage shot;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            window.update();
-            shot = window.screen()->grabWindow(window.winId()).toImage();
-            return shot.size() == window.size() && drawn(shot);
-        },
-        10000))
-        << name.toStdString();
-    const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
-    return shot;
+    return photographWindow(window, QStringLiteral(KELVARA_SCREENSHOT_DIR), name, drawn);
 }
 
 // Paper, not the night sky behind it.

@@ -60,7 +60,7 @@ TEST_F(GiftsTest, GiftsComeAsLetterWishCardAndAgainLetter)
     panels.slipHandlers.sent(std::nullopt, Vec2 { 1500, 300 });
     EXPECT_EQ(rotation(), GiftKind::card);
 
-    // No snow card in this build: Santa's note stands in and the rotation goes on to the letter.
+    // Panels without a snow card: Santa's note stands in and the rotation goes on to the letter.
     openGiftOn("A");
     ASSERT_EQ(panels.quotes.size(), 2u);
     EXPECT_EQ(panels.quotes[1].displayID, 11u);
