@@ -79,8 +79,10 @@ void DesktopPanels::plugSnowCard(SnowCardInputs inputs)
     // Teardown, not a close: an unfinished gift stays owed rather than counting as opened.
     snowCard_.reset();
     snowCardInputs_ = std::move(inputs);
-    if (snowCardInputs_.fromName)
+    if (snowCardInputs_.fromName) {
         snowCard_ = std::make_unique<SnowCardController>(motion_, snowCardInputs_.clearTempFolder);
+        snowCard_->setOutlets(snowCardInputs_.outlets);
+    }
 }
 
 void DesktopPanels::showTreePanel(std::uint32_t treeID, const kelvara::Rect& box, ScreenOverlay& overlay)

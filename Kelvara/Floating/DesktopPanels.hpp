@@ -29,7 +29,8 @@ struct SnowCardInputs {
     std::function<QString()> fromName; // the name Santa calls the user
     std::function<QString()> wallpaperID; // the snow's painting, seen through the window-snow card
     std::function<bool()> footer; // the small "made with" line on shared cards
-    std::function<void()> clearTempFolder;
+    std::function<void()> clearTempFolder; // spares the files handed to other programs
+    SnowCardController::Outlets outlets = {}; // what the card's actions reach
 };
 
 class DesktopPanels final : public QObject, public FloatingPanels {

@@ -1,24 +1,17 @@
 #include "Kelvara/Floating/SnowCardController.hpp"
 
-#include "Kelvara/Cards/CardFiles.hpp"
-#include "Kelvara/Cards/CardTexts.hpp"
 #include "Kelvara/Cards/SnowCardEditor.hpp"
-#include "Kelvara/Cards/SnowCardFace.hpp"
 #include "Kelvara/Floating/LetterPictures.hpp"
 #include "Kelvara/Floating/SantaLetterController.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Platform/MotionPreference.hpp"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -57,8 +50,9 @@ SnowCardController::SnowCardController(
         auto* dialog = new QFileDialog(nullptr, QObject::tr("Save the snow card"), proposed);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setNameFilter(QObject::tr("PNG image (*.png)"));
-        dialog->setDefaultSuffix(QStringLiteral("png"));
+        const bool video = proposed.endsWith(QStringLiteral(".mp4"));
+        dialog->setNameFilter(video ? QObject::tr("MPEG-4 video (*.mp4)") : QObject::tr("PNG image (*.png)"));
+        dialog->setDefaultSuffix(video ? QStringLiteral("mp4") : QStringLiteral("png"));
         dialog->selectFile(proposed);
         QObject::connect(
             dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
@@ -93,7 +87,6 @@ void SnowCardController::show(const QString& fromName, const QString& wallpaperI
     close();
     if (clearTempFolder_)
         clearTempFolder_();
-    keepFiles_ = false;
     registerLetterFonts();
     onClose_ = std::move(onClose);
     const bool reduceMotion = motion_ != nullptr && motion_->reduceMotion();
@@ -107,6 +100,18 @@ void SnowCardController::show(const QString& fromName, const QString& wallpaperI
     model->save = [self = QPointer(this)] {
         if (self)
             self->saveCard();
+    };
+    model->share = [self = QPointer(this)] {
+        if (self)
+            self->shareCard();
+    };
+    model->email = [self = QPointer(this)] {
+        if (self)
+            self->emailCard();
+    };
+    model->cancelVideo = [self = QPointer(this)] {
+        if (self)
+            self->cancelVideo();
     };
     model->close = [self = QPointer(this)] {
         if (self)
@@ -131,6 +136,7 @@ void SnowCardController::close()
 {
     qApp->removeEventFilter(this);
     statusTimer_.stop();
+    forgetVideo();
     if (!panel_)
         return;
     WishPanelWindow* panel = panel_.data();
@@ -141,7 +147,10 @@ void SnowCardController::close()
     panel->hide();
     panel->deleteLater();
     pictures_.clear();
-    if (!keepFiles_ && clearTempFolder_)
+    lights_.clear();
+    lastEmail_.reset();
+    // Files handed on stay; everything else of the card goes with it.
+    if (clearTempFolder_)
         clearTempFolder_();
     const std::function<void()> hook = std::exchange(onClose_, nullptr);
     if (hook)
@@ -160,57 +169,6 @@ void SnowCardController::setSaving(bool saving)
     saving_ = saving;
     if (panel_)
         panel_->setKeptAbove(!saving);
-}
-
-QImage SnowCardController::cardPicture()
-{
-    if (!model_)
-        return {};
-    return renderFace(cardFace(*model_), pictures_);
-}
-
-void SnowCardController::copyCard()
-{
-    const QImage picture = cardPicture();
-    const QByteArray png = letterPNGData(picture);
-    if (png.isEmpty()) {
-        beep_();
-        return;
-    }
-    auto* data = new QMimeData();
-    data->setImageData(picture);
-    data->setData(QStringLiteral("image/png"), png);
-    QGuiApplication::clipboard()->setMimeData(data);
-    showStatus(cardText(CardText::copied, model_->language()), 3);
-}
-
-void SnowCardController::saveCard()
-{
-    if (!model_ || saving_)
-        return;
-    const QByteArray png = letterPNGData(cardPicture());
-    if (png.isEmpty()) {
-        beep_();
-        return;
-    }
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    const QString proposed = QDir(folder).filePath(
-        QString::fromStdString(SnowCardText::fileName(model_->to().toStdString(), "png")));
-    setSaving(true);
-    const QPointer<SnowCardModel> card = model_;
-    chooser_(proposed, [self = QPointer(this), card, png](std::optional<QString> path) {
-        if (!self || !card || self->model_ != card)
-            return;
-        self->setSaving(false);
-        if (!path)
-            return;
-        if (writeCardFile(*path, png) == CardWrite::written)
-            self->showStatus(cardText(CardText::saved, card->language()), 3);
-        else
-            self->beep_();
-    });
 }
 
 bool SnowCardController::onPanel(QObject* object) const

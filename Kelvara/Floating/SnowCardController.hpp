@@ -2,23 +2,31 @@
 // Opens and closes the snow-card panel: a movable floating window hosting the card editor over one
 // SnowCardModel. Unlike the other panels a click elsewhere leaves the card open; Escape on it closes it
 // (not while an input method composes there, nor while its save dialog is open). It keeps the status line
-// and the card's private temporary folder, which is emptied at every open and at close unless a file of
-// it was handed to another program.
+// and the card's private temporary folder, which is swept at every open and close: only files handed to
+// another program stay there. The actions behind the buttons, and the video a moving card is handed out
+// as, are in SnowCardControllerActions.cpp and SnowCardVideoHandOff.cpp.
 
 #include "Engine/Core/Rect.hpp"
+#include "Kelvara/Cards/CardFiles.hpp"
 #include "Kelvara/Cards/CardPictures.hpp"
+#include "Kelvara/Cards/MovingCardScene.hpp"
 #include "Kelvara/Cards/SnowCardModel.hpp"
+#include "Kelvara/Cards/SnowCardVideoJob.hpp"
 #include "Kelvara/Floating/WishPanelWindow.hpp"
+#include "Platform/MailComposer.hpp"
 
+#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelvara::platform {
+class FileManager;
 class MotionPreference;
 } // namespace kelvara::platform
 
@@ -36,7 +44,8 @@ public:
     // What the panel shows over the card's model; the editor unless a test puts something lighter.
     using EditorFactory = std::function<QWidget*(SnowCardModel& model, CardPictures& pictures)>;
 
-    // `motion` may be null (motion is then not reduced); `clearTempFolder` empties the card's folder.
+    // `motion` may be null (motion is then not reduced); `clearTempFolder` sweeps the card's folder of
+    // everything not handed on.
     SnowCardController(
         platform::MotionPreference* motion, std::function<void()> clearTempFolder, QObject* parent = nullptr);
     ~SnowCardController() override;
@@ -45,14 +54,41 @@ public:
     using SaveChooser
         = std::function<void(const QString& proposed, std::function<void(std::optional<QString>)> done)>;
 
+    using VideoStarter = std::function<std::shared_ptr<SnowCardCancel>(SnowCardVideoWriter::Job job,
+        QObject* receiver, SnowCardVideoHooks hooks, std::shared_ptr<SnowCardCancel> cancel)>;
+    // What the actions reach outside the panel. Without a mail composer only the mail link is tried;
+    // without a file manager folders open through Qt; without a folder no file can be handed out.
+    struct Outlets {
+        platform::MailComposer* mail = nullptr;
+        platform::FileManager* files = nullptr;
+        std::function<std::optional<QString>()> folder; // the private card folder
+        std::function<void(const QString& path)> handOn; // a file of it was given to another program
+        std::function<QString()> videos; // the user's videos folder
+        VideoStarter startVideo = startSnowCardVideo;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    };
+    void setOutlets(Outlets outlets) { outlets_ = std::move(outlets); }
+
     void setEditorFactory(EditorFactory factory) { editorFactory_ = std::move(factory); }
     void setSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
     void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
-    // The open card as a picture: PNG on the clipboard.
+    // The open card, as a picture or, when moving, its video: on the clipboard.
     void copyCard();
-    // The open card as a picture, where the user chooses; the user's file is replaced only when whole.
+    // The open card where the user chooses; the user's file is replaced only when whole.
     void saveCard();
+    // The open card's file shown in the file manager ("Show in folder").
+    void shareCard();
+    // The open card attached to a new message in the user's mail program, else copied beside a mail link.
+    void emailCard();
+    // Stops the video being made; its late outcome is ignored.
+    void cancelVideo();
+    // Gets the card's video, reusing the last one while nothing it shows changed, and hands its path on,
+    // at once or when the job is done.
+    using HandOff = std::function<void(const QString& path)>;
+    void makeVideo(HandOff handOff);
+    // The last finished video's path, while its card is open.
+    std::optional<QString> lastVideo() const;
     // The card's picture at full size; null when no card is open.
     QImage cardPicture();
 
@@ -73,28 +109,59 @@ public:
     bool saving() const { return saving_; }
     // A save dialog of the card is open: Escape and clicks leave the card alone, the panel may go below.
     void setSaving(bool saving);
-    // A file of the folder was handed to another program: the folder outlives this card.
-    void keepFiles() { keepFiles_ = true; }
+    // A file of the folder was handed to another program: it outlives this card.
+    void handOn(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool onPanel(QObject* object) const;
+    void finishVideo(const SnowCardVideoWriter::Result& result, const QString& key, const QString& path,
+        const std::shared_ptr<SnowCardCancel>& cancel);
+    void forgetVideo();
+    // makeVideo, handing the video to one of this controller's hand-offs while it lives.
+    void makeVideoFor(void (SnowCardController::*handOff)(const QString& path));
+    void copyVideo(const QString& path);
+    void saveVideo(const QString& path);
+    void showFile(const QString& path);
+    void openFolderOf(const QString& path);
+    void runSaveChooser(const QString& fileName, std::function<CardWrite(const QString& target)> writer);
+    // A fresh folder of its own inside the card folder; none (after a beep) when there is no such folder.
+    std::optional<QString> freshFolder();
+    std::optional<QString> writeCardPNG(const QByteArray& png);
+    void deliverMail(platform::MailDraft draft, bool moving, const QByteArray& png);
+    // The route, then the next one, then the mail link.
+    void tryMailRoute(std::optional<platform::MailRoute> route, const platform::MailDraft& draft, bool moving,
+        const QByteArray& png);
+    void mailFallback(const platform::MailDraft& draft, bool moving, const QByteArray& png);
+    void deliverVideoByLink(const platform::MailDraft& draft);
+    // The video's file (and the still card) on the clipboard.
+    void putVideoOnClipboard(const QString& path);
+    void setKeptAbove(bool above);
 
     platform::MotionPreference* motion_;
     std::function<void()> clearTempFolder_;
     EditorFactory editorFactory_;
     SaveChooser chooser_;
     std::function<void()> beep_;
+    Outlets outlets_;
     CardPictures pictures_; // kept while a card is open
+    CardLights lights_ { pictures_ };
     QPointer<WishPanelWindow> panel_;
     QPointer<SnowCardModel> model_;
     std::function<void()> onClose_;
     QTimer statusTimer_;
     bool saving_ = false;
-    bool keepFiles_ = false;
     bool composing_ = false;
+    std::optional<QDateTime> lastEmail_; // an accepted Email press, against double presses
+    std::shared_ptr<SnowCardCancel> exportCancel_; // the running video job's flag; also names the job
+    HandOff afterVideo_;
+    struct MadeVideo {
+        QString key;
+        QString path;
+    };
+    std::optional<MadeVideo> lastVideo_;
 };
 
 } // namespace kelvara::app

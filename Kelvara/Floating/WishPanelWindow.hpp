@@ -20,6 +20,7 @@ public:
     // Lets other windows (a save dialog) come above it, or puts it back in the panel tier.
     void setKeptAbove(bool above);
     bool translucent() const { return translucent_; }
+    bool keptAbove() const { return above_; }
     static constexpr double cornerRadius = 14; // of the window's shape without a compositor
 
 protected:

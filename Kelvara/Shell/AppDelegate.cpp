@@ -60,7 +60,8 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     if (services_.snowCardPanels)
         services_.snowCardPanels->plugSnowCard(
             { [this] { return settings_.santaName(); }, [this] { return settings_.snowWallpaper(); },
-                [this] { return settings_.cardFooter(); }, [this] { clearSnowCardFolder(); } });
+                [this] { return settings_.cardFooter(); }, [this] { clearSnowCardFolder(); },
+                services_.snowCardOutlets ? services_.snowCardOutlets() : SnowCardController::Outlets {} });
 }
 
 // The windows go before the updater they show.
@@ -87,6 +88,11 @@ bool AppDelegate::finishLaunching()
         if (self)
             self->bringForward();
     });
+    // Cards an earlier run handed to other programs are left over only until this start.
+    if (services_.clearSnowCardLeftovers)
+        services_.clearSnowCardLeftovers();
+    else
+        clearSnowCardTempFolder();
     power_.start();
     registerShortcuts();
     startUpdater();
@@ -296,10 +302,11 @@ void AppDelegate::prepareToQuit()
 
 void AppDelegate::clearSnowCardFolder()
 {
+    // A card pasted or attached elsewhere stays until it is a day old or the next start.
     if (services_.clearSnowCardFolder)
         services_.clearSnowCardFolder();
     else
-        clearSnowCardTempFolder();
+        sweepSnowCardTempFolder();
 }
 
 std::optional<Vec2> AppDelegate::pointerLocation()

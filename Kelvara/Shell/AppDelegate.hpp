@@ -5,6 +5,7 @@
 // The wallpaper manager is optional: without a desktop picture there is none, and the welcome offers
 // no painting.
 
+#include "Kelvara/Floating/SnowCardController.hpp"
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
@@ -56,7 +57,8 @@ struct AppServices {
     platform::SingleInstance& instance;
     platform::GlobalShortcuts& shortcuts;
     OverlayServices overlay; // what the overlay controller is made with
-    std::function<void()> clearSnowCardFolder; // none: the real temporary folder is removed
+    // At quit: removes the snow cards not handed to other programs; none: the real folder is swept.
+    std::function<void()> clearSnowCardFolder;
     platform::UserNotices* userNotices = nullptr; // none: messages for the user go to the log alone
     // Moving into Applications and updating; without them the copy counts as well placed and has no
     // updater.
@@ -70,6 +72,11 @@ struct AppServices {
     // The overlay's panels when they are the desktop's own: the snow card is plugged into them with the
     // settings it reads. None: the panels have no snow card.
     DesktopPanels* snowCardPanels = nullptr;
+    // At start, in the first copy only: removes an earlier run's snow cards; none: the real folder.
+    std::function<void()> clearSnowCardLeftovers = {};
+    // What the snow card's actions reach (mail program, file manager, its folder); none: nothing outside
+    // the panel, so its files and mail are refused with a beep.
+    std::function<SnowCardController::Outlets()> snowCardOutlets = {};
 };
 
 // Which window start-up shows first.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +30,8 @@ bool privateDirectory(const struct stat& info)
 }
 
 // Removes everything inside the open folder `dirFd` through descriptors, so no name is ever resolved
-// through a link. Takes ownership of dirFd.
-bool emptyFolder(int dirFd)
+// through a link; names `spare` holds stay. Takes ownership of dirFd.
+bool emptyFolder(int dirFd, const std::function<bool(const std::string&)>& spare = nullptr)
 {
     DIR* dir = ::fdopendir(dirFd);
     if (dir == nullptr) {
@@ -40,7 +41,7 @@ bool emptyFolder(int dirFd)
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != "..")
+        if (name != "." && name != ".." && !(spare && spare(name)))
             names.push_back(name);
     }
     bool clean = true;
@@ -138,6 +139,34 @@ void SnowCardFolder::clear()
             qCWarning(logShell) << "could not remove every snow card in" << folder;
     }
     made_.reset();
+    handedOn_.clear();
+}
+
+void SnowCardFolder::keep(const QString& path, const QDateTime& when)
+{
+    for (const QString& folder : { runtimeFolder(), made_.value_or(QString()) }) {
+        if (folder.isEmpty() || !path.startsWith(folder + u'/'))
+            continue;
+        const QString entry = path.mid(folder.size() + 1).section(u'/', 0, 0);
+        if (!entry.isEmpty() && entry != QStringLiteral("..") && entry != QStringLiteral("."))
+            handedOn_[entry] = when;
+    }
+}
+
+void SnowCardFolder::sweep(const QDateTime& now)
+{
+    std::erase_if(handedOn_, [&](const auto& entry) { return entry.second.secsTo(now) >= keptSeconds; });
+    const std::function<bool(const std::string&)> spare = [this](const std::string& name) {
+        return handedOn_.contains(QFile::decodeName(QByteArray::fromStdString(name)));
+    };
+    for (const QString& folder : { runtimeFolder(), made_.value_or(QString()) }) {
+        if (folder.isEmpty() || !isPrivateFolder(folder))
+            continue;
+        const int fd
+            = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && !emptyFolder(fd, spare))
+            qCWarning(logShell) << "could not remove every snow card in" << folder;
+    }
 }
 
 SnowCardFolder& snowCardFolder()
@@ -154,6 +183,11 @@ std::optional<QString> snowCardTempFolder()
 void clearSnowCardTempFolder()
 {
     snowCardFolder().clear();
+}
+
+void sweepSnowCardTempFolder()
+{
+    snowCardFolder().sweep(QDateTime::currentDateTimeUtc());
 }
 
 } // namespace kelvara::app

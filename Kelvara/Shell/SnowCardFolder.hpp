@@ -3,7 +3,10 @@
 // Cards" in the session's runtime folder ($XDG_RUNTIME_DIR), else a folder of this run's own made with a
 // fresh name in the temporary folder. Nothing in it outlives the run.
 
+#include <QDateTime>
 #include <QString>
+
+#include <map>
 
 #include <optional>
 
@@ -34,11 +37,18 @@ public:
     // folders are touched.
     void clear();
 
+    static constexpr qint64 keptSeconds = 24 * 60 * 60;
+    // The file was handed to another program: the entry of the folder holding it stays for a day.
+    void keep(const QString& path, const QDateTime& when);
+    // Removes everything in the folder but the entries handed on less than a day ago.
+    void sweep(const QDateTime& now);
+
 private:
     QString runtimeFolder() const;
 
     SnowCardPlaces places_;
     std::optional<QString> made_; // a fresh-named folder made by this run
+    std::map<QString, QDateTime> handedOn_; // entries of the folder, by when they were handed on
 };
 
 // The one folder of this process.
@@ -46,5 +56,7 @@ SnowCardFolder& snowCardFolder();
 std::optional<QString> snowCardTempFolder();
 // Removes the folder with everything in it; a failure is logged and otherwise ignored.
 void clearSnowCardTempFolder();
+// Removes what no other program was given (or was given a day ago or more).
+void sweepSnowCardTempFolder();
 
 } // namespace kelvara::app

@@ -10,6 +10,7 @@
 #include "Kelvara/Shell/LostDisplay.hpp"
 #include "Kelvara/Shell/QuitSignals.hpp"
 #include "Kelvara/Shell/SettingsHost.hpp"
+#include "Kelvara/Shell/SnowCardOutlets.hpp"
 #include "Kelvara/Updates/MoveToApplications.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 #include "Kelvara/View/ViewDefaults.hpp"
@@ -144,6 +145,7 @@ struct Desktop {
         services.modifierKeys = &modifierKeys;
         services.desktopPicture = desktopPicture.get();
         services.snowCardPanels = &panels;
+        services.snowCardOutlets = snowCardOutlets;
         return services;
     }
 };

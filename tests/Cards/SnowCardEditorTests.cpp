@@ -93,6 +93,12 @@ TEST_F(EditorFixture, SavesTheSheetToLookAt)
     EXPECT_NEAR(paper.blueF(), 0.92, 0.01);
     QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR));
     EXPECT_TRUE(sheet.save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/snow-card-editor.png")));
+
+    // While the video is made the status line gives way to its progress and Cancel.
+    model.setExporting(true);
+    model.setProgress(0.4);
+    EXPECT_TRUE(
+        editor.grab().toImage().save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/snow-card-editor-video.png")));
 }
 
 } // namespace

@@ -89,32 +89,32 @@ TEST_F(SnowCardControllerTest, ShowOpensAModelledCardAndANewCardEndsTheOldOneFir
     EXPECT_FALSE(controller.model()->introDone());
     EXPECT_EQ(clears, 1);
 
-    // Files handed on outlive the card, not the next card.
-    controller.keepFiles();
+    // The folder is swept as the old card closes and as the new one opens.
     motion.reduce = true;
     show(second);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
-    EXPECT_EQ(clears, 2);
+    EXPECT_EQ(clears, 3);
     EXPECT_TRUE(controller.model()->introDone());
 
     controller.model()->close();
     EXPECT_FALSE(controller.isOpen());
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(clears, 3);
+    EXPECT_EQ(clears, 4);
     controller.close();
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(clears, 3);
+    EXPECT_EQ(clears, 4);
 }
 
-TEST_F(SnowCardControllerTest, ClosingKeepsTheFolderWhenAFileWasHandedOn)
+TEST_F(SnowCardControllerTest, ClosingSweepsTheFolderAlsoWhenAFileWasHandedOn)
 {
+    // The sweep itself spares handed-on files; the card's other files go with it.
     int closes = 0;
     show(closes);
-    controller.keepFiles();
+    controller.handOn(QStringLiteral("/nowhere/card.png"));
     controller.close();
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(clears, 1); // only the one at show
+    EXPECT_EQ(clears, 2);
 }
 
 TEST_F(SnowCardControllerTest, EscapeClosesUnlessComposingOrSaving)

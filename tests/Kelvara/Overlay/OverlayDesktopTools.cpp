@@ -143,11 +143,17 @@ QString OverlayDesktop::whyClickMissed(
 {
     // Generous: the whole suite may be running beside this on a software renderer.
     constexpr int deadline = 20000;
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other) });
-    if (!processEventsUntil([other] { return activeWindow() == other; }, deadline))
-        return QStringLiteral("the other window could not be made active first (active: %1)")
-            .arg(activeWindow(), 0, 16);
+    // Only a change shows that the manager has carried out a request. When `other` is active already (a
+    // newly opened window takes the focus), asking again is left out: a busy mutter handles input ahead
+    // of queued client messages, so it ran such a request after the click that follows, and the request's
+    // zero timestamp, read as "now", took the focus back from the clicked window.
+    if (activeWindow() != other) {
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other) });
+        if (!processEventsUntil([other] { return activeWindow() == other; }, deadline))
+            return QStringLiteral("the other window could not be made active first (active: %1)")
+                .arg(activeWindow(), 0, 16);
+    }
     const platform::DesktopRect frame = clientFrame(target);
     run(QStringLiteral("xdotool"),
         { QStringLiteral("mousemove"), QStringLiteral("--sync"),

@@ -172,14 +172,6 @@ TEST_P(WindowManagerTest, AClickFallsThroughWhenTheManagerTakesTheOverlayLate)
     bool catching = false;
     const QString missed
         = OverlayDesktop::whyClickMissed(first, second, [&] { catching = screen.view().catching(); });
-    // Held and resumed under load, mutter now and then does not focus the window a click lands on, though
-    // the pointer is over the xterm itself (the overlay let it through): that is the manager's, and said so.
-    if (GetParam() == WindowManager::mutter && !missed.isEmpty()
-        && missed.contains(QStringLiteral("window:%1 ").arg(first)))
-        GTEST_SKIP()
-            << "the click reached the xterm through the overlay, but the resumed mutter did not focus "
-               "it: "
-            << missed.toStdString();
     EXPECT_TRUE(missed.isEmpty()) << missed.toStdString() << (catching ? "; the view caught the pointer" : "")
                                   << "; the snow window's frame "
                                   << (desktop.frameTakesClicks(snow) ? "takes clicks" : "lets clicks through")

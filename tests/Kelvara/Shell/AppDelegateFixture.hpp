@@ -41,6 +41,7 @@ protected:
         overlay.userNotices = &userNotices;
         AppServices services { defaults, motion, powerSource, loginItems, instance, shortcuts, overlay,
             [this] { ++snowCardFolderCleared; }, &userNotices };
+        services.clearSnowCardLeftovers = [this] { ++snowCardLeftoversCleared; };
         if (withProcesses) {
             services.launcher = &launcher;
             services.trash = &trash;
@@ -69,6 +70,7 @@ protected:
     NoTrash trash;
     platform::FakeUserNotices userNotices;
     int snowCardFolderCleared = 0;
+    int snowCardLeftoversCleared = 0;
     platform::DesktopPicture* desktopPicture = nullptr; // none: no wallpaper manager
     DesktopPanels* desktopPanels = nullptr; // the desktop's real panels in place of the fake ones
     QTemporaryDir wallpapers;

@@ -193,6 +193,8 @@ TEST_F(AppDelegateTest, QuitSavesTheSnowPlayAndRemovesTheSnowCardsOnce)
 {
     AppDelegate& app = makeDelegate();
     ASSERT_TRUE(app.finishLaunching());
+    EXPECT_EQ(snowCardLeftoversCleared, 1) << "an earlier run's cards go at start";
+    EXPECT_EQ(snowCardFolderCleared, 0);
     OverlayController& overlay = *app.overlayController();
     overlay.pendingSnowmen["elsewhere"] = { savedSnowman(300) };
     panels.wishSlip = true;
@@ -212,6 +214,7 @@ TEST_F(AppDelegateTest, QuitBeforeTheOverlayOnlyRemovesTheSnowCards)
     instance.role = platform::InstanceRole::secondary;
     AppDelegate& app = makeDelegate();
     ASSERT_FALSE(app.finishLaunching());
+    EXPECT_EQ(snowCardLeftoversCleared, 0) << "the first copy's cards are its own";
     app.prepareToQuit();
     EXPECT_EQ(snowCardFolderCleared, 1);
     EXPECT_FALSE(QFile::exists(filePath()));

@@ -127,5 +127,40 @@ TEST_F(SnowCardFolderTest, WithoutARuntimeFolderEachRunHasAFreshOneInTheTemporar
     EXPECT_FALSE(QFileInfo::exists(*again));
 }
 
+TEST_F(SnowCardFolderTest, ASweepKeepsHandedOnEntriesForADayAndNothingElse)
+{
+    SnowCardFolder folder(places());
+    ASSERT_EQ(folder.path(), named());
+    const QDateTime start(QDate(2026, 12, 20), QTime(9, 0), Qt::UTC);
+    for (const char* entry : { "/copied", "/shown", "/unshared" })
+        QDir().mkpath(named() + QString::fromUtf8(entry));
+    for (const char* file : { "/copied/card.mp4", "/shown/card.png", "/unshared/card.mp4", "/loose.png" })
+        touch(named() + QString::fromUtf8(file));
+    ASSERT_TRUE(QFile::link(path("victim"), named() + QStringLiteral("/to-victim")));
+
+    folder.keep(named() + QStringLiteral("/copied/card.mp4"), start);
+    folder.keep(named() + QStringLiteral("/shown/card.png"), start.addSecs(3600));
+    folder.keep(path("victim/precious.txt"), start); // not ours: ignored
+    folder.keep(named() + QStringLiteral("/../victim"), start); // climbing out: ignored
+
+    folder.sweep(start.addSecs(60));
+    EXPECT_TRUE(QFile::exists(named() + QStringLiteral("/copied/card.mp4")));
+    EXPECT_TRUE(QFile::exists(named() + QStringLiteral("/shown/card.png")));
+    EXPECT_FALSE(QFileInfo::exists(named() + QStringLiteral("/unshared")));
+    EXPECT_FALSE(QFileInfo::exists(named() + QStringLiteral("/loose.png")));
+    EXPECT_FALSE(QFileInfo(named() + QStringLiteral("/to-victim")).isSymLink());
+    EXPECT_TRUE(victimIntact());
+
+    folder.sweep(start.addSecs(SnowCardFolder::keptSeconds));
+    EXPECT_FALSE(QFileInfo::exists(named() + QStringLiteral("/copied")));
+    EXPECT_TRUE(QFile::exists(named() + QStringLiteral("/shown/card.png")));
+    EXPECT_EQ(folder.path(), named()) << "the folder itself stays";
+
+    // The next start takes everything.
+    folder.clear();
+    EXPECT_FALSE(QFileInfo::exists(named()));
+    EXPECT_TRUE(victimIntact());
+}
+
 } // namespace
 } // namespace kelvara::app
