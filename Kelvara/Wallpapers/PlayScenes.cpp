@@ -49,6 +49,8 @@ void farEdge(Painter& p)
 {
     constexpr Rgb fence = 0x8e9fb4;
     const double y = 396;
+    snowyFir(p, 0.115 * p.W, 386, 84, 0x5d7f86);
+    snowyFir(p, 0.875 * p.W, 384, 96, 0x5d7f86);
     for (const auto& [from, to] : { std::pair { 0.04, 0.44 }, std::pair { 0.56, 0.97 } }) {
         const double left = from * p.W;
         const double right = to * p.W;
@@ -62,13 +64,11 @@ void farEdge(Painter& p)
     }
     // Drifts along the fence's foot.
     p.g.setPen(Qt::NoPen);
-    p.g.setBrush(p.colour(snow));
+    p.g.setBrush(p.colour(snow, 0.7));
     for (int i = 0, n = p.count(14); i < n; ++i)
-        p.g.drawEllipse(QPointF(p.r(0, p.W), y + 1), p.r(30, 70), 4);
-    snowyFir(p, 0.07 * p.W, 394, 118, 0x4f7378);
-    snowyFir(p, 0.11 * p.W, 398, 86, 0x5d7f86);
-    snowyFir(p, 0.88 * p.W, 390, 96, 0x5d7f86);
-    snowyFir(p, 0.935 * p.W, 402, 150, 0x46696d);
+        p.g.drawEllipse(QPointF(p.r(0, p.W), y + 1), p.r(30, 70), 3);
+    snowyFir(p, 0.065 * p.W, 404, 124, 0x4f7378);
+    snowyFir(p, 0.94 * p.W, 408, 150, 0x46696d);
 }
 
 } // namespace

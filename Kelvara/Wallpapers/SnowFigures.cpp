@@ -219,10 +219,10 @@ void lyingChild(Painter& p, double x, double y, double size, const Outfit& outfi
     limb({ 0.06 * s, 0.1 * s }, { 0.23 * s, 0.38 * s }, 0.11 * s, darker(trousers));
     p.disc({ -0.245 * s, 0.41 * s }, 0.11 * s, ink);
     p.disc({ 0.245 * s, 0.41 * s }, 0.11 * s, ink);
-    limb({ -0.1 * s, -0.2 * s }, { -0.36 * s, -0.42 * s }, 0.1 * s, outfit.coat);
-    limb({ 0.1 * s, -0.2 * s }, { 0.36 * s, -0.42 * s }, 0.1 * s, darker(outfit.coat, 0.9));
-    p.disc({ -0.39 * s, -0.45 * s }, 0.1 * s, outfit.hat);
-    p.disc({ 0.39 * s, -0.45 * s }, 0.1 * s, outfit.hat);
+    limb({ -0.1 * s, -0.2 * s }, { -0.37 * s, -0.37 * s }, 0.1 * s, outfit.coat);
+    limb({ 0.1 * s, -0.2 * s }, { 0.37 * s, -0.37 * s }, 0.1 * s, darker(outfit.coat, 0.9));
+    p.disc({ -0.4 * s, -0.39 * s }, 0.1 * s, outfit.hat);
+    p.disc({ 0.4 * s, -0.39 * s }, 0.1 * s, outfit.hat);
     roundRect(p, QRectF(-0.15 * s, -0.26 * s, 0.3 * s, 0.42 * s), 0.12 * s, outfit.coat);
     roundRect(p, QRectF(-0.14 * s, -0.28 * s, 0.28 * s, 0.08 * s), 0.04 * s, outfit.scarf);
     p.g.restore();

@@ -40,7 +40,7 @@ TEST(CatalogueScenes, ShippedPaintingsKeepTheirPixels)
         { "w7-dusk-cabin", "e078ea5804d4dfe08a9f45df", "505a27d4a46d4ab343170182" },
         { "w8-glow-snowman", "2384f564b359b7efc61a85d4", "e30d99ef0f3fa605b9fef979" },
         { "w9-sledding", "3784ffc67248984b2a5e2aa3", "218b2c6bc54342deb356ff54" },
-        { "w10-snow-angels", "0d7915d35999938603bdc0c9", "dd7f7a8839a78db4eedfccc1" },
+        { "w10-snow-angels", "0693f5f977647e31024189da", "d67058c2633a9a2fed4c3ab4" },
         { "w11-snowfield", "4d6273485d09b33d0af8e505", "2bc38e84a06c284b1f476110" },
     };
     for (const Pinned& p : pinned) {
