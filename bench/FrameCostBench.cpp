@@ -1,9 +1,13 @@
 // What a frame costs on the end-to-end tests' virtual desktop (Xvfb 1440x900, openbox, xcompmgr, two
 // xterms): the CPU of the program, the X server and the compositor while (a) a bare overlay clears and
 // swaps at 60 frames a second, (b) Kelvara lets plain snow fall at the rate it picks and (c) at 60
-// frames a second, then (d) Kelvara with the weather off. Each run starts a fresh desktop.
-// Run by hand: frame_cost_bench [runs] [seconds].
+// frames a second, then Kelvara (d) with the weather off, (e) paused by the screen saver and (f) with
+// the screen locked. Each run starts a fresh desktop.
+// Run by hand: frame_cost_bench [runs] [seconds]. The environment passes on to the programs measured.
 #include "tests/Platform/DesktopSession.hpp"
+#include "tests/Platform/X11/FakeSessionServices.hpp"
+
+#include <QCoreApplication>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -111,9 +116,10 @@ bool waitUntil(const auto& condition, double seconds)
 }
 
 // Starts the program, waits until it has settled (its first swap when it draws, then a second with
-// less than 2 % of a core), measures for `seconds` and stops it.
+// less than 2 % of a core), measures for `seconds` and stops it. `quieten`, when given, runs after
+// the first swap and should stop the drawing (a pause, a lock).
 Figures measure(DesktopSession& desktop, const std::vector<std::string>& argv, const fs::path& tallyPath,
-    bool draws, double seconds)
+    bool draws, double seconds, const std::function<void()>& quieten = {})
 {
     Tally tally(tallyPath);
     const pid_t pid = desktop.spawn(argv);
@@ -121,6 +127,12 @@ Figures measure(DesktopSession& desktop, const std::vector<std::string>& argv, c
         std::fprintf(stderr, "%s did not start drawing\n", argv.back().c_str());
         desktop.end(pid);
         return {};
+    }
+    if (quieten) {
+        // Past the start, with its first look at the session.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        quieten();
+        draws = false;
     }
     waitUntil(
         [&] {
@@ -150,15 +162,26 @@ void writeSettings(const fs::path& home, bool on, int fps = 0)
 {
     fs::create_directories(home / "config/Kelvara");
     std::ofstream settings(home / "config/Kelvara/Kelvara.conf");
-    settings << "[General]\nisOn=" << (on ? "true" : "false") << "\neffect=snow\n";
+    // A returning user: the welcome was done on an earlier run, so start-up goes to the weather.
+    settings << "[General]\nisOn=" << (on ? "true" : "false") << "\neffect=snow\nhasOnboarded=true\n";
     if (fps > 0)
         settings << "debug.fps=" << fps << "\n";
+}
+
+double loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = 0;
+    file >> load;
+    return load;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // For the stand-in screen saver and logind on each run's private bus.
+    QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 30;
     const fs::path here = fs::canonical("/proc/self/exe").parent_path();
@@ -193,6 +216,7 @@ int main(int argc, char** argv)
         waitUntil([&] { return fs::exists(bus); }, 30);
         const auto kelvaraArgv = [&](const fs::path& tally) {
             return std::vector<std::string> { "env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string(),
+                "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + bus.string(),
                 "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_DATA_HOME=" + (home / "data").string(),
                 "XDG_RUNTIME_DIR=" + (home / "run").string(), "KELVARA_SWAP_TALLY=" + tally.string(),
                 kelvara.string() };
@@ -202,21 +226,39 @@ int main(int argc, char** argv)
         const Figures reference = measure(*desktop,
             { "env", "KELVARA_SWAP_TALLY=" + bareTally.string(), bare.string() }, bareTally, true, seconds);
         // Kelvara at the rate it picks, and at 60 frames a second as a debug rate forces it to.
-        const auto kelvaraRun = [&](const char* name, bool on, int fps) {
-            writeSettings(home, on, fps);
-            const fs::path tally = home / (std::string(name) + ".tally");
-            return measure(*desktop, kelvaraArgv(tally), tally, on, seconds);
-        };
+        const auto kelvaraRun
+            = [&](const char* name, bool on, int fps, const std::function<void()>& quieten = {}) {
+                  writeSettings(home, on, fps);
+                  const fs::path tally = home / (std::string(name) + ".tally");
+                  return measure(*desktop, kelvaraArgv(tally), tally, on, seconds, quieten);
+              };
+        const double load = loadAverage();
         const Figures snow = kelvaraRun("snow", true, 0);
         const Figures snow60 = kelvaraRun("snow60", true, 60);
         const Figures off = kelvaraRun("off", false, 0);
+        // The screen saver and logind's session, as stand-ins on the run's bus.
+        const QString address = QStringLiteral("unix:path=") + QString::fromStdString(bus.string());
+        Figures paused;
+        Figures locked;
+        {
+            kelvara::testing::FakeSessionServices session(address);
+            session.setSessionProperty(QStringLiteral("Active"), true);
+            session.setSessionProperty(QStringLiteral("LockedHint"), false);
+            paused = kelvaraRun("paused", true, 0, [&] { session.announceScreenSaver(true); });
+            session.setScreenSaverActive(false);
+            locked = kelvaraRun("locked", true, 0,
+                [&] { session.changeSessionProperty(QStringLiteral("LockedHint"), true); });
+        }
         desktop->end(busDaemon);
 
-        std::printf("run %d                program   server compositor    total     fps  per frame\n", run);
+        std::printf(
+            "run %d (load %.1f)     program   server compositor    total     fps  per frame\n", run, load);
         print("bare overlay", reference);
         print("snow", snow);
         print("snow at 60", snow60);
         print("weather off", off);
+        print("paused", paused);
+        print("locked", locked);
         for (const auto& [name, figures] :
             { std::pair { "snow", snow }, std::pair { "snow at 60", snow60 } }) {
             if (reference.fps > 0 && figures.fps > 0)
