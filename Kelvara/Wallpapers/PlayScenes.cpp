@@ -43,6 +43,34 @@ QPointF bezierSlope(const std::array<QPointF, 4>& c, double t)
     return 3 * s * s * (c[1] - c[0]) + 6 * s * t * (c[2] - c[1]) + 3 * t * t * (c[3] - c[2]);
 }
 
+// The field's far edge: a low snowed-on fence with a gap in it, and a few firs standing at
+// different depths so the eye has somewhere to rest beyond the angels.
+void farEdge(Painter& p)
+{
+    constexpr Rgb fence = 0x8e9fb4;
+    const double y = 396;
+    snowyFir(p, 0.115 * p.W, 386, 84, 0x5d7f86);
+    snowyFir(p, 0.875 * p.W, 384, 96, 0x5d7f86);
+    for (const auto& [from, to] : { std::pair { 0.04, 0.44 }, std::pair { 0.56, 0.97 } }) {
+        const double left = from * p.W;
+        const double right = to * p.W;
+        p.fill(QRectF(left, y - 14, right - left, 2.5), fence);
+        p.fill(QRectF(left, y - 6, right - left, 2.5), fence);
+        p.fill(QRectF(left, y - 16.5, right - left, 2), snow, 0.9);
+        for (double x = left; x <= right + 0.5; x += 46) {
+            p.fill(QRectF(x - 1.8, y - 20, 3.6, 22), fence);
+            p.disc({ x, y - 20 }, 5, snow);
+        }
+    }
+    // Drifts along the fence's foot.
+    p.g.setPen(Qt::NoPen);
+    p.g.setBrush(p.colour(snow, 0.7));
+    for (int i = 0, n = p.count(14); i < n; ++i)
+        p.g.drawEllipse(QPointF(p.r(0, p.W), y + 1), p.r(30, 70), 3);
+    snowyFir(p, 0.065 * p.W, 404, 124, 0x4f7378);
+    snowyFir(p, 0.94 * p.W, 408, 150, 0x46696d);
+}
+
 } // namespace
 
 void glowingSnowman(Painter& p)
@@ -141,6 +169,7 @@ void snowAngels(Painter& p)
     snowField(p, 0.002, 1, 10, 376, farSnow, deepShade);
     p.verticalGradient(QRectF(0, 400, p.W, 556), farSnow, snow, 400, 700);
     p.band(420, 120, deepShade, 0.25);
+    farEdge(p);
     // Footprints between the angels.
     for (int i = 0, n = p.count(60); i < n; ++i) {
         const double t = i / std::max(1.0, n - 1.0);

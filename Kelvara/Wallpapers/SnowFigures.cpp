@@ -59,6 +59,48 @@ void head(Painter& p, QPointF centre, double d, const Outfit& outfit)
     p.disc(centre + QPointF(0.05 * d, -0.66 * d), 0.3 * d, snow);
 }
 
+// The field is seen at a slant, so everything lying on it is squashed to this much of its depth.
+constexpr double fieldSlant = 0.55;
+
+// A fan from `pivot` between two directions (radians, y down) whose rim swells in `bumps` scallops,
+// as the sweep of an arm or a leg leaves it.
+QPainterPath fan(QPointF pivot, double radius, double from, double to, int bumps)
+{
+    QPainterPath path(pivot);
+    constexpr int steps = 48;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const double a = from + (to - from) * t;
+        const double swell = 0.9 + 0.1 * std::abs(std::sin(bumps * std::numbers::pi * t));
+        path.lineTo(pivot + radius * swell * QPointF(std::cos(a), std::sin(a)));
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// The imprint's outline before the squash, head up (away from the viewer), `s` its length.
+QPainterPath angelOutline(double s)
+{
+    constexpr double pi = std::numbers::pi;
+    QPainterPath angel;
+    angel.addEllipse(QPointF(0, -0.4 * s), 0.11 * s, 0.12 * s);
+    angel.addRoundedRect(QRectF(-0.13 * s, -0.3 * s, 0.26 * s, 0.4 * s), 0.08 * s, 0.08 * s);
+    // Wings swept from the shoulders, from above the head down to the hips.
+    angel = angel.united(fan({ -0.08 * s, -0.24 * s }, 0.44 * s, 0.5 * pi + 0.6, 1.3 * pi, 4));
+    angel = angel.united(fan({ 0.08 * s, -0.24 * s }, 0.44 * s, 1.7 * pi, 2.5 * pi - 0.6, 4));
+    // The legs' sweep: a skirt flaring from the hips.
+    angel = angel.united(fan({ 0, -0.04 * s }, 0.52 * s, 0.23 * pi, 0.77 * pi, 2));
+    return angel.simplified();
+}
+
+QPainterPath grown(const QPainterPath& path, double by)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * by);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return path.united(stroker.createStroke(path)).simplified();
+}
+
 } // namespace
 
 void child(Painter& p, double x, double groundY, double size, const Outfit& outfit)
@@ -119,34 +161,42 @@ void sledder(Painter& p, double x, double groundY, double size, double tilt, con
 
 void snowAngel(Painter& p, double x, double y, double size)
 {
-    // Head away from the viewer, squashed into the ground's perspective: the arms sweep the wings
-    // out from the shoulders, the legs sweep the skirt.
+    const double s = size;
     p.g.save();
     p.g.translate(x, y);
-    p.g.scale(1, 0.6);
-    const double s = size;
-    const auto shape = [&](double g, Rgb rgb, double alpha) {
-        QPainterPath angel;
-        angel.addEllipse(QRectF(-0.5 * s - g, -0.42 * s - g, 1.0 * s + 2 * g, 0.5 * s + 2 * g));
-        QPainterPath skirt;
-        skirt.moveTo(-0.13 * s - g, -0.08 * s);
-        skirt.lineTo(-0.36 * s - g, 0.42 * s);
-        skirt.quadTo(0, 0.56 * s + g, 0.36 * s + g, 0.42 * s);
-        skirt.lineTo(0.13 * s + g, -0.08 * s);
-        skirt.closeSubpath();
-        angel = angel.united(skirt);
-        QPainterPath head;
-        head.addEllipse(QRectF(-0.12 * s - g, -0.56 * s - g, 0.24 * s + 2 * g, 0.24 * s + 2 * g));
-        angel = angel.united(head);
-        p.g.setPen(Qt::NoPen);
-        p.g.setBrush(p.colour(rgb, alpha));
-        p.g.drawPath(angel);
-    };
-    shape(0.025 * s, snow, 1);
-    shape(0, deepShade, 0.55);
-    // The hollow's floor, lit from the upper left, leaves a shaded wall on that side.
-    p.g.translate(0.02 * s, 0.025 * s);
-    shape(-0.02 * s, snowShade, 0.9);
+    p.g.scale(1, fieldSlant);
+    p.g.setPen(Qt::NoPen);
+    const QPainterPath hollow = angelOutline(s);
+    // The snow pushed up round the edge, its outer slope catching the light.
+    p.g.setBrush(p.colour(snow));
+    p.g.drawPath(grown(hollow, 0.03 * s).translated(-0.01 * s, -0.012 * s));
+    p.g.setBrush(p.colour(deepShade, 0.3));
+    p.g.drawPath(grown(hollow, 0.008 * s));
+    // Inside, the wall facing away from the light (upper left) is in shade; the floor is a softer
+    // blue-grey and the wall facing the light a pale rim.
+    p.g.setClipPath(hollow, Qt::IntersectClip);
+    p.g.setBrush(p.colour(deepShade, 0.85));
+    p.g.drawPath(hollow);
+    const QPointF towardsLight(-0.022 * s, -0.03 * s);
+    QLinearGradient floor(QPointF(0, -0.6 * s), QPointF(0, 0.5 * s));
+    floor.setColorAt(0, p.colour(0xc4d3e6));
+    floor.setColorAt(1, p.colour(snowShade));
+    p.g.setBrush(floor);
+    p.g.drawPath(hollow.translated(-towardsLight));
+    p.g.setBrush(p.colour(0xf4f8fc));
+    p.g.drawPath(hollow.subtracted(hollow.translated(towardsLight)));
+    // Faint ridges where the arms swept the wings.
+    QPen ridge(p.colour(deepShade, 0.45));
+    ridge.setWidthF(0.008 * s);
+    ridge.setCapStyle(Qt::RoundCap);
+    p.g.setPen(ridge);
+    p.g.setBrush(Qt::NoBrush);
+    for (const double side : { -1.0, 1.0 }) {
+        for (const double r : { 0.22, 0.33 }) {
+            const QRectF arc(side * 0.08 * s - r * s, -0.24 * s - r * s, 2 * r * s, 2 * r * s);
+            p.g.drawArc(arc, static_cast<int>(side < 0 ? 16 * 150 : 16 * -30), 16 * 60);
+        }
+    }
     p.g.restore();
 }
 
@@ -155,8 +205,8 @@ void lyingChild(Painter& p, double x, double y, double size, const Outfit& outfi
     const double s = size;
     p.g.save();
     p.g.translate(x, y);
-    p.g.scale(1, 0.6);
-    // Arms raised out from the shoulders, legs spread towards the viewer.
+    p.g.scale(1, fieldSlant);
+    // Head away from the viewer, arms half way up their sweep, legs spread towards the viewer.
     const auto limb = [&](QPointF from, QPointF to, double width, Rgb rgb) {
         QPen pen(p.colour(rgb));
         pen.setWidthF(width);
@@ -165,20 +215,20 @@ void lyingChild(Painter& p, double x, double y, double size, const Outfit& outfi
         p.g.drawLine(from, to);
         p.g.setPen(Qt::NoPen);
     };
-    limb({ -0.06 * s, 0.12 * s }, { -0.2 * s, 0.4 * s }, 0.11 * s, trousers);
-    limb({ 0.06 * s, 0.12 * s }, { 0.2 * s, 0.4 * s }, 0.11 * s, darker(trousers));
-    p.disc({ -0.21 * s, 0.43 * s }, 0.11 * s, ink);
-    p.disc({ 0.21 * s, 0.43 * s }, 0.11 * s, ink);
-    limb({ -0.1 * s, -0.2 * s }, { -0.4 * s, -0.3 * s }, 0.1 * s, outfit.coat);
-    limb({ 0.1 * s, -0.2 * s }, { 0.4 * s, -0.3 * s }, 0.1 * s, darker(outfit.coat, 0.9));
-    p.disc({ -0.44 * s, -0.31 * s }, 0.1 * s, outfit.hat);
-    p.disc({ 0.44 * s, -0.31 * s }, 0.1 * s, outfit.hat);
+    limb({ -0.06 * s, 0.1 * s }, { -0.23 * s, 0.38 * s }, 0.11 * s, trousers);
+    limb({ 0.06 * s, 0.1 * s }, { 0.23 * s, 0.38 * s }, 0.11 * s, darker(trousers));
+    p.disc({ -0.245 * s, 0.41 * s }, 0.11 * s, ink);
+    p.disc({ 0.245 * s, 0.41 * s }, 0.11 * s, ink);
+    limb({ -0.1 * s, -0.2 * s }, { -0.37 * s, -0.37 * s }, 0.1 * s, outfit.coat);
+    limb({ 0.1 * s, -0.2 * s }, { 0.37 * s, -0.37 * s }, 0.1 * s, darker(outfit.coat, 0.9));
+    p.disc({ -0.4 * s, -0.39 * s }, 0.1 * s, outfit.hat);
+    p.disc({ 0.4 * s, -0.39 * s }, 0.1 * s, outfit.hat);
     roundRect(p, QRectF(-0.15 * s, -0.26 * s, 0.3 * s, 0.42 * s), 0.12 * s, outfit.coat);
     roundRect(p, QRectF(-0.14 * s, -0.28 * s, 0.28 * s, 0.08 * s), 0.04 * s, outfit.scarf);
     p.g.restore();
     // The face looks up at the sky, so it is drawn without the squash.
     const double d = 0.22 * s;
-    const QPointF face(x, y - 0.6 * 0.42 * s);
+    const QPointF face(x, y - fieldSlant * 0.4 * s);
     p.disc(face, d, skin);
     p.disc(face + QPointF(-0.2 * d, 0.02 * d), 0.1 * d, ink);
     p.disc(face + QPointF(0.2 * d, 0.02 * d), 0.1 * d, ink);

@@ -18,9 +18,10 @@ void child(Painter& p, double x, double groundY, double size, const Outfit& outf
 // A child sitting on a sled that points left down a slope of `tilt` radians (positive tips the
 // front down); `size` is the sitting child's height.
 void sledder(Painter& p, double x, double groundY, double size, double tilt, const Outfit& outfit);
-// A child lying on its back, head to the left, arms raised as in a snow angel, seen from above.
+// A child lying on its back making a snow angel, head away from the viewer, seen at the field's slant.
 void lyingChild(Painter& p, double x, double y, double size, const Outfit& outfit);
-// The shape a snow angel leaves, seen from a little above; `size` is its length.
+// The hollow a snow angel leaves, head away from the viewer, seen at the field's slant; `size` is
+// its length.
 void snowAngel(Painter& p, double x, double y, double size);
 // A snowman with a top hat, scarf and carrot.
 void snowman(Painter& p, double x, double groundY, double size, Rgb scarf);

@@ -40,7 +40,7 @@ TEST(CatalogueScenes, ShippedPaintingsKeepTheirPixels)
         { "w7-dusk-cabin", "e078ea5804d4dfe08a9f45df", "505a27d4a46d4ab343170182" },
         { "w8-glow-snowman", "2384f564b359b7efc61a85d4", "e30d99ef0f3fa605b9fef979" },
         { "w9-sledding", "3784ffc67248984b2a5e2aa3", "218b2c6bc54342deb356ff54" },
-        { "w10-snow-angels", "dce3f8b9c61876c24935b6dd", "04c31a02aaee90c57c81a940" },
+        { "w10-snow-angels", "0693f5f977647e31024189da", "d67058c2633a9a2fed4c3ab4" },
         { "w11-snowfield", "4d6273485d09b33d0af8e505", "2bc38e84a06c284b1f476110" },
     };
     for (const Pinned& p : pinned) {
