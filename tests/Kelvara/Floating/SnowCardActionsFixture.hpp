@@ -9,6 +9,7 @@
 #include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeFileManager.hpp"
 #include "Platform/Fakes/FakeMailComposer.hpp"
+#include "tests/Kelvara/Floating/SnowCardStandIns.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,20 +50,13 @@ struct FakeVideoJobs {
     }
 };
 
-class SnowCardActionsTest : public ::testing::Test {
+class SnowCardActionsTest : public ::testing::Test, public SnowCardStandIns {
 protected:
     SnowCardActionsTest()
     {
         QDir().mkpath(root.filePath(QStringLiteral("run")));
         QDir().mkpath(root.filePath(QStringLiteral("Videos")));
-        controller.setEditorFactory(
-            [](SnowCardModel& model, CardPictures&) { return new SnowCardForm(model, nullptr); });
-        controller.setBeep([this] { ++beeps; });
-        controller.setSaveChooser(
-            [this](const QString& proposed, std::function<void(std::optional<QString>)> done) {
-                proposedPath = proposed;
-                chosen = std::move(done);
-            });
+        standIn(controller);
         SnowCardController::Outlets outlets;
         outlets.mail = &mail;
         outlets.files = &files;
@@ -100,9 +94,6 @@ protected:
     platform::FakeFileManager files;
     FakeVideoJobs jobs;
     SnowCardController controller { &motion, [this] { folder.sweep(now); } };
-    int beeps = 0;
-    QString proposedPath;
-    std::function<void(std::optional<QString>)> chosen;
 };
 
 } // namespace kelvara::app::testing

@@ -5,6 +5,7 @@
 #include "Kelvara/Cards/SnowCardForm.hpp"
 #include "Kelvara/Floating/SnowCardController.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
+#include "tests/Kelvara/Floating/SnowCardStandIns.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,7 +39,7 @@ TEST(SnowCardPanelPlace, CentresOnTallFramesAndRestsOnTheBottomOfLowOnes)
     }
 }
 
-class SnowCardControllerTest : public ::testing::Test {
+class SnowCardControllerTest : public ::testing::Test, public kelvara::app::testing::SnowCardStandIns {
 protected:
     ~SnowCardControllerTest() override
     {
@@ -59,20 +60,7 @@ protected:
     platform::FakeMotionPreference motion;
     int clears = 0;
     SnowCardController controller { &motion, [this] { ++clears; } };
-    SnowCardControllerTest()
-    {
-        controller.setEditorFactory(
-            [](SnowCardModel& model, CardPictures&) { return new SnowCardForm(model, nullptr); });
-        controller.setBeep([this] { ++beeps; });
-        controller.setSaveChooser(
-            [this](const QString& proposed, std::function<void(std::optional<QString>)> done) {
-                proposedPath = proposed;
-                chosen = std::move(done);
-            });
-    }
-    int beeps = 0;
-    QString proposedPath;
-    std::function<void(std::optional<QString>)> chosen;
+    SnowCardControllerTest() { standIn(controller); }
 };
 
 TEST_F(SnowCardControllerTest, ShowOpensAModelledCardAndANewCardEndsTheOldOneFirst)
