@@ -31,6 +31,15 @@ struct ScissorBox {
     bool operator==(const ScissorBox&) const = default;
 };
 
+// Pixels of the target, origin top-left, y down.
+struct PixelBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelBox&) const = default;
+};
+
 class GpuCommands {
 public:
     virtual ~GpuCommands() = default;

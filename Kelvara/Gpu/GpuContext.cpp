@@ -7,6 +7,9 @@
 #include <QOpenGLContext>
 #include <QtGlobal>
 
+#include <cstring>
+#include <map>
+
 namespace kelvara::app {
 namespace {
 
@@ -89,7 +92,30 @@ void bindProgramSlots(QOpenGLExtraFunctions& gl, GLuint program)
     gl.glUseProgram(0);
 }
 
+struct PictureCopies {
+    bool keep = false;
+    std::map<GLuint, PictureCopy> byName;
+};
+
+PictureCopies& pictureCopies()
+{
+    static PictureCopies copies;
+    return copies;
+}
+
 } // namespace
+
+void GpuContext::keepPictureCopies(bool keep)
+{
+    pictureCopies().keep = keep;
+}
+
+const PictureCopy* GpuContext::pictureCopy(GLuint texture)
+{
+    const auto& byName = pictureCopies().byName;
+    const auto found = byName.find(texture);
+    return found == byName.end() ? nullptr : &found->second;
+}
 
 GLuint GpuContext::compileProgram(QOpenGLExtraFunctions& gl, const std::string& vertexSource,
     const std::string& fragmentSource, std::string& error)
@@ -244,6 +270,15 @@ GLuint GpuContext::makeTexture(const QImage& image)
     if (gl_.glGetError() != GL_NO_ERROR) {
         gl_.glDeleteTextures(1, &texture);
         return 0;
+    }
+    if (pictureCopies().keep) {
+        PictureCopy& copy = pictureCopies().byName[texture];
+        copy.width = pixels.width();
+        copy.height = pixels.height();
+        const auto row = static_cast<std::size_t>(pixels.width()) * 4;
+        copy.rgba.resize(row * static_cast<std::size_t>(pixels.height()));
+        for (int y = 0; y < pixels.height(); ++y)
+            std::memcpy(copy.rgba.data() + row * static_cast<std::size_t>(y), pixels.constScanLine(y), row);
     }
     return texture;
 }

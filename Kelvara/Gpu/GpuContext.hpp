@@ -8,15 +8,24 @@
 #include <QOpenGLExtraFunctions>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QImage;
 
 namespace kelvara::app {
 
 struct TextureBytes;
+
+// A picture's pixels kept on the CPU: premultiplied RGBA8, level 0, rows top first, tight.
+struct PictureCopy {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
 
 class GpuContext {
 public:
@@ -57,6 +66,11 @@ public:
     // A picture as a mipmapped, premultiplied RGBA8 texture; 0 when it cannot be made.
     GLuint makeTexture(const QImage& image);
     GLuint makeTexture(const TextureBytes& bytes, bool mipmapped);
+
+    // When frames are drawn on the CPU, every picture made from a QImage also keeps its pixels here,
+    // found by its texture name. Off by default, so drawing with OpenGL keeps no copies.
+    static void keepPictureCopies(bool keep);
+    static const PictureCopy* pictureCopy(GLuint texture);
 
 private:
     GpuContext() = default;
