@@ -55,6 +55,8 @@ template <class P, Blend B> void assemble(const DrawCall& call)
             const Corner c1 = corner(record, 1);
             const Corner c2 = corner(record, 2);
             const Corner c3 = corner(record, 3);
+            if (drawRectangle<P, B>(call.canvas, call.clip, call.textures, call.tiles, c0, c1, c2, c3))
+                continue;
             triangle(c0, c1, c2);
             triangle(c1, c3, c2);
         }

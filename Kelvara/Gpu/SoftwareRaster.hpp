@@ -56,11 +56,12 @@ namespace raster {
 inline constexpr int subBits = 8;
 inline constexpr std::int64_t one = std::int64_t { 1 } << subBits;
 inline constexpr float guard = 65536; // corners are clamped this far out
+inline constexpr int narrow = 24; // pixels: triangles up to this wide test every pixel of their box
 
-inline int toByte(float c)
+inline std::uint32_t toByte(float c)
 {
     c = c < 0 ? 0 : (c > 1 ? 1 : c);
-    return static_cast<int>(c * 255 + 0.5f);
+    return static_cast<std::uint32_t>(c * 255 + 0.5f);
 }
 
 // a·b / 255, rounded, as the 8-bit blend units do.
@@ -70,30 +71,37 @@ inline int times(int a, int b)
     return (t + (t >> 8)) >> 8;
 }
 
-template <Blend B> inline std::uint32_t blend(std::uint32_t dst, const Float4& src)
+// Two channels at a time, each in its own 16-bit lane (0x00XX00YY).
+constexpr std::uint32_t lanes = 0x00ff00ffu;
+
+// Lane sums of up to 510, held at 255.
+inline std::uint32_t saturated(std::uint32_t sum)
 {
-    const int sr = toByte(src.r);
-    const int sg = toByte(src.g);
-    const int sb = toByte(src.b);
-    const int sa = toByte(src.a);
-    if constexpr (B == Blend::off) {
-        return static_cast<std::uint32_t>(sa << 24 | sr << 16 | sg << 8 | sb);
-    } else {
-        const int da = static_cast<int>(dst >> 24);
-        const int dr = static_cast<int>(dst >> 16 & 0xff);
-        const int dg = static_cast<int>(dst >> 8 & 0xff);
-        const int db = static_cast<int>(dst & 0xff);
-        int a = 0, r = 0, g = 0, b = 0;
-        if constexpr (B == Blend::add) {
-            a = sa + da, r = sr + dr, g = sg + dg, b = sb + db;
-        } else {
-            const int keep = 255 - sa;
-            a = sa + times(da, keep), r = sr + times(dr, keep), g = sg + times(dg, keep),
-            b = sb + times(db, keep);
-        }
-        a = std::min(a, 255), r = std::min(r, 255), g = std::min(g, 255), b = std::min(b, 255);
-        return static_cast<std::uint32_t>(a << 24 | r << 16 | g << 8 | b);
+    const std::uint32_t over = sum & 0x01000100u;
+    return (sum | (over - (over >> 8))) & lanes;
+}
+
+// Both lanes × k / 255, rounded like times().
+inline std::uint32_t timesLanes(std::uint32_t pair, std::uint32_t k)
+{
+    const std::uint32_t t = pair * k + 0x00800080u;
+    return ((t + ((t >> 8) & lanes)) >> 8) & lanes;
+}
+
+template <Blend B> [[gnu::always_inline]] inline std::uint32_t blend(std::uint32_t dst, const Float4& src)
+{
+    const std::uint32_t sa = toByte(src.a);
+    const std::uint32_t rb = toByte(src.r) << 16 | toByte(src.b);
+    const std::uint32_t ag = sa << 16 | toByte(src.g);
+    if constexpr (B == Blend::off)
+        return ag << 8 | rb;
+    std::uint32_t dstRb = dst & lanes;
+    std::uint32_t dstAg = (dst >> 8) & lanes;
+    if constexpr (B == Blend::over) {
+        dstRb = timesLanes(dstRb, 255 - sa);
+        dstAg = timesLanes(dstAg, 255 - sa);
     }
+    return saturated(ag + dstAg) << 8 | saturated(rb + dstRb);
 }
 
 inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) // b > 0
@@ -133,7 +141,8 @@ inline float levelOfDetail(const Texture& texture, float dudx, float dvdx, float
 inline std::int64_t snap(float v)
 {
     v = std::clamp(v, -guard, guard);
-    return static_cast<std::int64_t>(std::lround(v * static_cast<float>(one)));
+    const float scaled = v * static_cast<float>(one);
+    return static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
 }
 
 // One edge a→b: E(p) = (b.x − a.x)(p.y − a.y) − (b.y − a.y)(p.x − a.x), positive inside once the
@@ -158,6 +167,75 @@ struct Edge {
 
 } // namespace raster
 
+namespace raster {
+
+// The values' planes over a primitive, v(x, y) = base + dx·x + dy·y at pixel centres, and the textures
+// with the level of detail those planes give.
+template <int N> struct Planes {
+    std::array<float, N> base {};
+    std::array<float, N> dx {};
+    std::array<float, N> dy {};
+};
+
+template <class P, int N> Textures withLevelOfDetail(const Textures& textures, const Planes<N>& planes)
+{
+    Textures lodded = textures;
+    constexpr std::array<int, 2> uvs = textureCoordinatesOf<P>();
+    for (std::size_t unit = 0; unit < 2; ++unit) {
+        const auto k = static_cast<std::size_t>(uvs[unit]);
+        if (uvs[unit] >= 0 && uvs[unit] + 1 < N && lodded.unit[unit].mipmapCount > 0)
+            lodded.unit[unit].lod = levelOfDetail(
+                lodded.unit[unit], planes.dx[k], planes.dx[k + 1], planes.dy[k], planes.dy[k + 1]);
+    }
+    return lodded;
+}
+
+// Shades pixels first…last of row py.
+template <class P, Blend B, int N>
+inline void shadeRow(
+    const Canvas& canvas, const Textures& textures, const Planes<N>& planes, int py, int first, int last)
+{
+    Corner at;
+    const float cy = static_cast<float>(py) + 0.5f;
+    const float cx = static_cast<float>(first) + 0.5f;
+    at.y = cy;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(N); ++k)
+        at.v[k] = planes.base[k] + planes.dy[k] * cy + planes.dx[k] * cx;
+    std::uint32_t* out = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride;
+    for (int px = first; px <= last; ++px) {
+        at.x = static_cast<float>(px) + 0.5f;
+        Float4 colour;
+        if (P::shade(at, textures, colour))
+            out[px] = blend<B>(out[px], colour);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(N); ++k)
+            at.v[k] += planes.dx[k];
+    }
+}
+
+// The first k with row + k·step ≥ 0 (step > 0), without a 64-bit division per row.
+inline std::int64_t firstInside(std::int64_t row, std::int64_t step)
+{
+    auto k = static_cast<std::int64_t>(std::ceil(static_cast<double>(-row) / static_cast<double>(step)));
+    while (row + (k - 1) * step >= 0)
+        --k;
+    while (row + k * step < 0)
+        ++k;
+    return k;
+}
+
+// The last k with row − k·step ≥ 0 (step > 0).
+inline std::int64_t lastInside(std::int64_t row, std::int64_t step)
+{
+    auto k = static_cast<std::int64_t>(std::floor(static_cast<double>(row) / static_cast<double>(step)));
+    while (row - (k + 1) * step >= 0)
+        ++k;
+    while (row - k * step < 0)
+        --k;
+    return k;
+}
+
+} // namespace raster
+
 // Draws one triangle of program P with blend B, clipped to `clip` (already inside the canvas).
 template <class P, Blend B>
 void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& textures,
@@ -173,14 +251,13 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& te
     const Corner* a = &c0;
     const Corner* b = &c1;
     const Corner* c = &c2;
-    std::int64_t area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
+    const std::int64_t area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
     if (area == 0)
         return;
     if (area < 0) {
         std::swap(b, c);
         std::swap(x1, x2);
         std::swap(y1, y2);
-        area = -area;
     }
     // Pixels whose centres may lie inside: the snapped box, cut by the clip.
     const auto firstPixel = [](std::int64_t v) { return floorDiv(v - one / 2 + one - 1, one); };
@@ -201,30 +278,47 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& te
     edges[1].set(x1, y1, x2, y2);
     edges[2].set(x2, y2, x0, y0);
 
-    // Planes of the values: v(px, py) at pixel centres, from the corners' snapped places.
+    // The planes through the corners' snapped places.
     const float fx1 = static_cast<float>(x1 - x0) / one, fy1 = static_cast<float>(y1 - y0) / one;
     const float fx2 = static_cast<float>(x2 - x0) / one, fy2 = static_cast<float>(y2 - y0) / one;
     const float inverse = 1.0f / (fx1 * fy2 - fx2 * fy1);
     const float ax = static_cast<float>(x0) / one, ay = static_cast<float>(y0) / one;
-    std::array<float, n> dx {}, dy {}, base {};
-    for (int k = 0; k < n; ++k) {
-        const float d1 = b->v[static_cast<std::size_t>(k)] - a->v[static_cast<std::size_t>(k)];
-        const float d2 = c->v[static_cast<std::size_t>(k)] - a->v[static_cast<std::size_t>(k)];
-        dx[static_cast<std::size_t>(k)] = (d1 * fy2 - d2 * fy1) * inverse;
-        dy[static_cast<std::size_t>(k)] = (d2 * fx1 - d1 * fx2) * inverse;
-        base[static_cast<std::size_t>(k)] = a->v[static_cast<std::size_t>(k)]
-            - ax * dx[static_cast<std::size_t>(k)] - ay * dy[static_cast<std::size_t>(k)];
+    Planes<n> planes;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+        const float d1 = b->v[k] - a->v[k];
+        const float d2 = c->v[k] - a->v[k];
+        planes.dx[k] = (d1 * fy2 - d2 * fy1) * inverse;
+        planes.dy[k] = (d2 * fx1 - d1 * fx2) * inverse;
+        planes.base[k] = a->v[k] - ax * planes.dx[k] - ay * planes.dy[k];
     }
+    const Textures lodded = withLevelOfDetail<P>(textures, planes);
 
-    Textures lodded = textures;
-    constexpr std::array<int, 2> uvs = textureCoordinatesOf<P>();
-    for (std::size_t unit = 0; unit < 2; ++unit) {
-        const auto k = static_cast<std::size_t>(uvs[unit]);
-        if (uvs[unit] >= 0 && uvs[unit] + 1 < n && lodded.unit[unit].mipmapCount > 0)
-            lodded.unit[unit].lod = levelOfDetail(lodded.unit[unit], dx[k], dx[k + 1], dy[k], dy[k + 1]);
+    if (right - left <= narrow) {
+        // Narrow: walk the row's pixels, three additions each, and keep where all three edges hold.
+        std::array<std::int64_t, 3> rowStart;
+        for (std::size_t i = 0; i < 3; ++i)
+            rowStart[i] = edges[i].origin + edges[i].stepY * top + edges[i].stepX * left;
+        for (int py = top; py < bottom; ++py) {
+            std::array<std::int64_t, 3> e = rowStart;
+            for (std::size_t i = 0; i < 3; ++i)
+                rowStart[i] += edges[i].stepY;
+            int first = -1;
+            int last = -1;
+            for (int px = left; px < right; ++px) {
+                if ((e[0] | e[1] | e[2]) >= 0) {
+                    first = first < 0 ? px : first;
+                    last = px;
+                } else if (first >= 0) {
+                    break;
+                }
+                for (std::size_t i = 0; i < 3; ++i)
+                    e[i] += edges[i].stepX;
+            }
+            if (first >= 0)
+                shadeRow<P, B>(canvas, lodded, planes, py, first, last);
+        }
+        return;
     }
-
-    Corner at;
     for (int py = top; py < bottom; ++py) {
         // The row's span: where all three edges hold.
         std::int64_t from = left;
@@ -232,32 +326,64 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& te
         for (const Edge& e : edges) {
             const std::int64_t row = e.origin + e.stepY * py; // E at pixel (0, py)
             if (e.stepX > 0)
-                from = std::max(from, floorDiv(-row + e.stepX - 1, e.stepX));
+                from = std::max(from, firstInside(row, e.stepX));
             else if (e.stepX < 0)
-                to = std::min(to, floorDiv(row, -e.stepX));
+                to = std::min(to, lastInside(row, -e.stepX));
             else if (row < 0)
                 to = -1;
         }
-        if (from > to)
-            continue;
-        const auto first = static_cast<int>(from);
-        const auto last = static_cast<int>(to);
-        const float cy = static_cast<float>(py) + 0.5f;
-        at.y = cy;
-        for (int k = 0; k < n; ++k)
-            at.v[static_cast<std::size_t>(k)] = base[static_cast<std::size_t>(k)]
-                + dy[static_cast<std::size_t>(k)] * cy
-                + dx[static_cast<std::size_t>(k)] * (static_cast<float>(first) + 0.5f);
-        std::uint32_t* out = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride;
-        for (int px = first; px <= last; ++px) {
-            at.x = static_cast<float>(px) + 0.5f;
-            Float4 colour;
-            if (P::shade(at, lodded, colour))
-                out[px] = blend<B>(out[px], colour);
-            for (int k = 0; k < n; ++k)
-                at.v[static_cast<std::size_t>(k)] += dx[static_cast<std::size_t>(k)];
-        }
+        if (from <= to)
+            shadeRow<P, B>(canvas, lodded, planes, py, static_cast<int>(from), static_cast<int>(to));
     }
+}
+
+// Draws the quad of corners 0, 1, 2, 3 (the strip's triangles 0 1 2 and 1 3 2) as one rectangle when it
+// is one: unrotated, with values that are one plane over it. Answers false, drawing nothing, otherwise.
+// Pixels on its edges go as the two triangles' would: left and bottom edges own them.
+template <class P, Blend B>
+bool drawRectangle(const Canvas& canvas, const ClipRect& clip, const Textures& textures,
+    const TileMarks& tiles, const Corner& c0, const Corner& c1, const Corner& c2, const Corner& c3)
+{
+    using namespace raster;
+    constexpr int n = varyingsOf<P>();
+    if (!std::isfinite(c0.x + c0.y + c1.x + c1.y + c2.x + c2.y + c3.x + c3.y))
+        return true;
+    const std::int64_t x0 = snap(c0.x), y0 = snap(c0.y), x1 = snap(c1.x), y2 = snap(c2.y);
+    if (snap(c1.y) != y0 || snap(c2.x) != x0 || snap(c3.x) != x1 || snap(c3.y) != y2)
+        return false;
+    if (x0 == x1 || y0 == y2)
+        return true;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+        const float far = c1.v[k] + c2.v[k] - c0.v[k];
+        if (std::abs(c3.v[k] - far) > 1e-5f * (1 + std::abs(far)))
+            return false;
+    }
+    const std::int64_t xLow = std::min(x0, x1), xHigh = std::max(x0, x1);
+    const std::int64_t yLow = std::min(y0, y2), yHigh = std::max(y0, y2);
+    // Centres with xLow ≤ x < xHigh and yLow < y ≤ yHigh.
+    const auto left = static_cast<int>(std::max<std::int64_t>(clip.left, -floorDiv(-(xLow - one / 2), one)));
+    const auto right
+        = static_cast<int>(std::min<std::int64_t>(clip.right, -floorDiv(-(xHigh - one / 2), one)));
+    const auto top = static_cast<int>(std::max<std::int64_t>(clip.top, floorDiv(yLow - one / 2, one) + 1));
+    const auto bottom
+        = static_cast<int>(std::min<std::int64_t>(clip.bottom, floorDiv(yHigh - one / 2, one) + 1));
+    if (left >= right || top >= bottom)
+        return true;
+    tiles.mark(left, top, right, bottom);
+
+    const float fx = static_cast<float>(x1 - x0) / one;
+    const float fy = static_cast<float>(y2 - y0) / one;
+    const float ax = static_cast<float>(x0) / one, ay = static_cast<float>(y0) / one;
+    Planes<n> planes;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+        planes.dx[k] = (c1.v[k] - c0.v[k]) / fx;
+        planes.dy[k] = (c2.v[k] - c0.v[k]) / fy;
+        planes.base[k] = c0.v[k] - ax * planes.dx[k] - ay * planes.dy[k];
+    }
+    const Textures lodded = withLevelOfDetail<P>(textures, planes);
+    for (int py = top; py < bottom; ++py)
+        shadeRow<P, B>(canvas, lodded, planes, py, left, right - 1);
+    return true;
 }
 
 } // namespace kelvara::app::soft

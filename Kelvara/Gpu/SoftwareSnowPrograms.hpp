@@ -61,10 +61,13 @@ struct SnowProgram {
         return corner;
     }
 
-    static bool shade(const Corner& at, const Textures& textures, Float4& colour)
+    [[gnu::always_inline]] static bool shade(const Corner& at, const Textures& textures, Float4& colour)
     {
         const float u = at.v[0];
-        const float tail = glsl::mix(1, glsl::mix(0.1f, 1, glsl::smoothstep(0, 0.85f, u)), at.v[3]);
+        // Only streaks taper: a disc's tail is 1, without the smoothstep's division.
+        const float taper = at.v[3];
+        const float tail
+            = taper > 0 ? glsl::mix(1, glsl::mix(0.1f, 1, glsl::smoothstep(0, 0.85f, u)), taper) : 1;
         const Float4 t = sample(textures.unit[0], u, at.v[1]);
         const float k = at.v[2] * tail;
         colour = { t.r * k, t.g * k, t.b * k, t.a * k };
@@ -119,7 +122,7 @@ struct BallProgram {
         return corner;
     }
 
-    static bool shade(const Corner& at, const Textures& textures, Float4& colour)
+    [[gnu::always_inline]] static bool shade(const Corner& at, const Textures& textures, Float4& colour)
     {
         const float alpha = at.v[5];
         if (at.v[4] > 0.5f) {
@@ -168,7 +171,7 @@ struct SpriteProgram {
 
     static Corner vertex(const VertexInput& input) { return spriteCorner(input); }
 
-    static bool shade(const Corner& at, const Textures& textures, Float4& colour)
+    [[gnu::always_inline]] static bool shade(const Corner& at, const Textures& textures, Float4& colour)
     {
         const Float4 s = sample(textures.unit[0], at.v[0], at.v[1]);
         const float a = at.v[5];

@@ -143,6 +143,9 @@ TEST(SoftwareRaster, OverKeepsWhatLiesBeneathByOneMinusAlpha)
     EXPECT_EQ(raster::blend<Blend::over>(0u, { 2, -1, 0.5f, 1.5f }), 0xffff0080u); // clamped first
 }
 
+// Texels are filtered in 8-bit steps, as llvmpipe filters them.
+constexpr float step = 1.0f / 255;
+
 // A 2 × 2 texture: black, white / red, clear.
 const std::uint8_t fourTexels[] = { 0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 0, 0, 0 };
 
@@ -150,18 +153,18 @@ TEST(SoftwareSample, BilinearBetweenTexelCentres)
 {
     const Texture texture { 2, 2, fourTexels, false };
     const Float4 middleTop = sample(texture, 0.5f, 0.25f);
-    EXPECT_NEAR(middleTop.r, 0.5f, 1e-5);
-    EXPECT_NEAR(middleTop.a, 1.0f, 1e-5);
+    EXPECT_NEAR(middleTop.r, 0.5f, step);
+    EXPECT_NEAR(middleTop.a, 1.0f, step);
     const Float4 centre = sample(texture, 0.5f, 0.5f);
-    EXPECT_NEAR(centre.r, 0.5f, 1e-5); // (0 + 1 + 1 + 0) / 4
-    EXPECT_NEAR(centre.a, 0.75f, 1e-5);
+    EXPECT_NEAR(centre.r, 0.5f, step); // (0 + 1 + 1 + 0) / 4
+    EXPECT_NEAR(centre.a, 0.75f, step);
     // Clamped: beyond the left edge reads the edge texel.
-    EXPECT_NEAR(sample(texture, -3.0f, 0.25f).r, 0.0f, 1e-5);
-    EXPECT_NEAR(sample(texture, 0.0f, 0.25f).r, 0.0f, 1e-5);
+    EXPECT_NEAR(sample(texture, -3.0f, 0.25f).r, 0.0f, step);
+    EXPECT_NEAR(sample(texture, 0.0f, 0.25f).r, 0.0f, step);
     // Repeated: at u = 0 the left and right texels mix.
     const Texture repeating { 2, 2, fourTexels, true };
-    EXPECT_NEAR(sample(repeating, 0.0f, 0.25f).r, 0.5f, 1e-5);
-    EXPECT_NEAR(sample(repeating, 7.25f, 0.25f).r, sample(repeating, 0.25f, 0.25f).r, 1e-4);
+    EXPECT_NEAR(sample(repeating, 0.0f, 0.25f).r, 0.5f, step);
+    EXPECT_NEAR(sample(repeating, 7.25f, 0.25f).r, sample(repeating, 0.25f, 0.25f).r, step);
     EXPECT_EQ(sample(Texture {}, 0.5f, 0.5f).a, 0.0f);
 }
 
@@ -176,11 +179,11 @@ TEST(SoftwareSample, MipmapsAverageAndBlendByTheLevelOfDetail)
     EXPECT_EQ(mipmaps.bytes[0][3], (255 + 255 + 255 + 0 + 2) / 4);
     Texture texture = mipmaps.attachedTo(level0);
     texture.lod = 1;
-    EXPECT_NEAR(sample(texture, 0.1f, 0.1f).r, 128 / 255.0f, 1e-5);
+    EXPECT_NEAR(sample(texture, 0.1f, 0.1f).r, 128 / 255.0f, step);
     texture.lod = 0.5f;
-    EXPECT_NEAR(sample(texture, 0.25f, 0.25f).r, 0.5f * (0 + 128 / 255.0f), 1e-5);
+    EXPECT_NEAR(sample(texture, 0.25f, 0.25f).r, 0.5f * (0 + 128 / 255.0f), step);
     texture.lod = 9; // beyond the last level: the last level
-    EXPECT_NEAR(sample(texture, 0.9f, 0.9f).r, 128 / 255.0f, 1e-5);
+    EXPECT_NEAR(sample(texture, 0.9f, 0.9f).r, 128 / 255.0f, step);
 }
 
 } // namespace
