@@ -1,5 +1,7 @@
 #include "Kelvara/Gpu/SoftwarePipelines.hpp"
 
+#include "Kelvara/Gpu/SoftwareDecorPrograms.hpp"
+#include "Kelvara/Gpu/SoftwareEffectPrograms.hpp"
 #include "Kelvara/Gpu/SoftwareSnowPrograms.hpp"
 
 #include <array>
@@ -13,15 +15,15 @@ constexpr std::array<DrawFunction, pipelineCount> table { {
     &draw<SnowProgram>, // add
     &draw<PileProgram>, // pile
     &draw<BallProgram>, // ball
-    nullptr, // glow
-    nullptr, // trail
-    nullptr, // smoke
-    nullptr, // wire
-    nullptr, // bulb
-    nullptr, // flash
-    nullptr, // foliage
-    nullptr, // firefly
-    nullptr, // glowOver
+    &draw<GlowProgram>, // glow
+    &draw<TrailProgram>, // trail
+    &draw<SmokeProgram>, // smoke
+    &draw<WireProgram>, // wire
+    &draw<BulbProgram>, // bulb
+    &draw<FlashProgram>, // flash
+    &draw<FoliageProgram>, // foliage
+    &draw<FireflyProgram>, // firefly
+    &draw<GlowProgram>, // glowOver
     nullptr, // aurora
     nullptr, // fog
     &draw<SpriteProgram>, // sprite

@@ -8,6 +8,7 @@
 #include "Kelvara/Gpu/SoftwareShading.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -127,15 +128,25 @@ template <class P> constexpr std::array<int, 2> textureCoordinatesOf()
         return { -1, -1 };
 }
 
-// GL's level of detail: log2 of the largest texel step per pixel (llvmpipe's approximation of the
-// length of the steps), constant over an affine triangle.
+// log2 as llvmpipe takes it for the level of detail: the exponent plus the mantissa less one, exact at
+// powers of two and straight between them.
+inline float fastLog2(float x)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    const auto exponent = static_cast<int>((bits >> 23) & 0xffu) - 127;
+    const float mantissa = std::bit_cast<float>((bits & 0x007fffffu) | 0x3f800000u);
+    return static_cast<float>(exponent) + (mantissa - 1.0f);
+}
+
+// GL's level of detail: log2 of the longer texel step per pixel, across or down, constant over an
+// affine triangle; taken as llvmpipe takes it, half the fast log2 of the squared length.
 inline float levelOfDetail(const Texture& texture, float dudx, float dvdx, float dudy, float dvdy)
 {
     const auto w = static_cast<float>(texture.width);
     const auto h = static_cast<float>(texture.height);
-    const float rho
-        = std::max({ std::abs(dudx * w), std::abs(dudy * w), std::abs(dvdx * h), std::abs(dvdy * h) });
-    return std::log2(rho);
+    const float across = dudx * w * (dudx * w) + dvdx * h * (dvdx * h);
+    const float down = dudy * w * (dudy * w) + dvdy * h * (dvdy * h);
+    return 0.5f * fastLog2(std::max(across, down));
 }
 
 inline std::int64_t snap(float v)

@@ -1,8 +1,33 @@
 #include "Kelvara/Gpu/SoftwareShading.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace kelvara::app::soft {
+
+namespace {
+
+// Where a smaller level's texel centre falls in the larger one's texels: the first texel and the 8-bit
+// weight of the next, for a side of `from` texels drawn onto `to`.
+struct Tap {
+    int first = 0;
+    int next = 0;
+    std::uint32_t weight = 0;
+};
+
+Tap tapOf(int index, int from, int to)
+{
+    const double at = (2.0 * index + 1) * from / (2.0 * to) - 0.5;
+    const double whole = std::floor(at);
+    Tap tap;
+    tap.first = std::clamp(static_cast<int>(whole), 0, from - 1);
+    tap.next = std::clamp(static_cast<int>(whole) + 1, 0, from - 1);
+    tap.weight = static_cast<std::uint32_t>((at - whole) * 256);
+    return tap;
+}
+
+} // namespace
 
 Mipmaps makeMipmaps(const Texture& level0)
 {
@@ -12,27 +37,29 @@ Mipmaps makeMipmaps(const Texture& level0)
     int width = level0.width;
     int height = level0.height;
     const std::uint8_t* from = level0.rgba;
+    // Each level is the one above blitted onto it with bilinear filtering, as Mesa makes mipmaps: a
+    // 2 × 2 average where a side halves evenly, a resampling where it is odd.
     while (width > 1 || height > 1) {
         const int w = std::max(width / 2, 1);
         const int h = std::max(height / 2, 1);
         std::vector<std::uint8_t> level(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
         for (int y = 0; y < h; ++y) {
-            const int y0 = std::min(2 * y, height - 1);
-            const int y1 = std::min(2 * y + 1, height - 1);
+            const Tap row = tapOf(y, height, h);
+            const std::uint8_t* row0 = from + static_cast<std::ptrdiff_t>(row.first) * width * 4;
+            const std::uint8_t* row1 = from + static_cast<std::ptrdiff_t>(row.next) * width * 4;
             for (int x = 0; x < w; ++x) {
-                const int x0 = std::min(2 * x, width - 1);
-                const int x1 = std::min(2 * x + 1, width - 1);
-                for (int c = 0; c < 4; ++c) {
-                    const auto at = [&](int tx, int ty) {
-                        return static_cast<int>(from[(static_cast<std::ptrdiff_t>(ty) * width + tx) * 4 + c]);
-                    };
-                    const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
-                    level[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w)
+                const Tap column = tapOf(x, width, w);
+                const detail::Packed top = detail::lerp(detail::texel(row0 + column.first * 4),
+                    detail::texel(row0 + column.next * 4), column.weight);
+                const detail::Packed bottom = detail::lerp(detail::texel(row1 + column.first * 4),
+                    detail::texel(row1 + column.next * 4), column.weight);
+                const detail::Packed t = detail::lerp(top, bottom, row.weight);
+                const std::uint32_t word = t.rb | t.ga << 8;
+                std::memcpy(level.data()
+                        + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w)
                               + static_cast<std::size_t>(x))
-                            * 4
-                        + static_cast<std::size_t>(c)]
-                        = static_cast<std::uint8_t>((sum + 2) / 4);
-                }
+                            * 4,
+                    &word, 4);
             }
         }
         mipmaps.bytes.push_back(std::move(level));

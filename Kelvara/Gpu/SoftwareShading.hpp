@@ -152,17 +152,17 @@ struct Packed {
 } // namespace detail
 
 // Bilinear like GL_LINEAR (texel centres at .5), between two levels when the texture has mipmaps and
-// its level of detail is above 0; transparent when unbound.
-[[gnu::always_inline]] inline Float4 sample(const Texture& texture, float u, float v)
+// the level of detail given is above 0; transparent when unbound.
+[[gnu::always_inline]] inline Float4 sampleAt(const Texture& texture, float u, float v, float levelOfDetail)
 {
     if (texture.rgba == nullptr || texture.width <= 0 || texture.height <= 0 || !std::isfinite(u + v))
         return {};
     detail::Packed t;
-    if (texture.mipmapCount == 0 || !(texture.lod > 0)) {
+    if (texture.mipmapCount == 0 || !(levelOfDetail > 0)) {
         t = detail::bilinear(texture, texture.repeat, u, v);
     } else {
-        const float lod = texture.lod < static_cast<float>(texture.mipmapCount)
-            ? texture.lod
+        const float lod = levelOfDetail < static_cast<float>(texture.mipmapCount)
+            ? levelOfDetail
             : static_cast<float>(texture.mipmapCount);
         const auto level = static_cast<int>(lod);
         const Texture& near = level == 0 ? texture : texture.mipmaps[level - 1];
@@ -174,6 +174,12 @@ struct Packed {
     constexpr float scale = 1.0f / 255.0f;
     return { static_cast<float>(t.rb & 0xff) * scale, static_cast<float>(t.ga & 0xff) * scale,
         static_cast<float>(t.rb >> 16) * scale, static_cast<float>(t.ga >> 16) * scale };
+}
+
+// At the texture's own level of detail (GLSL's texture() without a bias).
+[[gnu::always_inline]] inline Float4 sample(const Texture& texture, float u, float v)
+{
+    return sampleAt(texture, u, v, texture.lod);
 }
 
 } // namespace kelvara::app::soft

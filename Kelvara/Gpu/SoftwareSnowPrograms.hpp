@@ -2,6 +2,7 @@
 // The CPU programs of the snow pipelines (alpha and add, pile, ball, sprite, erase), line for line the
 // GLSL of SnowShaders.cpp.
 
+#include "Kelvara/Gpu/SoftwareGlsl.hpp"
 #include "Kelvara/Gpu/SoftwareShading.hpp"
 
 #include <algorithm>
@@ -9,29 +10,6 @@
 #include <cmath>
 
 namespace kelvara::app::soft {
-
-namespace glsl {
-
-inline float clamp01(float v)
-{
-    return v < 0 ? 0 : (v > 1 ? 1 : v);
-}
-inline float mix(float a, float b, float t)
-{
-    return a + (b - a) * t;
-}
-inline float smoothstep(float edge0, float edge1, float x)
-{
-    const float t = clamp01((x - edge0) / (edge1 - edge0));
-    return t * t * (3 - 2 * t);
-}
-// quadCorner(): (gl_VertexID & 1, gl_VertexID >> 1).
-inline Float2 quadCorner(int vertexId)
-{
-    return { static_cast<float>(vertexId & 1), static_cast<float>(vertexId >> 1) };
-}
-
-} // namespace glsl
 
 // Flakes, glints and splats (snowVertex, snowFragment): a textured quad, or a streak tapering to its tail.
 struct SnowProgram {

@@ -174,9 +174,10 @@ TEST(SoftwareSample, MipmapsAverageAndBlendByTheLevelOfDetail)
     const Mipmaps mipmaps = makeMipmaps(level0);
     ASSERT_EQ(mipmaps.levels.size(), 1u);
     EXPECT_EQ(mipmaps.levels[0].width, 1);
-    // (0 + 255 + 255 + 0 + 2) / 4 rounds to 128.
+    // Halved in 8-bit steps, across then down: red (0, 255 | 255, 0) → 128 | 128 → 128; alpha
+    // (255, 255 | 255, 0) → 255 | 128 → 192, where a plain average would round to 191.
     EXPECT_EQ(mipmaps.bytes[0][0], 128);
-    EXPECT_EQ(mipmaps.bytes[0][3], (255 + 255 + 255 + 0 + 2) / 4);
+    EXPECT_EQ(mipmaps.bytes[0][3], 192);
     Texture texture = mipmaps.attachedTo(level0);
     texture.lod = 1;
     EXPECT_NEAR(sample(texture, 0.1f, 0.1f).r, 128 / 255.0f, step);
@@ -184,6 +185,21 @@ TEST(SoftwareSample, MipmapsAverageAndBlendByTheLevelOfDetail)
     EXPECT_NEAR(sample(texture, 0.25f, 0.25f).r, 0.5f * (0 + 128 / 255.0f), step);
     texture.lod = 9; // beyond the last level: the last level
     EXPECT_NEAR(sample(texture, 0.9f, 0.9f).r, 128 / 255.0f, step);
+}
+
+// An odd side is resampled, not averaged in pairs: 3 texels halved to 1 give the middle one; 5 halved
+// to 2 give three quarters of the way from texel 0 to 1, and a quarter of the way from 3 to 4.
+TEST(SoftwareSample, MipmapsOfAnOddSideResampleItsTexels)
+{
+    const std::uint8_t three[] = { 0, 0, 0, 255, 200, 0, 0, 255, 50, 0, 0, 255 };
+    const Mipmaps fromThree = makeMipmaps({ 3, 1, three, false });
+    ASSERT_EQ(fromThree.levels.size(), 1u);
+    EXPECT_EQ(fromThree.bytes[0][0], 200);
+    const std::uint8_t five[] = { 0, 0, 0, 255, 200, 0, 0, 255, 77, 0, 0, 255, 0, 0, 0, 255, 100, 0, 0, 255 };
+    const Mipmaps fromFive = makeMipmaps({ 5, 1, five, false });
+    ASSERT_EQ(fromFive.levels[0].width, 2);
+    EXPECT_EQ(fromFive.bytes[0][0], 150); // (200 · 192 + 128) / 256
+    EXPECT_EQ(fromFive.bytes[0][4], 25); // (100 · 64 + 128) / 256
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "support/Scenario.hpp"
 #include "tests/Kelvara/Gpu/SoftwareVersusGl.hpp"
+#include "tests/Kelvara/Gpu/SoftwareVersusGlRecords.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@ using testing::alike;
 using testing::bufferOf;
 using testing::drawBoth;
 using testing::DrawnBoth;
+using testing::drawQuadsOf;
 using testing::PassDraws;
+using testing::someGlows;
+using testing::someSegments;
 
 DrawnBoth drawnAndSaved(GpuContext& context, QSize size, const PassDraws& draws, const std::string& name)
 {
@@ -127,10 +131,7 @@ INSTANTIATE_TEST_SUITE_P(EachPipeline, SoftwareVersusGlPipelines,
                 drawFlakes(gpu, Pipeline::alpha, SharedTexture::flakeClose, someFlakes());
             } },
         PipelineCase { "add",
-            [](GpuCommands& gpu) { drawFlakes(gpu, Pipeline::add, SharedTexture::glint, someFlakes()); },
-            // The glint's two-pixel lines shrink through every level, where llvmpipe's 8-bit filter
-            // weights differ most.
-            6 },
+            [](GpuCommands& gpu) { drawFlakes(gpu, Pipeline::add, SharedTexture::glint, someFlakes()); } },
         PipelineCase {
             "pile", [](GpuCommands& gpu) { drawPile(gpu, pileStrip(60.3f, 120.6f, 3.7f, 124.2f, 23)); } },
         PipelineCase { "ball",
@@ -164,6 +165,36 @@ INSTANTIATE_TEST_SUITE_P(EachPipeline, SoftwareVersusGlPipelines,
                 gpu.usePipeline(Pipeline::erase);
                 gpu.bindBuffer(buffer, 0);
                 gpu.drawQuads(2);
+            } },
+        PipelineCase { "glow", [](GpuCommands& gpu) { drawQuadsOf(gpu, Pipeline::glow, someGlows()); } },
+        PipelineCase { "glowOver",
+            [](GpuCommands& gpu) {
+                drawPile(gpu, pileStrip(30.5f, 110.5f, 0, 128, 6));
+                drawQuadsOf(gpu, Pipeline::glowOver, someGlows());
+            } },
+        PipelineCase { "smoke",
+            [](GpuCommands& gpu) {
+                drawPile(gpu, pileStrip(50.5f, 128, 0, 128, 6));
+                drawQuadsOf(gpu, Pipeline::smoke, someGlows());
+            } },
+        PipelineCase { "flash",
+            [](GpuCommands& gpu) {
+                drawPile(gpu, pileStrip(50.5f, 128, 0, 128, 6));
+                drawQuadsOf(gpu, Pipeline::flash, someGlows());
+            } },
+        PipelineCase {
+            "firefly", [](GpuCommands& gpu) { drawQuadsOf(gpu, Pipeline::firefly, someGlows()); } },
+        PipelineCase { "bulb", [](GpuCommands& gpu) { drawQuadsOf(gpu, Pipeline::bulb, someGlows()); } },
+        PipelineCase { "trail", [](GpuCommands& gpu) { drawQuadsOf(gpu, Pipeline::trail, someSegments()); } },
+        PipelineCase { "wire",
+            [](GpuCommands& gpu) {
+                drawPile(gpu, pileStrip(60.5f, 128, 0, 128, 6));
+                drawQuadsOf(gpu, Pipeline::wire, someSegments());
+            } },
+        PipelineCase { "foliage",
+            [](GpuCommands& gpu) {
+                const std::vector<std::uint8_t> atlas = testing::leafAtlas();
+                testing::drawLeaves(gpu, gpu.writeTexture(0, 64, 32, atlas.data()), testing::someLeaves());
             } }),
     [](const ::testing::TestParamInfo<PipelineCase>& row) { return std::string(row.param.name); });
 
@@ -241,6 +272,26 @@ TEST(SoftwareVersusGl, PicturesMadeByTheContextAreFoundByName)
         },
         "picture")));
     context->gl().glDeleteTextures(1, &texture);
+}
+
+// Leaves far smaller than their cells read the atlas's smaller levels, further down with the view's bias.
+TEST(SoftwareVersusGl, SmallLeavesReadTheMipmapsOfTheAtlas)
+{
+    KELVARA_REQUIRE_GPU(context);
+    GpuContext::keepPictureCopies(true);
+    const std::vector<std::uint8_t> bytes = testing::leafAtlas();
+    const QImage image(bytes.data(), 64, 32, QImage::Format_RGBA8888_Premultiplied);
+    const GLuint atlas = context->makeTexture(image.copy());
+    GpuContext::keepPictureCopies(false);
+    ASSERT_NE(atlas, 0u);
+    for (const float blur : { 0.0f, 0.4f }) {
+        SCOPED_TRACE(blur);
+        EXPECT_TRUE(alike(drawnAndSaved(
+            *context, { 128, 128 },
+            [&](GpuCommands& gpu) { testing::drawLeaves(gpu, atlas, testing::someLeaves(0.45f, blur)); },
+            blur > 0 ? "foliageMipmapsBiased" : "foliageMipmaps")));
+    }
+    context->gl().glDeleteTextures(1, &atlas);
 }
 
 // A stepped world of plain snow, piles on a window and the ground, drawn whole by the renderer.
