@@ -24,6 +24,7 @@ struct WireProgram : OnTrailQuads {
 // Fairy-light bulbs (glowVertex, bulbFragment): a glass drop, shaded, with a highlight.
 struct BulbProgram : OnGlowQuads {
     static constexpr int varyings = 6; // colour, uv
+    static constexpr int disc = 4; // uv: nothing beyond 1
 
     [[gnu::always_inline]] static bool shade(const Corner& at, const Textures&, Float4& colour)
     {

@@ -55,6 +55,7 @@ struct OnGlowQuads {
 // `white`. Added (glow) or laid over (glowOver).
 struct GlowProgram : OnGlowQuads {
     static constexpr int varyings = 7; // colour, uv, white
+    static constexpr int disc = 4; // uv: nothing beyond 1
 
     [[gnu::always_inline]] static bool shade(const Corner& at, const Textures&, Float4& colour)
     {
@@ -76,6 +77,7 @@ struct GlowProgram : OnGlowQuads {
 // Smoke puffs, mist and droplets (glowVertex, smokeFragment): a soft disc of the colour.
 struct SmokeProgram : OnGlowQuads {
     static constexpr int varyings = 6; // colour, uv
+    static constexpr int disc = 4; // uv: nothing beyond 1
 
     [[gnu::always_inline]] static bool shade(const Corner& at, const Textures&, Float4& colour)
     {
@@ -104,6 +106,7 @@ struct FlashProgram : OnGlowQuads {
 // is set; the colour's alpha is the brightness.
 struct FireflyProgram : OnGlowQuads {
     static constexpr int varyings = 7; // colour, uv, white
+    static constexpr int disc = 4; // uv: nothing beyond 1
 
     [[gnu::always_inline]] static bool shade(const Corner& at, const Textures&, Float4& colour)
     {

@@ -128,6 +128,16 @@ template <class P> constexpr std::array<int, 2> textureCoordinatesOf()
         return { -1, -1 };
 }
 
+// Where a program whose pixels beyond a unit disc discard holds the disc's coordinates (x at k, y at
+// k + 1); −1 for programs that draw their whole primitive.
+template <class P> constexpr int discOf()
+{
+    if constexpr (requires { P::disc; })
+        return P::disc;
+    else
+        return -1;
+}
+
 // log2 as llvmpipe takes it for the level of detail: the exponent plus the mantissa less one, exact at
 // powers of two and straight between them.
 inline float fastLog2(float x)
@@ -201,11 +211,49 @@ template <class P, int N> Textures withLevelOfDetail(const Textures& textures, c
     return lodded;
 }
 
+// Cuts pixels first…last of row py to those whose centres may lie inside the unit disc of the values
+// at k and k + 1, a pixel wider on each side than the disc; false when none may. The program still
+// discards beyond the disc: this only spares it the pixels that surely are.
+template <int N> inline bool cutToDisc(const Planes<N>& planes, std::size_t k, int py, int& first, int& last)
+{
+    const float cy = static_cast<float>(py) + 0.5f;
+    const float cx = static_cast<float>(first) + 0.5f;
+    // Along the row from `first`: x(i) = x0 + dx·i, y(i) = y0 + dy·i, inside where
+    // a·i² + 2b·i + c < 1.
+    const double x0 = planes.base[k] + planes.dy[k] * cy + planes.dx[k] * cx;
+    const double y0 = planes.base[k + 1] + planes.dy[k + 1] * cy + planes.dx[k + 1] * cx;
+    const double dx = planes.dx[k];
+    const double dy = planes.dx[k + 1];
+    const double a = dx * dx + dy * dy;
+    const double b = x0 * dx + y0 * dy;
+    const double c = x0 * x0 + y0 * y0 - 1.0;
+    if (!(a > 1e-12))
+        return c < 1e-3;
+    const double reach = b * b - a * c;
+    if (reach < 0)
+        return false;
+    const double root = std::sqrt(reach);
+    const double from = std::floor((-b - root) / a) - 1;
+    const double to = std::ceil((-b + root) / a) + 1;
+    const int count = last - first;
+    if (to < 0 || from > count)
+        return false;
+    last = first + static_cast<int>(std::min<double>(to, count));
+    first += static_cast<int>(std::max(from, 0.0));
+    return true;
+}
+
 // Shades pixels first…last of row py.
 template <class P, Blend B, int N>
 inline void shadeRow(
     const Canvas& canvas, const Textures& textures, const Planes<N>& planes, int py, int first, int last)
 {
+    constexpr int disc = discOf<P>();
+    if constexpr (disc >= 0) {
+        static_assert(disc + 1 < N, "the disc's coordinates are among the interpolated values");
+        if (!cutToDisc(planes, static_cast<std::size_t>(disc), py, first, last))
+            return;
+    }
     Corner at;
     const float cy = static_cast<float>(py) + 0.5f;
     const float cx = static_cast<float>(first) + 0.5f;

@@ -9,7 +9,8 @@
 // pipeline's table. Optional members: `static constexpr int varyings = N;` (how many of v[] it uses,
 // so only those are interpolated; all by default) and `static constexpr std::array<int, 2>
 // textureCoordinates` (where each unit's u and v sit in v[], −1 for none), which lets mipmapped
-// textures be read at GL's level of detail.
+// textures be read at GL's level of detail, and `static constexpr int disc` (where the x and y of a unit
+// disc sit in v[], for a program that discards beyond it), which spares the rows' pixels surely outside.
 
 #include "Kelvara/Gpu/GpuRecords.hpp"
 
