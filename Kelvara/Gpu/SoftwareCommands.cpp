@@ -264,18 +264,25 @@ bool SoftwareCommands::copyIfChanged(int column, int row)
 {
     const int tile = 1 << tileShift;
     const int x0 = column * tile;
-    const auto width = static_cast<std::size_t>(std::min(x0 + tile, size_.width) - x0);
-    const int y1 = std::min((row + 1) * tile, size_.height);
-    bool changed = false;
-    for (int y = row * tile; y < y1; ++y) {
-        const std::uint32_t* from = canvas_.data() + static_cast<std::ptrdiff_t>(y) * size_.width + x0;
-        std::uint32_t* to = frame_->pixels + static_cast<std::ptrdiff_t>(y) * frame_->stride + x0;
-        if (std::memcmp(from, to, width * 4) != 0) {
-            std::memcpy(to, from, width * 4);
-            changed = true;
-        }
+    const int width = std::min(x0 + tile, size_.width) - x0;
+    const int y0 = row * tile;
+    const int y1 = std::min(y0 + tile, size_.height);
+    const std::uint32_t* from = canvas_.data() + static_cast<std::ptrdiff_t>(y0) * size_.width + x0;
+    std::uint32_t* to = frame_->pixels + static_cast<std::ptrdiff_t>(y0) * frame_->stride + x0;
+    // One pass over the whole tile, no call per row: most candidates differ nowhere.
+    std::uint32_t differs = 0;
+    for (int y = 0; y < y1 - y0; ++y) {
+        const std::uint32_t* a = from + static_cast<std::ptrdiff_t>(y) * size_.width;
+        const std::uint32_t* b = to + static_cast<std::ptrdiff_t>(y) * frame_->stride;
+        for (int x = 0; x < width; ++x)
+            differs |= a[x] ^ b[x];
     }
-    return changed;
+    if (differs == 0)
+        return false;
+    for (int y = 0; y < y1 - y0; ++y)
+        std::memcpy(to + static_cast<std::ptrdiff_t>(y) * frame_->stride,
+            from + static_cast<std::ptrdiff_t>(y) * size_.width, static_cast<std::size_t>(width) * 4);
+    return true;
 }
 
 void SoftwareCommands::addRun(int row, int from, int to)

@@ -89,11 +89,11 @@ inline std::uint32_t timesLanes(std::uint32_t pair, std::uint32_t k)
     return ((t + ((t >> 8) & lanes)) >> 8) & lanes;
 }
 
-template <Blend B> [[gnu::always_inline]] inline std::uint32_t blend(std::uint32_t dst, const Float4& src)
+// A premultiplied source of 8-bit channels, two to a word (red and blue, alpha and green), onto dst.
+template <Blend B>
+[[gnu::always_inline]] inline std::uint32_t blendLanes(std::uint32_t dst, std::uint32_t rb, std::uint32_t ag)
 {
-    const std::uint32_t sa = toByte(src.a);
-    const std::uint32_t rb = toByte(src.r) << 16 | toByte(src.b);
-    const std::uint32_t ag = sa << 16 | toByte(src.g);
+    const std::uint32_t sa = ag >> 16;
     if constexpr (B == Blend::off)
         return ag << 8 | rb;
     std::uint32_t dstRb = dst & lanes;
@@ -103,6 +103,11 @@ template <Blend B> [[gnu::always_inline]] inline std::uint32_t blend(std::uint32
         dstAg = timesLanes(dstAg, 255 - sa);
     }
     return saturated(ag + dstAg) << 8 | saturated(rb + dstRb);
+}
+
+template <Blend B> [[gnu::always_inline]] inline std::uint32_t blend(std::uint32_t dst, const Float4& src)
+{
+    return blendLanes<B>(dst, toByte(src.r) << 16 | toByte(src.b), toByte(src.a) << 16 | toByte(src.g));
 }
 
 inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) // b > 0
@@ -396,6 +401,78 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& te
     }
 }
 
+namespace raster {
+
+// Widest rectangle the textured path takes; its taps live on the stack.
+inline constexpr int texturedWidth = 128;
+
+// The horizontal taps of one level over a rectangle's columns, u = u0 + du·x at pixel centres
+// accumulated from the left as a row's shading accumulates it.
+inline void columnTaps(
+    std::array<detail::Tap, texturedWidth>& taps, const Texture& level, float u, float du, int count)
+{
+    for (int i = 0; i < count; ++i, u += du)
+        taps[static_cast<std::size_t>(i)] = detail::clampedTap(u, level.width);
+}
+
+} // namespace raster
+
+// A texture times one factor over an axis-aligned rectangle: what the program would shade, with the
+// filter taps found once per column and row instead of per pixel. Answers false, drawing nothing, where
+// it cannot (no texture, a repeating one, a factor outside 0…1, a wide rectangle, values that vary
+// across what they should not).
+template <Blend B>
+bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float uBase, float du, float vBase,
+    float dv, float factor, const ClipRect& box)
+{
+    using namespace raster;
+    const int width = box.right - box.left;
+    if (B == Blend::off || texture.rgba == nullptr || texture.width <= 0 || texture.height <= 0
+        || texture.repeat || width > texturedWidth || !(factor >= 0 && factor <= 1)
+        || !std::isfinite(uBase + du + vBase + dv))
+        return false;
+    const Levels levels = levelsAt(texture, texture.lod);
+    const bool both = levels.weight > 0;
+    std::array<detail::Tap, texturedWidth> nearColumns;
+    std::array<detail::Tap, texturedWidth> farColumns;
+    const float u0 = uBase + du * (static_cast<float>(box.left) + 0.5f);
+    columnTaps(nearColumns, *levels.near, u0, du, width);
+    if (both)
+        columnTaps(farColumns, *levels.far, u0, du, width);
+    // The shading's colour is the texel / 255 · factor, back to 8 bits: texel · factor, rounded.
+    const auto k = static_cast<std::uint64_t>(std::lround(factor * 65536.0f));
+    const auto scaled = [k](std::uint32_t lanes2) {
+        const std::uint64_t wide = (lanes2 & 0xffu) | static_cast<std::uint64_t>(lanes2 >> 16) << 32;
+        const std::uint64_t product = (wide * k + 0x0000800000008000ull) >> 16;
+        return static_cast<std::uint32_t>(product & 0x1ffu)
+            | static_cast<std::uint32_t>(product >> 32 & 0x1ffu) << 16;
+    };
+    // Flakes land anywhere on the canvas: ask for all their rows at once rather than wait on each.
+    for (int py = box.top; py < box.bottom; ++py) {
+        const std::uint32_t* row = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride;
+        __builtin_prefetch(row + box.left, 1);
+        __builtin_prefetch(row + box.right - 1, 1);
+    }
+    for (int py = box.top; py < box.bottom; ++py) {
+        const float v = vBase + dv * (static_cast<float>(py) + 0.5f);
+        const detail::Tap nearRow = detail::clampedTap(v, levels.near->height);
+        const detail::Tap farRow = both ? detail::clampedTap(v, levels.far->height) : nearRow;
+        std::uint32_t* out = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride + box.left;
+        for (int i = 0; i < width; ++i) {
+            detail::Packed t
+                = detail::filtered(*levels.near, nearColumns[static_cast<std::size_t>(i)], nearRow);
+            if (both)
+                t = detail::lerp(t,
+                    detail::filtered(*levels.far, farColumns[static_cast<std::size_t>(i)], farRow),
+                    levels.weight);
+            // Texels hold R, G, B, A from the low byte up; the canvas wants red above blue.
+            const std::uint32_t rb = scaled(t.rb);
+            out[i] = blendLanes<B>(out[i], (rb & 0xffu) << 16 | rb >> 16, scaled(t.ga));
+        }
+    }
+    return true;
+}
+
 // Draws the quad of corners 0, 1, 2, 3 (the strip's triangles 0 1 2 and 1 3 2) as one rectangle when it
 // is one: unrotated, with values that are one plane over it. Answers false, drawing nothing, otherwise.
 // Pixels on its edges go as the two triangles' would: left and bottom edges own them.
@@ -440,6 +517,13 @@ bool drawRectangle(const Canvas& canvas, const ClipRect& clip, const Textures& t
         planes.base[k] = c0.v[k] - ax * planes.dx[k] - ay * planes.dy[k];
     }
     const Textures lodded = withLevelOfDetail<P>(textures, planes);
+    if constexpr (requires { P::rectangleFactor(planes.base, planes.dx, planes.dy); }) {
+        const float factor = P::rectangleFactor(planes.base, planes.dx, planes.dy);
+        constexpr auto uv = static_cast<std::size_t>(textureCoordinatesOf<P>()[0]);
+        if (drawTexturedRectangle<B>(canvas, lodded.unit[0], planes.base[uv], planes.dx[uv],
+                planes.base[uv + 1], planes.dy[uv + 1], factor, { left, top, right, bottom }))
+            return true;
+    }
     for (int py = top; py < bottom; ++py)
         shadeRow<P, B>(canvas, lodded, planes, py, left, right - 1);
     return true;

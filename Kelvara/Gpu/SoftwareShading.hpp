@@ -114,43 +114,73 @@ struct Packed {
     return { word & 0x00ff00ffu, (word >> 8) & 0x00ff00ffu };
 }
 
+// The two texels along one side that a clamped texture filters between, and the 8-bit weight of the
+// second. Beyond an edge every texel reads the edge: −1 and the size serve for anything further out.
+struct Tap {
+    int first = 0;
+    int second = 0;
+    std::uint32_t weight = 0;
+};
+
+[[gnu::always_inline]] inline Tap clampedTap(float coordinate, int size)
+{
+    float x = coordinate * static_cast<float>(size) - 0.5f;
+    x = x < -1.0f ? -1.0f : (x > static_cast<float>(size) ? static_cast<float>(size) : x);
+    const int ix = static_cast<int>(x + 1.0f) - 1;
+    return { ix < 0 ? 0 : (ix >= size ? size - 1 : ix), ix + 1 >= size ? size - 1 : ix + 1,
+        static_cast<std::uint32_t>((x - static_cast<float>(ix)) * 256.0f) };
+}
+
+[[gnu::always_inline]] inline Tap repeatedTap(float coordinate, int size)
+{
+    const auto side = static_cast<float>(size);
+    float x = coordinate * side - 0.5f;
+    x -= std::floor(x / side) * side;
+    const int ix = static_cast<int>(x);
+    const int first = ix >= size ? ix - size : ix;
+    return { first, first + 1 >= size ? 0 : first + 1,
+        static_cast<std::uint32_t>((x - static_cast<float>(ix)) * 256.0f) };
+}
+
+// The filtered texel of a level, its taps across (x) and down (y) found.
+[[gnu::always_inline]] inline Packed filtered(const Texture& texture, const Tap& x, const Tap& y)
+{
+    const std::uint8_t* row0 = texture.rgba + static_cast<std::ptrdiff_t>(y.first) * texture.width * 4;
+    const std::uint8_t* row1 = texture.rgba + static_cast<std::ptrdiff_t>(y.second) * texture.width * 4;
+    const Packed top = lerp(texel(row0 + x.first * 4), texel(row0 + x.second * 4), x.weight);
+    const Packed bottom = lerp(texel(row1 + x.first * 4), texel(row1 + x.second * 4), x.weight);
+    return lerp(top, bottom, y.weight);
+}
+
 [[gnu::always_inline]] inline Packed bilinear(const Texture& texture, bool repeat, float u, float v)
 {
-    const int w = texture.width;
-    const int h = texture.height;
-    float x = u * static_cast<float>(w) - 0.5f;
-    float y = v * static_cast<float>(h) - 0.5f;
-    int x0, x1, y0, y1, ix, iy;
-    if (repeat) {
-        x -= std::floor(x / static_cast<float>(w)) * static_cast<float>(w);
-        y -= std::floor(y / static_cast<float>(h)) * static_cast<float>(h);
-        ix = static_cast<int>(x);
-        iy = static_cast<int>(y);
-        x0 = ix >= w ? ix - w : ix;
-        y0 = iy >= h ? iy - h : iy;
-        x1 = x0 + 1 >= w ? 0 : x0 + 1;
-        y1 = y0 + 1 >= h ? 0 : y0 + 1;
-    } else {
-        // Beyond an edge every texel reads the edge: −1 and the size serve for anything further out.
-        x = x < -1.0f ? -1.0f : (x > static_cast<float>(w) ? static_cast<float>(w) : x);
-        y = y < -1.0f ? -1.0f : (y > static_cast<float>(h) ? static_cast<float>(h) : y);
-        ix = static_cast<int>(x + 1.0f) - 1;
-        iy = static_cast<int>(y + 1.0f) - 1;
-        x0 = ix < 0 ? 0 : (ix >= w ? w - 1 : ix);
-        y0 = iy < 0 ? 0 : (iy >= h ? h - 1 : iy);
-        x1 = ix + 1 >= w ? w - 1 : ix + 1;
-        y1 = iy + 1 >= h ? h - 1 : iy + 1;
-    }
-    const auto wx = static_cast<std::uint32_t>((x - static_cast<float>(ix)) * 256.0f);
-    const auto wy = static_cast<std::uint32_t>((y - static_cast<float>(iy)) * 256.0f);
-    const std::uint8_t* row0 = texture.rgba + static_cast<std::ptrdiff_t>(y0) * w * 4;
-    const std::uint8_t* row1 = texture.rgba + static_cast<std::ptrdiff_t>(y1) * w * 4;
-    const Packed top = lerp(texel(row0 + x0 * 4), texel(row0 + x1 * 4), wx);
-    const Packed bottom = lerp(texel(row1 + x0 * 4), texel(row1 + x1 * 4), wx);
-    return lerp(top, bottom, wy);
+    if (repeat)
+        return filtered(texture, repeatedTap(u, texture.width), repeatedTap(v, texture.height));
+    return filtered(texture, clampedTap(u, texture.width), clampedTap(v, texture.height));
 }
 
 } // namespace detail
+
+// The two levels a mipmapped texture is read between at a level of detail, and the 8-bit weight of the
+// smaller; the texture alone, weight 0, when it has no levels or the detail is not above 0.
+struct Levels {
+    const Texture* near = nullptr;
+    const Texture* far = nullptr;
+    std::uint32_t weight = 0;
+};
+
+[[gnu::always_inline]] inline Levels levelsAt(const Texture& texture, float levelOfDetail)
+{
+    if (texture.mipmapCount == 0 || !(levelOfDetail > 0))
+        return { &texture, &texture, 0 };
+    const float lod = levelOfDetail < static_cast<float>(texture.mipmapCount)
+        ? levelOfDetail
+        : static_cast<float>(texture.mipmapCount);
+    const auto level = static_cast<int>(lod);
+    const auto weight = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
+    return { level == 0 ? &texture : &texture.mipmaps[level - 1],
+        weight > 0 ? &texture.mipmaps[level] : &texture, weight };
+}
 
 // Bilinear like GL_LINEAR (texel centres at .5), between two levels when the texture has mipmaps and
 // the level of detail given is above 0; transparent when unbound.
@@ -158,20 +188,10 @@ struct Packed {
 {
     if (texture.rgba == nullptr || texture.width <= 0 || texture.height <= 0 || !std::isfinite(u + v))
         return {};
-    detail::Packed t;
-    if (texture.mipmapCount == 0 || !(levelOfDetail > 0)) {
-        t = detail::bilinear(texture, texture.repeat, u, v);
-    } else {
-        const float lod = levelOfDetail < static_cast<float>(texture.mipmapCount)
-            ? levelOfDetail
-            : static_cast<float>(texture.mipmapCount);
-        const auto level = static_cast<int>(lod);
-        const Texture& near = level == 0 ? texture : texture.mipmaps[level - 1];
-        t = detail::bilinear(near, texture.repeat, u, v);
-        const auto f = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
-        if (f > 0)
-            t = detail::lerp(t, detail::bilinear(texture.mipmaps[level], texture.repeat, u, v), f);
-    }
+    const Levels levels = levelsAt(texture, levelOfDetail);
+    detail::Packed t = detail::bilinear(*levels.near, texture.repeat, u, v);
+    if (levels.weight > 0)
+        t = detail::lerp(t, detail::bilinear(*levels.far, texture.repeat, u, v), levels.weight);
     constexpr float scale = 1.0f / 255.0f;
     return { static_cast<float>(t.rb & 0xff) * scale, static_cast<float>(t.ga & 0xff) * scale,
         static_cast<float>(t.rb >> 16) * scale, static_cast<float>(t.ga >> 16) * scale };

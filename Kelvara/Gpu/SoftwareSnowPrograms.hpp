@@ -51,6 +51,16 @@ struct SnowProgram {
         colour = { t.r * k, t.g * k, t.b * k, t.a * k };
         return true;
     }
+
+    // A disc's colour is its texture times its alpha: unrotated, it may be drawn as a textured
+    // rectangle. Streaks, which taper, give a factor of −1 and are shaded pixel by pixel.
+    template <class Values>
+    static float rectangleFactor(const Values& base, const Values& dx, const Values& dy)
+    {
+        if (base[3] != 0 || dx[3] != 0 || dy[3] != 0 || dx[2] != 0 || dy[2] != 0 || dy[0] != 0 || dx[1] != 0)
+            return -1;
+        return base[2];
+    }
 };
 
 // The pile mesh and the fallback shapes (pileVertex, pileFragment): a colour per vertex.
