@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 
 int main(int argc, char** argv)
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, threshold);
     mallopt(M_TRIM_THRESHOLD, threshold);
 
+    // The reference clears and swaps with OpenGL, whatever the snow window would choose here.
+    setenv("KELVARA_DRAWING", "gl", 1);
     QGuiApplication application(argc, argv);
     const QRect box = QGuiApplication::primaryScreen()->geometry();
     kelvara::app::OverlayWindow window(

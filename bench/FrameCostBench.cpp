@@ -1,8 +1,11 @@
 // What a frame costs on the end-to-end tests' virtual desktop (Xvfb 1440x900, openbox, xcompmgr, two
 // xterms): the CPU of the program, the X server and the compositor while (a) a bare overlay clears and
-// swaps at 60 frames a second, (b) Kelvara lets plain snow fall at the rate it picks and (c) at 60
-// frames a second, then Kelvara (d) with the weather off, (e) paused by the screen saver and (f) with
-// the screen locked. Each run starts a fresh desktop.
+// swaps at 60 frames a second, (b) Kelvara lets plain snow fall at the rate it picks, drawing as it
+// chooses (on the CPU here), (c) the same forced to OpenGL and (d) at 60 frames a second, then Kelvara
+// (e) with the weather off, (f) paused by the screen saver and (g) with the screen locked. Each run
+// starts a fresh desktop. The targets: per frame at most 0.7 of the bare overlay's; per second at
+// Kelvara's rate at most 0.3 of the bare overlay's at 60; off, paused and locked no frames and under
+// 0.5 % of a core.
 // Run by hand: frame_cost_bench [runs] [seconds]. The environment passes on to the programs measured.
 #include "tests/Platform/DesktopSession.hpp"
 #include "tests/Platform/X11/FakeSessionServices.hpp"
@@ -214,12 +217,16 @@ int main(int argc, char** argv)
         const pid_t busDaemon = desktop->spawn(
             { "dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus.string() });
         waitUntil([&] { return fs::exists(bus); }, 30);
-        const auto kelvaraArgv = [&](const fs::path& tally) {
-            return std::vector<std::string> { "env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string(),
+        // drawing: the KELVARA_DRAWING to force, or empty for Kelvara's own choice.
+        const auto kelvaraArgv = [&](const fs::path& tally, const std::string& drawing) {
+            std::vector<std::string> command { "env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string(),
                 "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + bus.string(),
                 "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_DATA_HOME=" + (home / "data").string(),
-                "XDG_RUNTIME_DIR=" + (home / "run").string(), "KELVARA_SWAP_TALLY=" + tally.string(),
-                kelvara.string() };
+                "XDG_RUNTIME_DIR=" + (home / "run").string(), "KELVARA_SWAP_TALLY=" + tally.string() };
+            if (!drawing.empty())
+                command.push_back("KELVARA_DRAWING=" + drawing);
+            command.push_back(kelvara.string());
+            return command;
         };
 
         const fs::path bareTally = home / "bare.tally";
@@ -227,13 +234,15 @@ int main(int argc, char** argv)
             { "env", "KELVARA_SWAP_TALLY=" + bareTally.string(), bare.string() }, bareTally, true, seconds);
         // Kelvara at the rate it picks, and at 60 frames a second as a debug rate forces it to.
         const auto kelvaraRun
-            = [&](const char* name, bool on, int fps, const std::function<void()>& quieten = {}) {
+            = [&](const char* name, bool on, int fps, const std::function<void()>& quieten = {},
+                  const std::string& drawing = {}) {
                   writeSettings(home, on, fps);
                   const fs::path tally = home / (std::string(name) + ".tally");
-                  return measure(*desktop, kelvaraArgv(tally), tally, on, seconds, quieten);
+                  return measure(*desktop, kelvaraArgv(tally, drawing), tally, on, seconds, quieten);
               };
         const double load = loadAverage();
         const Figures snow = kelvaraRun("snow", true, 0);
+        const Figures snowGl = kelvaraRun("snowgl", true, 0, {}, "gl");
         const Figures snow60 = kelvaraRun("snow60", true, 60);
         const Figures off = kelvaraRun("off", false, 0);
         // The screen saver and logind's session, as stand-ins on the run's bus.
@@ -255,16 +264,30 @@ int main(int argc, char** argv)
             "run %d (load %.1f)     program   server compositor    total     fps  per frame\n", run, load);
         print("bare overlay", reference);
         print("snow", snow);
+        print("snow, OpenGL", snowGl);
         print("snow at 60", snow60);
         print("weather off", off);
         print("paused", paused);
         print("locked", locked);
-        for (const auto& [name, figures] :
-            { std::pair { "snow", snow }, std::pair { "snow at 60", snow60 } }) {
+        std::printf("  against the bare overlay    per frame  per second\n");
+        for (const auto& [name, figures] : { std::pair { "snow", snow }, std::pair { "snow, OpenGL", snowGl },
+                 std::pair { "snow at 60", snow60 } }) {
             if (reference.fps > 0 && figures.fps > 0)
-                std::printf("  %s / bare: per frame %.2f, per second %.2f\n", name,
-                    figures.perFrame() / reference.perFrame(), figures.total() / reference.total());
+                std::printf("  %-26s %10.2f %11.2f\n", name, figures.perFrame() / reference.perFrame(),
+                    figures.total() / reference.total());
         }
+        const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+        if (reference.fps > 0 && snow.fps > 0) {
+            std::printf("  target: snow per frame <= 0.7 x bare per frame: %.2f, %s\n",
+                snow.perFrame() / reference.perFrame(),
+                verdict(snow.perFrame() <= 0.7 * reference.perFrame()));
+            std::printf("  target: snow per second <= 0.3 x bare per second at 60: %.2f, %s\n",
+                snow.total() / reference.total(), verdict(snow.total() <= 0.3 * reference.total()));
+        }
+        for (const auto& [name, figures] : { std::pair { "weather off", off }, std::pair { "paused", paused },
+                 std::pair { "locked", locked } })
+            std::printf("  target: %s no frames and < 0.5 %% of a core: %.1f fps, %.2f %%, %s\n", name,
+                figures.fps, figures.total(), verdict(figures.fps == 0 && figures.total() < 0.5));
         std::fflush(stdout);
     }
     fs::remove_all(scratch);

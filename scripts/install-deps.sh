@@ -14,7 +14,7 @@ packages=(
   ffmpeg
   # application
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6svg6-dev libgl-dev libegl-dev
-  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev libxcb-shm0-dev
   libxcb-xinput-dev libxcb-dpms0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libheif-dev
   libglib2.0-dev gsettings-desktop-schemas

@@ -1,7 +1,9 @@
 #include "Kelvara/Overlay/OverlayWindow.hpp"
 
 #include "Kelvara/Gpu/GpuContext.hpp"
+#include "Kelvara/Gpu/SoftwareCommands.hpp"
 #include "Kelvara/Gpu/SwapTally.hpp"
+#include "Kelvara/Overlay/ShmWindowTarget.hpp"
 #include "Kelvara/View/PetCursor.hpp"
 #include "Kelvara/View/WeatherView.hpp"
 #include "Platform/UserNotices.hpp"
@@ -10,11 +12,13 @@
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QScreen>
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace kelvara::app {
@@ -22,6 +26,7 @@ namespace kelvara::app {
 namespace {
 
 Q_LOGGING_CATEGORY(logOverlay, "kelvara.overlay")
+Q_LOGGING_CATEGORY(logDrawing, "kelvara.drawing")
 
 platform::OverlayLayer platformLayer(OverlayWindow::Layer layer)
 {
@@ -33,6 +38,55 @@ int pixels(double points, double scale)
 {
     return std::max(1, static_cast<int>(std::lround(points * scale)));
 }
+
+QRect windowBox(const platform::DesktopRect& frame)
+{
+    return QRect(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)),
+        static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
+}
+
+// Where the shared context is current when no window draws with it: pictures are still made with
+// OpenGL (their pixels kept for the CPU) while the snow window draws on the CPU.
+void parkSharedContext()
+{
+    QOpenGLContext& context = OverlayWindow::sharedContext();
+    static QOffscreenSurface* const surface = [&context] {
+        auto* made = new QOffscreenSurface; // lives as long as the context
+        made->setFormat(context.format());
+        made->create();
+        return made;
+    }();
+    if (QOpenGLContext::currentContext() != &context)
+        context.makeCurrent(surface);
+}
+
+// Leaves the shared context current on no window of ours.
+void letContextGo()
+{
+    if (OverlayWindow::snowDrawing() == Drawing::cpu)
+        parkSharedContext();
+    else
+        OverlayWindow::sharedContext().doneCurrent();
+}
+
+// Frames on the CPU into the window's shared memory. Pictures made between frames need the shared
+// context current, and a window that drew with it may have let it go.
+class CpuWindowTarget final : public SoftwareTarget {
+public:
+    explicit CpuWindowTarget(ShmWindowTarget& target)
+        : target_(target)
+    {
+    }
+    std::optional<SoftwareFrame> begin() override
+    {
+        parkSharedContext();
+        return target_.begin();
+    }
+    void present(std::span<const PixelBox> changed) override { target_.present(changed); }
+
+private:
+    ShmWindowTarget& target_;
+};
 
 } // namespace
 
@@ -117,17 +171,24 @@ void GlScaledWindowTarget::present()
 
 OverlayWindow::OverlayWindow(const platform::DesktopRect& screenFrame, Layer layer)
     : layer_(layer)
+    , drawing_(layer == Layer::above ? snowDrawing() : Drawing::gl)
 {
-    setSurfaceType(QSurface::OpenGLSurface);
+    // Either way the window keeps a 32-bit ARGB visual: the format asks for an alpha channel.
+    setSurfaceType(drawing_ == Drawing::cpu ? QSurface::RasterSurface : QSurface::OpenGLSurface);
     setFormat(sharedContext().format());
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
         | (layer == Layer::above ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint));
-    setGeometry(QRect(static_cast<int>(std::lround(screenFrame.x)),
-        static_cast<int>(std::lround(screenFrame.y)), static_cast<int>(std::lround(screenFrame.width)),
-        static_cast<int>(std::lround(screenFrame.height))));
+    setGeometry(windowBox(screenFrame));
     create();
     platform::prepareOverlayWindow(winId(), platformLayer(layer_));
     platform::setOverlayInputShape(winId(), false);
+    if (drawing_ == Drawing::cpu) {
+        // Never made current nor swapped by OpenGL.
+        shmTarget_ = std::make_unique<ShmWindowTarget>(*this);
+        cpuTarget_ = std::make_unique<CpuWindowTarget>(*shmTarget_);
+        commands_ = std::make_unique<SoftwareCommands>(*cpuTarget_);
+        return;
+    }
     target_ = std::make_unique<GlScaledWindowTarget>(sharedContext(), *this);
     target_->makeCurrent();
     commands_ = std::make_unique<GlCommands>(GpuContext::shared(), *target_);
@@ -139,11 +200,41 @@ OverlayWindow::~OverlayWindow()
     if (target_)
         target_->makeCurrent();
     commands_.reset();
+    cpuTarget_.reset();
+    shmTarget_.reset();
     target_.reset();
-    if (QOpenGLContext::currentContext() == &sharedContext())
-        sharedContext().doneCurrent();
+    if (QOpenGLContext::currentContext() == &sharedContext() && sharedContext().surface() == this)
+        letContextGo();
     if (handle() != nullptr)
         platform::processWindowStack().withdraw(winId());
+}
+
+bool OverlayWindow::sharesMemory() const
+{
+    return shmTarget_ && shmTarget_->sharesMemory();
+}
+
+Drawing OverlayWindow::snowDrawing()
+{
+    static const Drawing drawing = [] {
+        parkSharedContext();
+        GpuContext::shared();
+        const auto* renderer
+            = reinterpret_cast<const char*>(sharedContext().functions()->glGetString(GL_RENDERER));
+        const char* request = std::getenv("KELVARA_DRAWING");
+        const DrawingChoice choice
+            = chooseDrawing(request != nullptr ? std::optional<std::string_view>(request) : std::nullopt,
+                renderer != nullptr ? renderer : "");
+        if (choice.unknownRequest)
+            qCWarning(logDrawing, "KELVARA_DRAWING=%s is neither gl nor cpu: ignored", request);
+        qCInfo(logDrawing, "The snow is drawn with %s (renderer %s)",
+            choice.drawing == Drawing::cpu ? "the CPU" : "OpenGL",
+            renderer != nullptr ? renderer : "unknown");
+        if (choice.drawing == Drawing::cpu)
+            GpuContext::keepPictureCopies(true);
+        return choice.drawing;
+    }();
+    return drawing;
 }
 
 QOpenGLContext& OverlayWindow::sharedContext()
@@ -223,13 +314,12 @@ void OverlayWindow::recreate(const platform::DesktopRect& screenFrame)
 {
     hideOverlay();
     // The GPU objects belong to the shared context, not to the native window: only the surface is new.
+    // The CPU target sees the new window at its next frame and shows that frame whole.
     if (QOpenGLContext::currentContext() == &sharedContext() && sharedContext().surface() == this)
-        sharedContext().doneCurrent();
+        letContextGo();
     platform::processWindowStack().withdraw(winId());
     destroy();
-    setGeometry(QRect(static_cast<int>(std::lround(screenFrame.x)),
-        static_cast<int>(std::lround(screenFrame.y)), static_cast<int>(std::lround(screenFrame.width)),
-        static_cast<int>(std::lround(screenFrame.height))));
+    setGeometry(windowBox(screenFrame));
     create();
     platform::prepareOverlayWindow(winId(), platformLayer(layer_));
     platform::setOverlayInputShape(winId(), !ignoresMouse_);
@@ -287,12 +377,22 @@ void OverlayWindow::setCursorShape(CursorShape shape)
 
 void OverlayWindow::setDrawableScale(double scale)
 {
+    // On the CPU the frame is always drawn at the window's own pixels: the view's points map onto
+    // whatever size the target has, and stretching a smaller frame would cost what it saves.
     if (!target_)
         return;
     if (std::abs(scale - devicePixelRatio()) < 1e-9)
         target_->setScale(std::nullopt);
     else
         target_->setScale(scale);
+}
+
+void OverlayWindow::exposeEvent(QExposeEvent* event)
+{
+    // A window mapped again holds none of the pixels put before.
+    if (shmTarget_ && isExposed())
+        shmTarget_->showWholeNext();
+    QWindow::exposeEvent(event);
 }
 
 void OverlayWindow::mousePressEvent(QMouseEvent* event)

@@ -1,9 +1,11 @@
 #pragma once
-// A transparent, frameless, unfocusable OpenGL window covering one screen, sticky on every workspace
-// and skipped by taskbars: the snow window (above normal windows) or the aurora window (below them).
+// A transparent, frameless, unfocusable window covering one screen, sticky on every workspace and
+// skipped by taskbars: the snow window (above normal windows) or the aurora window (below them).
 // Click-through unless told to take clicks. Without a compositing manager it is never shown.
+// The aurora window draws with OpenGL; the snow window too, unless the drawing rule puts it on the CPU.
 
 #include "Kelvara/Gpu/GlCommands.hpp"
+#include "Kelvara/Overlay/DrawingChoice.hpp"
 #include "Kelvara/View/ViewWindow.hpp"
 
 #include <QWindow>
@@ -19,6 +21,8 @@ class UserNotices;
 
 namespace kelvara::app {
 
+class ShmWindowTarget;
+class SoftwareTarget;
 class WeatherView;
 
 // Draws into a window at a drawing scale of its own: directly when the scale is the window's, else
@@ -54,6 +58,11 @@ public:
     ~OverlayWindow() override;
 
     GpuCommands& gpu() { return *commands_; }
+    // How this window draws: OpenGL, or on the CPU into shared memory put to the X server.
+    Drawing drawing() const { return drawing_; }
+    // Whether CPU frames reach the X server through shared memory (false before the first frame, with
+    // OpenGL, and on a server that cannot share memory).
+    bool sharesMemory() const;
     // The view whose presses this window passes on; not owned.
     void setView(WeatherView* view) { view_ = view; }
 
@@ -79,20 +88,27 @@ public:
 
     // The OpenGL context every overlay window draws with.
     static QOpenGLContext& sharedContext();
+    // How snow windows draw in this process: the drawing rule on KELVARA_DRAWING and the renderer,
+    // decided once. CPU drawing keeps the pixels of the pictures made with OpenGL.
+    static Drawing snowDrawing();
     // Whether overlay windows may be shown; tells the user once when they may not.
     static bool compositorPresent();
     // Where that message goes besides the log; none: the log alone. For the whole process.
     static void setUserNotices(platform::UserNotices* notices);
 
 protected:
+    void exposeEvent(QExposeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Layer layer_;
-    std::unique_ptr<GlScaledWindowTarget> target_;
-    std::unique_ptr<GlCommands> commands_;
+    Drawing drawing_ = Drawing::gl;
+    std::unique_ptr<GlScaledWindowTarget> target_; // OpenGL drawing
+    std::unique_ptr<ShmWindowTarget> shmTarget_; // CPU drawing
+    std::unique_ptr<SoftwareTarget> cpuTarget_;
+    std::unique_ptr<GpuCommands> commands_;
     WeatherView* view_ = nullptr;
     bool ignoresMouse_ = true;
     std::optional<CursorShape> cursor_;

@@ -40,11 +40,12 @@ std::string readDisplayNumber(int fd, pid_t server)
 
 } // namespace
 
-XvfbServer::XvfbServer(std::string screen)
+XvfbServer::XvfbServer(std::string screen, const std::vector<std::string>& options)
     // -noreset: a short-lived tool closing the last connection must not reset the server under the next
     // client.
     : command_ { "Xvfb", "-screen", "0", std::move(screen), "-nolisten", "tcp", "-noreset" }
 {
+    command_.insert(command_.end(), options.begin(), options.end());
     start();
 }
 

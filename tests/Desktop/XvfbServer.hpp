@@ -10,8 +10,8 @@ namespace kelvara::app::testing {
 
 class XvfbServer {
 public:
-    // screen: the root window's size and depth, as Xvfb takes it.
-    explicit XvfbServer(std::string screen = "640x480x24");
+    // screen: the root window's size and depth, as Xvfb takes it; options: more of Xvfb's own.
+    explicit XvfbServer(std::string screen = "640x480x24", const std::vector<std::string>& options = {});
     // Xorg with its dummy video driver in place of Xvfb, for tests of several monitors: its outputs
     // DUMMY0 … DUMMY15 are switched on, placed and switched off with xrandr, which Xvfb cannot do.
     // Needs the dummy driver and the right to start Xorg (root); not running otherwise.

@@ -141,6 +141,15 @@ QString OverlayDesktop::start(bool withCompositor)
     return started.failure.isEmpty() ? started.cannotRun : started.failure;
 }
 
+OverlayDesktop::Readiness OverlayDesktop::startUnlessMissing(const std::string& noDisplay)
+{
+    if (!noDisplay.empty())
+        return { noDisplay, {} };
+    if (const QString missing = missingTool(); !missing.isEmpty())
+        return { missing.toStdString(), {} };
+    return { {}, start() };
+}
+
 OverlayDesktop::Started OverlayDesktop::start(WindowManager manager)
 {
     return startManager(manager, true);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QImage;
@@ -45,6 +46,14 @@ public:
 
     // The first tool this desktop needs that is not installed (tests skip then), or the empty text.
     static QString missingTool();
+    // How a test's desktop came up: `skip` when it cannot run here, `failure` when it did not start.
+    struct Readiness {
+        std::string skip;
+        QString failure;
+    };
+    // Starts openbox and xcompmgr unless there is no display (`noDisplay` says why, empty when there
+    // is one) or a tool is missing.
+    Readiness startUnlessMissing(const std::string& noDisplay);
     // Starts the window manager and, when asked, the compositor, and waits until each owns its
     // selection; the empty text when all is well, else why not (tests fail then).
     QString start(bool withCompositor = true);

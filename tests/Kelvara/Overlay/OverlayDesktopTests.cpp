@@ -212,12 +212,10 @@ class LateWindowManager : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!overlaySkipReason.empty())
-            GTEST_SKIP() << overlaySkipReason;
-        if (const QString missing = OverlayDesktop::missingTool(); !missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
-        const QString why = desktop.start();
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        const OverlayDesktop::Readiness ready = desktop.startUnlessMissing(overlaySkipReason);
+        if (!ready.skip.empty())
+            GTEST_SKIP() << ready.skip;
+        ASSERT_TRUE(ready.failure.isEmpty()) << ready.failure.toStdString();
         first = desktop.openXterm(QStringLiteral("30x6+20+60"), QStringLiteral("kelvara-late-first"));
         second = desktop.openXterm(QStringLiteral("30x6+340+60"), QStringLiteral("kelvara-late-second"));
         ASSERT_NE(first, 0u);

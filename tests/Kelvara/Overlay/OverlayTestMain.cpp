@@ -1,5 +1,6 @@
 // Starts its own Xvfb (software OpenGL through Mesa) so the overlay tests never touch a real
-// display. Without Xvfb the tests skip with a message.
+// display. Without Xvfb the tests skip with a message. KELVARA_TEST_XVFB_WITHOUT names an extension
+// the server goes without (as a remote display would be without MIT-SHM).
 
 #include "tests/Desktop/XvfbServer.hpp"
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvara::app::testing {
 std::string overlaySkipReason;
@@ -22,8 +24,13 @@ int main(int argc, char** argv)
     // Listing the tests needs no display.
     const bool listing = ::testing::GTEST_FLAG(list_tests);
     std::optional<kelvara::app::testing::XvfbServer> xvfb;
-    if (!listing)
-        xvfb.emplace();
+    if (!listing) {
+        std::vector<std::string> options;
+        if (const char* without = std::getenv("KELVARA_TEST_XVFB_WITHOUT");
+            without != nullptr && *without != '\0')
+            options = { "-extension", without };
+        xvfb.emplace("640x480x24", options);
+    }
     if (!xvfb || !xvfb->running()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         kelvara::app::testing::overlaySkipReason
