@@ -321,20 +321,25 @@ void SoftwareCommands::commit(int)
             stillOpen_.clear();
             const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(r) * columns_;
             int runStart = -1;
+            int lastChanged = -1;
             for (int c = 0; c < columns_; ++c) {
                 const bool candidate = (drawnNow_[static_cast<std::size_t>(rowStart + c)]
                                            | drawnLast_[static_cast<std::size_t>(rowStart + c)])
                     != 0;
-                const bool changed = candidate && copyIfChanged(c, r);
-                if (changed && runStart < 0)
-                    runStart = c;
-                if (!changed && runStart >= 0) {
-                    addRun(r, runStart, c);
+                if (!candidate || !copyIfChanged(c, r))
+                    continue;
+                // A short gap of unchanged tiles goes along: the window shows them already, and a
+                // box more costs the X server and the compositor more than its pixels.
+                if (runStart >= 0 && c - lastChanged - 1 > bridgedTiles) {
+                    addRun(r, runStart, lastChanged + 1);
                     runStart = -1;
                 }
+                if (runStart < 0)
+                    runStart = c;
+                lastChanged = c;
             }
             if (runStart >= 0)
-                addRun(r, runStart, columns_);
+                addRun(r, runStart, lastChanged + 1);
             open_.swap(stillOpen_);
         }
         const int tile = 1 << tileShift;

@@ -20,6 +20,8 @@ class SoftwareCommands final : public GpuCommands {
 public:
     // Damage tiles are 1 << tileShift pixels square.
     static constexpr int tileShift = 3;
+    // Unchanged tiles between two changed ones in a row that are sent with them rather than apart.
+    static constexpr int bridgedTiles = 12;
     // Our own textures' ids start here, far above the names OpenGL hands out.
     static constexpr GpuTextureId firstOwnTexture = 0x40000000u;
 

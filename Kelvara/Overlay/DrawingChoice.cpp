@@ -1,7 +1,5 @@
 #include "Kelvara/Overlay/DrawingChoice.hpp"
 
-#include "Kelvara/Gpu/GpuContext.hpp"
-
 #include <algorithm>
 #include <cctype>
 
@@ -17,14 +15,14 @@ bool sameWord(std::string_view text, std::string_view word)
 
 } // namespace
 
-DrawingChoice chooseDrawing(std::optional<std::string_view> request, std::string_view renderer)
+DrawingChoice chooseDrawing(std::optional<std::string_view> request)
 {
     if (request && sameWord(*request, "gl"))
         return { Drawing::gl, false };
     if (request && sameWord(*request, "cpu"))
         return { Drawing::cpu, false };
     const bool unknown = request && !request->empty();
-    return { GpuContext::namesSoftwareRenderer(renderer) ? Drawing::cpu : Drawing::gl, unknown };
+    return { Drawing::gl, unknown };
 }
 
 const char* drawingName(Drawing drawing)

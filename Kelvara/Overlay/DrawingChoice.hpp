@@ -1,7 +1,8 @@
 #pragma once
-// Whether the snow window draws with OpenGL or on the CPU. Where OpenGL itself runs on the CPU (one of
-// Mesa's software rasterisers), drawing there ourselves and putting only what changed costs less than
-// drawing every pixel with OpenGL and copying the whole window at each swap.
+// Whether the snow window draws with OpenGL or on the CPU. On Mesa's software rasterisers, plain snow
+// drawn by us and put box by box costs about a third less than OpenGL's whole-window swaps, but
+// fireworks' layered smoke costs several times more than on llvmpipe's vector units and falls below
+// 30 frames a second. So OpenGL stays the default and the CPU is chosen by hand.
 
 #include <optional>
 #include <string_view>
@@ -16,8 +17,8 @@ struct DrawingChoice {
     bool unknownRequest = false;
 };
 
-// request: KELVARA_DRAWING ("gl" or "cpu", any case), none or empty when unset; renderer: GL_RENDERER.
-DrawingChoice chooseDrawing(std::optional<std::string_view> request, std::string_view renderer);
+// request: KELVARA_DRAWING ("gl" or "cpu", any case), none or empty when unset.
+DrawingChoice chooseDrawing(std::optional<std::string_view> request);
 
 // "gl" or "cpu", for the log.
 const char* drawingName(Drawing drawing);

@@ -223,8 +223,7 @@ Drawing OverlayWindow::snowDrawing()
             = reinterpret_cast<const char*>(sharedContext().functions()->glGetString(GL_RENDERER));
         const char* request = std::getenv("KELVARA_DRAWING");
         const DrawingChoice choice
-            = chooseDrawing(request != nullptr ? std::optional<std::string_view>(request) : std::nullopt,
-                renderer != nullptr ? renderer : "");
+            = chooseDrawing(request != nullptr ? std::optional<std::string_view>(request) : std::nullopt);
         if (choice.unknownRequest)
             qCWarning(logDrawing, "KELVARA_DRAWING=%s is neither gl nor cpu: ignored", request);
         qCInfo(logDrawing, "The snow is drawn with %s (renderer %s)",

@@ -109,6 +109,8 @@ protected:
         ASSERT_TRUE(ready.failure.isEmpty()) << ready.failure.toStdString();
         const QRect box = QGuiApplication::primaryScreen()->geometry();
         screen_ = { 0, 0, static_cast<double>(box.width()), static_cast<double>(box.height()) };
+        // Read once per process, when the first snow window is made.
+        qputenv("KELVARA_DRAWING", "cpu");
         window_ = std::make_unique<OverlayWindow>(screen_, OverlayWindow::Layer::above);
         ASSERT_EQ(window_->drawing(), Drawing::cpu) << "KELVARA_DRAWING=cpu was not taken";
         strip_ = window_->gpu().makeBuffer(4 * sizeof(PileVertex));

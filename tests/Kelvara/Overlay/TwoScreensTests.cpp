@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -162,6 +163,11 @@ TEST_F(TwoScreensTest, ABallDraggedOntoTheOtherScreenIsHeldThereAndLetGoAtTheBut
     OverlayDesktop::run(QStringLiteral("xdotool"),
         { QStringLiteral("mousemove"), QStringLiteral("1224"), QStringLiteral("300") });
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mousedown"), QStringLiteral("1") });
+    // xdotool's fake input reaches the server on its own connection: wait until ours sees it.
+    ASSERT_TRUE(waitFor([this] {
+        const platform::PointerState state = pointerSource.query();
+        return state.leftDown() && state.x == 1224 && state.y == 300;
+    })) << "the pointer never went down at (1224, 300)";
     struct ButtonUp {
         ~ButtonUp()
         {
@@ -178,8 +184,11 @@ TEST_F(TwoScreensTest, ABallDraggedOntoTheOtherScreenIsHeldThereAndLetGoAtTheBut
     EXPECT_DOUBLE_EQ(findBall(second.simulation(), ball)->y, 300);
 
     OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") });
-    second.frame(now + 1.0 / 60);
-    EXPECT_FALSE(second.simulation().toys.heldBallID.has_value());
+    // Views share one pointer sample for a few milliseconds: tick until one taken after the release.
+    EXPECT_TRUE(waitFor([&] {
+        second.frame(std::max(clock.now(), now + 1.0 / 60));
+        return !second.simulation().toys.heldBallID.has_value();
+    })) << "the ball was still held after the button came up";
     EXPECT_NE(findBall(second.simulation(), ball), nullptr);
 }
 
