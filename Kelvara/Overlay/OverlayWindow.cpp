@@ -217,20 +217,19 @@ bool OverlayWindow::sharesMemory() const
 Drawing OverlayWindow::snowDrawing()
 {
     static const Drawing drawing = [] {
-        parkSharedContext();
-        GpuContext::shared();
-        const auto* renderer
-            = reinterpret_cast<const char*>(sharedContext().functions()->glGetString(GL_RENDERER));
         const char* request = std::getenv("KELVARA_DRAWING");
         const DrawingChoice choice
             = chooseDrawing(request != nullptr ? std::optional<std::string_view>(request) : std::nullopt);
         if (choice.unknownRequest)
             qCWarning(logDrawing, "KELVARA_DRAWING=%s is neither gl nor cpu: ignored", request);
-        qCInfo(logDrawing, "The snow is drawn with %s (renderer %s)",
-            choice.drawing == Drawing::cpu ? "the CPU" : "OpenGL",
-            renderer != nullptr ? renderer : "unknown");
-        if (choice.drawing == Drawing::cpu)
+        qCInfo(
+            logDrawing, "The snow is drawn with %s", choice.drawing == Drawing::cpu ? "the CPU" : "OpenGL");
+        if (choice.drawing == Drawing::cpu) {
+            // Pictures are still made with OpenGL, with their pixels kept for the CPU from the first.
             GpuContext::keepPictureCopies(true);
+            parkSharedContext();
+            GpuContext::shared();
+        }
         return choice.drawing;
     }();
     return drawing;

@@ -88,8 +88,8 @@ public:
 
     // The OpenGL context every overlay window draws with.
     static QOpenGLContext& sharedContext();
-    // How snow windows draw in this process: the drawing rule on KELVARA_DRAWING and the renderer,
-    // decided once. CPU drawing keeps the pixels of the pictures made with OpenGL.
+    // How snow windows draw in this process: the drawing rule on KELVARA_DRAWING, decided once. CPU
+    // drawing keeps the pixels of the pictures made with OpenGL.
     static Drawing snowDrawing();
     // Whether overlay windows may be shown; tells the user once when they may not.
     static bool compositorPresent();
