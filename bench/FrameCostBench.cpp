@@ -1,9 +1,10 @@
 // What a frame costs on the end-to-end tests' virtual desktop (Xvfb 1440x900, openbox, xcompmgr, two
 // xterms): the CPU of the program, the X server and the compositor while (a) a bare overlay clears and
-// swaps at 60 frames a second, (b) Kelvara lets plain snow fall at the rate it picks, with OpenGL,
-// (c) the same drawn on the CPU (KELVARA_DRAWING=cpu) and (d) at 60 frames a second, then Kelvara
-// (e) with the weather off, (f) paused by the screen saver and (g) with the screen locked. Each run
-// starts a fresh desktop; FRAME_COST_QUICK=1 measures (a) to (c) alone. The targets: per frame at most 0.7 of
+// swaps at 60 frames a second, (b) Kelvara lets plain snow fall at the rate it picks, drawn as it
+// chooses, (c) the same with OpenGL alone (KELVARA_DRAWING=gl), (d) on the CPU alone
+// (KELVARA_DRAWING=cpu) and (e) at 60 frames a second, then Kelvara (f) with the weather off, (g) paused
+// by the screen saver and (h) with the screen locked. Each run starts a fresh desktop;
+// FRAME_COST_QUICK=1 measures (a) to (c) alone. The targets: per frame at most 0.7 of
 // the bare overlay's; per second at Kelvara's rate at most 0.3 of the bare overlay's at 60; off, paused and
 // locked no frames and under 0.5 % of a core. Run by hand: frame_cost_bench [runs] [seconds]. The environment
 // passes on to the programs measured.
@@ -243,7 +244,8 @@ int main(int argc, char** argv)
         const double load = loadAverage();
         const Figures snow = kelvaraRun("snow", true, 0);
         const bool quick = std::getenv("FRAME_COST_QUICK") != nullptr;
-        const Figures snowCpu = kelvaraRun("snowcpu", true, 0, {}, "cpu");
+        const Figures snowGl = kelvaraRun("snowgl", true, 0, {}, "gl");
+        const Figures snowCpu = quick ? Figures {} : kelvaraRun("snowcpu", true, 0, {}, "cpu");
         const Figures snow60 = quick ? Figures {} : kelvaraRun("snow60", true, 60);
         const Figures off = quick ? Figures {} : kelvaraRun("off", false, 0);
         // The screen saver and logind's session, as stand-ins on the run's bus.
@@ -265,21 +267,21 @@ int main(int argc, char** argv)
             "run %d (load %.1f)     program   server compositor    total     fps  per frame\n", run, load);
         print("bare overlay", reference);
         print("snow", snow);
-        print("snow on the CPU", snowCpu);
+        print("snow, OpenGL", snowGl);
+        print("snow, CPU", snowCpu);
         print("snow at 60", snow60);
         print("weather off", off);
         print("paused", paused);
         print("locked", locked);
         std::printf("  against the bare overlay    per frame  per second\n");
-        for (const auto& [name, figures] : { std::pair { "snow", snow },
-                 std::pair { "snow on the CPU", snowCpu }, std::pair { "snow at 60", snow60 } }) {
+        for (const auto& [name, figures] : { std::pair { "snow", snow }, std::pair { "snow, OpenGL", snowGl },
+                 std::pair { "snow, CPU", snowCpu }, std::pair { "snow at 60", snow60 } }) {
             if (reference.fps > 0 && figures.fps > 0)
                 std::printf("  %-26s %10.2f %11.2f\n", name, figures.perFrame() / reference.perFrame(),
                     figures.total() / reference.total());
         }
         const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-        for (const auto& [name, figures] :
-            { std::pair { "snow", snow }, std::pair { "snow on the CPU", snowCpu } }) {
+        for (const auto& [name, figures] : { std::pair { "snow", snow } }) {
             if (reference.fps <= 0 || figures.fps <= 0)
                 continue;
             std::printf("  target: %s per frame <= 0.7 x bare per frame: %.2f, %s\n", name,

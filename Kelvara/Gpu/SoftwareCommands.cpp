@@ -57,6 +57,13 @@ void SoftwareCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t
     std::memcpy(to.data(), bytes, std::min(usedBytes, to.size()));
 }
 
+std::span<const std::byte> SoftwareCommands::bufferBytes(GpuBufferId buffer) const
+{
+    if (buffer == 0 || buffer > buffers_.size())
+        return {};
+    return buffers_[buffer - 1];
+}
+
 GpuTextureId SoftwareCommands::writeTexture(
     GpuTextureId texture, int width, int height, const std::uint8_t* rgba)
 {

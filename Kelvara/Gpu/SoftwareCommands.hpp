@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kelvara::app {
@@ -46,6 +47,12 @@ public:
     void drawFullView(const void*, std::size_t) override { }
     void endPass() override { }
     void commit(int slot) override;
+
+    // A buffer's bytes as last uploaded; none for an unknown id.
+    std::span<const std::byte> bufferBytes(GpuBufferId buffer) const;
+    // The window shows something else (frames were drawn elsewhere): the next frame is drawn and
+    // presented whole.
+    void drawWholeNext() { clearAll_ = true; }
 
     // Pixels in the boxes of the last present.
     long long lastPresentedPixels() const { return presentedPixels_; }

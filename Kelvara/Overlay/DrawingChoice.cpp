@@ -21,13 +21,23 @@ DrawingChoice chooseDrawing(std::optional<std::string_view> request)
         return { Drawing::gl, false };
     if (request && sameWord(*request, "cpu"))
         return { Drawing::cpu, false };
+    if (request && sameWord(*request, "mixed"))
+        return { Drawing::mixed, false };
     const bool unknown = request && !request->empty();
-    return { Drawing::gl, unknown };
+    return { Drawing::mixed, unknown };
 }
 
 const char* drawingName(Drawing drawing)
 {
-    return drawing == Drawing::cpu ? "cpu" : "gl";
+    switch (drawing) {
+    case Drawing::gl:
+        return "gl";
+    case Drawing::cpu:
+        return "cpu";
+    case Drawing::mixed:
+        break;
+    }
+    return "mixed";
 }
 
 } // namespace kelvara::app

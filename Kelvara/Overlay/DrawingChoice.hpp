@@ -1,26 +1,26 @@
 #pragma once
-// Whether the snow window draws with OpenGL or on the CPU. On Mesa's software rasterisers, plain snow
-// drawn by us and put box by box costs about a third less than OpenGL's whole-window swaps, but
-// fireworks' layered smoke costs several times more than on llvmpipe's vector units and falls below
-// 30 frames a second. So OpenGL stays the default and the CPU is chosen by hand.
+// How the snow window draws: with OpenGL, on the CPU, or mixed, frame by frame (the default). On Mesa's
+// software rasterisers plain snow drawn by us and put box by box costs about a third less than
+// OpenGL's whole-window swaps, but fireworks' layered smoke costs several times more than on llvmpipe's
+// vector units and falls below 30 frames a second; mixed drawing gives each frame to the cheaper one.
 
 #include <optional>
 #include <string_view>
 
 namespace kelvara::app {
 
-enum class Drawing { gl, cpu };
+enum class Drawing { gl, cpu, mixed };
 
 struct DrawingChoice {
-    Drawing drawing = Drawing::gl;
-    // The request named neither "gl" nor "cpu" and was ignored.
+    Drawing drawing = Drawing::mixed;
+    // The request named none of "gl", "cpu" and "mixed" and was ignored.
     bool unknownRequest = false;
 };
 
-// request: KELVARA_DRAWING ("gl" or "cpu", any case), none or empty when unset.
+// request: KELVARA_DRAWING ("gl", "cpu" or "mixed", any case), none or empty when unset.
 DrawingChoice chooseDrawing(std::optional<std::string_view> request);
 
-// "gl" or "cpu", for the log.
+// "gl", "cpu" or "mixed", for the log.
 const char* drawingName(Drawing drawing);
 
 } // namespace kelvara::app

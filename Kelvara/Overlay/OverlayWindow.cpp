@@ -1,6 +1,7 @@
 #include "Kelvara/Overlay/OverlayWindow.hpp"
 
 #include "Kelvara/Gpu/GpuContext.hpp"
+#include "Kelvara/Gpu/MixedCommands.hpp"
 #include "Kelvara/Gpu/SoftwareCommands.hpp"
 #include "Kelvara/Gpu/SwapTally.hpp"
 #include "Kelvara/Overlay/ShmWindowTarget.hpp"
@@ -63,7 +64,7 @@ void parkSharedContext()
 // Leaves the shared context current on no window of ours.
 void letContextGo()
 {
-    if (OverlayWindow::snowDrawing() == Drawing::cpu)
+    if (OverlayWindow::snowDrawing() != Drawing::gl)
         parkSharedContext();
     else
         OverlayWindow::sharedContext().doneCurrent();
@@ -182,16 +183,23 @@ OverlayWindow::OverlayWindow(const platform::DesktopRect& screenFrame, Layer lay
     create();
     platform::prepareOverlayWindow(winId(), platformLayer(layer_));
     platform::setOverlayInputShape(winId(), false);
-    if (drawing_ == Drawing::cpu) {
-        // Never made current nor swapped by OpenGL.
+    if (drawing_ != Drawing::gl) {
         shmTarget_ = std::make_unique<ShmWindowTarget>(*this);
         cpuTarget_ = std::make_unique<CpuWindowTarget>(*shmTarget_);
-        commands_ = std::make_unique<SoftwareCommands>(*cpuTarget_);
-        return;
+        cpuCommands_ = std::make_unique<SoftwareCommands>(*cpuTarget_);
+        commands_ = cpuCommands_.get();
     }
+    // On the CPU alone the window is never made current nor swapped by OpenGL.
+    if (drawing_ == Drawing::cpu)
+        return;
     target_ = std::make_unique<GlScaledWindowTarget>(sharedContext(), *this);
     target_->makeCurrent();
-    commands_ = std::make_unique<GlCommands>(GpuContext::shared(), *target_);
+    glCommands_ = std::make_unique<GlCommands>(GpuContext::shared(), *target_);
+    commands_ = glCommands_.get();
+    if (drawing_ == Drawing::mixed) {
+        mixedCommands_ = std::make_unique<MixedCommands>(*glCommands_, *cpuCommands_);
+        commands_ = mixedCommands_.get();
+    }
 }
 
 OverlayWindow::~OverlayWindow()
@@ -199,7 +207,10 @@ OverlayWindow::~OverlayWindow()
     // The GPU objects go while their context is current on this window.
     if (target_)
         target_->makeCurrent();
-    commands_.reset();
+    commands_ = nullptr;
+    mixedCommands_.reset();
+    glCommands_.reset();
+    cpuCommands_.reset();
     cpuTarget_.reset();
     shmTarget_.reset();
     target_.reset();
@@ -214,6 +225,11 @@ bool OverlayWindow::sharesMemory() const
     return shmTarget_ && shmTarget_->sharesMemory();
 }
 
+bool OverlayWindow::drawsOnCpu() const
+{
+    return drawing_ == Drawing::cpu || (mixedCommands_ && mixedCommands_->drawsOnCpu());
+}
+
 Drawing OverlayWindow::snowDrawing()
 {
     static const Drawing drawing = [] {
@@ -221,10 +237,11 @@ Drawing OverlayWindow::snowDrawing()
         const DrawingChoice choice
             = chooseDrawing(request != nullptr ? std::optional<std::string_view>(request) : std::nullopt);
         if (choice.unknownRequest)
-            qCWarning(logDrawing, "KELVARA_DRAWING=%s is neither gl nor cpu: ignored", request);
-        qCInfo(
-            logDrawing, "The snow is drawn with %s", choice.drawing == Drawing::cpu ? "the CPU" : "OpenGL");
-        if (choice.drawing == Drawing::cpu) {
+            qCWarning(logDrawing, "KELVARA_DRAWING=%s is none of gl, cpu and mixed: ignored", request);
+        static constexpr const char* how[] = { "with OpenGL", "with the CPU",
+            "frame by frame with the CPU, or with OpenGL while smoke, trails or flashes show" };
+        qCInfo(logDrawing, "The snow is drawn %s", how[static_cast<int>(choice.drawing)]);
+        if (choice.drawing != Drawing::gl) {
             // Pictures are still made with OpenGL, with their pixels kept for the CPU from the first.
             GpuContext::keepPictureCopies(true);
             parkSharedContext();

@@ -2,7 +2,8 @@
 // A transparent, frameless, unfocusable window covering one screen, sticky on every workspace and
 // skipped by taskbars: the snow window (above normal windows) or the aurora window (below them).
 // Click-through unless told to take clicks. Without a compositing manager it is never shown.
-// The aurora window draws with OpenGL; the snow window too, unless the drawing rule puts it on the CPU.
+// The aurora window draws with OpenGL; the snow window as the drawing rule says: by default frame by
+// frame with OpenGL or on the CPU, whichever costs less for what the frame holds.
 
 #include "Kelvara/Gpu/GlCommands.hpp"
 #include "Kelvara/Overlay/DrawingChoice.hpp"
@@ -21,7 +22,9 @@ class UserNotices;
 
 namespace kelvara::app {
 
+class MixedCommands;
 class ShmWindowTarget;
+class SoftwareCommands;
 class SoftwareTarget;
 class WeatherView;
 
@@ -58,8 +61,10 @@ public:
     ~OverlayWindow() override;
 
     GpuCommands& gpu() { return *commands_; }
-    // How this window draws: OpenGL, or on the CPU into shared memory put to the X server.
+    // How this window draws: OpenGL, on the CPU into shared memory put to the X server, or mixed.
     Drawing drawing() const { return drawing_; }
+    // Whether the next frame is drawn on the CPU.
+    bool drawsOnCpu() const;
     // Whether CPU frames reach the X server through shared memory (false before the first frame, with
     // OpenGL, and on a server that cannot share memory).
     bool sharesMemory() const;
@@ -89,7 +94,7 @@ public:
     // The OpenGL context every overlay window draws with.
     static QOpenGLContext& sharedContext();
     // How snow windows draw in this process: the drawing rule on KELVARA_DRAWING, decided once. CPU
-    // drawing keeps the pixels of the pictures made with OpenGL.
+    // and mixed drawing keep the pixels of the pictures made with OpenGL.
     static Drawing snowDrawing();
     // Whether overlay windows may be shown; tells the user once when they may not.
     static bool compositorPresent();
@@ -108,7 +113,10 @@ private:
     std::unique_ptr<GlScaledWindowTarget> target_; // OpenGL drawing
     std::unique_ptr<ShmWindowTarget> shmTarget_; // CPU drawing
     std::unique_ptr<SoftwareTarget> cpuTarget_;
-    std::unique_ptr<GpuCommands> commands_;
+    std::unique_ptr<GlCommands> glCommands_;
+    std::unique_ptr<SoftwareCommands> cpuCommands_;
+    std::unique_ptr<MixedCommands> mixedCommands_;
+    GpuCommands* commands_ = nullptr;
     WeatherView* view_ = nullptr;
     bool ignoresMouse_ = true;
     std::optional<CursorShape> cursor_;

@@ -1,4 +1,4 @@
-// The drawing rule: KELVARA_DRAWING=cpu draws the snow on the CPU; anything else is OpenGL.
+// The drawing rule: KELVARA_DRAWING=gl or cpu draws the snow with that alone; anything else mixes them.
 
 #include "Kelvara/Overlay/DrawingChoice.hpp"
 
@@ -11,7 +11,7 @@
 namespace kelvara::app {
 namespace {
 
-TEST(DrawingChoice, OpenGlUnlessTheCpuIsAskedFor)
+TEST(DrawingChoice, MixedUnlessOneIsAskedFor)
 {
     struct Case {
         std::optional<std::string_view> request;
@@ -19,15 +19,17 @@ TEST(DrawingChoice, OpenGlUnlessTheCpuIsAskedFor)
         bool unknown;
     };
     const Case cases[] = {
-        { std::nullopt, Drawing::gl, false },
-        { "", Drawing::gl, false },
+        { std::nullopt, Drawing::mixed, false },
+        { "", Drawing::mixed, false },
+        { "mixed", Drawing::mixed, false },
+        { "MIXED", Drawing::mixed, false },
         { "gl", Drawing::gl, false },
         { "Gl", Drawing::gl, false },
         { "cpu", Drawing::cpu, false },
         { "CPU", Drawing::cpu, false },
-        { "gpu", Drawing::gl, true },
-        { "cpu ", Drawing::gl, true },
-        { "c", Drawing::gl, true },
+        { "gpu", Drawing::mixed, true },
+        { "cpu ", Drawing::mixed, true },
+        { "c", Drawing::mixed, true },
     };
     for (const Case& c : cases) {
         const DrawingChoice choice = chooseDrawing(c.request);

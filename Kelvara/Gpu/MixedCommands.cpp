@@ -1,0 +1,199 @@
+#include "Kelvara/Gpu/MixedCommands.hpp"
+
+#include "Kelvara/Gpu/GlCommands.hpp"
+#include "Kelvara/Gpu/SoftwareCommands.hpp"
+
+#include <QLoggingCategory>
+
+namespace kelvara::app {
+
+namespace {
+
+Q_LOGGING_CATEGORY(logMixed, "kelvara.drawing")
+
+} // namespace
+
+bool costlyOnCpu(Pipeline pipeline)
+{
+    switch (pipeline) {
+    case Pipeline::smoke:
+    case Pipeline::trail:
+    case Pipeline::flash:
+    case Pipeline::glowOver:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void afterFrame(MixedDrawing& drawing, bool usedCostly)
+{
+    if (usedCostly) {
+        drawing.onCpu = false;
+        drawing.calmFrames = 0;
+        return;
+    }
+    if (!drawing.onCpu && ++drawing.calmFrames >= MixedDrawing::calmFramesForCpu) {
+        drawing.onCpu = true;
+        drawing.calmFrames = 0;
+    }
+}
+
+MixedCommands::MixedCommands(GlCommands& gl, SoftwareCommands& cpu)
+    : gl_(gl)
+    , cpu_(cpu)
+{
+}
+
+GpuCommands& MixedCommands::active()
+{
+    return state_.onCpu ? static_cast<GpuCommands&>(cpu_) : static_cast<GpuCommands&>(gl_);
+}
+
+GpuBufferId MixedCommands::makeBuffer(std::size_t bytes)
+{
+    buffers_.push_back({ gl_.makeBuffer(bytes), cpu_.makeBuffer(bytes) });
+    return static_cast<GpuBufferId>(buffers_.size());
+}
+
+void MixedCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t usedBytes)
+{
+    if (buffer == 0 || buffer > buffers_.size())
+        return;
+    const Pair& pair = buffers_[buffer - 1];
+    cpu_.upload(pair.cpu, bytes, usedBytes);
+    if (!state_.onCpu)
+        gl_.upload(pair.gl, bytes, usedBytes);
+    else
+        glStale_ = true;
+}
+
+GpuTextureId MixedCommands::writeTexture(
+    GpuTextureId texture, int width, int height, const std::uint8_t* rgba)
+{
+    if (texture == 0) {
+        const GpuTextureId gl = gl_.writeTexture(0, width, height, rgba);
+        const GpuTextureId cpu = cpu_.writeTexture(0, width, height, rgba);
+        if (gl == 0 || cpu == 0)
+            return 0;
+        textures_.push_back({ gl, cpu });
+        return firstOwnTexture + static_cast<GpuTextureId>(textures_.size() - 1);
+    }
+    if (texture < firstOwnTexture || texture - firstOwnTexture >= textures_.size())
+        return 0;
+    const Pair& pair = textures_[texture - firstOwnTexture];
+    gl_.writeTexture(pair.gl, width, height, rgba);
+    cpu_.writeTexture(pair.cpu, width, height, rgba);
+    return texture;
+}
+
+bool MixedCommands::slotBusy(int slot)
+{
+    return active().slotBusy(slot);
+}
+
+void MixedCommands::refillGl()
+{
+    for (std::size_t i = 0; i < buffers_.size(); ++i) {
+        const std::span<const std::byte> bytes = cpu_.bufferBytes(buffers_[i].cpu);
+        gl_.upload(buffers_[i].gl, bytes.data(), bytes.size());
+    }
+    glStale_ = false;
+}
+
+std::optional<TargetSize> MixedCommands::acquireTarget()
+{
+    usedCostly_ = false;
+    const std::optional<TargetSize> size = active().acquireTarget();
+    if (size && !state_.onCpu && glStale_)
+        refillGl();
+    return size;
+}
+
+void MixedCommands::beginPass()
+{
+    active().beginPass();
+}
+
+void MixedCommands::setScissor(const ScissorBox& box)
+{
+    active().setScissor(box);
+}
+
+void MixedCommands::setViewSize(float width, float height)
+{
+    active().setViewSize(width, height);
+}
+
+void MixedCommands::usePipeline(Pipeline pipeline)
+{
+    usedCostly_ = usedCostly_ || costlyOnCpu(pipeline);
+    active().usePipeline(pipeline);
+}
+
+void MixedCommands::bindSharedTexture(int unit, SharedTexture texture)
+{
+    active().bindSharedTexture(unit, texture);
+}
+
+void MixedCommands::bindTexture(int unit, GpuTextureId texture)
+{
+    // The context's pictures go by OpenGL's names on both sides; ours by our ids.
+    if (texture >= firstOwnTexture && texture - firstOwnTexture < textures_.size()) {
+        const Pair& pair = textures_[texture - firstOwnTexture];
+        texture = state_.onCpu ? pair.cpu : pair.gl;
+    }
+    active().bindTexture(unit, texture);
+}
+
+void MixedCommands::bindBuffer(GpuBufferId buffer, std::size_t byteOffset)
+{
+    GpuBufferId mapped = 0;
+    if (buffer != 0 && buffer <= buffers_.size())
+        mapped = state_.onCpu ? buffers_[buffer - 1].cpu : buffers_[buffer - 1].gl;
+    active().bindBuffer(mapped, byteOffset);
+}
+
+void MixedCommands::drawQuads(int instances)
+{
+    active().drawQuads(instances);
+}
+
+void MixedCommands::drawInstancedTriangles(int vertices, int instances)
+{
+    active().drawInstancedTriangles(vertices, instances);
+}
+
+void MixedCommands::drawStrip(int vertices)
+{
+    active().drawStrip(vertices);
+}
+
+void MixedCommands::drawTriangles(int vertices)
+{
+    active().drawTriangles(vertices);
+}
+
+void MixedCommands::drawFullView(const void* uniforms, std::size_t bytes)
+{
+    active().drawFullView(uniforms, bytes);
+}
+
+void MixedCommands::endPass()
+{
+    active().endPass();
+}
+
+void MixedCommands::commit(int slot)
+{
+    active().commit(slot);
+    const bool wasOnCpu = state_.onCpu;
+    afterFrame(state_, usedCostly_);
+    // The window shows what OpenGL drew last: the CPU's first frame is written and shown whole.
+    if (state_.onCpu && !wasOnCpu)
+        cpu_.drawWholeNext();
+    if (state_.onCpu != wasOnCpu)
+        qCDebug(logMixed, "Frames are drawn %s from now", state_.onCpu ? "with the CPU" : "with OpenGL");
+}
+
+} // namespace kelvara::app

@@ -1,0 +1,82 @@
+#pragma once
+// GpuCommands that draw each frame either with OpenGL or on the CPU. Plain snow drawn on the CPU and
+// put box by box costs the desktop about a third less than OpenGL's whole-window swaps on a software
+// rasteriser; layered smoke, trails and flashes cost the CPU several times what llvmpipe's vector
+// units pay. So frames go to the CPU until one of those pipelines is used, then to OpenGL until none
+// has been for a while.
+//
+// Both sides hold every buffer and picture under ids of our own. Uploads always reach the CPU's copy,
+// which is the truth: OpenGL's buffers are filled from it when frames go back to OpenGL.
+
+#include "Kelvara/Gpu/GpuCommands.hpp"
+
+#include <vector>
+
+namespace kelvara::app {
+
+class GlCommands;
+class SoftwareCommands;
+
+// Pipelines whose pixels cost the CPU far more than OpenGL on a software rasteriser.
+bool costlyOnCpu(Pipeline pipeline);
+
+// Where frames are drawn, and how many frames since a costly pipeline was last used.
+struct MixedDrawing {
+    // Frames without a costly pipeline before the CPU draws again: two seconds at 30 frames a second.
+    static constexpr int calmFramesForCpu = 60;
+    bool onCpu = true;
+    int calmFrames = 0;
+};
+
+// Where the frame after one drawn with (or without) a costly pipeline is drawn.
+void afterFrame(MixedDrawing& drawing, bool usedCostly);
+
+class MixedCommands final : public GpuCommands {
+public:
+    // Ids of our own pictures start here, above OpenGL's names of the context's pictures.
+    static constexpr GpuTextureId firstOwnTexture = 0x20000000u;
+
+    MixedCommands(GlCommands& gl, SoftwareCommands& cpu);
+
+    // Whether the next frame (or the one being drawn) is drawn on the CPU.
+    bool drawsOnCpu() const { return state_.onCpu; }
+
+    GpuBufferId makeBuffer(std::size_t bytes) override;
+    void upload(GpuBufferId buffer, const void* bytes, std::size_t usedBytes) override;
+    GpuTextureId writeTexture(GpuTextureId texture, int width, int height, const std::uint8_t* rgba) override;
+    bool slotBusy(int slot) override;
+    std::optional<TargetSize> acquireTarget() override;
+    void beginPass() override;
+    void setScissor(const ScissorBox& box) override;
+    void setViewSize(float width, float height) override;
+    void usePipeline(Pipeline pipeline) override;
+    void bindSharedTexture(int unit, SharedTexture texture) override;
+    void bindTexture(int unit, GpuTextureId texture) override;
+    void bindBuffer(GpuBufferId buffer, std::size_t byteOffset) override;
+    void drawQuads(int instances) override;
+    void drawInstancedTriangles(int vertices, int instances) override;
+    void drawStrip(int vertices) override;
+    void drawTriangles(int vertices) override;
+    void drawFullView(const void* uniforms, std::size_t bytes) override;
+    void endPass() override;
+    void commit(int slot) override;
+
+private:
+    struct Pair {
+        std::uint32_t gl = 0;
+        std::uint32_t cpu = 0;
+    };
+    GpuCommands& active();
+    // Fills OpenGL's buffers from the CPU's copies, which took every upload since OpenGL last drew.
+    void refillGl();
+
+    GlCommands& gl_;
+    SoftwareCommands& cpu_;
+    std::vector<Pair> buffers_;
+    std::vector<Pair> textures_;
+    MixedDrawing state_;
+    bool usedCostly_ = false;
+    bool glStale_ = false;
+};
+
+} // namespace kelvara::app

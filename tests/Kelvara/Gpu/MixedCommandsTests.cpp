@@ -1,0 +1,114 @@
+// Mixed drawing over a real OpenGL context and a CPU target in memory: a frame with smoke hands the
+// next frames to OpenGL, which must find every buffer and picture made and filled while the CPU drew,
+// and the CPU's first frame after OpenGL is presented whole.
+
+#include "Kelvara/Gpu/MixedCommands.hpp"
+#include "tests/Kelvara/Gpu/SoftwareVersusGl.hpp"
+#include "tests/Kelvara/Gpu/SoftwareVersusGlRecords.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kelvara::app {
+namespace {
+
+using testing::alike;
+using testing::bufferOf;
+using testing::drawPass;
+
+constexpr int side = 96;
+
+// What a drawer makes once and then only draws: flakes, and a picture drawn as a sprite.
+struct Made {
+    GpuBufferId flakes = 0;
+    GpuBufferId sprites = 0;
+    GpuTextureId picture = 0;
+};
+
+std::vector<std::uint8_t> gradientPicture()
+{
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const int a = 120 + 8 * y;
+            rgba.insert(rgba.end(),
+                { static_cast<std::uint8_t>(x * 15 * a / 255), static_cast<std::uint8_t>(90 * a / 255),
+                    static_cast<std::uint8_t>(a / 2), static_cast<std::uint8_t>(a) });
+        }
+    }
+    return rgba;
+}
+
+void drawScene(GpuCommands& gpu, Made& made, bool withSmoke)
+{
+    if (made.flakes == 0) {
+        made.flakes = bufferOf(gpu,
+            std::vector<SnowInstance> { { { 20.3f, 24.6f }, 14, 0.9f, { 0, 0 } },
+                { { 61.7f, 30.2f }, 22, 0.7f, { 0, 0 } }, { { 44.1f, 70.8f }, 9, 1, { 0, 0 } } });
+        made.sprites = bufferOf(gpu,
+            std::vector<SpriteInstance> {
+                { { 2, 0 }, { 0, 2 }, { 50.4f, 50.2f }, { 16, 16 }, { 1, 1, 1, 1 } } });
+        const std::vector<std::uint8_t> picture = gradientPicture();
+        made.picture = gpu.writeTexture(0, 16, 16, picture.data());
+    }
+    gpu.usePipeline(Pipeline::alpha);
+    gpu.bindSharedTexture(0, SharedTexture::flakeMiddle);
+    gpu.bindBuffer(made.flakes, 0);
+    gpu.drawQuads(3);
+    gpu.usePipeline(Pipeline::sprite);
+    gpu.bindTexture(0, made.picture);
+    gpu.bindBuffer(made.sprites, 0);
+    gpu.drawQuads(1);
+    if (withSmoke)
+        testing::drawQuadsOf(gpu, Pipeline::smoke, testing::someGlows());
+}
+
+TEST(MixedCommands, OpenGlTakesOverWithWhatTheCpuWasGivenAndHandsBackAWholeFrame)
+{
+    KELVARA_REQUIRE_GPU(context);
+    GlOffscreenTarget glTarget({ side, side });
+    GlCommands gl(*context, glTarget);
+    testing::MemorySoftwareTarget memory({ side, side });
+    SoftwareCommands cpu(memory);
+    MixedCommands mixed(gl, cpu);
+    Made made;
+    const auto frame = [&](bool withSmoke) {
+        drawPass(mixed, [&](GpuCommands& gpu) { drawScene(gpu, made, withSmoke); });
+    };
+
+    // The calm scene as the CPU alone draws it.
+    testing::MemorySoftwareTarget referenceMemory({ side, side });
+    {
+        SoftwareCommands reference(referenceMemory);
+        Made own;
+        drawPass(reference, [&](GpuCommands& gpu) { drawScene(gpu, own, false); });
+    }
+
+    frame(false);
+    ASSERT_TRUE(mixed.drawsOnCpu());
+    EXPECT_EQ(memory.presents, 1);
+    frame(true);
+    EXPECT_EQ(memory.presents, 2) << "the frame with smoke is still the CPU's";
+    ASSERT_FALSE(mixed.drawsOnCpu());
+
+    frame(false);
+    gl.finish();
+    EXPECT_EQ(memory.presents, 2);
+    EXPECT_TRUE(alike({ glTarget.read(), referenceMemory.image() }))
+        << "OpenGL drew without the buffers or the picture filled while the CPU drew";
+
+    for (int i = 1; i < MixedDrawing::calmFramesForCpu; ++i)
+        frame(false);
+    ASSERT_TRUE(mixed.drawsOnCpu());
+    frame(false);
+    EXPECT_EQ(memory.presents, 3);
+    EXPECT_EQ(memory.presentedPixels(), static_cast<long long>(side) * side)
+        << "the window showed OpenGL's frames: the CPU's first one goes whole";
+    const testing::Likeness likeness = testing::compare(memory.image(), referenceMemory.image(), 0);
+    EXPECT_GT(likeness.drawn, 0);
+    EXPECT_EQ(likeness.off, 0);
+}
+
+} // namespace
+} // namespace kelvara::app
