@@ -403,42 +403,37 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& te
 
 namespace raster {
 
-// Widest rectangle the textured path takes; its taps live on the stack.
+// The columns the textured path takes at a time; their taps live on the stack.
 inline constexpr int texturedWidth = 128;
 
-// The horizontal taps of one level over a rectangle's columns, u = u0 + du·x at pixel centres
-// accumulated from the left as a row's shading accumulates it.
-inline void columnTaps(
+// The horizontal taps of one level over some of a rectangle's columns, u = u0 + du·x at pixel centres
+// accumulated from the left as a row's shading accumulates it; answers u past the last of them.
+inline float columnTaps(
     std::array<detail::Tap, texturedWidth>& taps, const Texture& level, float u, float du, int count)
 {
     for (int i = 0; i < count; ++i, u += du)
         taps[static_cast<std::size_t>(i)] = detail::clampedTap(u, level.width);
+    return u;
 }
 
 } // namespace raster
 
 // A texture times one factor over an axis-aligned rectangle: what the program would shade, with the
 // filter taps found once per column and row instead of per pixel. Answers false, drawing nothing, where
-// it cannot (no texture, a repeating one, a factor outside 0…1, a wide rectangle, values that vary
-// across what they should not).
+// it cannot (no texture, a repeating one, a factor outside 0…1, values that vary across what they
+// should not).
 template <Blend B>
 bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float uBase, float du, float vBase,
     float dv, float factor, const ClipRect& box)
 {
     using namespace raster;
-    const int width = box.right - box.left;
     if (B == Blend::off || texture.rgba == nullptr || texture.width <= 0 || texture.height <= 0
-        || texture.repeat || width > texturedWidth || !(factor >= 0 && factor <= 1)
-        || !std::isfinite(uBase + du + vBase + dv))
+        || texture.repeat || !(factor >= 0 && factor <= 1) || !std::isfinite(uBase + du + vBase + dv))
         return false;
     const Levels levels = levelsAt(texture, texture.lod);
     const bool both = levels.weight > 0;
     std::array<detail::Tap, texturedWidth> nearColumns;
     std::array<detail::Tap, texturedWidth> farColumns;
-    const float u0 = uBase + du * (static_cast<float>(box.left) + 0.5f);
-    columnTaps(nearColumns, *levels.near, u0, du, width);
-    if (both)
-        columnTaps(farColumns, *levels.far, u0, du, width);
     // The shading's colour is the texel / 255 · factor, back to 8 bits: texel · factor, rounded.
     const auto k = static_cast<std::uint64_t>(std::lround(factor * 65536.0f));
     const auto scaled = [k](std::uint32_t lanes2) {
@@ -447,27 +442,34 @@ bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float u
         return static_cast<std::uint32_t>(product & 0x1ffu)
             | static_cast<std::uint32_t>(product >> 32 & 0x1ffu) << 16;
     };
-    // Flakes land anywhere on the canvas: ask for all their rows at once rather than wait on each.
-    for (int py = box.top; py < box.bottom; ++py) {
-        const std::uint32_t* row = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride;
-        __builtin_prefetch(row + box.left, 1);
-        __builtin_prefetch(row + box.right - 1, 1);
-    }
-    for (int py = box.top; py < box.bottom; ++py) {
-        const float v = vBase + dv * (static_cast<float>(py) + 0.5f);
-        const detail::Tap nearRow = detail::clampedTap(v, levels.near->height);
-        const detail::Tap farRow = both ? detail::clampedTap(v, levels.far->height) : nearRow;
-        std::uint32_t* out = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride + box.left;
-        for (int i = 0; i < width; ++i) {
-            detail::Packed t
-                = detail::filtered(*levels.near, nearColumns[static_cast<std::size_t>(i)], nearRow);
-            if (both)
-                t = detail::lerp(t,
-                    detail::filtered(*levels.far, farColumns[static_cast<std::size_t>(i)], farRow),
-                    levels.weight);
-            // Texels hold R, G, B, A from the low byte up; the canvas wants red above blue.
-            const std::uint32_t rb = scaled(t.rb);
-            out[i] = blendLanes<B>(out[i], (rb & 0xffu) << 16 | rb >> 16, scaled(t.ga));
+    float u = uBase + du * (static_cast<float>(box.left) + 0.5f);
+    for (int left = box.left; left < box.right; left += texturedWidth) {
+        const int width = std::min(texturedWidth, box.right - left);
+        if (both)
+            columnTaps(farColumns, *levels.far, u, du, width);
+        u = columnTaps(nearColumns, *levels.near, u, du, width);
+        // Flakes land anywhere on the canvas: ask for all their rows at once rather than wait on each.
+        for (int py = box.top; py < box.bottom; ++py) {
+            const std::uint32_t* row = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride;
+            __builtin_prefetch(row + left, 1);
+            __builtin_prefetch(row + left + width - 1, 1);
+        }
+        for (int py = box.top; py < box.bottom; ++py) {
+            const float v = vBase + dv * (static_cast<float>(py) + 0.5f);
+            const detail::Tap nearRow = detail::clampedTap(v, levels.near->height);
+            const detail::Tap farRow = both ? detail::clampedTap(v, levels.far->height) : nearRow;
+            std::uint32_t* out = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride + left;
+            for (int i = 0; i < width; ++i) {
+                detail::Packed t
+                    = detail::filtered(*levels.near, nearColumns[static_cast<std::size_t>(i)], nearRow);
+                if (both)
+                    t = detail::lerp(t,
+                        detail::filtered(*levels.far, farColumns[static_cast<std::size_t>(i)], farRow),
+                        levels.weight);
+                // Texels hold R, G, B, A from the low byte up; the canvas wants red above blue.
+                const std::uint32_t rb = scaled(t.rb);
+                out[i] = blendLanes<B>(out[i], (rb & 0xffu) << 16 | rb >> 16, scaled(t.ga));
+            }
         }
     }
     return true;

@@ -166,6 +166,20 @@ struct SpriteProgram {
         colour = { s.r * at.v[2] * a, s.g * at.v[3] * a, s.b * at.v[4] * a, s.a * a };
         return true;
     }
+
+    // An unturned picture in white (most of them) is its texture times the tint's alpha, so it may be
+    // drawn as a textured rectangle; a coloured tint gives −1.
+    template <class Values>
+    static float rectangleFactor(const Values& base, const Values& dx, const Values& dy)
+    {
+        if (dy[0] != 0 || dx[1] != 0 || base[2] != 1 || base[3] != 1 || base[4] != 1)
+            return -1;
+        for (std::size_t k = 2; k < 6; ++k) {
+            if (dx[k] != 0 || dy[k] != 0)
+                return -1;
+        }
+        return base[5];
+    }
 };
 
 // Clears a sprite's quad to transparent (spriteVertex, eraseFragment; drawn with blending off).

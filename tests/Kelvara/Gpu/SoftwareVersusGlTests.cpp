@@ -106,6 +106,18 @@ std::vector<SpriteInstance> someSprites()
     };
 }
 
+// The sprites of one picture made by the context.
+PassDraws spritesOf(GLuint texture, const std::vector<SpriteInstance>& sprites)
+{
+    return [texture, sprites](GpuCommands& gpu) {
+        const GpuBufferId buffer = bufferOf(gpu, sprites);
+        gpu.usePipeline(Pipeline::sprite);
+        gpu.bindTexture(0, texture);
+        gpu.bindBuffer(buffer, 0);
+        gpu.drawQuads(static_cast<int>(sprites.size()));
+    };
+}
+
 struct PipelineCase {
     const char* name;
     std::function<void(GpuCommands&)> draws;
@@ -261,16 +273,37 @@ TEST(SoftwareVersusGl, PicturesMadeByTheContextAreFoundByName)
     std::vector<SpriteInstance> sprites = someSprites();
     sprites[0].col0 = { 1.5f, 0 };
     sprites[0].col1 = { 0, 1.5f };
-    EXPECT_TRUE(alike(drawnAndSaved(
-        *context, { 128, 128 },
-        [&](GpuCommands& gpu) {
-            const GpuBufferId buffer = bufferOf(gpu, sprites);
-            gpu.usePipeline(Pipeline::sprite);
-            gpu.bindTexture(0, texture);
-            gpu.bindBuffer(buffer, 0);
-            gpu.drawQuads(2);
-        },
-        "picture")));
+    EXPECT_TRUE(alike(drawnAndSaved(*context, { 128, 128 }, spritesOf(texture, sprites), "picture")));
+    context->gl().glDeleteTextures(1, &texture);
+}
+
+// Unturned pictures in white wider than the columns the CPU shades at a time, magnified and minified
+// (reading the picture's smaller levels), go on where each run of columns ends.
+TEST(SoftwareVersusGl, WideUnturnedPicturesAreDrawnWhole)
+{
+    KELVARA_REQUIRE_GPU(context);
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const int a = (x / 7 + y) % 5 == 0 ? 0 : 140 + y * 3;
+            bytes.insert(bytes.end(),
+                { static_cast<std::uint8_t>((x * 255 / 399) * a / 255),
+                    static_cast<std::uint8_t>(((x * 37) % 256) * a / 255),
+                    static_cast<std::uint8_t>(y * 8 * a / 255), static_cast<std::uint8_t>(a) });
+        }
+    }
+    GpuContext::keepPictureCopies(true);
+    const GLuint texture
+        = context->makeTexture(QImage(bytes.data(), 400, 32, QImage::Format_RGBA8888_Premultiplied).copy());
+    GpuContext::keepPictureCopies(false);
+    ASSERT_NE(texture, 0u);
+    for (const float scale : { 0.8f, 0.45f }) {
+        SCOPED_TRACE(scale);
+        const std::vector<SpriteInstance> sprites {
+            { { scale, 0 }, { 0, scale * 2 }, { 3.3f, 4.6f }, { 400, 32 }, { 1, 1, 1, 0.85f } },
+        };
+        EXPECT_TRUE(alike(drawnAndSaved(*context, { 340, 72 }, spritesOf(texture, sprites), "wide-picture")));
+    }
     context->gl().glDeleteTextures(1, &texture);
 }
 
