@@ -1,9 +1,11 @@
 // The snow window drawn on the CPU over a real desktop (Xvfb, openbox, xcompmgr): it keeps a 32-bit
 // ARGB visual, what is drawn reaches the window and the screen, a moved shape leaves nothing behind,
-// and drawing goes on after hiding, recreating and resizing the window. Every test runs in a process
-// of its own with KELVARA_DRAWING=cpu; one run also goes without MIT-SHM, as a remote display would.
+// and drawing goes on after hiding, recreating and resizing the window; mixed, it hands frames to
+// OpenGL and back. Every test runs in a process of its own with the drawing it asks for; one run also
+// goes without MIT-SHM, as a remote display would.
 
 #include "Kelvara/Gpu/GpuRecords.hpp"
+#include "Kelvara/Gpu/MixedCommands.hpp"
 #include "Kelvara/Overlay/AuroraWindow.hpp"
 #include "Kelvara/Overlay/OverlayWindow.hpp"
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
@@ -110,9 +112,10 @@ protected:
         const QRect box = QGuiApplication::primaryScreen()->geometry();
         screen_ = { 0, 0, static_cast<double>(box.width()), static_cast<double>(box.height()) };
         // Read once per process, when the first snow window is made.
-        qputenv("KELVARA_DRAWING", "cpu");
+        qputenv("KELVARA_DRAWING", drawingName(drawing_));
         window_ = std::make_unique<OverlayWindow>(screen_, OverlayWindow::Layer::above);
-        ASSERT_EQ(window_->drawing(), Drawing::cpu) << "KELVARA_DRAWING=cpu was not taken";
+        ASSERT_EQ(window_->drawing(), drawing_)
+            << "KELVARA_DRAWING=" << drawingName(drawing_) << " was not taken";
         strip_ = window_->gpu().makeBuffer(4 * sizeof(PileVertex));
         show();
     }
@@ -123,9 +126,9 @@ protected:
         ASSERT_TRUE(waitFor([this] { return window_->isExposed(); })) << "the snow window never showed";
     }
 
-    // One frame with a red rectangle (points, which are the window's pixels here), or nothing; false
-    // when the window never had a frame to draw into.
-    bool draw(std::optional<QRect> box)
+    // One frame with a red rectangle (points, which are the window's pixels here), or nothing, and with
+    // smoke (of nothing) when asked; false when the window never had a frame to draw into.
+    bool draw(std::optional<QRect> box, bool withSmoke = false)
     {
         GpuCommands& gpu = window_->gpu();
         std::optional<TargetSize> size;
@@ -145,6 +148,8 @@ protected:
             gpu.bindBuffer(strip_, 0);
             gpu.drawStrip(4);
         }
+        if (withSmoke)
+            gpu.usePipeline(Pipeline::smoke);
         gpu.endPass();
         gpu.commit(0);
         return true;
@@ -180,6 +185,7 @@ protected:
         return box.translated(static_cast<int>(frame.x), static_cast<int>(frame.y));
     }
 
+    Drawing drawing_ = Drawing::cpu;
     OverlayDesktop desktop_;
     platform::DesktopRect screen_;
     std::unique_ptr<OverlayWindow> window_;
@@ -253,6 +259,31 @@ TEST_F(CpuSnowWindow, DrawsAgainAfterHidingRecreatingAndResizing)
     const QRect inside(150, 100, 50, 40);
     EXPECT_TRUE(drawUntilShown(inside)) << "nothing drawn after resizing";
     EXPECT_TRUE(windowHolds(inside));
+}
+
+// Mixed drawing on a real window: the CPU's boxes, then OpenGL's whole swaps once smoke shows, then the
+// CPU again with a whole frame, each leaving nothing of the others on the screen.
+class MixedSnowWindow : public CpuSnowWindow {
+protected:
+    MixedSnowWindow() { drawing_ = Drawing::mixed; }
+};
+
+TEST_F(MixedSnowWindow, HandsFramesToOpenGlAndBackLeavingNothingBehind)
+{
+    const QRect first(100, 80, 60, 40);
+    const QRect second(300, 200, 50, 30);
+    const QRect third(520, 90, 40, 40);
+    ASSERT_TRUE(drawUntilShown(first));
+    ASSERT_TRUE(draw(first, true));
+    ASSERT_TRUE(drawUntilShown(second)) << "OpenGL's frame never showed";
+    EXPECT_TRUE(screenShowsRed(onScreen(first), false));
+    // OpenGL's frames until the CPU takes over; its first frame draws elsewhere.
+    for (int i = 0; i <= MixedDrawing::calmFramesForCpu && !window_->drawsOnCpu(); ++i)
+        ASSERT_TRUE(draw(second));
+    ASSERT_TRUE(window_->drawsOnCpu());
+    ASSERT_TRUE(drawUntilShown(third)) << "the CPU's frame never showed";
+    EXPECT_TRUE(screenShowsRed(onScreen(second), false)) << "OpenGL's last frame stayed on the screen";
+    EXPECT_TRUE(windowHolds(third));
 }
 
 } // namespace
