@@ -3,6 +3,7 @@
 
 #include "Kelvara/Panel/PanelPlacement.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
+#include "tests/Desktop/WindowPhotograph.hpp"
 #include "tests/Kelvara/Panel/PanelFixture.hpp"
 
 #include <QApplication>
@@ -14,21 +15,24 @@
 namespace kelvara::app::testing {
 
 namespace {
-// Painted once `marker` is in: the middle of the child of that name is no longer the window colour.
+// Taken once the screen shows the page as the panel draws it now (its live banner aside) and `marker`,
+// a part of the asked-for page, is in: the previous page's pixels cannot pass.
 QImage photograph(PanelView& view, const QString& name, const char* marker = "panelBanner")
 {
     QImage shot;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            shot = view.screen()->grabWindow(view.winId()).toImage();
-            const auto* drawn = view.content()->findChild<QWidget*>(marker);
-            if (!drawn || shot.isNull() || view.findChild<QWidget*>("pageSlide"))
+            if (!view.content()->findChild<QWidget*>(marker) || view.findChild<QWidget*>("pageSlide"))
                 return false;
-            const QPoint middle = drawn->mapTo(&view, drawn->rect().center());
-            return shot.size() == view.size()
-                && QColor(shot.pixel(middle)) != view.palette().color(QPalette::Window);
+            view.repaint();
+            shot = view.screen()->grabWindow(view.winId()).toImage();
+            QList<QRect> live;
+            if (const auto* banner = view.content()->findChild<QWidget*>("panelBanner"))
+                live.append(QRect(banner->mapTo(&view, QPoint()), banner->size()));
+            return shot.size() == view.size() && shownAsDrawn(view, shot, live);
         },
-        10000));
+        10000))
+        << name.toStdString();
     const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));

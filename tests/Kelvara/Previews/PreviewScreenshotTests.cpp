@@ -8,6 +8,7 @@
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
+#include "tests/Desktop/WindowPhotograph.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
 #include <QApplication>
@@ -85,7 +86,13 @@ TEST_F(PreviewScreenshotTest, EachEffectBannerMoves)
                     || PreviewBackgrounds::shared().cachedKeys().contains(scene);
             },
             60000));
-        const QImage first = shotWhen(shown, [](const QImage&) { return true; }).copy(banner);
+        // First the page as this window draws it (the moving banner aside), not what stood there before.
+        const auto* live = shown.findChild<EffectBanner*>();
+        ASSERT_NE(live, nullptr);
+        const QRect liveArea(live->mapTo(&shown, QPoint()), live->size());
+        const QImage first = shotWhen(shown, [&](const QImage& shot) {
+            return shownAsDrawn(shown, shot, { liveArea });
+        }).copy(banner);
         // A later frame differs: the weather is moving.
         const QImage later = shotWhen(shown, [&](const QImage& shot) { return shot.copy(banner) != first; });
         keep(later, QString::fromLatin1(c.file));

@@ -4,6 +4,7 @@
 
 #include "Kelvara/Kit/DoubleSlider.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
+#include "Kelvara/SettingsWindow/EffectBanner.hpp"
 #include "Kelvara/SettingsWindow/KeptWishes.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/WallpaperGrid.hpp"
@@ -16,6 +17,7 @@
 #include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
+#include "tests/Desktop/WindowPhotograph.hpp"
 #include "tests/Kelvara/SettingsWindow/PageProbe.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
@@ -46,14 +48,22 @@ TEST_F(SettingsWindowTest, TheGeneralPageOnAnX11Desktop)
     SettingsWindow& shown = openWindow();
     shown.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, kDeadlineMs));
-    // Painted once the page's banner has its size.
+    // Painted once the screen shows the page as the window draws it, outside the banner's moving sky,
+    // and the banner is dark on the whole: one flake or star of the sketch may sit on any single pixel.
+    const auto* banner = shown.findChild<EffectBanner*>();
+    ASSERT_NE(banner, nullptr);
+    const QRect bannerArea(banner->mapTo(&shown, QPoint()), banner->size());
     QImage shot;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
+            shown.repaint();
             shot = shown.screen()->grabWindow(shown.winId()).toImage();
-            return shot.size() == QSize(860, 700) && qGray(shot.pixel(500, 60)) < 110;
+            return shot.size() == QSize(860, 700) && shownAsDrawn(shown, shot, { bannerArea })
+                && meanGray(shot, bannerArea.adjusted(24, 24, -24, -24)) < 110;
         },
-        kDeadlineMs));
+        kDeadlineMs))
+        << "banner at " << bannerArea.x() << "," << bannerArea.y() << " " << bannerArea.width() << "x"
+        << bannerArea.height() << ", window " << shown.width() << "x" << shown.height();
 
     const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
     QDir().mkpath(folder);
@@ -68,7 +78,7 @@ TEST_F(SettingsWindowTest, TheGeneralPageOnAnX11Desktop)
         << general.name().toStdString() << " against " << snow.name().toStdString();
     // The banner's rounded corner lets the page show through; its middle is the dark sky.
     EXPECT_GT(qGray(shot.pixel(222, 21)), 150) << "outside the banner's corner";
-    EXPECT_LT(qGray(shot.pixel(500, 60)), 110) << "inside the banner";
+    EXPECT_LT(meanGray(shot, bannerArea.adjusted(24, 24, -24, -24)), 110) << "inside the banner";
 }
 
 // Every page as the user sees it at the window's start size, and its whole form for a look below the
