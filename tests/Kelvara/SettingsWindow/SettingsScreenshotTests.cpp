@@ -135,7 +135,10 @@ TEST_F(SettingsWindowTest, EveryPageOnAnX11Desktop)
             kDeadlineMs))
             << "the Snowfall card is light behind its rows";
         shot.save(folder + QStringLiteral("/settings-snow.png"));
-        EXPECT_LT(qGray(shot.pixel(500, 60)), 110) << "the banner above it";
+        const auto* banner = form->findChild<EffectBanner*>();
+        ASSERT_NE(banner, nullptr);
+        const QRect sky = QRect(banner->mapTo(&shown, QPoint()), banner->size()).adjusted(24, 24, -24, -24);
+        EXPECT_LT(meanGray(shot, sky), 110) << "the banner above it";
         EXPECT_LT(inCard.y(), 700) << "the first row shows without scrolling";
     }
 }
