@@ -12,7 +12,7 @@ std::uint64_t mix64(std::uint64_t z)
     z ^= z >> 33;
     z *= 0xff51afd7ed558ccdULL;
     z ^= z >> 33;
-    z *= 0xc4ceb93fe53ec5b9ULL;
+    z *= 0xc4ceb9fe1a85ec53ULL;
     z ^= z >> 33;
     return z;
 }

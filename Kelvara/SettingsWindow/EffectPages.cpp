@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <cstdio>
 
 namespace kelvara::app {
 
@@ -217,9 +218,12 @@ void addAuroraPage(FormPage& form, SettingsView& view)
 
 } // namespace
 
+// printf's rounding, not Qt's: a value half way between two tenths goes to the even one (1.25 is 1.2×).
 QString speedText(double value)
 {
-    return QString::number(value, 'f', 1) + QStringLiteral("×");
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.1f", value);
+    return QString::fromLatin1(digits) + QStringLiteral("×");
 }
 
 QString pileHeightText(double value)

@@ -9,15 +9,16 @@ namespace kelvara::app::testing {
 TEST(PreviewHash, MatchesValuesWorkedFromItsFormula)
 {
     // Worked by hand from the formula: key = (i·73856093 xor k·19349663) + 40503 in wrapping 64-bit
-    // arithmetic, MurmurHash3's fmix64, then (z mod 10^6) / 10^6. Negative and huge indices included.
+    // arithmetic, MurmurHash3's fmix64 (multipliers 0xff51afd7ed558ccd and 0xc4ceb9fe1a85ec53), then (z mod
+    // 10^6) / 10^6. Negative and huge indices included.
     struct Case {
         std::int64_t index;
         int salt;
         double expected;
     };
-    for (const Case& c : { Case { 0, 0, 0.97368 }, Case { 1, 0, 0.613434 }, Case { 7, 3, 0.017846 },
-             Case { -1, 2, 0.973174 }, Case { -5, 6, 0.448659 },
-             Case { std::int64_t { 1 } << 40, 1, 0.352917 }, Case { 123456789, 4, 0.465272 } })
+    for (const Case& c : { Case { 0, 0, 0.978079 }, Case { 1, 0, 0.826911 }, Case { 7, 3, 0.489479 },
+             Case { -1, 2, 0.478273 }, Case { -5, 6, 0.43693 },
+             Case { std::int64_t { 1 } << 40, 1, 0.279423 }, Case { 123456789, 4, 0.555507 } })
         EXPECT_NEAR(previewHash(c.index, c.salt), c.expected, 1e-12) << c.index << ", " << c.salt;
 }
 

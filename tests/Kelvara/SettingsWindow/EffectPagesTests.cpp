@@ -1,6 +1,7 @@
 // The one-shot commands of the Snow, Fireworks, Starfall and Aurora pages: which command each button
 // reaches, when it is greyed out, and how it brings the weather on screen first.
 
+#include "Kelvara/SettingsWindow/EffectPages.hpp"
 #include "tests/Kelvara/SettingsWindow/PageProbe.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
@@ -128,6 +129,14 @@ TEST_F(EffectPagesTest, TheStarfallAndAuroraButtonsSayTheyMaySwitchTheEffect)
         "Switches to Aurora if it is not showing");
     navigation->setPage(P::fireworks);
     EXPECT_TRUE(controlNamed<QPushButton>(view, QStringLiteral("Launch a firework"))->toolTip().isEmpty());
+}
+
+TEST(SpeedText, OneDecimalAsPrintfRoundsIt)
+{
+    // A value half way between two tenths rounds to the even one, as "%.1f" does.
+    for (const auto& [value, text] : { std::pair { 1.0, "1.0×" }, { 0.5, "0.5×" }, { 2.0, "2.0×" },
+             { 1.25, "1.2×" }, { 0.75, "0.8×" }, { 1.349, "1.3×" } })
+        EXPECT_EQ(speedText(value), QString::fromUtf8(text)) << value;
 }
 
 } // namespace kelvara::app::testing
