@@ -1,9 +1,11 @@
 #include "Kelvara/Wallpapers/WallpaperArt.hpp"
 
+#include "Platform/SafeFiles.hpp"
+
+#include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace kelvara::app::WallpaperArt {
 
@@ -17,15 +19,14 @@ bool write(QImage image, const QString& path)
     image.convertTo(QImage::Format_RGB32);
     image.setColorSpace(QColorSpace(QColorSpace::SRgb));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
         return false;
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    image = QImage(); // the encoded picture alone is held while it is written
+    return bool(platform::writeFileAtomically(path, bytes));
 }
 
 bool decodes(const QString& path)

@@ -1,10 +1,11 @@
 #include "Platform/X11/XdgAutostart.hpp"
 
+#include "Platform/SafeFiles.hpp"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace kelvara::platform {
@@ -131,12 +132,9 @@ LoginItemResult XdgAutostart::registerItem()
     const QString folder = configHome_ + QStringLiteral("/autostart");
     if (!QDir().mkpath(folder))
         return { text(QStringLiteral("The folder %1 could not be created.").arg(folder)) };
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return { text(QStringLiteral("%1 could not be written (%2).").arg(entryPath(), file.errorString())) };
-    file.write(entryContents());
-    if (!file.commit())
-        return { text(QStringLiteral("%1 could not be written (%2).").arg(entryPath(), file.errorString())) };
+    const FileWrite written = writeFileAtomically(entryPath(), entryContents());
+    if (!written)
+        return { text(QStringLiteral("%1 could not be written (%2).").arg(entryPath(), written.message())) };
     return {};
 }
 

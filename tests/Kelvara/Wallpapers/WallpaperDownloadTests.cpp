@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -160,8 +161,9 @@ TEST(WallpaperDownloadMessages, NameThePaintingAndTheCause)
     EXPECT_EQ(WallpaperDownload::message(Failure::noSpace, title),
         QStringLiteral("There isn't enough free space on your computer to save Sledding Hill."));
     EXPECT_TRUE(WallpaperDownload::message(Failure::insecure, title).contains(title));
-    EXPECT_EQ(WallpaperDownload::saveFailure(QFileDevice::ResourceError), Failure::noSpace);
-    EXPECT_EQ(WallpaperDownload::saveFailure(QFileDevice::WriteError), Failure::badFile);
+    for (const int full : { ENOSPC, EDQUOT, EFBIG })
+        EXPECT_EQ(WallpaperDownload::saveFailure(full), Failure::noSpace) << full;
+    EXPECT_EQ(WallpaperDownload::saveFailure(EIO), Failure::badFile);
 }
 
 // Picking a download painting: the note while it downloads, the counter, and the picture set.
