@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace kelvara::app {
 namespace {
 
@@ -246,6 +248,25 @@ TEST_F(UpdaterTest, BadDownloadsLeaveTheInstalledCopyUntouched)
                 }));
             },
             QStringLiteral("The update has a link leading out of its folder.") },
+        { "link leaving the folder by way of another link",
+            [&] {
+                serve(makeRelease(QStringLiteral("1.5.0"), 31, [](const QString& tree) {
+                    // b is the folder itself, so b/b/../.. is two folders above it; as text it is ".".
+                    const QString in = tree + QStringLiteral("/Kelvara");
+                    QFile::link(QStringLiteral("."), in + QStringLiteral("/b"));
+                    QFile::link(QStringLiteral("b/b/../.."), in + QStringLiteral("/c"));
+                }));
+            },
+            QStringLiteral("The update has a link leading out of its folder.") },
+        { "a FIFO as its marker",
+            [&] {
+                serve(makeRelease(QStringLiteral("1.5.0"), 31, [](const QString& tree) {
+                    const QString marker = tree + QStringLiteral("/Kelvara/kelvara-folder.json");
+                    QFile::remove(marker);
+                    ::mkfifo(QFile::encodeName(marker).constData(), 0600);
+                }));
+            },
+            QStringLiteral("The update holds something that is neither a file nor a folder.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,6 +290,26 @@ TEST_F(UpdaterTest, BadDownloadsLeaveTheInstalledCopyUntouched)
         notices.post(platform::SessionNotice::screenIsLocked);
         EXPECT_TRUE(launcher.starts.empty());
     }
+}
+
+// The marker is read without waiting and within its size: a FIFO at its name holds nothing up.
+TEST(FolderMarker, OnlyASmallRegularFileIsRead)
+{
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QString::fromLatin1(folderMarkerName));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(marker).constData(), 0600), 0);
+    EXPECT_FALSE(readFolderMarker(folder.path()).has_value());
+    QFile::remove(marker);
+    {
+        QFile file(marker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"id":"kelvara","version":"1.5.0"})");
+        file.write(QByteArray(64 * 1024, ' '));
+    }
+    EXPECT_FALSE(readFolderMarker(folder.path()).has_value());
+    ASSERT_TRUE(QFile::resize(marker, 64));
+    ASSERT_TRUE(readFolderMarker(folder.path()).has_value());
+    EXPECT_EQ(readFolderMarker(folder.path())->version, QStringLiteral("1.5.0"));
 }
 
 TEST_F(UpdaterTest, FeedsThatCannotBeUsedSayWhyInANotice)
