@@ -196,6 +196,7 @@ void Updater::check()
 {
     stage_ = Stage::checking;
     setCanCheck(false);
+    fetch_->setDeadline(feedDeadline);
     fetch_->get(config_.feedUrl, feedLimit);
 }
 
@@ -259,6 +260,7 @@ void Updater::download()
     setCanCheck(false);
     if (byHand_)
         setWindow(Window::downloading);
+    fetch_->setDeadline(archiveDeadline);
     fetch_->get(offer_->url, offer_->size, archive_.get(), offer_->size);
 }
 

@@ -13,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,9 @@ public:
     static constexpr double firstCheckAfter = 120;
     static constexpr double checkEvery = 24 * 60 * 60;
     static constexpr double installLatch = 60;
+    // The whole of a fetch ends within these, however slowly the answer trickles in.
+    static constexpr std::chrono::milliseconds feedDeadline { 60'000 };
+    static constexpr std::chrono::milliseconds archiveDeadline { 300'000 };
 
     enum class Window { closed, found, downloading, ready, error };
     struct Notice {

@@ -48,6 +48,7 @@ void WallpaperDownload::received(const QString& error)
     if (!error.isEmpty()) {
         switch (fetch_.failure()) {
         case UpdateFetch::Failure::unreachable:
+        case UpdateFetch::Failure::timedOut:
             return finish(std::nullopt, Failure::offline);
         case UpdateFetch::Failure::insecure:
         case UpdateFetch::Failure::certificate:
