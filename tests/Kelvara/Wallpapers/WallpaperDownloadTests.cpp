@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -116,6 +118,31 @@ TEST_F(WallpaperDownloadTest, WritesAVerifiedFileAndReusesIt)
     server.answer(servedPath(entry), Answer { 200, picture, {}, -1 });
     EXPECT_EQ(fetch(entry).file, local);
     EXPECT_GT(server.requests(), requests);
+}
+
+// Whatever lies at the copy's name is read only when it is a regular file no larger than the painting:
+// a FIFO or a huge file must not hold the interface. Either is replaced by the download.
+TEST_F(WallpaperDownloadTest, AFifoOrAHugeFileAtTheCopysNameIsReplacedWithoutWaiting)
+{
+    const PaintedWallpaper entry = entryFor(picture);
+    server.answer(servedPath(entry), Answer { 200, picture, {}, -1 });
+    const QString local = folder() + QLatin1Char('/') + QString::fromStdString(*entry.downloadFileName());
+    const std::function<bool()> makers[] = {
+        [&] { return ::mkfifo(QFile::encodeName(local).constData(), 0600) == 0; },
+        [&] {
+            QFile file(local);
+            return file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 32); // sparse
+        },
+    };
+    for (const auto& make : makers) {
+        QDir().mkpath(folder());
+        ASSERT_TRUE(make());
+        EXPECT_EQ(fetch(entry).file, local);
+        QFile written(local);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), picture);
+        QFile::remove(local);
+    }
 }
 
 TEST_F(WallpaperDownloadTest, TellsTrustAndReachApart)
