@@ -70,10 +70,14 @@ void UpdateFetch::get(const QUrl& url, qint64 cap, QIODevice* sink, std::optiona
     reply_->setReadBufferSize(readBufferBytes);
     deadline_.start();
     QNetworkReply* reply = reply_;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        if (reply == reply_)
-            judgeStatus(false);
-    });
+    // Judged once the reply's own handling of its head is over: Qt must not be aborted from within it.
+    connect(
+        reply, &QNetworkReply::metaDataChanged, this,
+        [this, reply] {
+            if (reply == reply_)
+                judgeStatus(false);
+        },
+        Qt::QueuedConnection);
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
         if (reply != reply_)
             return;

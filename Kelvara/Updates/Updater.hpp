@@ -6,6 +6,7 @@
 
 #include "Engine/Rules/AppLocation.hpp"
 #include "Kelvara/Updates/AppFolder.hpp"
+#include "Kelvara/Updates/UpdateArchive.hpp"
 #include "Kelvara/Updates/UpdateFeed.hpp"
 
 #include <QDateTime>
@@ -113,7 +114,7 @@ signals:
     void noticeChanged();
 
 private:
-    enum class Stage { idle, checking, downloading };
+    enum class Stage { idle, checking, downloading, unpacking };
 
     void scheduleCheck(double after);
     void scheduledCheck();
@@ -121,6 +122,7 @@ private:
     void feedArrived(const QString& error);
     void download();
     void downloadFinished(const QString& error);
+    void unpacked(const Staged& staged);
     void failed(const QString& reason);
     void install(bool askedInSettings);
     QString swapIntoPlace();

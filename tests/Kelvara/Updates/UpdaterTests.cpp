@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,6 +157,44 @@ TEST_F(UpdaterTest, FoundDownloadedVerifiedAndSwappedAtAQuietMoment)
         (std::vector<std::string> {
             "--kelvara-after-move", "4242", "--kelvara-updated-from", previous.toStdString() }));
     EXPECT_EQ(quits, 1);
+}
+
+// tar and the checks of the archive run while the interface goes on: a tar that waits to be let go finds
+// the program still answering, and the update still on its way.
+TEST_F(UpdaterTest, UnpackingRunsOffTheInterfaceThread)
+{
+    const QString realTar = QStandardPaths::findExecutable(QStringLiteral("tar"));
+    ASSERT_FALSE(realTar.isEmpty());
+    QTemporaryDir bin;
+    const QString started = bin.filePath(QStringLiteral("started"));
+    const QString letGo = bin.filePath(QStringLiteral("let-go"));
+    {
+        QFile tar(bin.filePath(QStringLiteral("tar")));
+        ASSERT_TRUE(tar.open(QIODevice::WriteOnly));
+        // Held for at most 10 s, so that a program that waits on it still ends.
+        tar.write(
+            QStringLiteral("#!/bin/sh\ntouch '%1'\nfor i in $(seq 200); do [ -e '%2' ] && break; sleep 0.05; "
+                           "done\nexec '%3' \"$@\"\n")
+                .arg(started, letGo, realTar)
+                .toUtf8());
+        tar.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    auto updater = makeUpdater();
+    updater->checkByHand();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater->window() == Updater::Window::found; }, deadline));
+    updater->installFound();
+    const bool tarStarted = QTest::qWaitFor([&] { return QFile::exists(started); }, deadline);
+    qputenv("PATH", path);
+    ASSERT_TRUE(tarStarted);
+    EXPECT_EQ(updater->window(), Updater::Window::downloading) << "the interface waited for tar";
+    EXPECT_FALSE(updater->waitingVersion().has_value());
+
+    QFile(letGo).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater->window() != Updater::Window::downloading; }, deadline));
+    EXPECT_EQ(updater->window(), Updater::Window::ready) << updater->errorText().toStdString();
+    EXPECT_EQ(updater->waitingVersion(), QStringLiteral("1.5.0"));
 }
 
 TEST_F(UpdaterTest, AScheduledUpdateStaysSilentAndWaitsWhileAWalkThroughIsOpen)
