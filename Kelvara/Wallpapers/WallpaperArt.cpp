@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -31,6 +32,10 @@ bool write(QImage image, const QString& path)
 
 bool decodes(const QString& path)
 {
+    // Only a regular file of a picture's size: the reader's plain open would wait on a FIFO for good.
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() > maxFileBytes)
+        return false;
     QImageReader reader(path);
     if (!reader.canRead())
         return false;
