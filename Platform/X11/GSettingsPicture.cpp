@@ -139,10 +139,11 @@ std::optional<std::string> GSettingsPicture::shownPath() const
 // Which screen shows which picture inside the spanned one, when that is what the desktop shows.
 std::optional<QJsonObject> GSettingsPicture::spanShown() const
 {
-    QFile file(QDir(folder_).filePath(QString::fromLatin1(spanRecord)));
-    if (!file.open(QIODevice::ReadOnly))
+    // A record is a few hundred bytes; a FIFO or anything large at its name is none.
+    const FileRead file = readRegularFile(QDir(folder_).filePath(QString::fromLatin1(spanRecord)), 64 * 1024);
+    if (!file.ok())
         return std::nullopt;
-    QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject record = QJsonDocument::fromJson(file.bytes).object();
     if (record.value(QStringLiteral("file")).toString().toStdString() != shownPath().value_or(std::string()))
         return std::nullopt;
     return record;

@@ -13,6 +13,8 @@ namespace kelvara::platform {
 namespace {
 
 const char* const entryFileName = "kelvara.desktop";
+// An entry is a few lines; a FIFO or a device at its name must not hold the program.
+constexpr qint64 entryLimit = 64 * 1024;
 
 std::string text(const QString& s)
 {
@@ -115,11 +117,11 @@ LoginItemStatus XdgAutostart::status() const
 {
     if (executable_.isEmpty() || !QFileInfo(executable_).isFile() || execValue(executable_).isEmpty())
         return LoginItemStatus::notFound;
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead file = readRegularFile(entryPath(), entryLimit);
+    if (!file.ok())
         return LoginItemStatus::notRegistered;
     // An entry that starts another copy, or that the user switched off, does not start this one.
-    const EntryFacts facts = readEntry(file.read(64 * 1024));
+    const EntryFacts facts = readEntry(file.bytes);
     if (facts.hidden || facts.exec != execValue(executable_))
         return LoginItemStatus::notRegistered;
     return LoginItemStatus::enabled;
@@ -140,10 +142,10 @@ LoginItemResult XdgAutostart::registerItem()
 
 LoginItemResult XdgAutostart::repointToThisProgram()
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead file = readRegularFile(entryPath(), entryLimit);
+    if (!file.ok())
         return {};
-    const EntryFacts facts = readEntry(file.read(64 * 1024));
+    const EntryFacts facts = readEntry(file.bytes);
     if (facts.hidden || facts.exec == execValue(executable_))
         return {};
     return registerItem();
