@@ -1,8 +1,12 @@
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvara::app::testing {
 
@@ -141,6 +145,43 @@ TEST_F(OverlayControllerTest, SetAsideCopiesAreDatedAndOnlyTheNewestFiveKept)
     start();
     EXPECT_EQ(readAll(asidePath()), QByteArray("[still not an object]"));
     EXPECT_EQ(QDir(folder()).entryList({ "snowmen-unreadable*" }, QDir::Files).size(), 5);
+}
+
+// A real full disk, where the runner may mount one: the data folder on a 64 KiB tmpfs that is filled up.
+TEST_F(OverlayControllerTest, AFullDiskKeepsTheSavedSnowmenAndTheSaveIsTriedAgainUntilItHolds)
+{
+    QDir().mkpath(folder());
+    const QByteArray mountPoint = QFile::encodeName(folder());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small disk cannot be mounted here";
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        mountPoint.constData(), [](const char* at) { ::umount2(at, MNT_DETACH); });
+    SnowPlayFile saved;
+    saved.displays["C"] = { savedSnowman(100) };
+    writeFile(encodedFile(saved));
+    start();
+
+    const QByteArray filler = QFile::encodeName(folder() + QStringLiteral("/filler"));
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray block(4096, 'f');
+    while (::write(fd, block.constData(), std::size_t(block.size())) > 0) { }
+    ::close(fd);
+
+    controller->pendingSnowmen["C"].push_back(savedSnowman(300));
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::failed);
+    EXPECT_EQ(readAll(filePath()), encodedFile(saved)) << "the saved snowmen stay as they were";
+    ASSERT_EQ(userNotices.shown.size(), 1u);
+    EXPECT_NE(userNotices.shown.front().body.find("disk full"), std::string::npos);
+    scheduler.advance(60);
+    EXPECT_EQ(readAll(filePath()), encodedFile(saved));
+    EXPECT_EQ(userNotices.shown.size(), 1u) << "told once";
+
+    ::unlink(filler.constData());
+    scheduler.advance(60);
+    EXPECT_EQ(savedFile().displays["C"].size(), 2u) << "the minute's save tries again and holds";
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("snowmen.json") });
 }
 
 TEST_F(OverlayControllerTest, AFileOverSixteenMegabytesIsSetAsideAndTheRunStartsEmpty)
