@@ -10,8 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvara::platform {
 
@@ -207,6 +211,43 @@ TEST(QSettingsDefaults, AFileThatCannotBeWrittenIsToldOnce)
     defaults.sync();
     EXPECT_EQ(notices.shown.size(), 1u) << "once a run";
     EXPECT_EQ(defaults.doubleValue("speed"), 3.0) << "the run goes on with the settings it has";
+}
+
+// An immutable file (chattr +i) cannot be replaced, not even by root; where the file system has no such flag
+// or the runner may not set it, there is nothing to try.
+TEST(QSettingsDefaults, AnImmutableFileIsToldOnce)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    {
+        QSettingsDefaults first(file);
+        first.setObject("speed", 1.0);
+    }
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
+        && (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    auto mutableAgain = [fd, flags]() mutable {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
+    };
+    if (!immutable) {
+        mutableAgain();
+        GTEST_SKIP() << "files cannot be made immutable here";
+    }
+    QSettingsDefaults defaults(file);
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    defaults.setObject("speed", 2.0);
+    defaults.sync();
+    mutableAgain();
+    EXPECT_TRUE(defaults.unwritable());
+    EXPECT_EQ(notices.shown.size(), 1u);
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().contains("speed=1")) << "the immutable file stayed as it was";
 }
 
 TEST(QSettingsDefaults, AListReadsAtMostItsBoundWhateverSizeTheFileClaims)
