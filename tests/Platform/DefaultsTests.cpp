@@ -148,6 +148,38 @@ TEST(QSettingsDefaults, TheDefaultFileIsTheUsersKelvaraConf)
         qputenv("XDG_CONFIG_HOME", home.toUtf8());
 }
 
+// Makes a file or folder immutable (chattr +i) until it goes out of scope: not even root may then replace
+// it or what it holds. False where the file system has no such flag or the runner may not set it.
+class Immutable {
+public:
+    explicit Immutable(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        held_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0
+            && (flags_ |= FS_IMMUTABLE_FL, ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_) == 0);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    ~Immutable() { release(); }
+    explicit operator bool() const { return held_; }
+    void release()
+    {
+        if (fd_ < 0)
+            return;
+        if (held_) {
+            flags_ &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    int flags_ = 0;
+    bool held_ = false;
+};
+
 // Something other than a settings file at the name: start-up must neither wait on it (a FIFO with no writer
 // holds a plain open for good) nor lose it. It is set aside, the user is told where, and the settings are
 // written to a real file in its place.
@@ -192,6 +224,28 @@ INSTANTIATE_TEST_SUITE_P(Nodes, UnusableSettingsFile,
             } }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+TEST(QSettingsDefaults, AFifoThatCannotBeSetAsideLeavesSettingsForThisRunAlone)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    Immutable locked(folder.path());
+    if (!locked)
+        GTEST_SKIP() << "folders cannot be made immutable here";
+    QSettingsDefaults defaults(file);
+    defaults.setObject("speed", 2.0);
+    EXPECT_EQ(defaults.doubleValue("speed"), 2.0);
+    EXPECT_FALSE(defaults.setAside().has_value());
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_NE(notices.shown.front().body.find("only until Kelvara ends"), std::string::npos);
+    locked.release();
+    struct stat info { };
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "what was there is left alone";
+}
+
 TEST(QSettingsDefaults, AFileThatCannotBeWrittenIsToldOnce)
 {
     QTemporaryDir folder;
@@ -213,8 +267,6 @@ TEST(QSettingsDefaults, AFileThatCannotBeWrittenIsToldOnce)
     EXPECT_EQ(defaults.doubleValue("speed"), 3.0) << "the run goes on with the settings it has";
 }
 
-// An immutable file (chattr +i) cannot be replaced, not even by root; where the file system has no such flag
-// or the runner may not set it, there is nothing to try.
 TEST(QSettingsDefaults, AnImmutableFileIsToldOnce)
 {
     QTemporaryDir folder;
@@ -223,26 +275,15 @@ TEST(QSettingsDefaults, AnImmutableFileIsToldOnce)
         QSettingsDefaults first(file);
         first.setObject("speed", 1.0);
     }
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    int flags = 0;
-    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
-        && (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    auto mutableAgain = [fd, flags]() mutable {
-        flags &= ~FS_IMMUTABLE_FL;
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        ::close(fd);
-    };
-    if (!immutable) {
-        mutableAgain();
+    Immutable locked(file);
+    if (!locked)
         GTEST_SKIP() << "files cannot be made immutable here";
-    }
     QSettingsDefaults defaults(file);
     FakeUserNotices notices;
     defaults.reportProblemsTo(&notices);
     defaults.setObject("speed", 2.0);
     defaults.sync();
-    mutableAgain();
+    locked.release();
     EXPECT_TRUE(defaults.unwritable());
     EXPECT_EQ(notices.shown.size(), 1u);
     QFile text(file);
