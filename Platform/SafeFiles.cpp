@@ -1,5 +1,6 @@
 #include "Platform/SafeFiles.hpp"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -126,6 +127,19 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes, Links links)
         return readAs(FileRead::Kind::tooLarge);
     bytes.resize(got);
     return { FileRead::Kind::read, std::move(bytes), 0 };
+}
+
+QString datedAsidePath(const QString& path, const QString& label)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + label
+        + QLatin1Char('-') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem + suffix;
+    struct stat taken { };
+    for (int n = 2; ::lstat(QFile::encodeName(aside).constData(), &taken) == 0; ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n) + suffix;
+    return aside;
 }
 
 QString FileWrite::message() const

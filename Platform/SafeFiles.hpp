@@ -47,4 +47,8 @@ struct FileWrite {
 FileWrite writeFileAtomically(
     const QString& path, QByteArrayView bytes, std::optional<mode_t> mode = std::nullopt);
 
+// A free name beside `path` for setting it aside, dated: "snowmen.json" with "unreadable" becomes
+// "snowmen-unreadable-20261217-131922.json", and a second one within the same second "...-131922-2.json".
+QString datedAsidePath(const QString& path, const QString& label);
+
 } // namespace kelvara::platform

@@ -2,10 +2,8 @@
 
 #include "Platform/SafeFiles.hpp"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
@@ -85,19 +83,6 @@ SnowPlayFile::ReadResult SnowmenFile::read()
     return result;
 }
 
-// "snowmen-unreadable-20261217-131922.json"; a second one in the same second gets "-2", and so on.
-QString SnowmenFile::freeAsidePath() const
-{
-    const QString stem = QString::fromLatin1(asidePrefix) + QLatin1Char('-')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QDir folder(*folder_);
-    QString name = stem + QStringLiteral(".json");
-    for (int n = 2; QFileInfo(folder.filePath(name)).exists() || QFileInfo(folder.filePath(name)).isSymLink();
-         ++n)
-        name = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".json");
-    return folder.filePath(name);
-}
-
 // The oldest copies go once more than five are kept. Names sort by date without their ".json" (the undated
 // copy of older versions first); folders set aside are never removed.
 void SnowmenFile::pruneAsideCopies() const
@@ -122,7 +107,7 @@ bool SnowmenFile::moveAside()
     const std::optional<QString> from = path();
     if (!from)
         return false;
-    const QString to = freeAsidePath();
+    const QString to = platform::datedAsidePath(*from, QStringLiteral("unreadable"));
     const FileRead bytes = readSnowmen(*from);
     if (bytes.kind == FileRead::Kind::absent) {
         asideOwed_ = false;

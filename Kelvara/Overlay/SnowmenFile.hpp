@@ -20,7 +20,7 @@ namespace kelvara::app {
 class SnowmenFile {
 public:
     static constexpr const char* fileName = "snowmen.json";
-    static constexpr const char* asidePrefix = "snowmen-unreadable";
+    static constexpr const char* asidePrefix = "snowmen-unreadable"; // with the date
     static constexpr int keptAsideCopies = 5;
 
     // folder: the application's data folder; none when the system has none (nothing is read or saved).
@@ -53,7 +53,6 @@ public:
 
 private:
     bool moveAside();
-    QString freeAsidePath() const;
     void pruneAsideCopies() const;
 
     std::optional<QString> folder_;

@@ -1,8 +1,8 @@
 #include "Platform/X11/QSettingsDefaults.hpp"
 
+#include "Platform/SafeFiles.hpp"
 #include "Platform/UserNotices.hpp"
 
-#include <QDateTime>
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -73,8 +73,7 @@ QSettingsDefaults::Opened QSettingsDefaults::usablePath(const QString& filePath)
     struct stat info { };
     if (::stat(name.constData(), &info) != 0 || (S_ISREG(info.st_mode) && info.st_size <= maxFileBytes))
         return { filePath, filePath, std::nullopt, nullptr };
-    const QString aside = filePath + QStringLiteral(".unusable-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = datedAsidePath(filePath, QStringLiteral("unusable"));
     if (std::rename(name.constData(), QFile::encodeName(aside).constData()) == 0)
         return { filePath, filePath, aside, nullptr };
     auto temporary = std::make_shared<QTemporaryDir>();

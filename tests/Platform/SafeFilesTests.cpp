@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,22 @@ TEST_F(SafeFiles, AMissingFolderIsAnError)
     EXPECT_FALSE(written);
     EXPECT_EQ(written.error, ENOENT);
     EXPECT_FALSE(written.message().isEmpty());
+}
+
+TEST_F(SafeFiles, AsideNamesAreDatedAndNeverTaken)
+{
+    const QString first = datedAsidePath(at("snowmen.json"), QStringLiteral("unreadable"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/snowmen-unreadable-\\d{8}-\\d{6}\\.json$"))
+                    .match(first)
+                    .hasMatch())
+        << first.toStdString();
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(first).constData()), 0); // a dangling link takes it too
+    const QString second = datedAsidePath(at("snowmen.json"), QStringLiteral("unreadable"));
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second.endsWith(QStringLiteral("-2.json")) || !second.startsWith(first.chopped(5)))
+        << second.toStdString();
+    EXPECT_TRUE(datedAsidePath(at("Kelvara.conf"), QStringLiteral("unusable"))
+                    .contains(QStringLiteral("/Kelvara-unusable-")));
 }
 
 TEST_F(SafeFiles, ReadsOnlyRegularFilesOfBoundedSize)
