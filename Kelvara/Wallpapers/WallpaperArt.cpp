@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -32,11 +31,14 @@ bool write(QImage image, const QString& path)
 
 bool decodes(const QString& path)
 {
-    // Only a regular file of a picture's size: the reader's plain open would wait on a FIFO for good.
-    const QFileInfo file(path);
-    if (!file.isFile() || file.size() > maxFileBytes)
+    // Only a regular file of a picture's size, opened without waiting: the reader's own plain open would wait
+    // on a FIFO for good.
+    platform::FileRead file = platform::readRegularFile(path, maxFileBytes);
+    if (!file.ok())
         return false;
-    QImageReader reader(path);
+    QBuffer bytes(&file.bytes);
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader reader(&bytes);
     if (!reader.canRead())
         return false;
     return !reader.read().isNull();
