@@ -6,6 +6,7 @@
 #include "Kelvara/Floating/SantaLetterView.hpp"
 #include "Kelvara/Floating/WishPanelWindow.hpp"
 #include "Platform/MotionPreference.hpp"
+#include "Platform/SafeFiles.hpp"
 
 #include <QApplication>
 #include <QBuffer>
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPropertyAnimation>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -36,15 +36,7 @@ QByteArray letterPNGData(const QImage& picture)
 
 bool writeLetterFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    return bool(platform::writeFileAtomically(path, bytes));
 }
 
 QString proposedLetterPath(const QDate& date, const QLocale& locale)

@@ -201,6 +201,7 @@ void OverlayController::applyPowerSaving()
 void OverlayController::restoreSnowmen()
 {
     SnowPlayFile::ReadResult result = file_.read();
+    tellSetAside();
     pendingSnowmen = std::move(result.file.displays);
     pendingTrees = std::move(result.file.trees);
 }
@@ -269,13 +270,26 @@ SnowmenFile::WriteResult OverlayController::saveSnowmen()
             out.trees.insert_or_assign(overlay.screenKey, std::move(trees));
     }
     const SnowmenFile::WriteResult result = file_.write(out);
+    tellSetAside();
     if (result == SnowmenFile::WriteResult::failed && services_.userNotices != nullptr)
         services_.userNotices->tell("snowmen not saved", "Kelvara cannot save your snowmen",
-            QStringLiteral("%1 cannot be written, so the snowmen and trees of this run are lost when Kelvara "
-                           "ends. Is its folder read-only?")
+            QStringLiteral("%1 cannot be written, so the snowmen and trees of this run are lost if Kelvara "
+                           "ends before it can. Is the disk full or its folder read-only? Kelvara tries "
+                           "again every minute.")
                 .arg(file_.path().value_or(QString()))
                 .toStdString());
     return result;
+}
+
+void OverlayController::tellSetAside()
+{
+    if (!file_.setAside() || services_.userNotices == nullptr)
+        return;
+    services_.userNotices->tell("snowmen set aside", "Kelvara set your saved snowmen aside",
+        QStringLiteral("The saved snowmen and trees could not all be read, so the file was kept as %1. "
+                       "Kelvara goes on with what it could read.")
+            .arg(*file_.setAside())
+            .toStdString());
 }
 
 void OverlayController::parkDisplay(Overlay& overlay)

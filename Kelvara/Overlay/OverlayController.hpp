@@ -414,6 +414,8 @@ private slots:
     void powerStateChanged();
 
 private:
+    // Tells the user once where a damaged snowmen.json was set aside.
+    void tellSetAside();
     // ---- Settings application and effect switching
     void observeSettings();
     void applySettings(Overlay& overlay, bool reduceMotion);

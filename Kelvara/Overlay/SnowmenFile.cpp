@@ -1,18 +1,17 @@
 #include "Kelvara/Overlay/SnowmenFile.hpp"
 
+#include "Platform/SafeFiles.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace kelvara::app {
@@ -21,88 +20,18 @@ namespace {
 
 Q_LOGGING_CATEGORY(logSnowPlay, "kelvara.snow-play")
 
-enum class Bytes : int { none, read, unreadable };
+using platform::FileRead;
 
-struct FileBytes {
-    Bytes kind = Bytes::none;
-    std::string data;
-};
-
-// An open descriptor that is closed when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-struct Opened {
-    enum class Kind : int { absent, failed, notRegular, open } kind = Kind::absent;
-    int fd = -1;
-    qint64 size = 0;
-};
-
-// Opens without waiting: a FIFO or a device at this name must never block the program before its event
-// loop runs. Only a regular file comes back open.
-Opened openRegular(const QString& path)
+// A link at the name is never read through: it is set aside like any other thing that is not a file.
+FileRead readSnowmen(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        return { errno == ENOENT || errno == ENOTDIR ? Opened::Kind::absent : Opened::Kind::failed };
-    struct stat info { };
-    if (::fstat(fd.get(), &info) != 0)
-        return { Opened::Kind::failed };
-    if (!S_ISREG(info.st_mode))
-        return { Opened::Kind::notRegular };
-    return { Opened::Kind::open, fd.release(), qint64(info.st_size) };
+    return platform::readRegularFile(path, qint64(SnowPlayFile::maxBytes), platform::Links::refuse);
 }
 
-// A file that exists but cannot be read, is not a regular file, or is larger than any file this program
-// writes, is unreadable, never absent: it must not be overwritten before it is set aside.
-FileBytes readBytes(const QString& path)
+bool isFolder(const QString& path)
 {
-    const Opened opened = openRegular(path);
-    if (opened.kind == Opened::Kind::absent)
-        return {};
-    if (opened.kind != Opened::Kind::open)
-        return { Bytes::unreadable, {} };
-    const Descriptor fd(opened.fd);
-    if (opened.size > qint64(SnowPlayFile::maxBytes))
-        return { Bytes::unreadable, {} };
-    std::string data;
-    data.resize(std::size_t(opened.size) + 1);
-    std::size_t got = 0;
-    // One byte more than the file said: a file that grew past the cap while being read is caught too.
-    while (got < data.size()) {
-        const ssize_t count = ::read(fd.get(), data.data() + got, data.size() - got);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return { Bytes::unreadable, {} };
-        if (count == 0)
-            break;
-        got += std::size_t(count);
-        if (got == data.size() && data.size() <= SnowPlayFile::maxBytes)
-            data.resize(std::min(data.size() * 2, SnowPlayFile::maxBytes + 1));
-    }
-    if (got > SnowPlayFile::maxBytes)
-        return { Bytes::unreadable, {} };
-    data.resize(got);
-    return { Bytes::read, std::move(data) };
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace
@@ -127,84 +56,76 @@ std::optional<QString> SnowmenFile::path() const
     return QDir(*folder_).filePath(QString::fromLatin1(fileName));
 }
 
-std::optional<QString> SnowmenFile::asidePath() const
-{
-    if (!folder_)
-        return std::nullopt;
-    return QDir(*folder_).filePath(QString::fromLatin1(asideName));
-}
-
 SnowPlayFile::ReadResult SnowmenFile::read()
 {
     const std::optional<QString> file = path();
     if (!file)
         return {};
-    const FileBytes bytes = readBytes(*file);
+    const FileRead bytes = readSnowmen(*file);
     SnowPlayFile::ReadResult result;
-    if (bytes.kind == Bytes::unreadable)
+    if (bytes.ok())
+        result = SnowPlayFile::read(bytes.bytes.toStdString());
+    else if (bytes.kind != FileRead::Kind::absent)
         result.kind = SnowPlayFile::ReadResult::Kind::unreadable;
-    else if (bytes.kind == Bytes::read)
-        result = SnowPlayFile::read(bytes.data);
 
     if (result.needsBackup()) {
         qCWarning(logSnowPlay).nospace() << "snowmen.json is damaged or newer (" << result.skipped
-                                         << " items skipped); copying it aside before it is rewritten";
+                                         << " items skipped); setting it aside before it is rewritten";
         asideOwed_ = true;
-        copyAside();
+        moveAside();
         return result;
     }
     asideOwed_ = false;
-    if (bytes.kind == Bytes::read)
-        lastSaved_ = bytes.data;
+    if (bytes.ok())
+        lastSaved_ = bytes.bytes.toStdString();
     else
         lastSaved_.reset();
     return result;
 }
 
-// Copies the file to a temporary name beside the copy and renames it into place, so a copy that fails half
-// way never replaces an older one. Something that is not a regular file has no bytes to copy: it is moved
-// aside whole, so that the next save can write a real file in its place.
-bool SnowmenFile::copyAside()
+// The oldest copies go once more than five are kept. Names sort by date without their ".json" (the undated
+// copy of older versions first); folders set aside are never removed.
+void SnowmenFile::pruneAsideCopies() const
+{
+    const QDir folder(*folder_);
+    QStringList names = folder.entryList({ QString::fromLatin1(asidePrefix) + QStringLiteral("*.json") },
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                    [&folder](const QString& name) { return isFolder(folder.filePath(name)); }),
+        names.end());
+    std::sort(names.begin(), names.end(),
+        [](const QString& a, const QString& b) { return a.chopped(5) < b.chopped(5); });
+    for (qsizetype i = 0; i + keptAsideCopies < names.size(); ++i)
+        std::remove(QFile::encodeName(folder.filePath(names[i])).constData());
+}
+
+// A regular file that can be read is copied, so the damaged file stays in place until the next save
+// replaces it; anything else (a link, a FIFO, a folder, a file too large or not readable) is renamed aside
+// whole, so that the next save can write a real file in its place.
+bool SnowmenFile::moveAside()
 {
     const std::optional<QString> from = path();
-    const std::optional<QString> to = asidePath();
-    if (!from || !to)
+    if (!from)
         return false;
-    const Opened opened = openRegular(*from);
-    if (opened.kind == Opened::Kind::notRegular) {
-        if (std::rename(QFile::encodeName(*from).constData(), QFile::encodeName(*to).constData()) != 0) {
-            qCWarning(logSnowPlay) << "cannot move snowmen.json aside:" << strerror(errno);
-            return false;
-        }
+    const QString to = platform::datedAsidePath(*from, QStringLiteral("unreadable"));
+    const FileRead bytes = readSnowmen(*from);
+    if (bytes.kind == FileRead::Kind::absent) {
         asideOwed_ = false;
         return true;
     }
-    QFile source;
-    if (opened.kind != Opened::Kind::open
-        || !source.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        qCWarning(logSnowPlay) << "cannot read snowmen.json to copy it aside";
-        return false;
-    }
-    QSaveFile copy(*to);
-    if (!copy.open(QIODevice::WriteOnly)) {
-        qCWarning(logSnowPlay) << "cannot copy snowmen.json aside:" << copy.errorString();
-        return false;
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 count = source.read(buffer, sizeof buffer);
-        if (count < 0 || (count > 0 && copy.write(buffer, count) != count)) {
-            copy.cancelWriting();
-            break;
+    if (bytes.ok()) {
+        const platform::FileWrite copied = platform::writeFileAtomically(to, bytes.bytes, 0600);
+        if (!copied) {
+            qCWarning(logSnowPlay) << "cannot copy snowmen.json aside:" << copied.message();
+            return false;
         }
-        if (count == 0)
-            break;
-    }
-    if (!copy.commit()) {
-        qCWarning(logSnowPlay) << "cannot copy snowmen.json aside:" << copy.errorString();
+    } else if (std::rename(QFile::encodeName(*from).constData(), QFile::encodeName(to).constData()) != 0) {
+        qCWarning(logSnowPlay) << "cannot move snowmen.json aside:" << strerror(errno);
         return false;
     }
     asideOwed_ = false;
+    setAside_ = to;
+    pruneAsideCopies();
     return true;
 }
 
@@ -219,19 +140,19 @@ SnowmenFile::WriteResult SnowmenFile::write(const SnowPlayFile& file)
                                   " (a number that is not finite or a screen key that is not UTF-8)";
         return WriteResult::notEncodable;
     }
-    if (asideOwed_ && !copyAside()) {
+    if (asideOwed_ && !moveAside()) {
         qCWarning(logSnowPlay)
-            << "snowmen not saved: the damaged snowmen.json is kept until it can be copied aside";
+            << "snowmen not saved: the damaged snowmen.json is kept until it can be set aside";
         return WriteResult::keptAside;
     }
     if (lastSaved_ && *lastSaved_ == *data)
         return WriteResult::unchanged;
 
     QDir().mkpath(*folder_);
-    QSaveFile out(*target);
-    if (!out.open(QIODevice::WriteOnly)
-        || out.write(data->data(), qint64(data->size())) != qint64(data->size()) || !out.commit()) {
-        qCWarning(logSnowPlay) << "snowmen not saved:" << out.errorString();
+    const platform::FileWrite written
+        = platform::writeFileAtomically(*target, QByteArrayView(data->data(), qsizetype(data->size())));
+    if (!written) {
+        qCWarning(logSnowPlay) << "snowmen not saved:" << written.message();
         return WriteResult::failed;
     }
     lastSaved_ = *data;

@@ -11,13 +11,17 @@ namespace kelvara::app {
 
 // "snowmen.json" in the application's data folder: the saved snowmen and trees of every screen.
 //
-// A file that cannot be read whole (damaged, from a newer version, too large, not readable) is copied aside
-// to "snowmen-unreadable.json" before anything may overwrite it; while that copy has not succeeded the file
-// is never rewritten. Writes are atomic and happen only when the bytes change. Main thread only.
+// A file that cannot be read whole (damaged, from a newer version, too large, not readable) is set aside as
+// "snowmen-unreadable-<date>.json" before anything may overwrite it; while that has not succeeded the file is
+// never rewritten. A regular file is copied (mode 0600, the snowmen are the user's own); anything else at the
+// name (a link, a FIFO, a folder) is renamed aside whole and never read through. The newest five copies are
+// kept. Writes are atomic, count only once every byte is on the disk, and happen only when the bytes change.
+// Main thread only.
 class SnowmenFile {
 public:
     static constexpr const char* fileName = "snowmen.json";
-    static constexpr const char* asideName = "snowmen-unreadable.json";
+    static constexpr const char* asidePrefix = "snowmen-unreadable"; // with the date
+    static constexpr int keptAsideCopies = 5;
 
     // folder: the application's data folder; none when the system has none (nothing is read or saved).
     explicit SnowmenFile(std::optional<QString> folder);
@@ -26,9 +30,8 @@ public:
     static std::optional<QString> defaultFolder();
 
     std::optional<QString> path() const;
-    std::optional<QString> asidePath() const;
 
-    // Reads the file, copies it aside when it is not clean, and returns what could be read.
+    // Reads the file, sets it aside when it is not clean, and returns what could be read.
     SnowPlayFile::ReadResult read();
 
     enum class WriteResult : int {
@@ -36,21 +39,25 @@ public:
         unchanged, // the bytes on disk are these already
         noFolder,
         notEncodable, // a value cannot be written as it is; nothing written
-        keptAside, // the damaged file could not be copied aside yet; it stays untouched
-        failed, // the write failed; the next save tries again
+        keptAside, // the damaged file could not be set aside yet; it stays untouched
+        failed, // the write failed; the old file stays and the next save tries again
     };
     WriteResult write(const SnowPlayFile& file);
 
     // The bytes last read cleanly or last written.
     const std::optional<std::string>& lastSaved() const { return lastSaved_; }
-    // Whether a damaged file still waits to be copied aside.
+    // Whether a damaged file still waits to be set aside.
     bool asideOwed() const { return asideOwed_; }
+    // Where this run set the damaged file aside; none until it has.
+    const std::optional<QString>& setAside() const { return setAside_; }
 
 private:
-    bool copyAside();
+    bool moveAside();
+    void pruneAsideCopies() const;
 
     std::optional<QString> folder_;
     std::optional<std::string> lastSaved_;
+    std::optional<QString> setAside_;
     bool asideOwed_ = false;
 };
 

@@ -226,8 +226,10 @@ int main(int argc, char** argv)
     if (waylandSession())
         desktop.userNotices.tell("wayland", waylandTitle, waylandBody);
     delegate.tellShortcutFailures(); // again, now that the tray can carry the message
+    desktop.defaults.reportProblemsTo(&desktop.userNotices);
     const int status = QApplication::exec();
     OverlayWindow::setUserNotices(nullptr);
+    desktop.defaults.reportProblemsTo(nullptr);
     desktop.userNotices.setFallback(nullptr);
     delegate.trayIconPlace = nullptr;
     return status;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <random>
@@ -172,8 +173,11 @@ std::vector<SavedWish> savedWishes(const platform::Defaults& defaults)
     const std::optional<QJsonArray> list = storedWishes(defaults);
     if (!list)
         return wishes;
-    wishes.reserve(static_cast<std::size_t>(list->size()));
+    // A list written by hand may hold far more than are ever kept: the newest 200 are read, as a save keeps.
+    wishes.reserve(static_cast<std::size_t>(std::min<qsizetype>(list->size(), savedWishLimit)));
     for (const QJsonValue& entry : *list) {
+        if (wishes.size() == std::size_t(savedWishLimit))
+            break;
         const QJsonObject object = entry.toObject();
         if (!object.contains(QStringLiteral("text")))
             continue;

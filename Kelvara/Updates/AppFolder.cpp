@@ -1,5 +1,7 @@
 #include "Kelvara/Updates/AppFolder.hpp"
 
+#include "Platform/SafeFiles.hpp"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,10 +21,12 @@ constexpr qint64 markerLimit = 16 * 1024;
 
 std::optional<FolderMarker> readFolderMarker(const QString& folder)
 {
-    QFile file(folder + u'/' + QLatin1String(folderMarkerName));
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or a device under the marker's name (an update can carry one) must not hold the program.
+    const platform::FileRead file
+        = platform::readRegularFile(folder + u'/' + QLatin1String(folderMarkerName), markerLimit);
+    if (!file.ok())
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(markerLimit));
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes);
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();

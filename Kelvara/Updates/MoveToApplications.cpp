@@ -3,6 +3,7 @@
 #include "Engine/Rules/PathRules.hpp"
 #include "Kelvara/Updates/FolderCopy.hpp"
 #include "Platform/ProcessLauncher.hpp"
+#include "Platform/SafeFiles.hpp"
 #include "Platform/Trash.hpp"
 #include "Platform/X11/XdgAutostart.hpp"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cerrno>
@@ -24,6 +24,9 @@ namespace kelvara::app {
 namespace {
 
 Q_LOGGING_CATEGORY(logMove, "kelvara.move")
+
+// The program's icon is a small drawing; anything larger is not it.
+constexpr qint64 maxIconBytes = 4 * 1024 * 1024;
 
 std::optional<QString> argumentAfter(const QStringList& arguments, const char* flag)
 {
@@ -120,28 +123,20 @@ bool writeLauncherEntry(const QString& dataHome, const QString& folder)
     const QString entries = dataHome + QStringLiteral("/applications");
     if (!QDir().mkpath(entries))
         return false;
-    QSaveFile entry(entries + QStringLiteral("/kelvara.desktop"));
-    if (!entry.open(QIODevice::WriteOnly))
-        return false;
     QByteArray text;
     text += "[Desktop Entry]\nType=Application\nName=Kelvara\nComment=Weather over your desktop\n";
     text += "Exec=" + exec.toUtf8() + "\n";
     text += "TryExec=" + escapedString(executable).toUtf8() + "\n";
     text += "Icon=kelvara\nTerminal=false\nCategories=Utility;\n";
-    entry.write(text);
-    if (!entry.commit())
+    if (!platform::writeFileAtomically(entries + QStringLiteral("/kelvara.desktop"), text))
         return false;
 
     // The icon is a nicety: a launcher entry without it still starts the program.
-    QFile picture(folder + QStringLiteral("/share/icons/hicolor/scalable/apps/kelvara.svg"));
+    const platform::FileRead picture = platform::readRegularFile(
+        folder + QStringLiteral("/share/icons/hicolor/scalable/apps/kelvara.svg"), maxIconBytes);
     const QString icons = dataHome + QStringLiteral("/icons/hicolor/scalable/apps");
-    if (picture.open(QIODevice::ReadOnly) && QDir().mkpath(icons)) {
-        QSaveFile icon(icons + QStringLiteral("/kelvara.svg"));
-        if (icon.open(QIODevice::WriteOnly)) {
-            icon.write(picture.readAll());
-            icon.commit();
-        }
-    }
+    if (picture.ok() && QDir().mkpath(icons))
+        platform::writeFileAtomically(icons + QStringLiteral("/kelvara.svg"), picture.bytes);
     return true;
 }
 

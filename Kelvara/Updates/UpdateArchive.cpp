@@ -5,13 +5,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -37,16 +37,39 @@ bool signatureHolds(const QByteArray& data, const QByteArray& signature, const Q
         == 1;
 }
 
-// A link whose target, resolved from where it lies, leaves `top`.
-bool leadsOutside(const QFileInfo& link, const QString& top)
+// A link whose target, resolved by the file system (links within it followed, ".." taken after them), leaves
+// `top` or leads nowhere.
+bool leadsOutside(const std::filesystem::path& link, const std::filesystem::path& top)
 {
     std::error_code error;
-    const auto written = std::filesystem::read_symlink(link.absoluteFilePath().toStdString(), error);
+    const std::filesystem::path resolved = std::filesystem::canonical(link, error);
     if (error)
         return true;
-    const QString resolved = QDir::cleanPath(
-        QDir(link.absolutePath()).absoluteFilePath(QString::fromStdString(written.string())));
-    return resolved != top && !resolved.startsWith(top + u'/');
+    const auto [mismatch, rest] = std::mismatch(top.begin(), top.end(), resolved.begin(), resolved.end());
+    return mismatch != top.end();
+}
+
+// Only regular files, folders and links that stay inside may come in: a device node, a FIFO or a socket
+// (tar makes them when it runs as root) never does.
+QString checkEntries(const QString& folder)
+{
+    std::error_code error;
+    const std::filesystem::path top = std::filesystem::canonical(folder.toStdString(), error);
+    if (error)
+        return QStringLiteral("The update is not a Kelvara folder.");
+    for (auto it = std::filesystem::recursive_directory_iterator(top, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::filesystem::file_status status = it->symlink_status(error);
+        if (error)
+            break;
+        if (std::filesystem::is_symlink(status)) {
+            if (leadsOutside(it->path(), top))
+                return QStringLiteral("The update has a link leading out of its folder.");
+        } else if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status)) {
+            return QStringLiteral("The update holds something that is neither a file nor a folder.");
+        }
+    }
+    return error ? QStringLiteral("The update could not be read after unpacking.") : QString();
 }
 
 QString checkStage(const QString& stage, const UpdateOffer& offer)
@@ -56,6 +79,8 @@ QString checkStage(const QString& stage, const UpdateOffer& offer)
     if (top != QStringList { QStringLiteral("Kelvara") })
         return QStringLiteral("The update does not hold one Kelvara folder.");
     const QString folder = stage + QStringLiteral("/Kelvara");
+    if (const QString odd = checkEntries(folder); !odd.isEmpty())
+        return odd;
     if (!isKelvaraFolder(folder))
         return QStringLiteral("The update is not a Kelvara folder.");
     const auto marker = readFolderMarker(folder);
@@ -64,14 +89,6 @@ QString checkStage(const QString& stage, const UpdateOffer& offer)
     const QFileInfo program(folder + QStringLiteral("/bin/kelvara"));
     if (program.isSymLink() || !program.isFile() || !program.isExecutable())
         return QStringLiteral("The update has no Kelvara program.");
-    const QString cleanTop = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileInfo().isSymLink() && leadsOutside(it.fileInfo(), cleanTop))
-            return QStringLiteral("The update has a link leading out of its folder.");
-    }
     return {};
 }
 

@@ -10,6 +10,12 @@ namespace kelvara::app {
 namespace {
 
 constexpr int transferTimeout = 30'000;
+constexpr int maxRedirects = 10;
+
+bool isRedirect(int status)
+{
+    return status >= 300 && status < 400;
+}
 
 } // namespace
 
@@ -19,6 +25,12 @@ UpdateFetch::UpdateFetch(QSslConfiguration tls, QObject* parent)
 {
     network_.setCookieJar(nullptr);
     network_.setCache(nullptr);
+    deadline_.setSingleShot(true);
+    deadline_.setInterval(defaultDeadline);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        if (reply_)
+            fail(Failure::timedOut, QStringLiteral("The download took too long, so it was stopped."));
+    });
 }
 
 UpdateFetch::~UpdateFetch()
@@ -31,6 +43,7 @@ void UpdateFetch::get(const QUrl& url, qint64 cap, QIODevice* sink, std::optiona
     cancel();
     body_.clear();
     received_ = 0;
+    redirects_ = 0;
     cap_ = cap;
     sink_ = sink;
     exactSize_ = exactSize;
@@ -48,20 +61,33 @@ void UpdateFetch::get(const QUrl& url, qint64 cap, QIODevice* sink, std::optiona
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(transferTimeout);
+    request.setMaximumRedirectsAllowed(maxRedirects + 1);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     reply_ = network_.get(request);
+    reply_->setReadBufferSize(readBufferBytes);
+    deadline_.start();
     QNetworkReply* reply = reply_;
+    // Judged once the reply's own handling of its head is over: Qt must not be aborted from within it.
+    connect(
+        reply, &QNetworkReply::metaDataChanged, this,
+        [this, reply] {
+            if (reply == reply_)
+                judgeStatus(false);
+        },
+        Qt::QueuedConnection);
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
         if (reply != reply_)
             return;
-        if (isSecureAddress(target))
-            emit reply->redirectAllowed();
-        else
+        if (!isSecureAddress(target))
             fail(Failure::insecure,
                 QStringLiteral("The update address sent Kelvara to an address that is not secure."));
+        else if (++redirects_ > maxRedirects)
+            fail(Failure::redirectLoop, QStringLiteral("The update address redirects in a loop."));
+        else
+            emit reply->redirectAllowed();
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply == reply_)
@@ -77,17 +103,33 @@ void UpdateFetch::cancel()
 {
     if (!reply_)
         return;
+    deadline_.stop();
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->abort();
     reply->deleteLater();
 }
 
+// Any answer but 200 ends the fetch: before its body is read where its status comes first, and
+// otherwise when it ends. Redirects are Qt's to follow until then, and an interim status (1xx, which Qt
+// also shows while it follows a redirect) says nothing yet.
+bool UpdateFetch::judgeStatus(bool ended)
+{
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() == 200
+        || (!ended && (status.toInt() < 200 || isRedirect(status.toInt()))))
+        return false;
+    fail(Failure::status, QStringLiteral("The update address answered with status %1.").arg(status.toInt()));
+    return true;
+}
+
 void UpdateFetch::readSome()
 {
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200)
-        return; // judged when the reply ends; its body is not ours to keep
+    if (status != 200) {
+        reply_->skip(reply_->bytesAvailable()); // a redirect's body is not ours to keep
+        return;
+    }
     const QByteArray chunk = reply_->readAll();
     received_ += chunk.size();
     if (received_ > cap_) {
@@ -106,13 +148,16 @@ void UpdateFetch::readSome()
 
 void UpdateFetch::complete()
 {
-    // An answer other than 200 says more than the transfer error Qt makes of it.
-    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() != 200) {
-        fail(Failure::status,
-            QStringLiteral("The update address answered with status %1.").arg(status.toInt()));
+    // Qt ends a reply that comes back to an address it was sent from without an error, on the status of
+    // no final answer.
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (redirects_ > 0 && (status < 200 || isRedirect(status))) {
+        fail(Failure::redirectLoop, QStringLiteral("The update address redirects in a loop."));
         return;
     }
+    // An answer other than 200 says more than the transfer error Qt makes of it.
+    if (judgeStatus(true))
+        return;
     if (reply_->error() != QNetworkReply::NoError) {
         const bool certificate = reply_->error() == QNetworkReply::SslHandshakeFailedError;
         fail(certificate ? Failure::certificate : Failure::unreachable,
@@ -127,6 +172,7 @@ void UpdateFetch::complete()
             QStringLiteral("The download is not the size announced, so it was not installed."));
         return;
     }
+    deadline_.stop();
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->deleteLater();

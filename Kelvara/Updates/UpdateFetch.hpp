@@ -1,13 +1,17 @@
 #pragma once
 // One https download at a time, streamed with a byte cap: the feed into memory, an archive into a
-// file. Every redirect must stay on https; only status 200 counts.
+// file. Every redirect must stay on https; only status 200 counts, and another answer's body is never
+// read. Each fetch has an overall deadline, so a peer that sends a byte now and then cannot hold it.
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
+
+#include <chrono>
 
 #include <optional>
 
@@ -19,7 +23,21 @@ class UpdateFetch final : public QObject {
     Q_OBJECT
 public:
     // What stopped the last fetch, for callers that word it themselves.
-    enum class Failure { none, insecure, unreachable, certificate, status, tooLarge, wrongSize, sink };
+    enum class Failure {
+        none,
+        insecure,
+        unreachable,
+        certificate,
+        status,
+        tooLarge,
+        wrongSize,
+        sink,
+        redirectLoop,
+        timedOut,
+    };
+    static constexpr std::chrono::milliseconds defaultDeadline { 180'000 };
+    // What Qt holds of a body before it is read.
+    static constexpr qint64 readBufferBytes = 256 * 1024;
 
     explicit UpdateFetch(QSslConfiguration tls, QObject* parent = nullptr);
     ~UpdateFetch() override;
@@ -29,6 +47,8 @@ public:
     void get(const QUrl& url, qint64 cap, QIODevice* sink = nullptr, std::optional<qint64> exactSize = {});
     // Stops quietly: no finished() follows.
     void cancel();
+    // The whole of each later fetch must end within this.
+    void setDeadline(std::chrono::milliseconds deadline) { deadline_.setInterval(deadline); }
     bool busy() const { return reply_ != nullptr; }
     Failure failure() const { return failure_; }
     const QByteArray& body() const { return body_; }
@@ -40,17 +60,20 @@ signals:
 
 private:
     void readSome();
+    bool judgeStatus(bool ended);
     void complete();
     void fail(Failure failure, const QString& error);
 
     QNetworkAccessManager network_;
     QSslConfiguration tls_;
     QPointer<QNetworkReply> reply_;
+    QTimer deadline_;
     QIODevice* sink_ = nullptr;
     QByteArray body_;
     qint64 cap_ = 0;
     std::optional<qint64> exactSize_;
     qint64 received_ = 0;
+    int redirects_ = 0;
     Failure failure_ = Failure::none;
 };
 

@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTemporaryFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 
@@ -184,7 +186,7 @@ void Updater::checkByHand()
         return;
     }
     byHand_ = true;
-    if (stage_ == Stage::downloading) {
+    if (stage_ == Stage::downloading || stage_ == Stage::unpacking) {
         setWindow(Window::downloading);
         return;
     }
@@ -196,6 +198,7 @@ void Updater::check()
 {
     stage_ = Stage::checking;
     setCanCheck(false);
+    fetch_->setDeadline(feedDeadline);
     fetch_->get(config_.feedUrl, feedLimit);
 }
 
@@ -259,6 +262,7 @@ void Updater::download()
     setCanCheck(false);
     if (byHand_)
         setWindow(Window::downloading);
+    fetch_->setDeadline(archiveDeadline);
     fetch_->get(offer_->url, offer_->size, archive_.get(), offer_->size);
 }
 
@@ -276,22 +280,37 @@ void Updater::cancelDownload()
 
 void Updater::downloadFinished(const QString& error)
 {
-    stage_ = Stage::idle;
-    setCanCheck(true);
     QString problem = error;
     if (problem.isEmpty() && !archive_->flush())
         problem = QStringLiteral("The update could not be saved beside Kelvara.");
-    if (problem.isEmpty())
-        problem = verifyArchive(archive_->fileName(), *offer_, config_.publicKey);
-    Staged staged;
-    // Nothing in the archive is opened before its signature holds.
-    if (problem.isEmpty()) {
-        staged = stageArchive(archive_->fileName(), QFileInfo(copy_.folder).absolutePath(), *offer_);
-        problem = staged.error;
-    }
-    archive_.reset();
     if (!problem.isEmpty()) {
-        failed(problem);
+        unpacked(Staged { {}, {}, problem });
+        return;
+    }
+    // Reading the whole archive, tar and the checks of what it unpacked take long: they run off the
+    // interface thread, on copies of what they need.
+    stage_ = Stage::unpacking;
+    auto* watcher = new QFutureWatcher<Staged>(this);
+    connect(watcher, &QFutureWatcher<Staged>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        unpacked(watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run([archive = archive_->fileName(), offer = *offer_, key = config_.publicKey,
+                              parent = QFileInfo(copy_.folder).absolutePath()] {
+            // Nothing in the archive is opened before its signature holds.
+            const QString refused = verifyArchive(archive, offer, key);
+            return refused.isEmpty() ? stageArchive(archive, parent, offer) : Staged { {}, {}, refused };
+        }));
+}
+
+void Updater::unpacked(const Staged& staged)
+{
+    stage_ = Stage::idle;
+    setCanCheck(true);
+    archive_.reset();
+    if (!staged.error.isEmpty()) {
+        failed(staged.error);
         return;
     }
     staged_ = staged.folder;

@@ -6,6 +6,7 @@
 
 #include "Engine/Rules/AppLocation.hpp"
 #include "Kelvara/Updates/AppFolder.hpp"
+#include "Kelvara/Updates/UpdateArchive.hpp"
 #include "Kelvara/Updates/UpdateFeed.hpp"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +59,9 @@ public:
     static constexpr double firstCheckAfter = 120;
     static constexpr double checkEvery = 24 * 60 * 60;
     static constexpr double installLatch = 60;
+    // The whole of a fetch ends within these, however slowly the answer trickles in.
+    static constexpr std::chrono::milliseconds feedDeadline { 60'000 };
+    static constexpr std::chrono::milliseconds archiveDeadline { 300'000 };
 
     enum class Window { closed, found, downloading, ready, error };
     struct Notice {
@@ -109,7 +114,7 @@ signals:
     void noticeChanged();
 
 private:
-    enum class Stage { idle, checking, downloading };
+    enum class Stage { idle, checking, downloading, unpacking };
 
     void scheduleCheck(double after);
     void scheduledCheck();
@@ -117,6 +122,7 @@ private:
     void feedArrived(const QString& error);
     void download();
     void downloadFinished(const QString& error);
+    void unpacked(const Staged& staged);
     void failed(const QString& reason);
     void install(bool askedInSettings);
     QString swapIntoPlace();

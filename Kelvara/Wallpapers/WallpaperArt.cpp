@@ -1,9 +1,11 @@
 #include "Kelvara/Wallpapers/WallpaperArt.hpp"
 
+#include "Platform/SafeFiles.hpp"
+
+#include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace kelvara::app::WallpaperArt {
 
@@ -17,20 +19,26 @@ bool write(QImage image, const QString& path)
     image.convertTo(QImage::Format_RGB32);
     image.setColorSpace(QColorSpace(QColorSpace::SRgb));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
         return false;
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    image = QImage(); // the encoded picture alone is held while it is written
+    return bool(platform::writeFileAtomically(path, bytes));
 }
 
 bool decodes(const QString& path)
 {
-    QImageReader reader(path);
+    // Only a regular file of a picture's size, opened without waiting: the reader's own plain open would wait
+    // on a FIFO for good.
+    platform::FileRead file = platform::readRegularFile(path, maxFileBytes);
+    if (!file.ok())
+        return false;
+    QBuffer bytes(&file.bytes);
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader reader(&bytes);
     if (!reader.canRead())
         return false;
     return !reader.read().isNull();

@@ -11,6 +11,9 @@ namespace kelvara::app::WallpaperArt {
 // place; a half-written file never takes the name.
 bool write(QImage image, const QString& path);
 
+// No painting is larger.
+inline constexpr qint64 maxFileBytes = 256LL * 1024 * 1024;
+
 // Whether the file decodes as a picture (its header and every row), so a damaged file is not trusted.
 bool decodes(const QString& path);
 

@@ -1,10 +1,13 @@
 #include "Kelvara/Wallpapers/WallpaperDownload.hpp"
 
+#include "Platform/SafeFiles.hpp"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QUrl>
+
+#include <cerrno>
 
 namespace kelvara::app {
 
@@ -26,17 +29,17 @@ void WallpaperDownload::fetch(const PaintedWallpaper& entry, const QString& fold
         return;
     }
     local_ = QDir(folder).filePath(QString::fromStdString(*name));
-    QFile existing(local_);
-    if (existing.open(QIODevice::ReadOnly)) {
-        const QByteArray data = existing.readAll();
-        existing.close();
-        if (entry.verify(std::string_view(data.constData(), static_cast<std::size_t>(data.size())))) {
-            finish(local_, std::nullopt);
-            return;
-        }
-        QFile::remove(local_);
-    }
     const qint64 cap = std::min<qint64>(*entry.bytes, maxBytes);
+    // Only a regular file of the expected size is read, without waiting: a FIFO or a huge file at the name
+    // must not hold the interface. Anything else there is replaced by the download.
+    const platform::FileRead existing = platform::readRegularFile(local_, cap);
+    if (existing.ok()
+        && entry.verify(std::string_view(existing.bytes.constData(), std::size_t(existing.bytes.size())))) {
+        finish(local_, std::nullopt);
+        return;
+    }
+    if (existing.kind != platform::FileRead::Kind::absent)
+        QFile::remove(local_);
     fetch_.get(QUrl(QString::fromStdString(*url)), cap, nullptr, *entry.bytes);
 }
 
@@ -45,6 +48,7 @@ void WallpaperDownload::received(const QString& error)
     if (!error.isEmpty()) {
         switch (fetch_.failure()) {
         case UpdateFetch::Failure::unreachable:
+        case UpdateFetch::Failure::timedOut:
             return finish(std::nullopt, Failure::offline);
         case UpdateFetch::Failure::insecure:
         case UpdateFetch::Failure::certificate:
@@ -61,11 +65,9 @@ void WallpaperDownload::received(const QString& error)
     const QStorageInfo disk(folder_);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < data.size())
         return finish(std::nullopt, Failure::noSpace);
-    QSaveFile file(local_);
-    if (!file.open(QIODevice::WriteOnly))
-        return finish(std::nullopt, saveFailure(file.error()));
-    if (file.write(data) != data.size() || !file.commit())
-        return finish(std::nullopt, saveFailure(file.error()));
+    const platform::FileWrite written = platform::writeFileAtomically(local_, data);
+    if (!written)
+        return finish(std::nullopt, saveFailure(written.error));
     finish(local_, std::nullopt);
 }
 
@@ -94,10 +96,9 @@ QString WallpaperDownload::message(Failure failure, const QString& title)
     return {};
 }
 
-WallpaperDownload::Failure WallpaperDownload::saveFailure(QFileDevice::FileError error)
+WallpaperDownload::Failure WallpaperDownload::saveFailure(int error)
 {
-    // Qt reports a full disk (ENOSPC) as a resource error.
-    return error == QFileDevice::ResourceError ? Failure::noSpace : Failure::badFile;
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? Failure::noSpace : Failure::badFile;
 }
 
 } // namespace kelvara::app

@@ -33,7 +33,8 @@ public:
     void fetch(const PaintedWallpaper& entry, const QString& folder);
 
     static QString message(Failure failure, const QString& title);
-    static Failure saveFailure(QFileDevice::FileError error);
+    // What a failed save (its errno) means to the user: a full disk or not.
+    static Failure saveFailure(int error);
 
 signals:
     void finished(

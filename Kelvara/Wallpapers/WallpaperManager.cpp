@@ -1,5 +1,7 @@
 #include "Kelvara/Wallpapers/WallpaperManager.hpp"
 
+#include "Platform/SafeFiles.hpp"
+
 #include "Engine/Rules/WallpaperMemory.hpp"
 #include "Platform/Defaults.hpp"
 
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -301,22 +302,24 @@ void WallpaperManager::restore()
 std::optional<QString> WallpaperManager::storeInFolder(
     const QString& source, const QString& folder, const QString& name)
 {
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto digestOf = [](const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).left(6).toHex();
+    };
+    const platform::FileRead read = platform::readRegularFile(source, maxStoredBytes);
+    if (!read.ok())
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).left(6).toHex();
+    const QByteArray digest = digestOf(read.bytes);
     const QString fileName = QFileInfo(name).completeBaseName() + QLatin1Char('-')
         + QString::fromLatin1(digest) + QStringLiteral(".png");
     QDir().mkpath(folder);
     const QString target = QDir(folder).filePath(fileName);
-    if (!QFileInfo::exists(target)) {
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            return std::nullopt;
-    }
+    // A copy is used again only when its bytes are still those its name promises: a truncated or altered
+    // copy is stored again.
+    const platform::FileRead stored = platform::readRegularFile(target, maxStoredBytes);
+    if (stored.ok() && digestOf(stored.bytes) == digest)
+        return target;
+    if (!platform::writeFileAtomically(target, read.bytes))
+        return std::nullopt;
     return target;
 }
 

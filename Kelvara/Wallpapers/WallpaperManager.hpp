@@ -114,8 +114,10 @@ public:
     // Paints (or reuses) the scene per screen and calls `done` with one picture per screen.
     void paintAndApply(WeatherEffect effect, const Screens& screens, std::function<void(Pictures)> done);
 
+    // The largest picture stored in the folder.
+    static constexpr qint64 maxStoredBytes = 64LL * 1024 * 1024;
     // Off the main thread. Copies the picture into the folder as <name>-<12 hex of its SHA-256>.png,
-    // writing once; none when it cannot be read or written.
+    // writing only when no copy with those bytes is there; none when it cannot be read or written.
     static std::optional<QString> storeInFolder(
         const QString& source, const QString& folder, const QString& name);
     // Off the main thread. One file per size, painted once per name; a file that does not decode is

@@ -3,15 +3,16 @@
 
 #include "Platform/X11/GSettingsPicture.hpp"
 
+#include "Platform/SafeFiles.hpp"
 #include "Platform/X11/DesktopCanvas.hpp"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace kelvara::platform {
@@ -138,10 +139,11 @@ std::optional<std::string> GSettingsPicture::shownPath() const
 // Which screen shows which picture inside the spanned one, when that is what the desktop shows.
 std::optional<QJsonObject> GSettingsPicture::spanShown() const
 {
-    QFile file(QDir(folder_).filePath(QString::fromLatin1(spanRecord)));
-    if (!file.open(QIODevice::ReadOnly))
+    // A record is a few hundred bytes; a FIFO or anything large at its name is none.
+    const FileRead file = readRegularFile(QDir(folder_).filePath(QString::fromLatin1(spanRecord)), 64 * 1024);
+    if (!file.ok())
         return std::nullopt;
-    QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject record = QJsonDocument::fromJson(file.bytes).object();
     if (record.value(QStringLiteral("file")).toString().toStdString() != shownPath().value_or(std::string()))
         return std::nullopt;
     return record;
@@ -270,9 +272,11 @@ bool GSettingsPicture::setPicture(
                   QCryptographicHash::hash(identity, QCryptographicHash::Sha256).left(6).toHex()));
     QDir().mkpath(folder_);
     const QString file = QDir(folder_).filePath(name);
-    if (!canvas.save(file, "PNG"))
+    // The desktop may show this very file now: a new one replaces it whole, never half written.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !canvas.save(&buffer, "PNG") || !writeFileAtomically(file, png))
         return false;
-    QSaveFile record(QDir(folder_).filePath(QString::fromLatin1(spanRecord)));
     const std::optional<QJsonObject> shownSpan = spanShown();
     const QString settings = shownSpan ? shownSpan->value(QStringLiteral("settings")).toString()
                                        : QString::fromStdString(settingsText());
@@ -280,7 +284,7 @@ bool GSettingsPicture::setPicture(
         QJsonObject { { QStringLiteral("file"), file }, { QStringLiteral("screens"), named },
             { QStringLiteral("settings"),
                 settings } }).toJson(QJsonDocument::Compact);
-    if (!record.open(QIODevice::WriteOnly) || record.write(json) != json.size() || !record.commit())
+    if (!writeFileAtomically(QDir(folder_).filePath(QString::fromLatin1(spanRecord)), json))
         return false;
     if (!show(file.toStdString(), "spanned"))
         return false;

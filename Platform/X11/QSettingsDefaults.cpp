@@ -1,7 +1,15 @@
 #include "Platform/X11/QSettingsDefaults.hpp"
 
+#include "Platform/SafeFiles.hpp"
+#include "Platform/UserNotices.hpp"
+
+#include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace kelvara::platform {
 
@@ -38,15 +46,86 @@ std::optional<DefaultsValue> fromVariant(const QVariant& value)
 } // namespace
 
 QSettingsDefaults::QSettingsDefaults()
-    : settings_(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + QStringLiteral("/Kelvara/Kelvara.conf"),
-        QSettings::IniFormat)
+    : QSettingsDefaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Kelvara/Kelvara.conf"))
 {
 }
 
 QSettingsDefaults::QSettingsDefaults(const QString& filePath)
-    : settings_(filePath, QSettings::IniFormat)
+    : QSettingsDefaults(usablePath(filePath))
 {
+}
+
+QSettingsDefaults::QSettingsDefaults(Opened opened)
+    : wanted_(opened.wanted)
+    , setAside_(std::move(opened.setAside))
+    , temporary_(std::move(opened.temporary))
+    , settings_(opened.path, QSettings::IniFormat)
+{
+}
+
+// QSettings opens the file with a plain blocking read: a FIFO there would hold start-up for good. Whatever
+// is not a regular file of a settings file's size is renamed aside; what cannot be renamed leaves this run
+// with settings in a private temporary folder.
+QSettingsDefaults::Opened QSettingsDefaults::usablePath(const QString& filePath)
+{
+    const QByteArray name = QFile::encodeName(filePath);
+    struct stat info { };
+    if (::stat(name.constData(), &info) != 0 || (S_ISREG(info.st_mode) && info.st_size <= maxFileBytes))
+        return { filePath, filePath, std::nullopt, nullptr };
+    const QString aside = datedAsidePath(filePath, QStringLiteral("unusable"));
+    if (std::rename(name.constData(), QFile::encodeName(aside).constData()) == 0)
+        return { filePath, filePath, aside, nullptr };
+    auto temporary = std::make_shared<QTemporaryDir>();
+    return { filePath, temporary->filePath(QStringLiteral("Kelvara.conf")), std::nullopt, temporary };
+}
+
+void QSettingsDefaults::reportProblemsTo(UserNotices* notices)
+{
+    notices_ = notices;
+    tellProblems();
+}
+
+void QSettingsDefaults::tellProblems()
+{
+    if (notices_ == nullptr)
+        return;
+    if (setAside_)
+        notices_->tell("settings set aside", "Kelvara set its settings file aside",
+            QStringLiteral("%1 was not a settings file Kelvara could read, so it was moved to %2 and Kelvara "
+                           "starts with its usual settings.")
+                .arg(wanted_, *setAside_)
+                .toStdString());
+    if (temporary_)
+        notices_->tell("settings not kept", "Kelvara cannot keep your settings",
+            QStringLiteral("%1 is not a settings file and cannot be moved aside, so the settings you change "
+                           "are kept only until Kelvara ends.")
+                .arg(wanted_)
+                .toStdString());
+    if (unwritable_)
+        notices_->tell("settings not saved", "Kelvara cannot save your settings",
+            QStringLiteral("%1 cannot be written, so the settings you change are lost when Kelvara ends. Is "
+                           "it read-only, or is its folder?")
+                .arg(wanted_)
+                .toStdString());
+}
+
+// The first change is written at once, so that a file that cannot be written is found while the user is
+// still changing settings, not after the program has ended.
+void QSettingsDefaults::changed()
+{
+    if (written_)
+        return;
+    written_ = true;
+    sync();
+}
+
+void QSettingsDefaults::checkWritten()
+{
+    if (settings_.status() != QSettings::AccessError || unwritable_)
+        return;
+    unwritable_ = true;
+    tellProblems();
 }
 
 std::optional<DefaultsValue> QSettingsDefaults::storedObject(const std::string& key) const
@@ -57,7 +136,8 @@ std::optional<DefaultsValue> QSettingsDefaults::storedObject(const std::string& 
     if (!settings_.contains(name + QLatin1Char('/') + arraySize))
         return std::nullopt;
     std::vector<std::string> list;
-    const int size = settings_.beginReadArray(name);
+    // The size is the file's word: a hand-edited two billion must not be read item by item.
+    const int size = std::clamp(settings_.beginReadArray(name), 0, maxListItems);
     for (int i = 0; i < size; ++i) {
         settings_.setArrayIndex(i);
         list.push_back(settings_.value(arrayItem).toString().toStdString());
@@ -77,31 +157,30 @@ void QSettingsDefaults::setObject(const std::string& key, const DefaultsValue& v
             settings_.setValue(arrayItem, QString::fromStdString((*list)[i]));
         }
         settings_.endArray();
+        changed();
         return;
     }
-    if (const auto* number = std::get_if<double>(&value)) {
+    if (const auto* number = std::get_if<double>(&value))
         settings_.setValue(name, QString::fromStdString(DefaultsConversion::formatDouble(*number)));
-        return;
-    }
-    if (const auto* flag = std::get_if<bool>(&value)) {
+    else if (const auto* flag = std::get_if<bool>(&value))
         settings_.setValue(name, *flag);
-        return;
-    }
-    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+    else if (const auto* integer = std::get_if<std::int64_t>(&value))
         settings_.setValue(name, static_cast<qlonglong>(*integer));
-        return;
-    }
-    settings_.setValue(name, QString::fromStdString(std::get<std::string>(value)));
+    else
+        settings_.setValue(name, QString::fromStdString(std::get<std::string>(value)));
+    changed();
 }
 
 void QSettingsDefaults::removeObject(const std::string& key)
 {
     settings_.remove(QString::fromStdString(key));
+    changed();
 }
 
 void QSettingsDefaults::sync()
 {
     settings_.sync();
+    checkWritten();
 }
 
 } // namespace kelvara::platform

@@ -1,10 +1,11 @@
 #include "Platform/X11/XdgAutostart.hpp"
 
+#include "Platform/SafeFiles.hpp"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace kelvara::platform {
@@ -12,6 +13,8 @@ namespace kelvara::platform {
 namespace {
 
 const char* const entryFileName = "kelvara.desktop";
+// An entry is a few lines; a FIFO or a device at its name must not hold the program.
+constexpr qint64 entryLimit = 64 * 1024;
 
 std::string text(const QString& s)
 {
@@ -114,11 +117,11 @@ LoginItemStatus XdgAutostart::status() const
 {
     if (executable_.isEmpty() || !QFileInfo(executable_).isFile() || execValue(executable_).isEmpty())
         return LoginItemStatus::notFound;
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead file = readRegularFile(entryPath(), entryLimit);
+    if (!file.ok())
         return LoginItemStatus::notRegistered;
     // An entry that starts another copy, or that the user switched off, does not start this one.
-    const EntryFacts facts = readEntry(file.read(64 * 1024));
+    const EntryFacts facts = readEntry(file.bytes);
     if (facts.hidden || facts.exec != execValue(executable_))
         return LoginItemStatus::notRegistered;
     return LoginItemStatus::enabled;
@@ -131,21 +134,18 @@ LoginItemResult XdgAutostart::registerItem()
     const QString folder = configHome_ + QStringLiteral("/autostart");
     if (!QDir().mkpath(folder))
         return { text(QStringLiteral("The folder %1 could not be created.").arg(folder)) };
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return { text(QStringLiteral("%1 could not be written (%2).").arg(entryPath(), file.errorString())) };
-    file.write(entryContents());
-    if (!file.commit())
-        return { text(QStringLiteral("%1 could not be written (%2).").arg(entryPath(), file.errorString())) };
+    const FileWrite written = writeFileAtomically(entryPath(), entryContents());
+    if (!written)
+        return { text(QStringLiteral("%1 could not be written (%2).").arg(entryPath(), written.message())) };
     return {};
 }
 
 LoginItemResult XdgAutostart::repointToThisProgram()
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead file = readRegularFile(entryPath(), entryLimit);
+    if (!file.ok())
         return {};
-    const EntryFacts facts = readEntry(file.read(64 * 1024));
+    const EntryFacts facts = readEntry(file.bytes);
     if (facts.hidden || facts.exec == execValue(executable_))
         return {};
     return registerItem();

@@ -1,12 +1,21 @@
 #include "Platform/Fakes/FakeDefaults.hpp"
+#include "Platform/Fakes/FakeUserNotices.hpp"
 #include "Platform/X11/QSettingsDefaults.hpp"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvara::platform {
 
@@ -137,6 +146,167 @@ TEST(QSettingsDefaults, TheDefaultFileIsTheUsersKelvaraConf)
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", home.toUtf8());
+}
+
+// Makes a file or folder immutable (chattr +i) until it goes out of scope: not even root may then replace
+// it or what it holds. False where the file system has no such flag or the runner may not set it.
+class Immutable {
+public:
+    explicit Immutable(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        held_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0
+            && (flags_ |= FS_IMMUTABLE_FL, ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_) == 0);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    ~Immutable() { release(); }
+    explicit operator bool() const { return held_; }
+    void release()
+    {
+        if (fd_ < 0)
+            return;
+        if (held_) {
+            flags_ &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    int flags_ = 0;
+    bool held_ = false;
+};
+
+// Something other than a settings file at the name: start-up must neither wait on it (a FIFO with no writer
+// holds a plain open for good) nor lose it. It is set aside, the user is told where, and the settings are
+// written to a real file in its place.
+struct UnusableSettingsCase {
+    const char* name;
+    bool (*make)(const QString& path);
+};
+
+class UnusableSettingsFile : public ::testing::TestWithParam<UnusableSettingsCase> { };
+
+TEST_P(UnusableSettingsFile, IsSetAsideWithoutWaitingAndTheUserIsTold)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    ASSERT_TRUE(GetParam().make(file));
+    QSettingsDefaults defaults(file);
+    EXPECT_FALSE(defaults.storedObject("screensOff").has_value());
+    ASSERT_TRUE(defaults.setAside().has_value());
+    EXPECT_TRUE(QFileInfo(*defaults.setAside()).exists()) << "what was there is kept";
+
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_NE(notices.shown.front().body.find(defaults.setAside()->toStdString()), std::string::npos);
+
+    defaults.setObject("speed", 2.0);
+    defaults.sync();
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(QSettingsDefaults(file).doubleValue("speed"), 2.0);
+    EXPECT_FALSE(defaults.unwritable());
+    EXPECT_EQ(notices.shown.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, UnusableSettingsFile,
+    ::testing::Values(UnusableSettingsCase { "fifo",
+                          [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
+        UnusableSettingsCase { "folder", [](const QString& path) { return QDir().mkdir(path); } },
+        UnusableSettingsCase { "huge",
+            [](const QString& path) {
+                QFile file(path);
+                return file.open(QIODevice::WriteOnly) && file.resize(QSettingsDefaults::maxFileBytes + 1);
+            } }),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(QSettingsDefaults, AFifoThatCannotBeSetAsideLeavesSettingsForThisRunAlone)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    Immutable locked(folder.path());
+    if (!locked)
+        GTEST_SKIP() << "folders cannot be made immutable here";
+    QSettingsDefaults defaults(file);
+    defaults.setObject("speed", 2.0);
+    EXPECT_EQ(defaults.doubleValue("speed"), 2.0);
+    EXPECT_FALSE(defaults.setAside().has_value());
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_NE(notices.shown.front().body.find("only until Kelvara ends"), std::string::npos);
+    locked.release();
+    struct stat info { };
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "what was there is left alone";
+}
+
+TEST(QSettingsDefaults, AFileThatCannotBeWrittenIsToldOnce)
+{
+    QTemporaryDir folder;
+    // A file where the settings folder should be: nothing can be written there, not even by root.
+    QFile blocker(folder.filePath(QStringLiteral("Kelvara")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    QSettingsDefaults defaults(folder.filePath(QStringLiteral("Kelvara/Kelvara.conf")));
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    EXPECT_TRUE(notices.shown.empty()) << "nothing is told before a write fails";
+
+    defaults.setObject("speed", 2.0);
+    EXPECT_TRUE(defaults.unwritable());
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_NE(notices.shown.front().body.find("cannot be written"), std::string::npos);
+    defaults.setObject("speed", 3.0);
+    defaults.sync();
+    EXPECT_EQ(notices.shown.size(), 1u) << "once a run";
+    EXPECT_EQ(defaults.doubleValue("speed"), 3.0) << "the run goes on with the settings it has";
+}
+
+TEST(QSettingsDefaults, AnImmutableFileIsToldOnce)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    {
+        QSettingsDefaults first(file);
+        first.setObject("speed", 1.0);
+    }
+    Immutable locked(file);
+    if (!locked)
+        GTEST_SKIP() << "files cannot be made immutable here";
+    QSettingsDefaults defaults(file);
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    defaults.setObject("speed", 2.0);
+    defaults.sync();
+    locked.release();
+    EXPECT_TRUE(defaults.unwritable());
+    EXPECT_EQ(notices.shown.size(), 1u);
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().contains("speed=1")) << "the immutable file stayed as it was";
+}
+
+TEST(QSettingsDefaults, AListReadsAtMostItsBoundWhateverSizeTheFileClaims)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    {
+        QFile text(file);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("[General]\nscreensOff\\size=2000000000\nscreensOff\\1\\value=A\n"
+                   "shown\\size=-5\n");
+    }
+    const QSettingsDefaults defaults(file);
+    const auto off = defaults.stringArrayValue("screensOff");
+    ASSERT_TRUE(off.has_value());
+    EXPECT_EQ(off->size(), std::size_t(QSettingsDefaults::maxListItems));
+    EXPECT_EQ(off->front(), "A");
+    EXPECT_EQ(defaults.stringArrayValue("shown"), Strings {});
 }
 
 } // namespace kelvara::platform

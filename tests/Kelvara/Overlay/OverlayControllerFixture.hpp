@@ -14,6 +14,7 @@
 #include "Platform/Fakes/FakePointer.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
+#include "Platform/Fakes/FakeUserNotices.hpp"
 #include "support/Scenario.hpp"
 #include "tests/Engine/Christmas/CalendarTestSupport.hpp"
 
@@ -346,7 +347,8 @@ protected:
 
     QString folder() const { return dir.path() + QStringLiteral("/Kelvara"); }
     QString filePath() const { return folder() + QStringLiteral("/snowmen.json"); }
-    QString asidePath() const { return folder() + QStringLiteral("/snowmen-unreadable.json"); }
+    // Where this run set the damaged file aside.
+    QString asidePath() const { return controller->file().setAside().value_or(QStringLiteral("<none>")); }
 
     OverlayController& make()
     {
@@ -355,6 +357,7 @@ protected:
             folder() };
         services.treeArt = [this] { return treeArt; };
         services.foxArt = [this] { return foxArt; };
+        services.userNotices = &userNotices;
         controller
             = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
         return *controller;
@@ -415,6 +418,7 @@ protected:
     platform::FakeSessionSource session;
     platform::FakeScreenSource screens;
     platform::FakeDefaults defaults;
+    platform::FakeUserNotices userNotices;
     bool treeArt = true; // the tree pictures loaded
     bool foxArt = true; // the fox's pictures loaded
     platform::FakeMotionPreference motion;

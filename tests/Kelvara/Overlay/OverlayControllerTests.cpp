@@ -1,8 +1,12 @@
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvara::app::testing {
 
@@ -86,13 +90,20 @@ TEST_P(DamagedFileTest, IsSetAsideAndItsReadablePartKept)
     writeFile(damaged.bytes);
     start();
     EXPECT_EQ(readAll(asidePath()), QByteArray(damaged.bytes)) << "the original is copied aside as it was";
+    struct stat copy { };
+    ::stat(QFile::encodeName(asidePath()).constData(), &copy);
+    EXPECT_EQ(copy.st_mode & 07777, 0600u) << "the copy is the user's alone";
     EXPECT_EQ(controller->pendingSnowmen["C"].size(), damaged.snowmenRead);
+    ASSERT_EQ(userNotices.shown.size(), 1u);
+    EXPECT_NE(userNotices.shown.front().body.find(asidePath().toStdString()), std::string::npos)
+        << "the user is told where the copy is";
 
     EXPECT_EQ(controller->saveSnowmen(), WriteResult::written) << "a set-aside file is rewritten";
     const QByteArray rewritten = readAll(filePath());
     EXPECT_TRUE(rewritten.startsWith(R"({"version":1,)")) << rewritten.constData();
     EXPECT_EQ(savedFile().displays["C"].size(), damaged.snowmenRead);
     EXPECT_EQ(controller->saveSnowmen(), WriteResult::unchanged);
+    EXPECT_EQ(userNotices.shown.size(), 1u) << "told once";
 }
 
 const char* const oneGoodOneBad
@@ -108,34 +119,69 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
         DamagedCase { "notJson", "{\"version\":1,\"displ", 0 }, DamagedCase { "array", "[1,2]", 0 }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(OverlayControllerTest, AnOlderSetAsideCopyIsReplaced)
+TEST_F(OverlayControllerTest, SetAsideCopiesAreDatedAndOnlyTheNewestFiveKept)
 {
     QDir().mkpath(folder());
-    QFile old(asidePath());
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old copy");
-    old.close();
+    const QStringList older = { "snowmen-unreadable.json", "snowmen-unreadable-20241201-080000.json",
+        "snowmen-unreadable-20251201-080000.json", "snowmen-unreadable-20251201-080000-2.json",
+        "snowmen-unreadable-20251202-080000.json", "snowmen-unreadable-20251203-080000.json" };
+    for (const QString& name : older) {
+        QFile old(folder() + QLatin1Char('/') + name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(name.toUtf8());
+    }
     writeFile("not json");
     start();
     EXPECT_EQ(readAll(asidePath()), QByteArray("not json"));
+    EXPECT_TRUE(QFileInfo(asidePath()).fileName().startsWith("snowmen-unreadable-20"));
+    const QStringList kept = QDir(folder()).entryList({ "snowmen-unreadable*" }, QDir::Files, QDir::Name);
+    EXPECT_EQ(kept,
+        (QStringList { "snowmen-unreadable-20251201-080000-2.json", "snowmen-unreadable-20251201-080000.json",
+            "snowmen-unreadable-20251202-080000.json", "snowmen-unreadable-20251203-080000.json",
+            QFileInfo(asidePath()).fileName() }))
+        << "the undated and the oldest dated copies are removed";
+
+    writeFile("[still not an object]");
+    start();
+    EXPECT_EQ(readAll(asidePath()), QByteArray("[still not an object]"));
+    EXPECT_EQ(QDir(folder()).entryList({ "snowmen-unreadable*" }, QDir::Files).size(), 5);
 }
 
-TEST_F(OverlayControllerTest, AFailedSetAsideLeavesTheOriginalUntouchedUntilTheCopySucceeds)
+// A real full disk, where the runner may mount one: the data folder on a 64 KiB tmpfs that is filled up.
+TEST_F(OverlayControllerTest, AFullDiskKeepsTheSavedSnowmenAndTheSaveIsTriedAgainUntilItHolds)
 {
-    writeFile(oneGoodOneBad);
-    // A folder in the copy's place: the copy cannot be renamed there, not even by root.
-    ASSERT_TRUE(QDir().mkpath(asidePath() + QStringLiteral("/blocker")));
+    QDir().mkpath(folder());
+    const QByteArray mountPoint = QFile::encodeName(folder());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small disk cannot be mounted here";
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        mountPoint.constData(), [](const char* at) { ::umount2(at, MNT_DETACH); });
+    SnowPlayFile saved;
+    saved.displays["C"] = { savedSnowman(100) };
+    writeFile(encodedFile(saved));
     start();
-    EXPECT_EQ(controller->pendingSnowmen["C"].size(), 1u) << "the readable part is used all the same";
-    EXPECT_TRUE(controller->file().asideOwed());
-    EXPECT_EQ(controller->saveSnowmen(), WriteResult::keptAside);
-    scheduler.advance(120);
-    EXPECT_EQ(readAll(filePath()), QByteArray(oneGoodOneBad));
 
-    ASSERT_TRUE(QDir(asidePath()).removeRecursively());
-    EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
-    EXPECT_EQ(readAll(asidePath()), QByteArray(oneGoodOneBad));
-    EXPECT_EQ(savedFile().displays["C"].size(), 1u);
+    const QByteArray filler = QFile::encodeName(folder() + QStringLiteral("/filler"));
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray block(4096, 'f');
+    while (::write(fd, block.constData(), std::size_t(block.size())) > 0) { }
+    ::close(fd);
+
+    controller->pendingSnowmen["C"].push_back(savedSnowman(300));
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::failed);
+    EXPECT_EQ(readAll(filePath()), encodedFile(saved)) << "the saved snowmen stay as they were";
+    ASSERT_EQ(userNotices.shown.size(), 1u);
+    EXPECT_NE(userNotices.shown.front().body.find("disk full"), std::string::npos);
+    scheduler.advance(60);
+    EXPECT_EQ(readAll(filePath()), encodedFile(saved));
+    EXPECT_EQ(userNotices.shown.size(), 1u) << "told once";
+
+    ::unlink(filler.constData());
+    scheduler.advance(60);
+    EXPECT_EQ(savedFile().displays["C"].size(), 2u) << "the minute's save tries again and holds";
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("snowmen.json") });
 }
 
 TEST_F(OverlayControllerTest, AFileOverSixteenMegabytesIsSetAsideAndTheRunStartsEmpty)
@@ -179,7 +225,7 @@ TEST_F(OverlayControllerTest, WithoutADataFolderNothingIsReadOrSaved)
 // writer blocks a plain open for good) nor lose it; it is moved aside and a real file written in its place.
 struct OddFileCase {
     const char* name;
-    bool (*make)(const QString& path);
+    bool (*make)(const QString& path, const QString& linkTarget);
 };
 
 class OddFileTest : public OverlayControllerTest, public ::testing::WithParamInterface<OddFileCase> { };
@@ -187,22 +233,39 @@ class OddFileTest : public OverlayControllerTest, public ::testing::WithParamInt
 TEST_P(OddFileTest, IsMovedAsideWithoutWaitingAndARealFileWrittenInItsPlace)
 {
     QDir().mkpath(folder());
-    ASSERT_TRUE(GetParam().make(filePath()));
+    const QString target = dir.filePath("target.json");
+    {
+        SnowPlayFile other;
+        other.displays["C"] = { savedSnowman(100) };
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodedFile(other));
+    }
+    const QByteArray targetBytes = readAll(target);
+    ASSERT_TRUE(GetParam().make(filePath(), target));
     start();
-    EXPECT_TRUE(controller->pendingSnowmen.empty());
+    EXPECT_TRUE(controller->pendingSnowmen.empty()) << "nothing is read through a link";
     EXPECT_FALSE(controller->file().asideOwed());
-    const QFileInfo aside(asidePath());
-    EXPECT_TRUE(aside.exists() && !aside.isFile()) << "the odd file itself is set aside";
+    struct stat aside { };
+    ASSERT_EQ(::lstat(QFile::encodeName(asidePath()).constData(), &aside), 0);
+    EXPECT_FALSE(S_ISREG(aside.st_mode)) << "the odd file itself is set aside";
 
     EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
-    EXPECT_TRUE(QFileInfo(filePath()).isFile());
+    struct stat written { };
+    ASSERT_EQ(::lstat(QFile::encodeName(filePath()).constData(), &written), 0);
+    EXPECT_TRUE(S_ISREG(written.st_mode));
     EXPECT_EQ(readAll(filePath()), QByteArray(R"({"version":1,"displays":{}})"));
+    EXPECT_EQ(readAll(target), targetBytes) << "a link's target is never written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, OddFileTest,
     ::testing::Values(OddFileCase { "fifo",
-                          [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
-        OddFileCase { "folder", [](const QString& path) { return QDir().mkdir(path); } }),
+                          [](const QString& path, const QString&) {
+                              return ::mkfifo(QFile::encodeName(path), 0600) == 0;
+                          } },
+        OddFileCase { "folder", [](const QString& path, const QString&) { return QDir().mkdir(path); } },
+        OddFileCase {
+            "link", [](const QString& path, const QString& target) { return QFile::link(target, path); } }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(OverlayControllerTest, SavedPlayReachesAScreenOnlyAfterItsFirstWindowSync)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -180,6 +181,20 @@ TEST(XdgAutostart, EntriesThatDoNotStartThisCopyReadAsOff)
     EXPECT_EQ(service.status(), LoginItemStatus::notRegistered);
     folder.writeEntry(QByteArray("\0\xff\n[", 4));
     EXPECT_EQ(service.status(), LoginItemStatus::notRegistered);
+}
+
+TEST(XdgAutostart, AFifoAtTheEntrysNameReadsAsOffWithoutWaitingAndIsReplaced)
+{
+    AutostartFolder folder;
+    QDir().mkpath(folder.configHome + "/autostart");
+    const QString entry = folder.configHome + "/autostart/kelvara.desktop";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+    XdgAutostart service(folder.configHome, folder.executable);
+    EXPECT_EQ(service.status(), LoginItemStatus::notRegistered);
+    EXPECT_TRUE(service.repointToThisProgram().ok());
+    EXPECT_TRUE(service.registerItem().ok());
+    EXPECT_TRUE(QFileInfo(entry).isFile()) << "the FIFO is replaced by a real entry";
+    EXPECT_EQ(service.status(), LoginItemStatus::enabled);
 }
 
 TEST(XdgAutostart, MissingProgramIsNotFoundAndCannotBeRegistered)

@@ -120,6 +120,21 @@ TEST(SantaDiaryTest, KeptWishesHoldTheNewestTwoHundredAsJsonText)
     EXPECT_EQ(text->front(), '[');
 }
 
+TEST(SantaDiaryTest, KeptWishesReadAtMostTwoHundredWhateverIsStored)
+{
+    platform::FakeDefaults defaults;
+    std::string stored = "[";
+    for (int i = 0; i < 20000; ++i)
+        stored += (i > 0 ? "," : "") + std::string(R"({"day":"2026-12-02","text":"wish )") + std::to_string(i)
+            + "\"}";
+    stored += "]";
+    defaults.setObject(SantaDiary::savedWishesKey, stored);
+    const std::vector<SantaDiary::SavedWish> wishes = SantaDiary::savedWishes(defaults);
+    ASSERT_EQ(wishes.size(), std::size_t(SantaDiary::savedWishLimit));
+    EXPECT_EQ(wishes.front().text, "wish 0") << "the newest come first";
+    EXPECT_EQ(wishes.back().text, "wish 199");
+}
+
 TEST(SantaDiaryTest, KeptWishesReadTolerantly)
 {
     struct Case {

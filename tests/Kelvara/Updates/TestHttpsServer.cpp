@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QSslSocket>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -110,6 +111,20 @@ void TestHttpsServer::serve(QSslSocket* socket)
             head += "Location: " + answer.location + "\r\n";
         head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
         socket->write(head);
+        if (const int every = trickles_.value(path, 0); every > 0) {
+            auto* timer = new QTimer(socket);
+            QObject::connect(
+                timer, &QTimer::timeout, socket, [socket, timer, body = answer.body, sent = 0]() mutable {
+                    if (sent == body.size()) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(body.mid(sent++, 1));
+                });
+            timer->start(every);
+            return;
+        }
         if (answer.stopAfter >= 0) {
             socket->write(answer.body.left(answer.stopAfter));
             socket->flush();

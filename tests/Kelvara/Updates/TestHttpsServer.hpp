@@ -26,6 +26,8 @@ public:
 
     QString url(const QString& path) const;
     void answer(const QString& path, Answer answer) { answers_[path] = std::move(answer); }
+    // The path's body goes out one byte at a time, this far apart, as a peer that never quite stops.
+    void trickle(const QString& path, int everyMilliseconds) { trickles_[path] = everyMilliseconds; }
     // The client side: trusts this server's certificate and nothing else.
     QSslConfiguration clientConfiguration() const;
     int requests() const { return requests_; }
@@ -36,6 +38,7 @@ private:
     QSslServer server_;
     QSslCertificate certificate_;
     QMap<QString, Answer> answers_;
+    QMap<QString, int> trickles_;
     int requests_ = 0;
 };
 

@@ -15,9 +15,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace kelvara::app {
 namespace {
@@ -155,6 +159,44 @@ TEST_F(UpdaterTest, FoundDownloadedVerifiedAndSwappedAtAQuietMoment)
     EXPECT_EQ(quits, 1);
 }
 
+// tar and the checks of the archive run while the interface goes on: a tar that waits to be let go finds
+// the program still answering, and the update still on its way.
+TEST_F(UpdaterTest, UnpackingRunsOffTheInterfaceThread)
+{
+    const QString realTar = QStandardPaths::findExecutable(QStringLiteral("tar"));
+    ASSERT_FALSE(realTar.isEmpty());
+    QTemporaryDir bin;
+    const QString started = bin.filePath(QStringLiteral("started"));
+    const QString letGo = bin.filePath(QStringLiteral("let-go"));
+    {
+        QFile tar(bin.filePath(QStringLiteral("tar")));
+        ASSERT_TRUE(tar.open(QIODevice::WriteOnly));
+        // Held for at most 10 s, so that a program that waits on it still ends.
+        tar.write(
+            QStringLiteral("#!/bin/sh\ntouch '%1'\nfor i in $(seq 200); do [ -e '%2' ] && break; sleep 0.05; "
+                           "done\nexec '%3' \"$@\"\n")
+                .arg(started, letGo, realTar)
+                .toUtf8());
+        tar.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    auto updater = makeUpdater();
+    updater->checkByHand();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater->window() == Updater::Window::found; }, deadline));
+    updater->installFound();
+    const bool tarStarted = QTest::qWaitFor([&] { return QFile::exists(started); }, deadline);
+    qputenv("PATH", path);
+    ASSERT_TRUE(tarStarted);
+    EXPECT_EQ(updater->window(), Updater::Window::downloading) << "the interface waited for tar";
+    EXPECT_FALSE(updater->waitingVersion().has_value());
+
+    QFile(letGo).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater->window() != Updater::Window::downloading; }, deadline));
+    EXPECT_EQ(updater->window(), Updater::Window::ready) << updater->errorText().toStdString();
+    EXPECT_EQ(updater->waitingVersion(), QStringLiteral("1.5.0"));
+}
+
 TEST_F(UpdaterTest, AScheduledUpdateStaysSilentAndWaitsWhileAWalkThroughIsOpen)
 {
     auto updater = makeUpdater();
@@ -246,6 +288,25 @@ TEST_F(UpdaterTest, BadDownloadsLeaveTheInstalledCopyUntouched)
                 }));
             },
             QStringLiteral("The update has a link leading out of its folder.") },
+        { "link leaving the folder by way of another link",
+            [&] {
+                serve(makeRelease(QStringLiteral("1.5.0"), 31, [](const QString& tree) {
+                    // b is the folder itself, so b/b/../.. is two folders above it; as text it is ".".
+                    const QString in = tree + QStringLiteral("/Kelvara");
+                    QFile::link(QStringLiteral("."), in + QStringLiteral("/b"));
+                    QFile::link(QStringLiteral("b/b/../.."), in + QStringLiteral("/c"));
+                }));
+            },
+            QStringLiteral("The update has a link leading out of its folder.") },
+        { "a FIFO as its marker",
+            [&] {
+                serve(makeRelease(QStringLiteral("1.5.0"), 31, [](const QString& tree) {
+                    const QString marker = tree + QStringLiteral("/Kelvara/kelvara-folder.json");
+                    QFile::remove(marker);
+                    ::mkfifo(QFile::encodeName(marker).constData(), 0600);
+                }));
+            },
+            QStringLiteral("The update holds something that is neither a file nor a folder.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,6 +330,26 @@ TEST_F(UpdaterTest, BadDownloadsLeaveTheInstalledCopyUntouched)
         notices.post(platform::SessionNotice::screenIsLocked);
         EXPECT_TRUE(launcher.starts.empty());
     }
+}
+
+// The marker is read without waiting and within its size: a FIFO at its name holds nothing up.
+TEST(FolderMarker, OnlyASmallRegularFileIsRead)
+{
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QString::fromLatin1(folderMarkerName));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(marker).constData(), 0600), 0);
+    EXPECT_FALSE(readFolderMarker(folder.path()).has_value());
+    QFile::remove(marker);
+    {
+        QFile file(marker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"id":"kelvara","version":"1.5.0"})");
+        file.write(QByteArray(64 * 1024, ' '));
+    }
+    EXPECT_FALSE(readFolderMarker(folder.path()).has_value());
+    ASSERT_TRUE(QFile::resize(marker, 64));
+    ASSERT_TRUE(readFolderMarker(folder.path()).has_value());
+    EXPECT_EQ(readFolderMarker(folder.path())->version, QStringLiteral("1.5.0"));
 }
 
 TEST_F(UpdaterTest, FeedsThatCannotBeUsedSayWhyInANotice)

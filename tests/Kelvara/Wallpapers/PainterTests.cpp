@@ -10,6 +10,7 @@
 
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -185,6 +186,13 @@ TEST(WallpaperArt, RefusesAMissingFolderAndDistrustsDamagedFiles)
     cutFile.close();
     EXPECT_FALSE(WallpaperArt::decodes(cut));
     EXPECT_FALSE(WallpaperArt::decodes(folder.filePath(QStringLiteral("nothing.png"))));
+
+    // Without waiting on it: a FIFO at a painting's name is no painting, and the next one replaces it.
+    const QString fifo = folder.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(WallpaperArt::decodes(fifo));
+    ASSERT_TRUE(WallpaperArt::write(painted, fifo));
+    EXPECT_TRUE(WallpaperArt::decodes(fifo));
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -117,6 +120,31 @@ TEST_F(WallpaperDownloadTest, WritesAVerifiedFileAndReusesIt)
     EXPECT_GT(server.requests(), requests);
 }
 
+// Whatever lies at the copy's name is read only when it is a regular file no larger than the painting:
+// a FIFO or a huge file must not hold the interface. Either is replaced by the download.
+TEST_F(WallpaperDownloadTest, AFifoOrAHugeFileAtTheCopysNameIsReplacedWithoutWaiting)
+{
+    const PaintedWallpaper entry = entryFor(picture);
+    server.answer(servedPath(entry), Answer { 200, picture, {}, -1 });
+    const QString local = folder() + QLatin1Char('/') + QString::fromStdString(*entry.downloadFileName());
+    const std::function<bool()> makers[] = {
+        [&] { return ::mkfifo(QFile::encodeName(local).constData(), 0600) == 0; },
+        [&] {
+            QFile file(local);
+            return file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 32); // sparse
+        },
+    };
+    for (const auto& make : makers) {
+        QDir().mkpath(folder());
+        ASSERT_TRUE(make());
+        EXPECT_EQ(fetch(entry).file, local);
+        QFile written(local);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), picture);
+        QFile::remove(local);
+    }
+}
+
 TEST_F(WallpaperDownloadTest, TellsTrustAndReachApart)
 {
     const PaintedWallpaper entry = entryFor(picture);
@@ -160,8 +188,9 @@ TEST(WallpaperDownloadMessages, NameThePaintingAndTheCause)
     EXPECT_EQ(WallpaperDownload::message(Failure::noSpace, title),
         QStringLiteral("There isn't enough free space on your computer to save Sledding Hill."));
     EXPECT_TRUE(WallpaperDownload::message(Failure::insecure, title).contains(title));
-    EXPECT_EQ(WallpaperDownload::saveFailure(QFileDevice::ResourceError), Failure::noSpace);
-    EXPECT_EQ(WallpaperDownload::saveFailure(QFileDevice::WriteError), Failure::badFile);
+    for (const int full : { ENOSPC, EDQUOT, EFBIG })
+        EXPECT_EQ(WallpaperDownload::saveFailure(full), Failure::noSpace) << full;
+    EXPECT_EQ(WallpaperDownload::saveFailure(EIO), Failure::badFile);
 }
 
 // Picking a download painting: the note while it downloads, the counter, and the picture set.

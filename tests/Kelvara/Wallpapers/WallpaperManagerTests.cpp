@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -159,18 +160,30 @@ TEST_F(WallpaperManagerTest, PruneKeepsCatalogueFilesCurrentRendersAndOtherKinds
     EXPECT_FALSE(QFileInfo::exists(folder()));
 }
 
-TEST_F(WallpaperManagerTest, StoreInFolderNamesByDigestAndWritesOnce)
+TEST_F(WallpaperManagerTest, StoreInFolderNamesByDigestAndWritesOnlyWhatDiffers)
 {
     const QString source = root.filePath(QStringLiteral("Pictures/cabin.jpg"));
     writeFile(source, "abc");
     // SHA-256("abc") begins ba7816bf8f01.
     const QString expected = folder() + QStringLiteral("/w4-cabin-ba7816bf8f01.png");
+    const auto stored = [&expected] {
+        QFile file(expected);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
     EXPECT_EQ(WallpaperManager::storeInFolder(source, folder(), QStringLiteral("w4-cabin.png")), expected);
-    writeFile(expected, "kept");
+    EXPECT_EQ(stored(), "abc");
+    const auto inode = [&expected] {
+        struct stat info { };
+        ::stat(QFile::encodeName(expected).constData(), &info);
+        return info.st_ino;
+    };
+    const auto first = inode();
     EXPECT_EQ(WallpaperManager::storeInFolder(source, folder(), QStringLiteral("w4-cabin.png")), expected);
-    QFile file(expected);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("kept"));
+    EXPECT_EQ(inode(), first) << "a sound copy is not written again";
+
+    writeFile(expected, "ab"); // truncated
+    EXPECT_EQ(WallpaperManager::storeInFolder(source, folder(), QStringLiteral("w4-cabin.png")), expected);
+    EXPECT_EQ(stored(), "abc") << "a copy whose bytes do not match its name is stored again";
     EXPECT_EQ(WallpaperManager::storeInFolder(source, folder(), QStringLiteral("cabin.jpg")),
         folder() + QStringLiteral("/cabin-ba7816bf8f01.png"));
 
