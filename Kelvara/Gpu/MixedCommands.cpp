@@ -71,18 +71,19 @@ void MixedCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t us
 GpuTextureId MixedCommands::writeTexture(
     GpuTextureId texture, int width, int height, const std::uint8_t* rgba)
 {
+    // The CPU's picture is the one that must exist; OpenGL's is made again at the next write when it
+    // could not be made.
     if (texture == 0) {
-        const GpuTextureId gl = gl_.writeTexture(0, width, height, rgba);
         const GpuTextureId cpu = cpu_.writeTexture(0, width, height, rgba);
-        if (gl == 0 || cpu == 0)
+        if (cpu == 0)
             return 0;
-        textures_.push_back({ gl, cpu });
+        textures_.push_back({ gl_.writeTexture(0, width, height, rgba), cpu });
         return firstOwnTexture + static_cast<GpuTextureId>(textures_.size() - 1);
     }
     if (texture < firstOwnTexture || texture - firstOwnTexture >= textures_.size())
         return 0;
-    const Pair& pair = textures_[texture - firstOwnTexture];
-    gl_.writeTexture(pair.gl, width, height, rgba);
+    Pair& pair = textures_[texture - firstOwnTexture];
+    pair.gl = gl_.writeTexture(pair.gl, width, height, rgba);
     cpu_.writeTexture(pair.cpu, width, height, rgba);
     return texture;
 }

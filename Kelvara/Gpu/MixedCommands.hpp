@@ -6,7 +6,8 @@
 // has been for a while.
 //
 // Both sides hold every buffer and picture under ids of our own. Uploads always reach the CPU's copy,
-// which is the truth: OpenGL's buffers are filled from it when frames go back to OpenGL.
+// which is the truth: OpenGL's buffers are made (at their first use) and filled from it when frames go
+// to OpenGL.
 
 #include "Kelvara/Gpu/GpuCommands.hpp"
 
