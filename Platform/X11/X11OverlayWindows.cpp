@@ -113,36 +113,6 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer)
     xcb_flush(x.connection);
 }
 
-void requestOverlayStates(std::uintptr_t window, OverlayLayer layer)
-{
-    const Connection x = qtConnection();
-    if (x.connection == nullptr || x.root == 0)
-        return;
-    const auto id = static_cast<xcb_window_t>(window);
-    const xcb_atom_t wmState = atom(x.connection, "_NET_WM_STATE");
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    for (const xcb_atom_t state : overlayStates(x.connection, layer)) {
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = wmState;
-        event.data.data32[0] = stateAdd;
-        event.data.data32[1] = state;
-        event.data.data32[3] = 1; // from a normal application
-        xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&event));
-    }
-    xcb_client_message_event_t desktop {};
-    desktop.response_type = XCB_CLIENT_MESSAGE;
-    desktop.format = 32;
-    desktop.window = id;
-    desktop.type = atom(x.connection, "_NET_WM_DESKTOP");
-    desktop.data.data32[0] = allDesktops;
-    desktop.data.data32[1] = 1;
-    xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&desktop));
-    xcb_flush(x.connection);
-}
-
 void requestKeptAbove(std::uintptr_t window, bool above)
 {
     const Connection x = qtConnection();
@@ -192,6 +162,36 @@ void joinCurrentWorkspace(std::uintptr_t window, bool mapped)
 
 namespace {
 
+void sendOverlayStates(std::uintptr_t window, OverlayLayer layer)
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr || x.root == 0)
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_atom_t wmState = atom(x.connection, "_NET_WM_STATE");
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    for (const xcb_atom_t state : overlayStates(x.connection, layer)) {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = wmState;
+        event.data.data32[0] = stateAdd;
+        event.data.data32[1] = state;
+        event.data.data32[3] = 1; // from a normal application
+        xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&event));
+    }
+    xcb_client_message_event_t desktop {};
+    desktop.response_type = XCB_CLIENT_MESSAGE;
+    desktop.format = 32;
+    desktop.window = id;
+    desktop.type = atom(x.connection, "_NET_WM_DESKTOP");
+    desktop.data.data32[0] = allDesktops;
+    desktop.data.data32[1] = 1;
+    xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&desktop));
+    xcb_flush(x.connection);
+}
+
 bool fixesReady(xcb_connection_t* connection)
 {
     static const bool ready = [connection] {
@@ -222,21 +222,25 @@ void applyInputShape(xcb_connection_t* connection, xcb_window_t id, bool takesCl
 // A window manager copies a client's input shape onto its frame only when it hears of a change after
 // it took the window: at manage time openbox reads the bounding shape alone, so a window it manages
 // late (busy, or restarted) keeps a frame that swallows every click. Each time the window manager
-// reparents or maps an overlay window, its input shape is set once more.
-class InputShapeKeeper final : public QAbstractNativeEventFilter {
+// reparents or maps an overlay window, its input shape is set once more. A window manager that takes a
+// mapped window anew (restarted, or another one) may also put it in the normal layer, where the aurora
+// window would cover every window: each reparenting asks for the overlay's states again too.
+class OverlayKeeper final : public QAbstractNativeEventFilter {
 public:
-    static InputShapeKeeper& onThisApplication()
+    static OverlayKeeper& onThisApplication()
     {
-        static auto* keeper = new InputShapeKeeper; // lives as long as the process
+        static auto* keeper = new OverlayKeeper; // lives as long as the process
         if (keeper->application_ != qGuiApp) {
             keeper->application_ = qGuiApp;
-            keeper->wishes_.clear();
+            keeper->shapes_.clear();
+            keeper->layers_.clear();
             qGuiApp->installNativeEventFilter(keeper);
         }
         return *keeper;
     }
 
-    void remember(xcb_window_t window, bool takesClicks) { wishes_[window] = takesClicks; }
+    void rememberShape(xcb_window_t window, bool takesClicks) { shapes_[window] = takesClicks; }
+    void rememberLayer(xcb_window_t window, OverlayLayer layer) { layers_[window] = layer; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -244,28 +248,26 @@ public:
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         xcb_window_t window = XCB_NONE;
-        bool gone = false;
         switch (event->response_type & 0x7f) {
         case XCB_REPARENT_NOTIFY:
             window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            if (const auto layer = layers_.find(window); layer != layers_.end())
+                sendOverlayStates(window, layer->second);
             break;
         case XCB_MAP_NOTIFY:
             window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
             break;
         case XCB_DESTROY_NOTIFY:
             window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
-            gone = true;
-            break;
+            shapes_.erase(window);
+            layers_.erase(window);
+            return false;
         default:
             return false;
         }
-        const auto wish = wishes_.find(window);
-        if (wish == wishes_.end())
+        const auto wish = shapes_.find(window);
+        if (wish == shapes_.end())
             return false;
-        if (gone) {
-            wishes_.erase(wish);
-            return false;
-        }
         const Connection x = qtConnection();
         if (x.connection != nullptr)
             applyInputShape(x.connection, window, wish->second);
@@ -274,10 +276,19 @@ public:
 
 private:
     QPointer<QCoreApplication> application_;
-    std::map<xcb_window_t, bool> wishes_;
+    std::map<xcb_window_t, bool> shapes_;
+    std::map<xcb_window_t, OverlayLayer> layers_;
 };
 
 } // namespace
+
+void requestOverlayStates(std::uintptr_t window, OverlayLayer layer)
+{
+    if (qtConnection().connection == nullptr)
+        return;
+    OverlayKeeper::onThisApplication().rememberLayer(static_cast<xcb_window_t>(window), layer);
+    sendOverlayStates(window, layer);
+}
 
 void setOverlayInputShape(std::uintptr_t window, bool takesClicks)
 {
@@ -285,7 +296,7 @@ void setOverlayInputShape(std::uintptr_t window, bool takesClicks)
     if (x.connection == nullptr || !fixesReady(x.connection))
         return;
     const auto id = static_cast<xcb_window_t>(window);
-    InputShapeKeeper::onThisApplication().remember(id, takesClicks);
+    OverlayKeeper::onThisApplication().rememberShape(id, takesClicks);
     applyInputShape(x.connection, id, takesClicks);
 }
 

@@ -12,7 +12,9 @@ enum class OverlayLayer { above, below };
 // Before the window is mapped: sticky on every workspace, skipped by taskbars and pagers, above or
 // below the normal windows.
 void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer);
-// After mapping: asks the window manager for the same states (some only honour requests then).
+// After mapping: asks the window manager for the same states (some only honour requests then). They
+// are asked for again whenever a window manager takes the window anew (after a restart or a change of
+// window manager), as the input shape is set again.
 void requestOverlayStates(std::uintptr_t window, OverlayLayer layer);
 // Asks the window manager to keep a mapped window above the normal windows, or to stop doing so.
 void requestKeptAbove(std::uintptr_t window, bool above);
