@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvara::platform {
@@ -317,13 +318,74 @@ std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window)
     return *desktop != *current;
 }
 
+namespace {
+
+xcb_atom_t compositorSelection(const Connection& x)
+{
+    const std::string name = "_NET_WM_CM_S" + std::to_string(x.screen);
+    return atom(x.connection, name.c_str());
+}
+
+// Hears the compositing selection change hands through XFixes, on Qt's connection: a compositor that
+// quits, crashes or starts is known at once, whatever the overlay windows are doing.
+class CompositorWatch final : public QAbstractNativeEventFilter {
+public:
+    static void start(std::function<void()> changed)
+    {
+        static auto* watch = new CompositorWatch; // lives as long as the process
+        watch->changed_ = std::move(changed);
+        if (watch->application_ == qGuiApp)
+            return;
+        const Connection x = qtConnection();
+        if (x.connection == nullptr || x.root == 0 || !fixesReady(x.connection))
+            return;
+        const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(x.connection, &xcb_xfixes_id);
+        if (fixes == nullptr || !fixes->present)
+            return;
+        watch->application_ = qGuiApp;
+        watch->notifyType_ = static_cast<std::uint8_t>(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+        watch->selection_ = compositorSelection(x);
+        qGuiApp->installNativeEventFilter(watch);
+        xcb_xfixes_select_selection_input(x.connection, x.root, watch->selection_,
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        xcb_flush(x.connection);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != notifyType_)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        if (notify->selection == selection_ && changed_)
+            changed_();
+        return false;
+    }
+
+private:
+    QPointer<QCoreApplication> application_;
+    std::function<void()> changed_;
+    std::uint8_t notifyType_ = 0;
+    xcb_atom_t selection_ = XCB_ATOM_NONE;
+};
+
+} // namespace
+
+void watchCompositor(std::function<void()> changed)
+{
+    CompositorWatch::start(std::move(changed));
+}
+
 bool compositorRunning()
 {
     const Connection x = qtConnection();
     if (x.connection == nullptr)
         return false;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(x.screen);
-    const xcb_atom_t selection = atom(x.connection, name.c_str());
+    const xcb_atom_t selection = compositorSelection(x);
     if (selection == XCB_ATOM_NONE)
         return false;
     xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(

@@ -3,6 +3,7 @@
 // Qt's own connection. Windows are given by their native id.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace kelvara::platform {
@@ -28,5 +29,9 @@ std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window);
 void joinCurrentWorkspace(std::uintptr_t window, bool mapped);
 // Whether a compositing manager owns _NET_WM_CM_S<n> for the default screen; false off X11.
 bool compositorRunning();
+// Calls `changed` each time that selection gains or loses its owner, for as long as the application
+// lives; a later call replaces the callback. Notices may come late: compositorRunning() says what holds
+// now. Nothing off X11.
+void watchCompositor(std::function<void()> changed);
 
 } // namespace kelvara::platform

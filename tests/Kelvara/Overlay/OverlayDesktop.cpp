@@ -319,7 +319,7 @@ QString OverlayDesktop::killCompositor()
     return {};
 }
 
-QString OverlayDesktop::restartCompositor()
+QString OverlayDesktop::startCompositor()
 {
     const Recipe recipe = recipeFor(manager_, home_.path());
     if (recipe.compositor.isEmpty() || compositor_ != nullptr || !x_)

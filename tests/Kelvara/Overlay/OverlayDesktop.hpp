@@ -73,10 +73,10 @@ public:
     unsigned long openXterm(const QString& geometry, const QString& title);
 
     // Kills the compositor (SIGKILL, as a crash would) and waits until the compositing selection has no
-    // owner; or starts it again and waits until it owns the selection. The empty text when all is well,
-    // else why not.
+    // owner; or starts it (again) and waits until it owns the selection. The empty text when all is
+    // well, else why not.
     QString killCompositor();
-    QString restartCompositor();
+    QString startCompositor();
     // What everything started here runs with: this display and the private session bus.
     const QProcessEnvironment& environment() const { return environment_; }
 

@@ -67,7 +67,7 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-TEST(OverlayDesktop, WithoutACompositorNothingIsMappedAndTheUserIsToldOnce)
+TEST(OverlayDesktop, WithoutACompositorNothingIsMappedUntilOneRunsAndTheUserIsToldOnce)
 {
     if (!overlaySkipReason.empty())
         GTEST_SKIP() << overlaySkipReason;
@@ -89,6 +89,19 @@ TEST(OverlayDesktop, WithoutACompositorNothingIsMappedAndTheUserIsToldOnce)
     EXPECT_FALSE(auroraWindow.isVisible());
     ASSERT_EQ(OverlayWarnings::lines().size(), 1u);
     EXPECT_NE(OverlayWarnings::lines()[0].find("No compositing manager"), std::string::npos);
+
+    // The windows asked to show come once a compositor runs, and go with it.
+    const QString started = desktop.startCompositor();
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    EXPECT_TRUE(waitFor([&] { return snowWindow.isExposed() && auroraWindow.isExposed(); }));
+    const QString killed = desktop.killCompositor();
+    ASSERT_TRUE(killed.isEmpty()) << killed.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return !desktop.isViewable(snowWindow.winId()) && !desktop.isViewable(auroraWindow.winId());
+    }));
+    const auto told = std::count_if(OverlayWarnings::lines().begin(), OverlayWarnings::lines().end(),
+        [](const std::string& line) { return line.find("No compositing manager") != std::string::npos; });
+    EXPECT_EQ(told, 1);
 }
 
 TEST(OverlayDesktop, SnowOverARealDesktop)

@@ -1,6 +1,7 @@
 // The real kelvara program on a desktop of its own (Xvfb at 1600 × 1000, openbox, xcompmgr, an xterm):
-// a change of the screen's size leaves it running and snowing, and the snow play saved at the end. Pictures
-// of the screen go to the build's screenshot folder.
+// a change of the screen's size and a compositor that dies and comes back leave it running and snowing,
+// the desktop never black, and the snow play saved at the end. Pictures of the screen go to the build's
+// screenshot folder.
 
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
 #include "tests/Kelvara/Shell/ProgramRun.hpp"
@@ -47,6 +48,19 @@ int changedPixels(const QImage& before, const QImage& after)
         for (int x = 0; x < after.width(); ++x)
             count += std::abs(brightness(after.pixel(x, y)) - brightness(before.pixel(x, y))) > 40 ? 1 : 0;
     return count;
+}
+
+// The share of the box's pixels that are black.
+double blackShare(const QImage& screen, const QRect& box)
+{
+    const QRect inside = box.intersected(screen.rect());
+    if (inside.isEmpty())
+        return 1;
+    int black = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            black += brightness(screen.pixel(x, y)) < 16 ? 1 : 0;
+    return static_cast<double>(black) / (inside.width() * inside.height());
 }
 
 void saveScreen(const QImage& screen, const char* name)
@@ -119,6 +133,34 @@ TEST_F(ProgramOnDesktop, AScreenSizeChangeKeepsTheSnowFallingAndThePlay)
     for (int look = 0; look < 2; ++look)
         EXPECT_TRUE(snowKeepsFalling()) << run->log();
     saveScreen(screen, "program-after-screen-size-change.png");
+    ASSERT_TRUE(run->running()) << run->log();
+    quitAndCheckTheSave();
+}
+
+TEST_F(ProgramOnDesktop, ADyingCompositorUncoversTheDesktopAndARestartedOneBringsTheSnowBack)
+{
+    ASSERT_TRUE(snowKeepsFalling()) << run->log();
+    const platform::DesktopRect frame = OverlayDesktop::clientFrame(xterm);
+    const QRect xtermBox(static_cast<int>(frame.x), static_cast<int>(frame.y), static_cast<int>(frame.width),
+        static_cast<int>(frame.height));
+    ASSERT_LT(blackShare(screen, xtermBox), 0.2) << "the xterm shows under the snow";
+
+    const QString killed = desktop.killCompositor();
+    ASSERT_TRUE(killed.isEmpty()) << killed.toStdString();
+    // Without a compositor the snow windows' clear pixels would be black over everything.
+    EXPECT_TRUE(waitFor([&] {
+        screen = OverlayDesktop::grabScreen();
+        return blackShare(screen, xtermBox) < 0.2;
+    })) << "the desktop stays black: "
+        << run->log();
+    saveScreen(screen, "program-without-compositor.png");
+    EXPECT_TRUE(run->waitForLine(QStringLiteral("No compositing manager is running"))) << run->log();
+
+    const QString restarted = desktop.startCompositor();
+    ASSERT_TRUE(restarted.isEmpty()) << restarted.toStdString();
+    EXPECT_TRUE(snowKeepsFalling()) << "no snow once a compositor is back: " << run->log();
+    saveScreen(screen, "program-with-compositor-again.png");
+    EXPECT_LT(blackShare(screen, xtermBox), 0.2);
     ASSERT_TRUE(run->running()) << run->log();
     quitAndCheckTheSave();
 }
