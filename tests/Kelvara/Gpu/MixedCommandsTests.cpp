@@ -6,6 +6,8 @@
 #include "tests/Kelvara/Gpu/SoftwareVersusGl.hpp"
 #include "tests/Kelvara/Gpu/SoftwareVersusGlRecords.hpp"
 
+#include <QOpenGLContext>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -64,6 +66,16 @@ void drawScene(GpuCommands& gpu, Made& made, bool withSmoke)
         testing::drawQuadsOf(gpu, Pipeline::smoke, testing::someGlows());
 }
 
+// The calm scene as the CPU alone draws it.
+testing::MemorySoftwareTarget calmScene()
+{
+    testing::MemorySoftwareTarget memory({ side, side });
+    SoftwareCommands reference(memory);
+    Made own;
+    drawPass(reference, [&](GpuCommands& gpu) { drawScene(gpu, own, false); });
+    return memory;
+}
+
 TEST(MixedCommands, OpenGlTakesOverWithWhatTheCpuWasGivenAndHandsBackAWholeFrame)
 {
     KELVARA_REQUIRE_GPU(context);
@@ -77,13 +89,7 @@ TEST(MixedCommands, OpenGlTakesOverWithWhatTheCpuWasGivenAndHandsBackAWholeFrame
         drawPass(mixed, [&](GpuCommands& gpu) { drawScene(gpu, made, withSmoke); });
     };
 
-    // The calm scene as the CPU alone draws it.
-    testing::MemorySoftwareTarget referenceMemory({ side, side });
-    {
-        SoftwareCommands reference(referenceMemory);
-        Made own;
-        drawPass(reference, [&](GpuCommands& gpu) { drawScene(gpu, own, false); });
-    }
+    testing::MemorySoftwareTarget referenceMemory = calmScene();
 
     frame(false);
     ASSERT_TRUE(mixed.drawsOnCpu());
@@ -108,6 +114,34 @@ TEST(MixedCommands, OpenGlTakesOverWithWhatTheCpuWasGivenAndHandsBackAWholeFrame
     const testing::Likeness likeness = testing::compare(memory.image(), referenceMemory.image(), 0);
     EXPECT_GT(likeness.drawn, 0);
     EXPECT_EQ(likeness.off, 0);
+}
+
+// While frames go to the CPU OpenGL is asked for nothing, so its context may be let go meanwhile (a
+// screen change, another window drawing): OpenGL still takes over with everything made and filled.
+TEST(MixedCommands, FramesOnTheCpuNeedNoOpenGlContext)
+{
+    KELVARA_REQUIRE_GPU(context);
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    QSurface* surface = current->surface();
+    GlOffscreenTarget glTarget({ side, side });
+    GlCommands gl(*context, glTarget);
+    testing::MemorySoftwareTarget memory({ side, side });
+    SoftwareCommands cpu(memory);
+    MixedCommands mixed(gl, cpu);
+    Made made;
+    const auto frame = [&](bool withSmoke) {
+        drawPass(mixed, [&](GpuCommands& gpu) { drawScene(gpu, made, withSmoke); });
+    };
+
+    current->doneCurrent();
+    frame(false);
+    frame(true);
+    ASSERT_TRUE(current->makeCurrent(surface));
+    EXPECT_EQ(memory.presents, 2);
+    ASSERT_FALSE(mixed.drawsOnCpu());
+    frame(false);
+    gl.finish();
+    EXPECT_TRUE(alike({ glTarget.read(), calmScene().image() }));
 }
 
 } // namespace
