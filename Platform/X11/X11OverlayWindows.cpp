@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -220,12 +221,44 @@ void applyInputShape(xcb_connection_t* connection, xcb_window_t id, bool takesCl
     xcb_flush(connection);
 }
 
+// The type of XFixes' selection notices on the connection; 0 without XFixes.
+std::uint8_t selectionNotifyType(xcb_connection_t* connection)
+{
+    if (!fixesReady(connection))
+        return 0;
+    const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (fixes == nullptr || !fixes->present)
+        return 0;
+    return static_cast<std::uint8_t>(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+}
+
+// Asks for a notice whenever the selection gains or loses its owner.
+void listenToSelection(const Connection& x, xcb_atom_t selection)
+{
+    xcb_xfixes_select_selection_input(x.connection, x.root, selection,
+        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+            | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+            | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(x.connection);
+}
+
+// The selection notice in the event, when it is one about the selection; null otherwise.
+const xcb_xfixes_selection_notify_event_t* selectionNotice(
+    const xcb_generic_event_t* event, std::uint8_t notifyType, xcb_atom_t selection)
+{
+    if (notifyType == 0 || (event->response_type & 0x7f) != notifyType)
+        return nullptr;
+    const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+    return notify->selection == selection ? notify : nullptr;
+}
+
 // A window manager copies a client's input shape onto its frame only when it hears of a change after
 // it took the window: at manage time openbox reads the bounding shape alone, so a window it manages
 // late (busy, or restarted) keeps a frame that swallows every click. Each time the window manager
 // reparents or maps an overlay window, its input shape is set once more. A window manager that takes a
 // mapped window anew (restarted, or another one) may also put it in the normal layer, where the aurora
-// window would cover every window: each reparenting asks for the overlay's states again too.
+// window would cover every window: after the window manager changes (WM_S<n> changes hands), each
+// overlay window the new one frames is asked its states again.
 class OverlayKeeper final : public QAbstractNativeEventFilter {
 public:
     static OverlayKeeper& onThisApplication()
@@ -235,7 +268,15 @@ public:
             keeper->application_ = qGuiApp;
             keeper->shapes_.clear();
             keeper->layers_.clear();
+            keeper->unasked_.clear();
             qGuiApp->installNativeEventFilter(keeper);
+            const Connection x = qtConnection();
+            if (x.connection != nullptr && x.root != 0) {
+                keeper->notifyType_ = selectionNotifyType(x.connection);
+                keeper->managerSelection_ = atom(x.connection, ("WM_S" + std::to_string(x.screen)).c_str());
+                if (keeper->notifyType_ != 0)
+                    listenToSelection(x, keeper->managerSelection_);
+            }
         }
         return *keeper;
     }
@@ -248,13 +289,24 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (const auto* notice = selectionNotice(event, notifyType_, managerSelection_)) {
+            if (notice->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER)
+                for (const auto& [window, layer] : layers_)
+                    unasked_.insert(window);
+            return false;
+        }
         xcb_window_t window = XCB_NONE;
         switch (event->response_type & 0x7f) {
-        case XCB_REPARENT_NOTIFY:
-            window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
-            if (const auto layer = layers_.find(window); layer != layers_.end())
+        case XCB_REPARENT_NOTIFY: {
+            const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+            window = reparent->window;
+            // Into a frame of the new window manager (given back to the root it is not managed).
+            const auto layer = layers_.find(window);
+            if (layer != layers_.end() && reparent->parent != qtConnection().root
+                && unasked_.erase(window) != 0)
                 sendOverlayStates(window, layer->second);
             break;
+        }
         case XCB_MAP_NOTIFY:
             window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
             break;
@@ -262,6 +314,7 @@ public:
             window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
             shapes_.erase(window);
             layers_.erase(window);
+            unasked_.erase(window);
             return false;
         default:
             return false;
@@ -279,6 +332,9 @@ private:
     QPointer<QCoreApplication> application_;
     std::map<xcb_window_t, bool> shapes_;
     std::map<xcb_window_t, OverlayLayer> layers_;
+    std::set<xcb_window_t> unasked_; // not yet asked their states of the new window manager
+    std::uint8_t notifyType_ = 0;
+    xcb_atom_t managerSelection_ = XCB_ATOM_NONE;
 };
 
 } // namespace
@@ -337,31 +393,22 @@ public:
         if (watch->application_ == qGuiApp)
             return;
         const Connection x = qtConnection();
-        if (x.connection == nullptr || x.root == 0 || !fixesReady(x.connection))
+        if (x.connection == nullptr || x.root == 0)
             return;
-        const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(x.connection, &xcb_xfixes_id);
-        if (fixes == nullptr || !fixes->present)
+        watch->notifyType_ = selectionNotifyType(x.connection);
+        if (watch->notifyType_ == 0)
             return;
         watch->application_ = qGuiApp;
-        watch->notifyType_ = static_cast<std::uint8_t>(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
         watch->selection_ = compositorSelection(x);
         qGuiApp->installNativeEventFilter(watch);
-        xcb_xfixes_select_selection_input(x.connection, x.root, watch->selection_,
-            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
-                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
-                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        xcb_flush(x.connection);
+        listenToSelection(x, watch->selection_);
     }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != notifyType_)
-            return false;
-        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
-        if (notify->selection == selection_ && changed_)
+        if (eventType == "xcb_generic_event_t" && changed_
+            && selectionNotice(static_cast<const xcb_generic_event_t*>(message), notifyType_, selection_)
+                != nullptr)
             changed_();
         return false;
     }
