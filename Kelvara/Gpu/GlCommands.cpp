@@ -142,15 +142,6 @@ GlCommands::~GlCommands()
         gl_.glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
 }
 
-bool GlCommands::clearStaleErrors()
-{
-    if (QOpenGLContext::currentContext() == nullptr)
-        return false;
-    // Each call takes one recorded error; a lost context may keep answering, so the look is bounded.
-    for (int i = 0; i < 16 && gl_.glGetError() != GL_NO_ERROR; ++i) { }
-    return true;
-}
-
 GpuBufferId GlCommands::makeBuffer(std::size_t bytes)
 {
     // Made at its first use in a pass, when the context is surely current: a window whose context was
@@ -164,7 +155,7 @@ GLuint GlCommands::bufferName(GpuBufferId id)
     if (id == 0 || id > buffers_.size())
         return 0;
     Buffer& buffer = buffers_[id - 1];
-    if (buffer.name != 0 || !clearStaleErrors())
+    if (buffer.name != 0 || !context_.takeStaleErrors())
         return buffer.name;
     GLuint name = 0;
     gl_.glGenBuffers(1, &name);
@@ -198,7 +189,7 @@ void GlCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t usedB
 
 GpuTextureId GlCommands::writeTexture(GpuTextureId texture, int width, int height, const std::uint8_t* rgba)
 {
-    if (width <= 0 || height <= 0 || rgba == nullptr || !clearStaleErrors())
+    if (width <= 0 || height <= 0 || rgba == nullptr || !context_.takeStaleErrors())
         return texture;
     const bool made = texture == 0;
     if (made) {

@@ -103,9 +103,6 @@ private:
     };
     // The buffer's OpenGL name, made now when it is not yet; 0 when it cannot be made.
     GLuint bufferName(GpuBufferId id);
-    // Takes errors left by earlier calls, so that the next check sees only its own; false without a
-    // current context.
-    bool clearStaleErrors();
     void pointAttributes();
 
     GpuContext& context_;

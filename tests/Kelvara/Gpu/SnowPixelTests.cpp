@@ -236,6 +236,17 @@ TEST(GlCommands, ABufferAskedForWithoutAContextOrAfterAStrayErrorStillDraws)
     }
 }
 
+TEST(GpuContext, APictureIsMadeAfterAStrayError)
+{
+    KELVARA_REQUIRE_GPU(context);
+    QImage picture(4, 4, QImage::Format_RGBA8888_Premultiplied);
+    picture.fill(Qt::white);
+    context->gl().glBindBuffer(GL_ARRAY_BUFFER, 0x7fffffffu); // never made: GL_INVALID_OPERATION
+    const GLuint texture = context->makeTexture(picture);
+    EXPECT_NE(texture, 0u);
+    context->gl().glDeleteTextures(1, &texture);
+}
+
 TEST(SnowPixels, GlowAlphaIsNeverBelowItsChannels)
 {
     KELVARA_REQUIRE_GPU(context);
