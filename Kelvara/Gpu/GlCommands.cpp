@@ -4,12 +4,17 @@
 
 #include <QColorSpace>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QWindow>
 
+#include <utility>
+
 namespace kelvara::app {
 namespace {
+
+Q_LOGGING_CATEGORY(logGl, "kelvara.drawing")
 
 void setBlend(QOpenGLExtraFunctions& gl, Blend blend)
 {
@@ -130,43 +135,67 @@ GlCommands::~GlCommands()
         if (fence != nullptr)
             gl_.glDeleteSync(fence);
     }
-    if (!buffers_.empty())
-        gl_.glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
+    for (const Buffer& buffer : buffers_)
+        if (buffer.name != 0)
+            gl_.glDeleteBuffers(1, &buffer.name);
     if (!textures_.empty())
         gl_.glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
 }
 
 GpuBufferId GlCommands::makeBuffer(std::size_t bytes)
 {
-    GLuint buffer = 0;
-    gl_.glGenBuffers(1, &buffer);
-    gl_.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+    // Made at its first use in a pass, when the context is surely current: a window whose context was
+    // let go (a screen change, CPU drawing) still gets its buffers.
+    buffers_.push_back({ 0, bytes });
+    return static_cast<GpuBufferId>(buffers_.size());
+}
+
+GLuint GlCommands::bufferName(GpuBufferId id)
+{
+    if (id == 0 || id > buffers_.size())
+        return 0;
+    Buffer& buffer = buffers_[id - 1];
+    if (buffer.name != 0 || !context_.takeStaleErrors())
+        return buffer.name;
+    GLuint name = 0;
+    gl_.glGenBuffers(1, &name);
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, name);
+    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.bytes), nullptr, GL_STREAM_DRAW);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (buffer == 0 || gl_.glGetError() != GL_NO_ERROR)
-        qFatal("A snow buffer of %zu bytes could not be made", bytes);
-    buffers_.push_back(buffer);
-    return buffer;
+    if (name == 0 || gl_.glGetError() != GL_NO_ERROR) {
+        // Tried again at the next use; until then what it holds is not drawn.
+        if (name != 0)
+            gl_.glDeleteBuffers(1, &name);
+        if (!std::exchange(bufferFailed_, true))
+            qCWarning(logGl, "A snow buffer of %zu bytes could not be made: what it holds is not drawn",
+                buffer.bytes);
+        return 0;
+    }
+    buffer.name = name;
+    return name;
 }
 
 void GlCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t usedBytes)
 {
     if (usedBytes == 0)
         return;
-    gl_.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const GLuint name = bufferName(buffer);
+    if (name == 0)
+        return;
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, name);
     gl_.glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(usedBytes), bytes);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 GpuTextureId GlCommands::writeTexture(GpuTextureId texture, int width, int height, const std::uint8_t* rgba)
 {
-    if (width <= 0 || height <= 0 || rgba == nullptr)
+    if (width <= 0 || height <= 0 || rgba == nullptr || !context_.takeStaleErrors())
         return texture;
-    if (texture == 0) {
+    const bool made = texture == 0;
+    if (made) {
         gl_.glGenTextures(1, &texture);
         if (texture == 0)
             return 0;
-        textures_.push_back(texture);
     }
     gl_.glBindTexture(GL_TEXTURE_2D, texture);
     // One level only: the texture is complete without mipmaps whatever the sampler asks.
@@ -174,6 +203,13 @@ GpuTextureId GlCommands::writeTexture(GpuTextureId texture, int width, int heigh
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     gl_.glBindTexture(GL_TEXTURE_2D, 0);
+    if (made && gl_.glGetError() != GL_NO_ERROR) {
+        // Asked for again with 0, as a picture never made.
+        gl_.glDeleteTextures(1, &texture);
+        return 0;
+    }
+    if (made)
+        textures_.push_back(texture);
     return texture;
 }
 
@@ -255,7 +291,7 @@ void GlCommands::bindTexture(int unit, GpuTextureId texture)
 
 void GlCommands::bindBuffer(GpuBufferId buffer, std::size_t offset)
 {
-    boundBuffer_ = buffer;
+    boundBuffer_ = bufferName(buffer);
     boundOffset_ = offset;
 }
 
@@ -277,7 +313,7 @@ void GlCommands::pointAttributes()
 
 void GlCommands::drawQuads(int instances)
 {
-    if (instances <= 0)
+    if (instances <= 0 || boundBuffer_ == 0)
         return;
     pointAttributes();
     gl_.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, instances);
@@ -285,7 +321,7 @@ void GlCommands::drawQuads(int instances)
 
 void GlCommands::drawInstancedTriangles(int vertices, int instances)
 {
-    if (instances <= 0 || vertices <= 0)
+    if (instances <= 0 || vertices <= 0 || boundBuffer_ == 0)
         return;
     pointAttributes();
     gl_.glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, instances);
@@ -293,7 +329,7 @@ void GlCommands::drawInstancedTriangles(int vertices, int instances)
 
 void GlCommands::drawStrip(int vertices)
 {
-    if (vertices <= 0)
+    if (vertices <= 0 || boundBuffer_ == 0)
         return;
     pointAttributes();
     gl_.glDrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
@@ -301,7 +337,7 @@ void GlCommands::drawStrip(int vertices)
 
 void GlCommands::drawTriangles(int vertices)
 {
-    if (vertices <= 0)
+    if (vertices <= 0 || boundBuffer_ == 0)
         return;
     pointAttributes();
     gl_.glDrawArrays(GL_TRIANGLES, 0, vertices);

@@ -97,13 +97,20 @@ public:
     void finish();
 
 private:
+    struct Buffer {
+        GLuint name = 0; // 0 until made
+        std::size_t bytes = 0;
+    };
+    // The buffer's OpenGL name, made now when it is not yet; 0 when it cannot be made.
+    GLuint bufferName(GpuBufferId id);
     void pointAttributes();
 
     GpuContext& context_;
     GlTarget& target_;
     QOpenGLExtraFunctions& gl_;
-    std::vector<GLuint> buffers_;
+    std::vector<Buffer> buffers_; // by id − 1
     std::vector<GLuint> textures_;
+    bool bufferFailed_ = false; // said once
     std::array<GLsync, 3> fences_ {};
     Pipeline pipeline_ = Pipeline::alpha;
     GLuint boundBuffer_ = 0;

@@ -187,9 +187,19 @@ bool GpuContext::namesSoftwareRenderer(std::string_view renderer)
     return false;
 }
 
+bool GpuContext::takeStaleErrors()
+{
+    if (QOpenGLContext::currentContext() == nullptr)
+        return false;
+    // Each call takes one recorded error; a lost context may keep answering, so the look is bounded.
+    for (int i = 0; i < 16 && gl_.glGetError() != GL_NO_ERROR; ++i) { }
+    return true;
+}
+
 bool GpuContext::build(std::string& error)
 {
     gl_.initializeOpenGLFunctions();
+    takeStaleErrors();
     const auto* renderer = reinterpret_cast<const char*>(gl_.glGetString(GL_RENDERER));
     softwareRendering_ = renderer != nullptr && namesSoftwareRenderer(renderer);
     for (const PipelineInfo& pipeline : snow_shaders::pipelines()) {
@@ -255,7 +265,7 @@ GLuint GpuContext::makeTexture(const QImage& image)
     if (image.isNull())
         return 0;
     const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    if (pixels.isNull())
+    if (pixels.isNull() || !takeStaleErrors())
         return 0;
     GLuint texture = 0;
     gl_.glGenTextures(1, &texture);

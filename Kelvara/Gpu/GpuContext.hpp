@@ -54,6 +54,9 @@ public:
     static bool namesSoftwareRenderer(std::string_view renderer);
 
     QOpenGLExtraFunctions& gl() { return gl_; }
+    // Takes the errors earlier calls left in the current context, so that the next check sees only its
+    // own; false when no context is current.
+    bool takeStaleErrors();
     // Whether frames are drawn by the CPU (read once when the context is made).
     bool softwareRendering() const { return softwareRendering_; }
     GLuint program(Pipeline pipeline) const { return programs_[static_cast<std::size_t>(pipeline)]; }

@@ -72,19 +72,34 @@ GpuTextureId MixedCommands::writeTexture(
     GpuTextureId texture, int width, int height, const std::uint8_t* rgba)
 {
     if (texture == 0) {
-        const GpuTextureId gl = gl_.writeTexture(0, width, height, rgba);
         const GpuTextureId cpu = cpu_.writeTexture(0, width, height, rgba);
-        if (gl == 0 || cpu == 0)
+        if (cpu == 0)
             return 0;
-        textures_.push_back({ gl, cpu });
-        return firstOwnTexture + static_cast<GpuTextureId>(textures_.size() - 1);
-    }
-    if (texture < firstOwnTexture || texture - firstOwnTexture >= textures_.size())
+        textures_.push_back({ 0, cpu });
+        texture = firstOwnTexture + static_cast<GpuTextureId>(textures_.size() - 1);
+    } else if (texture < firstOwnTexture || texture - firstOwnTexture >= textures_.size()) {
         return 0;
-    const Pair& pair = textures_[texture - firstOwnTexture];
-    gl_.writeTexture(pair.gl, width, height, rgba);
-    cpu_.writeTexture(pair.cpu, width, height, rgba);
+    } else {
+        cpu_.writeTexture(textures_[texture - firstOwnTexture].cpu, width, height, rgba);
+    }
+    TexturePair& pair = textures_[texture - firstOwnTexture];
+    pair.glStale = true;
+    if (!state_.onCpu)
+        writeGlTexture(pair);
+    else
+        glStale_ = true;
     return texture;
+}
+
+void MixedCommands::writeGlTexture(TexturePair& pair)
+{
+    const SoftwareCommands::Picture* picture = cpu_.picture(pair.cpu);
+    if (picture == nullptr)
+        return;
+    // Not made now (no context, or no memory): made at the next refill.
+    pair.gl = gl_.writeTexture(pair.gl, picture->width, picture->height, picture->rgba.data());
+    pair.glStale = pair.gl == 0;
+    glStale_ = glStale_ || pair.glStale;
 }
 
 bool MixedCommands::slotBusy(int slot)
@@ -94,11 +109,14 @@ bool MixedCommands::slotBusy(int slot)
 
 void MixedCommands::refillGl()
 {
+    glStale_ = false;
     for (std::size_t i = 0; i < buffers_.size(); ++i) {
         const std::span<const std::byte> bytes = cpu_.bufferBytes(buffers_[i].cpu);
         gl_.upload(buffers_[i].gl, bytes.data(), bytes.size());
     }
-    glStale_ = false;
+    for (TexturePair& pair : textures_)
+        if (pair.glStale)
+            writeGlTexture(pair);
 }
 
 std::optional<TargetSize> MixedCommands::acquireTarget()
@@ -140,7 +158,7 @@ void MixedCommands::bindTexture(int unit, GpuTextureId texture)
 {
     // The context's pictures go by OpenGL's names on both sides; ours by our ids.
     if (texture >= firstOwnTexture && texture - firstOwnTexture < textures_.size()) {
-        const Pair& pair = textures_[texture - firstOwnTexture];
+        const TexturePair& pair = textures_[texture - firstOwnTexture];
         texture = state_.onCpu ? pair.cpu : pair.gl;
     }
     active().bindTexture(unit, texture);

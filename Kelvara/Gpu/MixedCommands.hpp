@@ -5,8 +5,9 @@
 // units pay. So frames go to the CPU until one of those pipelines is used, then to OpenGL until none
 // has been for a while.
 //
-// Both sides hold every buffer and picture under ids of our own. Uploads always reach the CPU's copy,
-// which is the truth: OpenGL's buffers are filled from it when frames go back to OpenGL.
+// Both sides hold every buffer and picture under ids of our own. Uploads and pictures always reach the
+// CPU's copy, which is the truth: OpenGL's buffers and pictures are made and filled from it only when
+// frames go to OpenGL, so a window drawn on the CPU asks nothing of OpenGL.
 
 #include "Kelvara/Gpu/GpuCommands.hpp"
 
@@ -66,14 +67,21 @@ private:
         std::uint32_t gl = 0;
         std::uint32_t cpu = 0;
     };
+    struct TexturePair {
+        GpuTextureId gl = 0; // 0 until OpenGL draws with it
+        GpuTextureId cpu = 0;
+        bool glStale = true; // OpenGL's picture is not the CPU's
+    };
     GpuCommands& active();
-    // Fills OpenGL's buffers from the CPU's copies, which took every upload since OpenGL last drew.
+    // Fills OpenGL's buffers and pictures from the CPU's copies, which took every write since OpenGL
+    // last drew.
     void refillGl();
+    void writeGlTexture(TexturePair& pair);
 
     GlCommands& gl_;
     SoftwareCommands& cpu_;
     std::vector<Pair> buffers_;
-    std::vector<Pair> textures_;
+    std::vector<TexturePair> textures_;
     MixedDrawing state_;
     bool usedCostly_ = false;
     bool glStale_ = false;

@@ -64,6 +64,13 @@ std::span<const std::byte> SoftwareCommands::bufferBytes(GpuBufferId buffer) con
     return buffers_[buffer - 1];
 }
 
+const SoftwareCommands::Picture* SoftwareCommands::picture(GpuTextureId texture) const
+{
+    if (texture < firstOwnTexture || texture - firstOwnTexture >= pictures_.size())
+        return nullptr;
+    return &pictures_[texture - firstOwnTexture];
+}
+
 GpuTextureId SoftwareCommands::writeTexture(
     GpuTextureId texture, int width, int height, const std::uint8_t* rgba)
 {

@@ -48,8 +48,16 @@ public:
     void endPass() override { }
     void commit(int slot) override;
 
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> rgba;
+    };
+
     // A buffer's bytes as last uploaded; none for an unknown id.
     std::span<const std::byte> bufferBytes(GpuBufferId buffer) const;
+    // A picture made with writeTexture as last written; null for an unknown id.
+    const Picture* picture(GpuTextureId texture) const;
     // The window shows something else (frames were drawn elsewhere): the next frame is drawn and
     // presented whole.
     void drawWholeNext() { clearAll_ = true; }
@@ -63,12 +71,6 @@ private:
         SharedTexture sharedTexture = SharedTexture::flakeFar;
         GpuTextureId id = 0;
     };
-    struct Picture {
-        int width = 0;
-        int height = 0;
-        std::vector<std::uint8_t> rgba;
-    };
-
     void resize(TargetSize size);
     soft::Texture textureOf(const Bound& bound) const;
     void draw(soft::Assembly assembly, int vertices, int instances);

@@ -11,6 +11,7 @@
 #include "Platform/FrameClock.hpp"
 #include "Platform/ScreenSource.hpp"
 
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 namespace kelvara::app {
 
 namespace {
+
+Q_LOGGING_CATEGORY(logScreens, "kelvara.screens")
 
 // The band the top panel takes off a screen, in points.
 double topBand(const platform::ScreenInfo& screen)
@@ -60,6 +63,8 @@ void OverlayController::scheduleRebuild()
             self->realignPanels(self->services_.clock.now());
         else
             self->rebuildOverlays();
+        qCInfo(logScreens, "the screens changed: the weather follows them on %zu screens",
+            self->overlays_.size());
     });
 }
 

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace kelvara::app {
 
@@ -88,6 +89,13 @@ public:
 private:
     ShmWindowTarget& target_;
 };
+
+// Every overlay window of the process, for the compositor's comings and goings.
+std::vector<OverlayWindow*>& overlayWindows()
+{
+    static std::vector<OverlayWindow*> windows;
+    return windows;
+}
 
 } // namespace
 
@@ -183,6 +191,9 @@ OverlayWindow::OverlayWindow(const platform::DesktopRect& screenFrame, Layer lay
     create();
     platform::prepareOverlayWindow(winId(), platformLayer(layer_));
     platform::setOverlayInputShape(winId(), false);
+    if (overlayWindows().empty())
+        platform::watchCompositor(&OverlayWindow::compositorChanged);
+    overlayWindows().push_back(this);
     if (drawing_ != Drawing::gl) {
         shmTarget_ = std::make_unique<ShmWindowTarget>(*this);
         cpuTarget_ = std::make_unique<CpuWindowTarget>(*shmTarget_);
@@ -204,6 +215,7 @@ OverlayWindow::OverlayWindow(const platform::DesktopRect& screenFrame, Layer lay
 
 OverlayWindow::~OverlayWindow()
 {
+    std::erase(overlayWindows(), this);
     // The GPU objects go while their context is current on this window.
     if (target_)
         target_->makeCurrent();
@@ -274,12 +286,11 @@ void OverlayWindow::setUserNotices(platform::UserNotices* notices)
     userNotices = notices;
 }
 
-bool OverlayWindow::compositorPresent()
+namespace {
+
+void tellNoCompositor()
 {
-    const bool present = platform::compositorRunning();
     static bool logged = false;
-    if (present)
-        return true;
     const char* const why = "No compositing manager is running, so the weather windows stay hidden: without "
                             "one they would cover the desktop in black. Start a compositor (such as picom or "
                             "xcompmgr) to see the weather.";
@@ -287,11 +298,45 @@ bool OverlayWindow::compositorPresent()
         qCWarning(logOverlay, "%s", why);
     if (userNotices != nullptr)
         userNotices->tell("no compositor", "Kelvara's weather is hidden", why);
+}
+
+} // namespace
+
+bool OverlayWindow::compositorPresent()
+{
+    if (platform::compositorRunning())
+        return true;
+    tellNoCompositor();
     return false;
+}
+
+void OverlayWindow::compositorChanged()
+{
+    // The server says what holds now: a notice may come after another compositor took over.
+    if (!platform::compositorRunning()) {
+        bool wanted = false;
+        for (OverlayWindow* window : overlayWindows()) {
+            wanted = wanted || window->wanted_;
+            window->hide(); // still wanted: shown again with the next compositor
+        }
+        if (wanted)
+            tellNoCompositor();
+        return;
+    }
+    bool shown = false;
+    for (OverlayWindow* window : overlayWindows()) {
+        if (window->wanted_ && !window->QWindow::isVisible()) {
+            window->showOverlay();
+            shown = true;
+        }
+    }
+    if (shown)
+        qCInfo(logOverlay, "A compositing manager runs again: the weather shows");
 }
 
 void OverlayWindow::showOverlay()
 {
+    wanted_ = true;
     if (QWindow::isVisible() || !compositorPresent())
         return;
     // The window manager drops the states when a window is withdrawn: write them again before mapping.
@@ -307,6 +352,7 @@ void OverlayWindow::showOverlay()
 
 void OverlayWindow::hideOverlay()
 {
+    wanted_ = false;
     hide();
 }
 

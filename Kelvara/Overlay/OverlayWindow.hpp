@@ -1,7 +1,9 @@
 #pragma once
 // A transparent, frameless, unfocusable window covering one screen, sticky on every workspace and
 // skipped by taskbars: the snow window (above normal windows) or the aurora window (below them).
-// Click-through unless told to take clicks. Without a compositing manager it is never shown.
+// Click-through unless told to take clicks. Without a compositing manager it is never shown: every
+// overlay window is withdrawn when the compositor goes, and those that were asked to show come back
+// when one returns.
 // The aurora window draws with OpenGL; the snow window as the drawing rule says: by default frame by
 // frame with OpenGL or on the CPU, whichever costs less for what the frame holds.
 
@@ -71,7 +73,8 @@ public:
     // The view whose presses this window passes on; not owned.
     void setView(WeatherView* view) { view_ = view; }
 
-    // Shows the window without taking focus; not without a compositing manager (said once).
+    // Shows the window without taking focus; without a compositing manager (said once) only once one
+    // runs.
     void showOverlay();
     void hideOverlay();
     // Whether the window manager left the window on another workspace; false when that cannot be read.
@@ -98,6 +101,9 @@ public:
     static Drawing snowDrawing();
     // Whether overlay windows may be shown; tells the user once when they may not.
     static bool compositorPresent();
+    // After the compositing manager came or went: without one every overlay window is withdrawn (and the
+    // user told once); with one those asked to show are shown again.
+    static void compositorChanged();
     // Where that message goes besides the log; none: the log alone. For the whole process.
     static void setUserNotices(platform::UserNotices* notices);
 
@@ -119,6 +125,7 @@ private:
     GpuCommands* commands_ = nullptr;
     WeatherView* view_ = nullptr;
     bool ignoresMouse_ = true;
+    bool wanted_ = false; // asked to show (and not hidden since)
     std::optional<CursorShape> cursor_;
 };
 

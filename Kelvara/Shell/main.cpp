@@ -5,9 +5,9 @@
 #include "Kelvara/Overlay/OverlayWindow.hpp"
 #include "Kelvara/Overlay/SnowmenFile.hpp"
 #include "Kelvara/Overlay/WindowOverlay.hpp"
+#include "Kelvara/Shell/AbruptEnd.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
-#include "Kelvara/Shell/LostDisplay.hpp"
 #include "Kelvara/Shell/QuitSignals.hpp"
 #include "Kelvara/Shell/SettingsHost.hpp"
 #include "Kelvara/Shell/SnowCardOutlets.hpp"
@@ -199,10 +199,11 @@ int main(int argc, char** argv)
     if (!delegate.finishLaunching())
         return 0;
     finishUpdateOnceStarted();
-    // A lost X connection ends the process with exit(); the quit path's save still runs then. A write to
-    // the vanished server must reach that path rather than end the process by signal.
+    // A lost X connection ends the process with exit(), a fault with qFatal; the quit path's save still
+    // runs first. A write to the vanished server must reach that path rather than end the process by
+    // signal.
     std::signal(SIGPIPE, SIG_IGN);
-    const SaveOnLostDisplay saveOnLostDisplay([&delegate] { delegate.prepareToQuit(); });
+    const SaveOnAbruptEnd saveOnAbruptEnd([&delegate] { delegate.prepareToQuit(); });
 
     // The settings window opens on the workspace the user is on, wherever it was last shown.
     SettingsHost settingsHost(delegate, [](QWidget& window, bool mapped) {

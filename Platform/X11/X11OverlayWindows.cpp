@@ -11,7 +11,9 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvara::platform {
@@ -113,36 +115,6 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer)
     xcb_flush(x.connection);
 }
 
-void requestOverlayStates(std::uintptr_t window, OverlayLayer layer)
-{
-    const Connection x = qtConnection();
-    if (x.connection == nullptr || x.root == 0)
-        return;
-    const auto id = static_cast<xcb_window_t>(window);
-    const xcb_atom_t wmState = atom(x.connection, "_NET_WM_STATE");
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    for (const xcb_atom_t state : overlayStates(x.connection, layer)) {
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = wmState;
-        event.data.data32[0] = stateAdd;
-        event.data.data32[1] = state;
-        event.data.data32[3] = 1; // from a normal application
-        xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&event));
-    }
-    xcb_client_message_event_t desktop {};
-    desktop.response_type = XCB_CLIENT_MESSAGE;
-    desktop.format = 32;
-    desktop.window = id;
-    desktop.type = atom(x.connection, "_NET_WM_DESKTOP");
-    desktop.data.data32[0] = allDesktops;
-    desktop.data.data32[1] = 1;
-    xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&desktop));
-    xcb_flush(x.connection);
-}
-
 void requestKeptAbove(std::uintptr_t window, bool above)
 {
     const Connection x = qtConnection();
@@ -192,6 +164,36 @@ void joinCurrentWorkspace(std::uintptr_t window, bool mapped)
 
 namespace {
 
+void sendOverlayStates(std::uintptr_t window, OverlayLayer layer)
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr || x.root == 0)
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_atom_t wmState = atom(x.connection, "_NET_WM_STATE");
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    for (const xcb_atom_t state : overlayStates(x.connection, layer)) {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = wmState;
+        event.data.data32[0] = stateAdd;
+        event.data.data32[1] = state;
+        event.data.data32[3] = 1; // from a normal application
+        xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&event));
+    }
+    xcb_client_message_event_t desktop {};
+    desktop.response_type = XCB_CLIENT_MESSAGE;
+    desktop.format = 32;
+    desktop.window = id;
+    desktop.type = atom(x.connection, "_NET_WM_DESKTOP");
+    desktop.data.data32[0] = allDesktops;
+    desktop.data.data32[1] = 1;
+    xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&desktop));
+    xcb_flush(x.connection);
+}
+
 bool fixesReady(xcb_connection_t* connection)
 {
     static const bool ready = [connection] {
@@ -219,53 +221,107 @@ void applyInputShape(xcb_connection_t* connection, xcb_window_t id, bool takesCl
     xcb_flush(connection);
 }
 
+// The type of XFixes' selection notices on the connection; 0 without XFixes.
+std::uint8_t selectionNotifyType(xcb_connection_t* connection)
+{
+    if (!fixesReady(connection))
+        return 0;
+    const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (fixes == nullptr || !fixes->present)
+        return 0;
+    return static_cast<std::uint8_t>(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+}
+
+// Asks for a notice whenever the selection gains or loses its owner.
+void listenToSelection(const Connection& x, xcb_atom_t selection)
+{
+    xcb_xfixes_select_selection_input(x.connection, x.root, selection,
+        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+            | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+            | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(x.connection);
+}
+
+// The selection notice in the event, when it is one about the selection; null otherwise.
+const xcb_xfixes_selection_notify_event_t* selectionNotice(
+    const xcb_generic_event_t* event, std::uint8_t notifyType, xcb_atom_t selection)
+{
+    if (notifyType == 0 || (event->response_type & 0x7f) != notifyType)
+        return nullptr;
+    const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+    return notify->selection == selection ? notify : nullptr;
+}
+
 // A window manager copies a client's input shape onto its frame only when it hears of a change after
 // it took the window: at manage time openbox reads the bounding shape alone, so a window it manages
 // late (busy, or restarted) keeps a frame that swallows every click. Each time the window manager
-// reparents or maps an overlay window, its input shape is set once more.
-class InputShapeKeeper final : public QAbstractNativeEventFilter {
+// reparents or maps an overlay window, its input shape is set once more. A window manager that takes a
+// mapped window anew (restarted, or another one) may also put it in the normal layer, where the aurora
+// window would cover every window: after the window manager changes (WM_S<n> changes hands), each
+// overlay window the new one frames is asked its states again.
+class OverlayKeeper final : public QAbstractNativeEventFilter {
 public:
-    static InputShapeKeeper& onThisApplication()
+    static OverlayKeeper& onThisApplication()
     {
-        static auto* keeper = new InputShapeKeeper; // lives as long as the process
+        static auto* keeper = new OverlayKeeper; // lives as long as the process
         if (keeper->application_ != qGuiApp) {
             keeper->application_ = qGuiApp;
-            keeper->wishes_.clear();
+            keeper->shapes_.clear();
+            keeper->layers_.clear();
+            keeper->unasked_.clear();
             qGuiApp->installNativeEventFilter(keeper);
+            const Connection x = qtConnection();
+            if (x.connection != nullptr && x.root != 0) {
+                keeper->notifyType_ = selectionNotifyType(x.connection);
+                keeper->managerSelection_ = atom(x.connection, ("WM_S" + std::to_string(x.screen)).c_str());
+                if (keeper->notifyType_ != 0)
+                    listenToSelection(x, keeper->managerSelection_);
+            }
         }
         return *keeper;
     }
 
-    void remember(xcb_window_t window, bool takesClicks) { wishes_[window] = takesClicks; }
+    void rememberShape(xcb_window_t window, bool takesClicks) { shapes_[window] = takesClicks; }
+    void rememberLayer(xcb_window_t window, OverlayLayer layer) { layers_[window] = layer; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (const auto* notice = selectionNotice(event, notifyType_, managerSelection_)) {
+            if (notice->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER)
+                for (const auto& [window, layer] : layers_)
+                    unasked_.insert(window);
+            return false;
+        }
         xcb_window_t window = XCB_NONE;
-        bool gone = false;
         switch (event->response_type & 0x7f) {
-        case XCB_REPARENT_NOTIFY:
-            window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+        case XCB_REPARENT_NOTIFY: {
+            const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+            window = reparent->window;
+            // Into a frame of the new window manager (given back to the root it is not managed).
+            const auto layer = layers_.find(window);
+            if (layer != layers_.end() && reparent->parent != qtConnection().root
+                && unasked_.erase(window) != 0)
+                sendOverlayStates(window, layer->second);
             break;
+        }
         case XCB_MAP_NOTIFY:
             window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
             break;
         case XCB_DESTROY_NOTIFY:
             window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
-            gone = true;
-            break;
+            shapes_.erase(window);
+            layers_.erase(window);
+            unasked_.erase(window);
+            return false;
         default:
             return false;
         }
-        const auto wish = wishes_.find(window);
-        if (wish == wishes_.end())
+        const auto wish = shapes_.find(window);
+        if (wish == shapes_.end())
             return false;
-        if (gone) {
-            wishes_.erase(wish);
-            return false;
-        }
         const Connection x = qtConnection();
         if (x.connection != nullptr)
             applyInputShape(x.connection, window, wish->second);
@@ -274,10 +330,22 @@ public:
 
 private:
     QPointer<QCoreApplication> application_;
-    std::map<xcb_window_t, bool> wishes_;
+    std::map<xcb_window_t, bool> shapes_;
+    std::map<xcb_window_t, OverlayLayer> layers_;
+    std::set<xcb_window_t> unasked_; // not yet asked their states of the new window manager
+    std::uint8_t notifyType_ = 0;
+    xcb_atom_t managerSelection_ = XCB_ATOM_NONE;
 };
 
 } // namespace
+
+void requestOverlayStates(std::uintptr_t window, OverlayLayer layer)
+{
+    if (qtConnection().connection == nullptr)
+        return;
+    OverlayKeeper::onThisApplication().rememberLayer(static_cast<xcb_window_t>(window), layer);
+    sendOverlayStates(window, layer);
+}
 
 void setOverlayInputShape(std::uintptr_t window, bool takesClicks)
 {
@@ -285,7 +353,7 @@ void setOverlayInputShape(std::uintptr_t window, bool takesClicks)
     if (x.connection == nullptr || !fixesReady(x.connection))
         return;
     const auto id = static_cast<xcb_window_t>(window);
-    InputShapeKeeper::onThisApplication().remember(id, takesClicks);
+    OverlayKeeper::onThisApplication().rememberShape(id, takesClicks);
     applyInputShape(x.connection, id, takesClicks);
 }
 
@@ -306,13 +374,65 @@ std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window)
     return *desktop != *current;
 }
 
+namespace {
+
+xcb_atom_t compositorSelection(const Connection& x)
+{
+    const std::string name = "_NET_WM_CM_S" + std::to_string(x.screen);
+    return atom(x.connection, name.c_str());
+}
+
+// Hears the compositing selection change hands through XFixes, on Qt's connection: a compositor that
+// quits, crashes or starts is known at once, whatever the overlay windows are doing.
+class CompositorWatch final : public QAbstractNativeEventFilter {
+public:
+    static void start(std::function<void()> changed)
+    {
+        static auto* watch = new CompositorWatch; // lives as long as the process
+        watch->changed_ = std::move(changed);
+        if (watch->application_ == qGuiApp)
+            return;
+        const Connection x = qtConnection();
+        if (x.connection == nullptr || x.root == 0)
+            return;
+        watch->notifyType_ = selectionNotifyType(x.connection);
+        if (watch->notifyType_ == 0)
+            return;
+        watch->application_ = qGuiApp;
+        watch->selection_ = compositorSelection(x);
+        qGuiApp->installNativeEventFilter(watch);
+        listenToSelection(x, watch->selection_);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType == "xcb_generic_event_t" && changed_
+            && selectionNotice(static_cast<const xcb_generic_event_t*>(message), notifyType_, selection_)
+                != nullptr)
+            changed_();
+        return false;
+    }
+
+private:
+    QPointer<QCoreApplication> application_;
+    std::function<void()> changed_;
+    std::uint8_t notifyType_ = 0;
+    xcb_atom_t selection_ = XCB_ATOM_NONE;
+};
+
+} // namespace
+
+void watchCompositor(std::function<void()> changed)
+{
+    CompositorWatch::start(std::move(changed));
+}
+
 bool compositorRunning()
 {
     const Connection x = qtConnection();
     if (x.connection == nullptr)
         return false;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(x.screen);
-    const xcb_atom_t selection = atom(x.connection, name.c_str());
+    const xcb_atom_t selection = compositorSelection(x);
     if (selection == XCB_ATOM_NONE)
         return false;
     xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(

@@ -3,6 +3,7 @@
 // Qt's own connection. Windows are given by their native id.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace kelvara::platform {
@@ -12,7 +13,9 @@ enum class OverlayLayer { above, below };
 // Before the window is mapped: sticky on every workspace, skipped by taskbars and pagers, above or
 // below the normal windows.
 void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer);
-// After mapping: asks the window manager for the same states (some only honour requests then).
+// After mapping: asks the window manager for the same states (some only honour requests then). They
+// are asked for again whenever a window manager takes the window anew (after a restart or a change of
+// window manager), as the input shape is set again.
 void requestOverlayStates(std::uintptr_t window, OverlayLayer layer);
 // Asks the window manager to keep a mapped window above the normal windows, or to stop doing so.
 void requestKeptAbove(std::uintptr_t window, bool above);
@@ -26,5 +29,9 @@ std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window);
 void joinCurrentWorkspace(std::uintptr_t window, bool mapped);
 // Whether a compositing manager owns _NET_WM_CM_S<n> for the default screen; false off X11.
 bool compositorRunning();
+// Calls `changed` each time that selection gains or loses its owner, for as long as the application
+// lives; a later call replaces the callback. Notices may come late: compositorRunning() says what holds
+// now. Nothing off X11.
+void watchCompositor(std::function<void()> changed);
 
 } // namespace kelvara::platform

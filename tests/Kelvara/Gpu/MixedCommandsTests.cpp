@@ -6,6 +6,8 @@
 #include "tests/Kelvara/Gpu/SoftwareVersusGl.hpp"
 #include "tests/Kelvara/Gpu/SoftwareVersusGlRecords.hpp"
 
+#include <QOpenGLContext>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -64,50 +66,85 @@ void drawScene(GpuCommands& gpu, Made& made, bool withSmoke)
         testing::drawQuadsOf(gpu, Pipeline::smoke, testing::someGlows());
 }
 
+// The calm scene as the CPU alone draws it.
+testing::MemorySoftwareTarget calmScene()
+{
+    testing::MemorySoftwareTarget memory({ side, side });
+    SoftwareCommands reference(memory);
+    Made own;
+    drawPass(reference, [&](GpuCommands& gpu) { drawScene(gpu, own, false); });
+    return memory;
+}
+
+// Mixed commands over an offscreen OpenGL target and a CPU target in memory.
+struct Rig {
+    GlOffscreenTarget glTarget { QSize(side, side) };
+    GlCommands gl;
+    testing::MemorySoftwareTarget memory { TargetSize { side, side } };
+    SoftwareCommands cpu { memory };
+    MixedCommands mixed { gl, cpu };
+    Made made;
+
+    explicit Rig(GpuContext& context)
+        : gl(context, glTarget)
+    {
+    }
+    void frame(bool withSmoke)
+    {
+        drawPass(mixed, [this, withSmoke](GpuCommands& gpu) { drawScene(gpu, made, withSmoke); });
+    }
+};
+
 TEST(MixedCommands, OpenGlTakesOverWithWhatTheCpuWasGivenAndHandsBackAWholeFrame)
 {
     KELVARA_REQUIRE_GPU(context);
-    GlOffscreenTarget glTarget({ side, side });
-    GlCommands gl(*context, glTarget);
-    testing::MemorySoftwareTarget memory({ side, side });
-    SoftwareCommands cpu(memory);
-    MixedCommands mixed(gl, cpu);
-    Made made;
-    const auto frame = [&](bool withSmoke) {
-        drawPass(mixed, [&](GpuCommands& gpu) { drawScene(gpu, made, withSmoke); });
-    };
+    Rig rig(*context);
 
-    // The calm scene as the CPU alone draws it.
-    testing::MemorySoftwareTarget referenceMemory({ side, side });
-    {
-        SoftwareCommands reference(referenceMemory);
-        Made own;
-        drawPass(reference, [&](GpuCommands& gpu) { drawScene(gpu, own, false); });
-    }
+    testing::MemorySoftwareTarget referenceMemory = calmScene();
 
-    frame(false);
-    ASSERT_TRUE(mixed.drawsOnCpu());
-    EXPECT_EQ(memory.presents, 1);
-    frame(true);
-    EXPECT_EQ(memory.presents, 2) << "the frame with smoke is still the CPU's";
-    ASSERT_FALSE(mixed.drawsOnCpu());
+    rig.frame(false);
+    ASSERT_TRUE(rig.mixed.drawsOnCpu());
+    EXPECT_EQ(rig.memory.presents, 1);
+    rig.frame(true);
+    EXPECT_EQ(rig.memory.presents, 2) << "the frame with smoke is still the CPU's";
+    ASSERT_FALSE(rig.mixed.drawsOnCpu());
 
-    frame(false);
-    gl.finish();
-    EXPECT_EQ(memory.presents, 2);
-    EXPECT_TRUE(alike({ glTarget.read(), referenceMemory.image() }))
+    rig.frame(false);
+    rig.gl.finish();
+    EXPECT_EQ(rig.memory.presents, 2);
+    EXPECT_TRUE(alike({ rig.glTarget.read(), referenceMemory.image() }))
         << "OpenGL drew without the buffers or the picture filled while the CPU drew";
 
     for (int i = 1; i < MixedDrawing::calmFramesForCpu; ++i)
-        frame(false);
-    ASSERT_TRUE(mixed.drawsOnCpu());
-    frame(false);
-    EXPECT_EQ(memory.presents, 3);
-    EXPECT_EQ(memory.presentedPixels(), static_cast<long long>(side) * side)
+        rig.frame(false);
+    ASSERT_TRUE(rig.mixed.drawsOnCpu());
+    rig.frame(false);
+    EXPECT_EQ(rig.memory.presents, 3);
+    EXPECT_EQ(rig.memory.presentedPixels(), static_cast<long long>(side) * side)
         << "the window showed OpenGL's frames: the CPU's first one goes whole";
-    const testing::Likeness likeness = testing::compare(memory.image(), referenceMemory.image(), 0);
+    const testing::Likeness likeness = testing::compare(rig.memory.image(), referenceMemory.image(), 0);
     EXPECT_GT(likeness.drawn, 0);
     EXPECT_EQ(likeness.off, 0);
+}
+
+// While frames go to the CPU OpenGL is asked for nothing, so its context may be let go meanwhile (a
+// screen change, another window drawing): OpenGL still takes over with everything made and filled.
+TEST(MixedCommands, FramesOnTheCpuNeedNoOpenGlContext)
+{
+    KELVARA_REQUIRE_GPU(context);
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    QSurface* surface = current->surface();
+    Rig rig(*context);
+
+    current->doneCurrent();
+    rig.frame(false);
+    rig.frame(true);
+    ASSERT_TRUE(current->makeCurrent(surface));
+    EXPECT_EQ(rig.memory.presents, 2);
+    ASSERT_FALSE(rig.mixed.drawsOnCpu());
+    rig.frame(false);
+    rig.gl.finish();
+    EXPECT_TRUE(alike({ rig.glTarget.read(), calmScene().image() }));
 }
 
 } // namespace

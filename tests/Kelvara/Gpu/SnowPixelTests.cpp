@@ -202,6 +202,51 @@ QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Rec
     return target.read();
 }
 
+// A buffer asked for while no context was current (a window whose context was let go), or after
+// another call left an error behind, is still made and draws: neither is its own failure.
+TEST(GlCommands, ABufferAskedForWithoutAContextOrAfterAStrayErrorStillDraws)
+{
+    KELVARA_REQUIRE_GPU(context);
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    QSurface* surface = current->surface();
+    GlOffscreenTarget target({ 32, 32 });
+    GlCommands gpu(*context, target);
+    const std::vector<GlowInstance> glow { { { 16, 16 }, 20, 1, { 1, 1, 1, 1 } } };
+    const std::size_t bytes = glow.size() * sizeof(GlowInstance);
+
+    current->doneCurrent();
+    const GpuBufferId withoutContext = gpu.makeBuffer(bytes);
+    ASSERT_TRUE(current->makeCurrent(surface));
+    EXPECT_NE(withoutContext, 0u);
+    context->gl().glBindBuffer(GL_ARRAY_BUFFER, 0x7fffffffu); // never made: GL_INVALID_OPERATION
+    const GpuBufferId afterError = gpu.makeBuffer(bytes);
+
+    for (const GpuBufferId buffer : { withoutContext, afterError }) {
+        ASSERT_TRUE(gpu.acquireTarget());
+        gpu.upload(buffer, glow.data(), bytes);
+        gpu.beginPass();
+        gpu.setViewSize(32, 32);
+        gpu.usePipeline(Pipeline::glow);
+        gpu.bindBuffer(buffer, 0);
+        gpu.drawQuads(1);
+        gpu.endPass();
+        gpu.commit(0);
+        gpu.finish();
+        EXPECT_GT(pixelAt(target.read(), 16, 16).a, 200) << "buffer " << buffer;
+    }
+}
+
+TEST(GpuContext, APictureIsMadeAfterAStrayError)
+{
+    KELVARA_REQUIRE_GPU(context);
+    QImage picture(4, 4, QImage::Format_RGBA8888_Premultiplied);
+    picture.fill(Qt::white);
+    context->gl().glBindBuffer(GL_ARRAY_BUFFER, 0x7fffffffu); // never made: GL_INVALID_OPERATION
+    const GLuint texture = context->makeTexture(picture);
+    EXPECT_NE(texture, 0u);
+    context->gl().glDeleteTextures(1, &texture);
+}
+
 TEST(SnowPixels, GlowAlphaIsNeverBelowItsChannels)
 {
     KELVARA_REQUIRE_GPU(context);

@@ -217,7 +217,8 @@ OverlayDesktop::Started OverlayDesktop::startManager(WindowManager manager, bool
     if (!withCompositor)
         return {};
     if (!recipe.compositor.isEmpty()) {
-        started = launch(recipe.compositor[0], recipe.compositor.mid(1), QStringLiteral("compositor.log"));
+        started = compositor_
+            = launch(recipe.compositor[0], recipe.compositor.mid(1), QStringLiteral("compositor.log"));
         if (started == nullptr)
             return { recipe.compositor[0] + QStringLiteral(" did not start"), {} };
     }
@@ -303,6 +304,32 @@ std::vector<unsigned long> OverlayDesktop::stackingOrder() const
     order.assign(children, children + xcb_query_tree_children_length(tree));
     std::free(tree);
     return order;
+}
+
+QString OverlayDesktop::killCompositor()
+{
+    if (compositor_ == nullptr || !x_)
+        return QStringLiteral("no compositor of its own runs");
+    compositor_->kill();
+    compositor_->waitForFinished(5000);
+    compositor_ = nullptr;
+    if (!waitFor([this] { return selectionOwner(x_->c, "_NET_WM_CM_S0") == 0; },
+            static_cast<int>(startSeconds * 1000)))
+        return QStringLiteral("the compositing selection kept its owner");
+    return {};
+}
+
+QString OverlayDesktop::startCompositor()
+{
+    const Recipe recipe = recipeFor(manager_, home_.path());
+    if (recipe.compositor.isEmpty() || compositor_ != nullptr || !x_)
+        return QStringLiteral("no compositor of its own to start");
+    compositor_ = launch(recipe.compositor[0], recipe.compositor.mid(1), QStringLiteral("compositor.log"));
+    if (compositor_ == nullptr)
+        return recipe.compositor[0] + QStringLiteral(" did not start");
+    if (waitForNewOwner(x_->c, "_NET_WM_CM_S0", 0, startSeconds) == 0)
+        return recipe.compositor[0] + QStringLiteral(" did not take the compositing selection in time");
+    return {};
 }
 
 void OverlayDesktop::holdWindowManager(bool hold)

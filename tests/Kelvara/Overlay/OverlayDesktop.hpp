@@ -72,6 +72,14 @@ public:
     // manager has framed and mapped it, or 0.
     unsigned long openXterm(const QString& geometry, const QString& title);
 
+    // Kills the compositor (SIGKILL, as a crash would) and waits until the compositing selection has no
+    // owner; or starts it (again) and waits until it owns the selection. The empty text when all is
+    // well, else why not.
+    QString killCompositor();
+    QString startCompositor();
+    // What everything started here runs with: this display and the private session bus.
+    const QProcessEnvironment& environment() const { return environment_; }
+
     // Stops (SIGSTOP) or resumes the window manager, as a busy machine would hold it up.
     void holdWindowManager(bool hold);
     // Restarts openbox in place and waits until the new one owns the screen; the empty text when
@@ -132,6 +140,7 @@ private:
     WindowManager manager_ = WindowManager::openbox;
     std::vector<std::unique_ptr<QProcess>> processes_;
     QProcess* windowManager_ = nullptr;
+    QProcess* compositor_ = nullptr; // when one of its own is run beside the manager
     struct Connection;
     std::unique_ptr<Connection> x_; // one open connection for every look at the server
 };

@@ -67,7 +67,7 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-TEST(OverlayDesktop, WithoutACompositorNothingIsMappedAndTheUserIsToldOnce)
+TEST(OverlayDesktop, WithoutACompositorNothingIsMappedUntilOneRunsAndTheUserIsToldOnce)
 {
     if (!overlaySkipReason.empty())
         GTEST_SKIP() << overlaySkipReason;
@@ -89,6 +89,19 @@ TEST(OverlayDesktop, WithoutACompositorNothingIsMappedAndTheUserIsToldOnce)
     EXPECT_FALSE(auroraWindow.isVisible());
     ASSERT_EQ(OverlayWarnings::lines().size(), 1u);
     EXPECT_NE(OverlayWarnings::lines()[0].find("No compositing manager"), std::string::npos);
+
+    // The windows asked to show come once a compositor runs, and go with it.
+    const QString started = desktop.startCompositor();
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    EXPECT_TRUE(waitFor([&] { return snowWindow.isExposed() && auroraWindow.isExposed(); }));
+    const QString killed = desktop.killCompositor();
+    ASSERT_TRUE(killed.isEmpty()) << killed.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return !desktop.isViewable(snowWindow.winId()) && !desktop.isViewable(auroraWindow.winId());
+    }));
+    const auto told = std::count_if(OverlayWarnings::lines().begin(), OverlayWarnings::lines().end(),
+        [](const std::string& line) { return line.find("No compositing manager") != std::string::npos; });
+    EXPECT_EQ(told, 1);
 }
 
 TEST(OverlayDesktop, SnowOverARealDesktop)
@@ -239,6 +252,16 @@ protected:
     {
         return desktop.isFramed(snowWindow->winId()) && desktop.isFramed(auroraWindow->winId());
     }
+    // Whether the aurora window sits below both xterms in the X server's stack.
+    bool auroraUnderTheXterms() const
+    {
+        const std::vector<unsigned long> order = desktop.stackingOrder();
+        const auto place = [&order](unsigned long window) {
+            return std::find(order.begin(), order.end(), window) - order.begin();
+        };
+        const auto aurora = place(desktop.topLevelOf(auroraWindow->winId()));
+        return aurora < place(desktop.topLevelOf(first)) && aurora < place(desktop.topLevelOf(second));
+    }
     bool framesLetClicksThrough() const
     {
         return !desktop.frameTakesClicks(snowWindow->winId())
@@ -269,6 +292,29 @@ TEST_F(LateWindowManager, ClicksStillFallThroughAfterTheWindowManagerRestarts)
     EXPECT_TRUE(waitFor([this] { return framesLetClicksThrough(); }))
         << "the new window manager's frames keep a full input shape";
     EXPECT_TRUE(OverlayDesktop::clickReaches(first, second)) << "the click reached the xterm under the snow";
+}
+
+TEST_F(LateWindowManager, TheAuroraStaysBelowTheWindowsAfterTheWindowManagerRestarts)
+{
+    ASSERT_TRUE(waitFor([this] { return auroraUnderTheXterms(); }));
+    // The states go with the window manager that kept them, as many erase them when they let a window
+    // go: the new one knows only what it is asked for.
+    OverlayDesktop::run(QStringLiteral("xprop"),
+        { QStringLiteral("-id"), QString::number(auroraWindow->winId()), QStringLiteral("-remove"),
+            QStringLiteral("_NET_WM_STATE") });
+    const QString why = desktop.restartWindowManager();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    ASSERT_TRUE(waitFor([this] { return framed(); })) << "the new openbox took the overlay windows";
+    EXPECT_TRUE(waitFor([this] {
+        return OverlayDesktop::windowStates(auroraWindow->winId())
+            .contains(QStringLiteral("_NET_WM_STATE_BELOW"));
+    })) << OverlayDesktop::windowStates(auroraWindow->winId()).toStdString();
+
+    // Raised, as a click or a new window would: a window kept below stays under the normal ones.
+    OverlayDesktop::run(
+        QStringLiteral("xdotool"), { QStringLiteral("windowraise"), QString::number(auroraWindow->winId()) });
+    OverlayDesktop::syncWithServer();
+    EXPECT_TRUE(waitFor([this] { return auroraUnderTheXterms(); })) << "the aurora window covers the xterms";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Starts its own Xvfb (software OpenGL through Mesa) so the overlay tests never touch a real
 // display. Without Xvfb the tests skip with a message. KELVARA_TEST_XVFB_WITHOUT names an extension
-// the server goes without (as a remote display would be without MIT-SHM).
+// the server goes without (as a remote display would be without MIT-SHM); KELVARA_TEST_XVFB_SCREEN its
+// screen ("WIDTHxHEIGHTxDEPTH") when not 640x480x24.
 
 #include "tests/Desktop/XvfbServer.hpp"
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
@@ -29,7 +30,8 @@ int main(int argc, char** argv)
         if (const char* without = std::getenv("KELVARA_TEST_XVFB_WITHOUT");
             without != nullptr && *without != '\0')
             options = { "-extension", without };
-        xvfb.emplace("640x480x24", options);
+        const char* screen = std::getenv("KELVARA_TEST_XVFB_SCREEN");
+        xvfb.emplace(screen != nullptr && *screen != '\0' ? screen : "640x480x24", options);
     }
     if (!xvfb || !xvfb->running()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

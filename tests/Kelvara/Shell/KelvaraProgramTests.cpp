@@ -1,6 +1,7 @@
 // The real kelvara program on a private X display and session bus, with its folders in a scratch
 // place: one copy per session, a quit by signal that saves, and the snow switch on its key chord.
 
+#include "tests/Kelvara/Shell/ProgramRun.hpp"
 #include "tests/Kelvara/Shell/TestSession.hpp"
 #include "tests/Platform/X11/StandInService.hpp"
 
@@ -16,97 +17,15 @@
 
 #include <csignal>
 
+using kelvara::testing::Home;
 using kelvara::testing::PrivateSessionBus;
+using kelvara::testing::ProgramRun;
 using kelvara::testing::runOnDisplay;
 using kelvara::testing::VirtualDisplay;
 
 namespace {
 
 const QString program = QStringLiteral(KELVARA_PROGRAM);
-
-// A home of its own: data, settings, runtime and temporary folders in one scratch folder.
-struct Home {
-    QTemporaryDir root;
-    QString path(const char* relative) const { return root.path() + u'/' + QString::fromUtf8(relative); }
-    QString snowmenFile() const { return path("data/Kelvara/snowmen.json"); }
-    QString settingsFile() const { return path("config/Kelvara/Kelvara.conf"); }
-    QString snowCards() const { return path("run/Kelvara Snow Cards"); }
-    QString sharedSnowCards() const { return path("tmp/Kelvara Snow Cards"); }
-
-    QProcessEnvironment environment(const VirtualDisplay& display, const PrivateSessionBus& bus) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-        env.insert(QStringLiteral("TMPDIR"), path("tmp"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kelvara.*=true"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        return env;
-    }
-
-    Home()
-    {
-        for (const char* folder : { "data", "config", "run", "tmp" })
-            QDir().mkpath(path(folder));
-        QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // A returning user: the welcome was done on an earlier run, so start-up goes to the snow.
-        QSettings settings(settingsFile(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("hasOnboarded"), true);
-    }
-};
-
-// One run of the program; killed if a test leaves it running.
-class ProgramRun {
-public:
-    explicit ProgramRun(const QProcessEnvironment& environment)
-    {
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(program, {});
-    }
-    ~ProgramRun()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-    // Reads the program's log until a line contains `text`.
-    bool waitForLine(const QString& text, int ms = 20000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            while (process_.canReadLine()) {
-                const QString line = QString::fromUtf8(process_.readLine());
-                log_ += line;
-                if (line.contains(text))
-                    return true;
-            }
-            if (process_.state() == QProcess::NotRunning)
-                break;
-            process_.waitForReadyRead(100);
-        }
-        log_ += QString::fromUtf8(process_.readAll());
-        return false;
-    }
-    bool finishedWithin(int ms) { return process_.waitForFinished(ms); }
-    int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
-    void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
-    std::string log()
-    {
-        log_ += QString::fromUtf8(process_.readAll());
-        return log_.toStdString();
-    }
-
-private:
-    QProcess process_;
-    QString log_;
-};
 
 bool contains(const QString& path, const QByteArray& text)
 {
@@ -132,7 +51,10 @@ protected:
             GTEST_SKIP() << bus.whyNot().toStdString();
     }
 
-    QProcessEnvironment environment() const { return home.environment(display, bus); }
+    QProcessEnvironment environment() const
+    {
+        return home.environment(QProcessEnvironment::systemEnvironment(), display.name(), bus.address());
+    }
 
     VirtualDisplay display;
     PrivateSessionBus bus;
