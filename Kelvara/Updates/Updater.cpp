@@ -149,7 +149,7 @@ QString Updater::whenItGoesIn() const
     // With automatic installs off no quiet moment installs it: only the button does.
     return installsAutomatically_
         ? QStringLiteral("It goes in quietly the next time your computer is locked.")
-        : QStringLiteral("Automatic installs are off, so it waits until you restart Kelvara to update.");
+        : QStringLiteral("Automatic installs are off, so it waits for you to choose Restart to Update.");
 }
 
 void Updater::pushAutomaticSettings()
