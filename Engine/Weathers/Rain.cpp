@@ -137,9 +137,12 @@ void Rain::step(const RainInputs& in)
         return;
     const double loss = meltRate * dt;
     for (const auto& visible : in.piles.visible) {
-        for (double& height : visible->heights()) {
-            if (height > 0)
-                height = std::max(height - loss, 0.0);
+        // A window's snow shown on several screens is shared: only the world that settles it melts it.
+        if (visible->settlesHere) {
+            for (double& height : visible->heights()) {
+                if (height > 0)
+                    height = std::max(height - loss, 0.0);
+            }
         }
         visible->glints.clear();
         visible->settled.clear();

@@ -172,7 +172,8 @@ void Simulation::meltWindowPiles(double dt)
 {
     const double loss = clearMeltRate * dt;
     for (const auto& visible : visiblePiles) {
-        if (visible == ground)
+        // A window shown on several screens melts once, in the world that settles its snow.
+        if (visible == ground || !visible->settlesHere)
             continue;
         for (double& h : visible->heights()) {
             if (h > 0)

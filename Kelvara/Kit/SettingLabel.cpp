@@ -41,8 +41,10 @@ SettingLabel::SettingLabel(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    tile_->setParent(this);
-    row->addWidget(tile_, 0, Qt::AlignVCenter);
+    if (tile_) {
+        tile_->setParent(this);
+        row->addWidget(tile_, 0, Qt::AlignVCenter);
+    }
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);

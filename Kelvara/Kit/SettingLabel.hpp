@@ -17,14 +17,16 @@ class SettingLabel final : public QWidget {
 public:
     SettingLabel(const QString& title, const std::optional<QString>& subtitle, const QString& symbol,
         const QColor& colour, QWidget* parent = nullptr);
-    // With another 26 px tile in place of the symbol's (a character's picture); takes it.
+    // With another 26 px tile in place of the symbol's (a character's picture); takes it. No tile: the
+    // plain title of a toggle.
     SettingLabel(QWidget* tile, const QString& title, const std::optional<QString>& subtitle,
         QWidget* parent = nullptr);
 
     QLabel& titleLabel() { return *title_; }
     // None without a subtitle.
     QLabel* subtitleLabel() { return subtitle_; }
-    QWidget& tile() { return *tile_; }
+    // None on a plain label.
+    QWidget* tile() { return tile_; }
 
 private:
     QWidget* tile_ = nullptr;

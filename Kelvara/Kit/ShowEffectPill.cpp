@@ -5,6 +5,8 @@
 #include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/State/Settings.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,6 +17,38 @@ namespace {
 constexpr int symbolSize = 13;
 constexpr int symbolGap = 5;
 
+// Assistive tools meet a button while the pill offers the effect and plain text once it shows.
+class PillAccessible final : public QAccessibleWidget {
+public:
+    explicit PillAccessible(ShowEffectPill* pill)
+        : QAccessibleWidget(pill, QAccessible::Button)
+    {
+    }
+    QAccessible::Role role() const override
+    {
+        return pill().isShowingNow() ? QAccessible::StaticText : QAccessible::Button;
+    }
+    QStringList actionNames() const override
+    {
+        return pill().isShowingNow() ? QStringList() : QStringList { pressAction() };
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && !pill().isShowingNow())
+            pill().click();
+    }
+
+private:
+    ShowEffectPill& pill() const { return *static_cast<ShowEffectPill*>(widget()); }
+};
+
+QAccessibleInterface* pillAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(ShowEffectPill::staticMetaObject.className()))
+        return new PillAccessible(static_cast<ShowEffectPill*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 ShowEffectPill::ShowEffectPill(WeatherEffect effect, Settings& settings, QWidget* parent)
@@ -22,6 +56,11 @@ ShowEffectPill::ShowEffectPill(WeatherEffect effect, Settings& settings, QWidget
     , effect_(effect)
     , settings_(settings)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(pillAccessible);
+        return true;
+    }();
+    (void)accessible;
     setFont(pixelFont(12, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -41,17 +80,20 @@ bool ShowEffectPill::isShowingNow() const
 void ShowEffectPill::refresh()
 {
     const QString title = effectTitle(effect_);
-    if (isShowingNow()) {
+    // Showing, it is a label: no focus, no press, clicks pass to the banner under it.
+    const bool showing = isShowingNow();
+    if (showing) {
         setText(QStringLiteral("Showing now"));
         setToolTip(QString());
-        setEnabled(false);
-        setCursor(Qt::ArrowCursor);
     } else {
         setText(QStringLiteral("Show %1").arg(title));
         setToolTip(QStringLiteral("Switch to %1 now").arg(title.toLower()).toHtmlEscaped());
-        setEnabled(true);
-        setCursor(Qt::PointingHandCursor);
     }
+    setAttribute(Qt::WA_TransparentForMouseEvents, showing);
+    setFocusPolicy(showing ? Qt::NoFocus : Qt::StrongFocus);
+    if (showing && hasFocus())
+        clearFocus();
+    setCursor(showing ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setAccessibleName(text());
     updateGeometry();
     update();

@@ -16,7 +16,8 @@ public:
     ShowEffectPill(WeatherEffect effect, Settings& settings, QWidget* parent = nullptr);
 
     WeatherEffect effect() const { return effect_; }
-    // The weather is on and shows this effect: the pill is a label, not a button.
+    // The weather is on and shows this effect: the pill is a label, not a button (it takes no focus nor
+    // press, and tells assistive tools it is text).
     bool isShowingNow() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -49,6 +49,12 @@ void SwitchButton::paintEvent(QPaintEvent*)
         fill.setAlphaF(fill.alphaF() * 0.5f);
     QPainterPath path;
     path.addRoundedRect(track, radius, radius);
+    if (!isChecked()) {
+        // The grey is see-through: over a light wash it stays a track on dark grounds (the banner) and
+        // looks the same on light ones.
+        QColor wash(255, 255, 255, isEnabled() ? offTrackWash : offTrackWash / 2);
+        painter.fillPath(path, wash);
+    }
     painter.fillPath(path, fill);
 
     const qreal inset = 2;

@@ -11,6 +11,9 @@ enum class ControlSize { small, regular, large };
 class SwitchButton final : public QAbstractButton {
     Q_OBJECT
 public:
+    // The white under the off track's grey (of 255), so the track shows on every ground.
+    static constexpr int offTrackWash = 100;
+
     explicit SwitchButton(ControlSize size = ControlSize::regular, QWidget* parent = nullptr);
 
     ControlSize controlSize() const { return size_; }

@@ -7,10 +7,43 @@
 #include "Platform/Scheduler.hpp"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace kelvara::app {
+
+namespace {
+
+// Hands the painting to the manager; true when it took it (it copies or downloads it now).
+bool usePainting(WallpaperManager& manager, Settings& settings, const PaintedWallpaper& painting)
+{
+    settings.setSnowWallpaper(QString::fromStdString(painting.id));
+    manager.useCatalogue(painting, settings.santaInDecember());
+    return manager.isWorking();
+}
+
+// Runs `then` on the first turn after the manager's work has ended (and not begun again).
+void whenFree(WallpaperManager& manager, std::function<void()> then)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        &manager, &WallpaperManager::workingChanged, &manager, [&manager, then, connection](bool working) {
+            if (working)
+                return;
+            QObject::disconnect(*connection);
+            // Not inside the manager's own step, which may still be finishing.
+            QTimer::singleShot(0, &manager, [&manager, then] {
+                if (manager.isWorking())
+                    whenFree(manager, then);
+                else
+                    then();
+            });
+        });
+}
+
+} // namespace
 
 std::vector<OnboardingPage> onboardingPages(bool inGoodPlace, bool wallpaperAvailable)
 {
@@ -175,14 +208,36 @@ void OnboardingModel::applyWallpaper()
     if (!pickedWallpaper_ || wallpaperSet_ || wallpaper_ == nullptr)
         return;
     const PaintedWallpaper* painting = PaintedWallpapers::wallpaper(pickedWallpaper_->toStdString());
-    // A busy manager ignores a new picture; the pick stays unapplied so a later call can try again.
-    if (painting == nullptr || wallpaper_->isWorking())
+    if (painting == nullptr)
         return;
-    settings_.setSnowWallpaper(*pickedWallpaper_);
-    wallpaper_->useCatalogue(*painting, settings_.santaInDecember());
+    // A busy manager ignores a new picture: the pick waits for it.
+    if (wallpaper_->isWorking()) {
+        waitForManager();
+        return;
+    }
     // It took the picture when it started copying or downloading it; a missing picture leaves a note.
-    if (wallpaper_->isWorking())
+    if (usePainting(*wallpaper_, settings_, *painting))
         setWallpaperSet(true);
+}
+
+// The latest pick goes in once the manager is free, also when the walk has closed by then.
+void OnboardingModel::waitForManager()
+{
+    if (waitingPick_) {
+        *waitingPick_ = *pickedWallpaper_;
+        return;
+    }
+    waitingPick_ = std::make_shared<QString>(*pickedWallpaper_);
+    whenFree(*wallpaper_,
+        [self = QPointer(this), manager = wallpaper_, settings = &settings_, pick = waitingPick_] {
+            if (self) {
+                self->waitingPick_.reset();
+                self->applyWallpaper();
+                return;
+            }
+            if (const PaintedWallpaper* painting = PaintedWallpapers::wallpaper(pick->toStdString()))
+                usePainting(*manager, *settings, *painting);
+        });
 }
 
 void OnboardingModel::startMove()

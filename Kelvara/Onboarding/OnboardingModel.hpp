@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -97,8 +98,11 @@ public:
     // Applies what was chosen: a pick left on the wallpaper page, and the open-at-login choice when
     // the user saw it and it can be applied. Safe to call again.
     void finish();
-    // Sets the picked painting, once, when the manager takes it.
+    // Sets the picked painting, once, when the manager takes it; a busy manager gets it once it is free
+    // (even after the walk has ended).
     void applyWallpaper();
+    // A pick waits for the busy manager.
+    bool wallpaperWaiting() const { return waitingPick_ != nullptr; }
     // Begins the move; ignored while one runs.
     void startMove();
 
@@ -118,6 +122,7 @@ private:
     void setWallpaperSet(bool set);
     void setMoving(bool moving);
     void setMoveFailure(const std::optional<QString>& failure);
+    void waitForManager();
 
     Settings& settings_;
     LoginItem& loginItem_;
@@ -133,6 +138,7 @@ private:
     bool sawYours_ = false;
     std::optional<QString> pickedWallpaper_;
     bool wallpaperSet_ = false;
+    std::shared_ptr<QString> waitingPick_; // shared with the wait, which may outlive the walk
     Move move_;
     bool moving_ = false;
     std::optional<QString> moveFailure_;

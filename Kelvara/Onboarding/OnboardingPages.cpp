@@ -459,7 +459,8 @@ void MoveCapsule::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule = QRectF(rect());
-    QColor fill = palette().color(QPalette::Highlight);
+    // The accent itself even while disabled for the move: the 60 % is the only fading.
+    QColor fill = palette().color(QPalette::Active, QPalette::Highlight);
     if (isDown())
         fill = fill.darker(115);
     painter.setOpacity(moving_ ? 0.6 : 1.0);

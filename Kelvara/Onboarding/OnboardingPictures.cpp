@@ -184,20 +184,40 @@ void WelcomeStage::paintStill(QPainter& painter)
 
 // ---- The install picture
 
-InstallStage::InstallStage(Settings& settings, QWidget* parent)
+InstallStage::InstallStage(Settings& settings, const platform::MotionPreference* motion, QWidget* parent)
     : OnboardingStage(settings, parent)
+    , swing_(motion)
+    , frames_(92, MovePictureGround::dark, Qt::white)
 {
+    connect(&swing_, &MoveArrowSwing::changed, this, [this] { update(); });
 }
 
 void InstallStage::paintStill(QPainter& painter)
 {
     const QRectF stage = rect();
     paintShade(painter, stage, { 0.3, 0.05, 0.15 });
-    const QPixmap picture = movePicture(92, MovePictureGround::dark);
-    QRectF frame(QPointF(), picture.deviceIndependentSize());
-    frame.moveCenter(stage.center() - QPointF(0, 10));
-    painter.drawPixmap(frame.topLeft(), picture);
     paintStageDrift(painter, stage);
+}
+
+// Above the drift, clear of it.
+void InstallStage::paintMoving(QPainter& painter)
+{
+    const QPixmap& picture = frames_.at(swing_.nudge());
+    QRectF frame(QPointF(), picture.deviceIndependentSize());
+    frame.moveCenter(QRectF(rect()).center() - QPointF(0, 10));
+    painter.drawPixmap(frame.topLeft(), picture);
+}
+
+void InstallStage::showEvent(QShowEvent* event)
+{
+    OnboardingStage::showEvent(event);
+    swing_.start();
+}
+
+void InstallStage::hideEvent(QHideEvent* event)
+{
+    swing_.stop();
+    OnboardingStage::hideEvent(event);
 }
 
 // ---- The tray picture

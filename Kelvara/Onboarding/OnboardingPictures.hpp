@@ -3,6 +3,8 @@
 // window is not the active one: the welcome scene with its characters, the install picture, the tray
 // picture that points at our icon, and the chosen painting. Also the key caps of a shortcut.
 
+#include "Kelvara/Updates/MovePicture.hpp"
+
 #include <QImage>
 #include <QPalette>
 #include <QVariantAnimation>
@@ -83,10 +85,19 @@ private:
 class InstallStage final : public OnboardingStage {
     Q_OBJECT
 public:
-    explicit InstallStage(Settings& settings, QWidget* parent = nullptr);
+    // `motion`: the desktop's wish for less motion, which keeps the arrow still; none: it swings.
+    InstallStage(Settings& settings, const platform::MotionPreference* motion, QWidget* parent = nullptr);
+    const MoveArrowSwing& swing() const { return swing_; }
 
 protected:
     void paintStill(QPainter& painter) override;
+    void paintMoving(QPainter& painter) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    MoveArrowSwing swing_;
+    MovePictureFrames frames_;
 };
 
 // A top panel with the tray on its right, a ring pulsing round our icon and "Kelvara lives here"

@@ -32,7 +32,7 @@ QWidget* makeStage(OnboardingModel& model, const OnboardingWindow::Services& ser
     Settings& settings = model.settings();
     switch (model.page()) {
     case OnboardingPage::install:
-        return new InstallStage(settings, parent);
+        return new InstallStage(settings, services.motion, parent);
     case OnboardingPage::hello:
         return new WelcomeStage(settings, true, false, parent);
     case OnboardingPage::yours:

@@ -142,6 +142,28 @@ PlayTileButton::PlayTileButton(const PlayTileFacts& facts, const PlayTileLook& l
     setChecked(look.active);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    press_.setStartValue(1.0);
+    press_.setEndValue(1.0);
+    press_.setDuration(pressMs);
+    press_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&press_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(this, &QAbstractButton::pressed, this, [this] { easeTo(0.95); });
+    connect(this, &QAbstractButton::released, this, [this] { easeTo(1.0); });
+}
+
+double PlayTileButton::pressScale() const
+{
+    return press_.currentValue().toDouble();
+}
+
+// From wherever the tile is now, so a quick tap turns back smoothly.
+void PlayTileButton::easeTo(double scale)
+{
+    const double from = pressScale();
+    press_.stop();
+    press_.setStartValue(from);
+    press_.setEndValue(scale);
+    press_.start();
 }
 
 QSize PlayTileButton::sizeHint() const
@@ -156,10 +178,10 @@ void PlayTileButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         painter.setOpacity(0.45);
     // Pressed: the whole tile shrinks a little about its centre.
-    if (isDown()) {
+    if (const double scale = pressScale(); scale != 1.0) {
         const QPointF centre = QRectF(rect()).center();
         painter.translate(centre);
-        painter.scale(0.95, 0.95);
+        painter.scale(scale, scale);
         painter.translate(-centre);
     }
     const QRectF area = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);

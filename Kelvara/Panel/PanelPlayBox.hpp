@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QString>
+#include <QVariantAnimation>
 
 #include <array>
 #include <functional>
@@ -61,17 +62,25 @@ QString giftWord(GiftKind kind);
 class PlayTileButton final : public QAbstractButton {
     Q_OBJECT
 public:
+    // A pressed tile eases to 95 % about its centre over this long, and back when let go.
+    static constexpr int pressMs = 120;
+
     PlayTileButton(const PlayTileFacts& facts, const PlayTileLook& look, QWidget* parent = nullptr);
     bool active() const { return active_; }
+    // The tile's drawn size now, 0.95 to 1.
+    double pressScale() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void easeTo(double scale);
+
     CharacterName character_;
     QColor tint_;
     bool active_;
+    QVariantAnimation press_;
 };
 
 // A row into a sub-page: the character, the title, the status and a chevron.

@@ -14,6 +14,7 @@
 #include "Kelvara/State/Settings.hpp"
 
 #include <QComboBox>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,8 @@ namespace kelvara::app {
 namespace {
 
 constexpr int pageSpacing = 10;
+// A shadow of radius 4 as Qt blurs it (its radius is about twice the spread).
+constexpr int cardShadowBlur = 8;
 constexpr int boxRowIndent = 26 + 10;
 
 QColor withAlpha(QColor colour, double alpha)
@@ -224,6 +227,12 @@ CharacterCard::CharacterCard(CharacterName character, const QString& title, cons
         image->setFixedSize(84, 72);
         image->setAlignment(Qt::AlignCenter);
         image->setPixmap(QPixmap::fromImage(fitted));
+        // The figure stands off the card: black at 30 %, soft, 2 px down.
+        auto* shadow = new QGraphicsDropShadowEffect(image);
+        shadow->setColor(QColor(0, 0, 0, 77));
+        shadow->setBlurRadius(cardShadowBlur);
+        shadow->setOffset(0, 2);
+        image->setGraphicsEffect(shadow);
         row->addWidget(image);
     }
     auto* texts = new QVBoxLayout;

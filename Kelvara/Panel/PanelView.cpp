@@ -165,6 +165,12 @@ QWidget* PanelView::buildSubPage(PanelPage page)
     back->setAutoRaise(true);
     back->setFixedSize(26, 26);
     back->setIcon(SymbolIcon::icon(QStringLiteral("chevron.left"), secondaryText(palette())));
+    // A faint circle behind the chevron: the primary ink at 7 %.
+    QColor circle = palette().color(QPalette::WindowText);
+    circle.setAlphaF(0.07F);
+    back->setStyleSheet(
+        QStringLiteral("QToolButton#back { background-color: %1; border: none; border-radius: 13px; }")
+            .arg(circle.name(QColor::HexArgb)));
     back->setToolTip(QStringLiteral("Back"));
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, [this] { setPage(std::nullopt); });

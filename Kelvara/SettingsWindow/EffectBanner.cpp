@@ -22,14 +22,29 @@ QFont titleFont()
     return pixelFont(24, QFont::Bold);
 }
 
-void drawShadowedText(QPainter& painter, const QRectF& rect, int flags, const QString& text, qreal opacity)
+QFont subtitleFont()
+{
+    return pixelFont(12);
+}
+
+void drawShadowedText(QPainter& painter, QPointF at, const QStaticText& text, qreal opacity)
 {
     painter.setPen(QColor(0, 0, 0, 128));
-    painter.drawText(rect.translated(0, 1), flags, text);
+    painter.drawStaticText(at + QPointF(0, 1), text);
     QColor white(Qt::white);
     white.setAlphaF(static_cast<float>(opacity));
     painter.setPen(white);
-    painter.drawText(rect, flags, text);
+    painter.drawStaticText(at, text);
+}
+
+// Plain text laid out once at this width (wrapping when it is longer).
+QStaticText laidOut(const QString& text, const QFont& font, qreal width)
+{
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.setTextWidth(width);
+    laid.prepare(QTransform(), font);
+    return laid;
 }
 
 // The empty preview slot: the effect's tint as an evening sky.
@@ -70,8 +85,11 @@ void EffectBanner::setEffect(WeatherEffect effect)
 
 void EffectBanner::setSubtitle(const QString& subtitle)
 {
+    if (subtitle == subtitle_)
+        return;
     subtitle_ = subtitle;
     setAccessibleDescription(subtitle);
+    forgetTextPlaces();
     update();
 }
 
@@ -102,6 +120,43 @@ void EffectBanner::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeTrailing();
+    forgetTextPlaces();
+}
+
+// The trailing widget changed its size (the pill's text): it moves, and the texts get its room.
+bool EffectBanner::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        placeTrailing();
+        forgetTextPlaces();
+        update();
+    }
+    return QWidget::event(event);
+}
+
+void EffectBanner::forgetTextPlaces()
+{
+    textPlaces_.reset();
+}
+
+const EffectBanner::TextPlaces& EffectBanner::textPlaces()
+{
+    if (textPlaces_)
+        return *textPlaces_;
+    ++textMeasures_;
+    // Title and subtitle rest on the bottom edge; the subtitle wraps upwards.
+    const QRectF bounds = rect();
+    const int trailingWidth = trailing_ ? trailing_->sizeHint().width() + spacing : 0;
+    const qreal textWidth = qMax<qreal>(40, bounds.width() - 2 * padding - trailingWidth - 8);
+    QStaticText subtitle = laidOut(subtitle_, subtitleFont(), textWidth);
+    const qreal subtitleTop
+        = bounds.bottom() - padding - (subtitle_.isEmpty() ? 0 : subtitle.size().height());
+    const QFontMetricsF titleMetrics(titleFont());
+    const qreal titleTop = subtitleTop - 3 - titleMetrics.height();
+    textPlaces_ = TextPlaces { laidOut(titleMetrics.elidedText(title_, Qt::ElideRight, textWidth),
+                                   titleFont(), textWidth + 1),
+        QPointF(padding, titleTop), std::move(subtitle), QPointF(padding, subtitleTop) };
+    return *textPlaces_;
 }
 
 void EffectBanner::placeTrailing()
@@ -133,24 +188,12 @@ void EffectBanner::paintEvent(QPaintEvent*)
     shade.setColorAt(1, QColor(0, 0, 0, 153));
     painter.fillRect(bounds, shade);
 
-    // Title and subtitle rest on the bottom edge; the subtitle wraps upwards.
-    const int trailingWidth = trailing_ ? trailing_->sizeHint().width() + spacing : 0;
-    const qreal textWidth = qMax<qreal>(40, bounds.width() - 2 * padding - trailingWidth - 8);
-    const QFont subtitleFont = pixelFont(12);
-    const QRectF subtitleSize = QFontMetricsF(subtitleFont)
-                                    .boundingRect(QRectF(0, 0, textWidth, bounds.height()),
-                                        Qt::TextWordWrap | Qt::AlignLeft, subtitle_);
-    const qreal subtitleTop = bounds.bottom() - padding - subtitleSize.height();
-    const QFontMetricsF titleMetrics(titleFont());
-    const qreal titleTop = subtitleTop - 3 - titleMetrics.height();
-
+    const TextPlaces& texts = textPlaces();
     painter.setClipping(false);
     painter.setFont(titleFont());
-    drawShadowedText(painter, QRectF(padding, titleTop, textWidth, titleMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, titleMetrics.elidedText(title_, Qt::ElideRight, textWidth), 1);
-    painter.setFont(subtitleFont);
-    drawShadowedText(painter, QRectF(padding, subtitleTop, textWidth, subtitleSize.height()),
-        Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, subtitle_, 0.9);
+    drawShadowedText(painter, texts.titleAt, texts.title, 1);
+    painter.setFont(subtitleFont());
+    drawShadowedText(painter, texts.subtitleAt, texts.subtitle, 0.9);
 
     painter.setClipPath(shape);
     painter.setPen(QPen(QColor(255, 255, 255, 31), 1));

@@ -6,9 +6,11 @@
 
 #include "Engine/Rules/WeatherEffect.hpp"
 
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace kelvara::app {
 
@@ -36,6 +38,8 @@ public:
     bool previewPaused() const;
 
     QSize sizeHint() const override;
+    // How often the texts were measured: on a new size or text, never per frame of the preview.
+    int textMeasures() const { return textMeasures_; }
 
 signals:
     void previewPausedChanged(bool paused);
@@ -44,15 +48,27 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Where the title and the wrapped subtitle go for the current size and texts.
+    struct TextPlaces {
+        QStaticText title; // elided to the width
+        QPointF titleAt;
+        QStaticText subtitle; // wrapped to the width
+        QPointF subtitleAt;
+    };
     void placeTrailing();
+    const TextPlaces& textPlaces();
+    void forgetTextPlaces();
 
     WeatherEffect effect_;
     QString title_;
     QString subtitle_;
     QWidget* trailing_;
     PreviewPainter preview_;
+    std::optional<TextPlaces> textPlaces_;
+    int textMeasures_ = 0;
 };
 
 } // namespace kelvara::app

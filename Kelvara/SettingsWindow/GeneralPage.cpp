@@ -9,6 +9,7 @@
 #include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
+#include "Kelvara/Kit/WhenShown.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
 #include "Kelvara/SettingsWindow/ScreensSection.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
@@ -216,6 +217,9 @@ QWidget* aboutRow()
     column->addWidget(name);
     const QString version = QStringLiteral("Version ") + versionText();
     column->addWidget(secondaryLabel(version, textFont(TextStyle::body), false));
+    // The two lines sit together at the icon's middle.
+    column->insertStretch(0, 1);
+    column->addStretch(1);
     layout->addLayout(column);
     layout->addStretch(1);
     row->setAccessibleName(QStringLiteral("Kelvara, ") + version);
@@ -242,8 +246,10 @@ QString versionText()
 void addGeneralSections(FormPage& form, SettingsView& view)
 {
     SettingsModels& models = view.models();
-    // A status changed in the session's own settings shows when the page is shown again.
+    // A status changed in the session's own settings (or by removing the autostart entry) shows each
+    // time the page is shown, also when the window comes back.
     models.loginItem.refresh();
+    whenShown(form, [&loginItem = models.loginItem] { loginItem.refresh(); });
     addOnAndEffect(form, models.settings);
     addStartup(form, view);
     addScreenRules(form, models.settings);

@@ -21,7 +21,9 @@ SettingRow* addSwitchRow(FormSection& section, Settings& settings, const SwitchS
 {
     auto* control = new SwitchButton;
     bindSwitch(*control, settings, spec.key);
-    auto* row = new SettingRow(spec.title, spec.subtitle, spec.symbol, namedColour(spec.colour), control);
+    auto* row = spec.symbol.isEmpty()
+        ? new SettingRow(new SettingLabel(nullptr, spec.title, spec.subtitle), control)
+        : new SettingRow(spec.title, spec.subtitle, spec.symbol, namedColour(spec.colour), control);
     section.addRow(row);
     return row;
 }

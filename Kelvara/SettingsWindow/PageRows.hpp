@@ -28,7 +28,7 @@ struct SwitchSpec {
     SettingKey key;
     QString title;
     std::optional<QString> subtitle;
-    QString symbol;
+    QString symbol; // empty: a plain toggle, without a tile
     NamedColour colour;
 };
 

@@ -74,10 +74,9 @@ EffectBanner* generalBanner(SettingsView& view)
 EffectBanner* wallpaperBanner(SettingsView& view)
 {
     Settings& settings = view.models().settings;
-    const WeatherEffect effect = settings.effect();
-    return withPreview(new EffectBanner(effect, QStringLiteral("Wallpaper"),
-                           wallpaperBannerSubtitle(settings, effect), nullptr),
-        settings);
+    // The page writes the subtitle from the paintings it offers.
+    return withPreview(
+        new EffectBanner(settings.effect(), QStringLiteral("Wallpaper"), QString(), nullptr), settings);
 }
 
 EffectBanner* effectBanner(WeatherEffect effect, SettingsView& view)
@@ -119,9 +118,9 @@ QString generalBannerSubtitle(const Settings& settings)
     return effectPhrase(settings.effect()) + QStringLiteral(" on your desktop");
 }
 
-QString wallpaperBannerSubtitle(const Settings& settings, WeatherEffect effect)
+QString wallpaperBannerSubtitle(const Settings& settings, WeatherEffect effect, bool hasPaintings)
 {
-    if (PaintedWallpapers::forEffect(rawValue(effect)).empty())
+    if (!hasPaintings)
         return QStringLiteral("A picture drawn to match ") + effectTitle(effect).toLower();
     const std::optional<QString> chosen = settings.wallpaper(effect);
     const PaintedWallpaper* painting = chosen ? PaintedWallpapers::wallpaper(chosen->toStdString()) : nullptr;

@@ -21,7 +21,7 @@ QWidget* buildSettingsPage(SettingsPage page, SettingsView& view);
 QString effectBannerSubtitle(WeatherEffect effect);
 // The General banner's line: what falls now, or "Off".
 QString generalBannerSubtitle(const Settings& settings);
-// The Wallpaper banner's line for the effect shown there.
-QString wallpaperBannerSubtitle(const Settings& settings, WeatherEffect effect);
+// The Wallpaper banner's line for the effect shown there; `hasPaintings`: the page offers paintings for it.
+QString wallpaperBannerSubtitle(const Settings& settings, WeatherEffect effect, bool hasPaintings);
 
 } // namespace kelvara::app

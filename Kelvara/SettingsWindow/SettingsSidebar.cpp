@@ -50,10 +50,14 @@ public:
             return;
         }
         const bool selected = option.state & QStyle::State_Selected;
+        // The view clears "active" whenever the focus goes to a page control; the selection keeps the
+        // accent for as long as the window is the active one.
+        const bool active
+            = option.widget ? option.widget->isActiveWindow() : bool(option.state & QStyle::State_Active);
         if (selected) {
             const QRectF band = QRectF(option.rect).adjusted(4, 1, -4, -1);
-            QColor fill = palette.color(QPalette::Highlight);
-            if (!(option.state & QStyle::State_Active))
+            QColor fill = palette.color(QPalette::Active, QPalette::Highlight);
+            if (!active)
                 fill = quaternaryText(palette).darker(100);
             painter->setPen(Qt::NoPen);
             painter->setBrush(fill);
@@ -63,9 +67,9 @@ public:
             option.rect.left() + 10, option.rect.center().y() - tileSide / 2.0 + 0.5, tileSide, tileSide);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         IconTile::paint(*painter, tile, pageSymbol(*page), pageTint(*page), ratio);
-        const bool onAccent = selected && (option.state & QStyle::State_Active);
-        painter->setPen(
-            onAccent ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::WindowText));
+        const bool onAccent = selected && active;
+        painter->setPen(onAccent ? palette.color(QPalette::Active, QPalette::HighlightedText)
+                                 : palette.color(QPalette::WindowText));
         painter->setFont(textFont(TextStyle::body));
         painter->drawText(QRectF(tile.right() + 8, option.rect.top(), option.rect.right() - tile.right() - 12,
                               option.rect.height()),

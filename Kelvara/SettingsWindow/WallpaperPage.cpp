@@ -191,6 +191,9 @@ void WallpaperPage::restore()
 
 void WallpaperPage::showEffect(WeatherEffect effect)
 {
+    // A failure told about the effect shown before is no longer about this one.
+    if (effect != shownEffect())
+        wallpaper_.clearNote();
     effect_ = effect;
     rebuildPicture();
 }
@@ -217,14 +220,14 @@ void WallpaperPage::rebuildPicture()
     }
     if (effect == WeatherEffect::snow && offersDecember())
         addSwitchRow(*picture_, settings_,
-            { SettingKey::santaInDecember, QStringLiteral("Santa in December"), std::nullopt,
-                QStringLiteral("gift.fill"), C::red });
+            { SettingKey::santaInDecember, QStringLiteral("Santa in December"), std::nullopt, QString(),
+                C::red });
     refresh();
 }
 
 void WallpaperPage::refresh()
 {
-    banner_.setSubtitle(wallpaperBannerSubtitle(settings_, shownEffect()));
+    banner_.setSubtitle(wallpaperBannerSubtitle(settings_, shownEffect(), hasPaintings()));
     const bool working = wallpaper_.isWorking();
     set_->setEnabled(!working);
     restore_->setEnabled(!working && wallpaper_.canRestore());

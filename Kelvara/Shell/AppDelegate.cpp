@@ -202,7 +202,8 @@ void AppDelegate::showMoveToApplications()
                 self->startOverlay();
         });
     };
-    moveWindow_ = std::make_unique<MoveWindow>(move, notNow, [] { QCoreApplication::quit(); });
+    moveWindow_ = std::make_unique<MoveWindow>(
+        move, notNow, [] { QCoreApplication::quit(); }, &services_.motion);
     presentCentred(*moveWindow_);
 }
 
@@ -238,6 +239,11 @@ void AppDelegate::bringForward()
 {
     qCInfo(logShell) << "another launch asked Kelvara to show itself";
     emit showRequested();
+    // A walk-through window open comes forward instead of the settings.
+    if (moveWindow_) {
+        presentCentred(*moveWindow_);
+        return;
+    }
     if (onboarding_) {
         presentCentred(*onboarding_);
         return;
@@ -247,6 +253,7 @@ void AppDelegate::bringForward()
         return;
     if (openSettings)
         openSettings();
+    tips().showMenuBarTip(false);
 }
 
 void AppDelegate::startOverlay()

@@ -2,6 +2,7 @@
 
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Kit/Palette.hpp"
+#include "Platform/MotionPreference.hpp"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
@@ -9,11 +10,17 @@
 #include <QIcon>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kelvara::app {
 
 namespace {
 
-QPixmap plainPicture(int size, const QColor& arrow)
+// Steps of the swing between −1 and 1 that get a picture of their own (under a pixel apart at 92).
+constexpr int nudgeSteps = 16;
+
+QPixmap plainPicture(int size, const QColor& arrow, double nudge)
 {
     const int width = int(size * 2.9);
     QPixmap picture(width * 2, size * 2);
@@ -24,7 +31,8 @@ QPixmap plainPicture(int size, const QColor& arrow)
     painter.drawPixmap(QRect(0, 0, size, size), KelvaraIcon::pixmap(size));
     painter.setPen(arrow);
     painter.setFont(pixelFont(int(size * 0.34), QFont::DemiBold));
-    painter.drawText(QRectF(size, 0, size * 0.7, size), Qt::AlignCenter, QStringLiteral("→"));
+    painter.drawText(
+        QRectF(size + nudge * size * 0.05, 0, size * 0.7, size), Qt::AlignCenter, QStringLiteral("→"));
     const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
     const int folderSize = int(size * 1.18);
     const QRect folderRect(width - folderSize, (size - folderSize) / 2, folderSize, folderSize);
@@ -67,11 +75,66 @@ QPixmap withShadow(const QPixmap& picture)
 
 } // namespace
 
-QPixmap movePicture(int size, MovePictureGround ground, const QColor& arrow)
+QPixmap movePicture(int size, MovePictureGround ground, const QColor& arrow, double nudge)
 {
+    nudge = std::clamp(nudge, -1.0, 1.0);
     if (ground == MovePictureGround::light)
-        return plainPicture(size, arrow);
-    return withShadow(plainPicture(size, Qt::white));
+        return plainPicture(size, arrow, nudge);
+    return withShadow(plainPicture(size, Qt::white, nudge));
+}
+
+MoveArrowSwing::MoveArrowSwing(const platform::MotionPreference* motion, QObject* parent)
+    : QObject(parent)
+    , motion_(motion)
+{
+    swing_.setStartValue(-1.0);
+    swing_.setEndValue(1.0);
+    swing_.setDuration(halfSwingMs);
+    swing_.setEasingCurve(QEasingCurve::InOutSine);
+    connect(&swing_, &QVariantAnimation::valueChanged, this, &MoveArrowSwing::changed);
+    // Back the other way at each end.
+    connect(&swing_, &QVariantAnimation::finished, this, [this] {
+        swing_.setDirection(swing_.direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
+                                                                              : QAbstractAnimation::Forward);
+        swing_.start();
+    });
+}
+
+void MoveArrowSwing::start()
+{
+    if (running() || (motion_ && motion_->reduceMotion()))
+        return;
+    swing_.setDirection(QAbstractAnimation::Forward);
+    swing_.start();
+}
+
+void MoveArrowSwing::stop()
+{
+    swing_.stop();
+    swing_.setDirection(QAbstractAnimation::Forward);
+    swing_.setCurrentTime(0);
+    emit changed();
+}
+
+double MoveArrowSwing::nudge() const
+{
+    return running() ? swing_.currentValue().toDouble() : -1.0;
+}
+
+MovePictureFrames::MovePictureFrames(int size, MovePictureGround ground, QColor arrow)
+    : size_(size)
+    , ground_(ground)
+    , arrow_(arrow)
+{
+}
+
+const QPixmap& MovePictureFrames::at(double nudge)
+{
+    const int step = static_cast<int>(std::lround((std::clamp(nudge, -1.0, 1.0) + 1) / 2 * nudgeSteps));
+    auto found = frames_.find(step);
+    if (found == frames_.end())
+        found = frames_.insert(step, movePicture(size_, ground_, arrow_, step * 2.0 / nudgeSteps - 1));
+    return *found;
 }
 
 } // namespace kelvara::app

@@ -2,6 +2,7 @@
 
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/ProminentButton.hpp"
 #include "Kelvara/Updates/MovePicture.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 
@@ -16,6 +17,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace kelvara::app {
 
@@ -34,29 +37,35 @@ QLabel* wrapped(const QString& text, QWidget* parent, Qt::Alignment alignment = 
     return label;
 }
 
-// The program's icon going into the folder, in one picture.
-QLabel* movePictureLabel(int size, QWidget* parent)
+// The program's icon going into the folder, in one picture whose arrow follows the swing.
+QLabel* movePictureLabel(int size, const MoveArrowSwing& swing, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(movePicture(size, MovePictureGround::light, secondaryText(parent->palette())));
+    auto frames = std::make_shared<MovePictureFrames>(
+        size, MovePictureGround::light, secondaryText(parent->palette()));
+    label->setPixmap(frames->at(swing.nudge()));
+    QObject::connect(&swing, &MoveArrowSwing::changed, label,
+        [label, frames, &swing] { label->setPixmap(frames->at(swing.nudge())); });
     label->setAccessibleName(MoveWindow::tr("Kelvara going into the Applications folder"));
     return label;
 }
 
 } // namespace
 
-MoveWindow::MoveWindow(Move move, std::function<void()> notNow, std::function<void()> quit, QWidget* parent)
+MoveWindow::MoveWindow(Move move, std::function<void()> notNow, std::function<void()> quit,
+    const platform::MotionPreference* motion, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , onMove_(std::move(move))
     , onNotNow_(std::move(notNow))
     , onQuit_(std::move(quit))
+    , swing_(new MoveArrowSwing(motion, this))
 {
     setWindowTitle(tr("Kelvara"));
     setFixedWidth(420);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 36, 28, 28);
     layout->setSpacing(16);
-    layout->addWidget(movePictureLabel(76, this), 0, Qt::AlignHCenter);
+    layout->addWidget(movePictureLabel(76, *swing_, this), 0, Qt::AlignHCenter);
     title_ = new QLabel(tr("Let's put Kelvara in Applications"), this);
     title_->setFont(pixelFont(17, QFont::DemiBold));
     title_->setAlignment(Qt::AlignCenter);
@@ -72,9 +81,7 @@ MoveWindow::MoveWindow(Move move, std::function<void()> notNow, std::function<vo
                    "working after you delete the download, can open when your computer "
                    "starts, and can update itself."),
             asking_));
-    move_ = new QPushButton(tr("Move to Applications"), asking_);
-    move_->setMinimumHeight(32);
-    move_->setDefault(true);
+    move_ = prominentButton(tr("Move to Applications"), QString(), asking_);
     askingLayout->addWidget(move_);
     layout->addWidget(asking_);
 
@@ -115,8 +122,7 @@ MoveWindow::MoveWindow(Move move, std::function<void()> notNow, std::function<vo
     layout->addWidget(manual_);
 
     auto* notNowButton = new QPushButton(tr("Not now"), this);
-    notNowButton->setFlat(true);
-    notNowButton->setCursor(Qt::PointingHandCursor);
+    showAsLink(*notNowButton);
     notNowButton->setToolTip(tr("Kelvara runs from here this time and asks again next time"));
     layout->addWidget(notNowButton, 0, Qt::AlignHCenter);
 
@@ -161,6 +167,18 @@ void MoveWindow::startMove()
                 self->showFailure(*outcome.failure);
         });
     });
+}
+
+void MoveWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    swing_->start();
+}
+
+void MoveWindow::hideEvent(QHideEvent* event)
+{
+    swing_->stop();
+    QWidget::hideEvent(event);
 }
 
 // Closing the window is "Not now", except while the move runs.

@@ -11,7 +11,13 @@
 class QLabel;
 class QPushButton;
 
+namespace kelvara::platform {
+class MotionPreference;
+}
+
 namespace kelvara::app {
+
+class MoveArrowSwing;
 
 class MoveWindow final : public QWidget {
     Q_OBJECT
@@ -19,12 +25,14 @@ public:
     // `move` runs the move and calls back with its outcome on the main thread.
     using Move = std::function<void(std::function<void(MoveOutcome)>)>;
 
-    MoveWindow(
-        Move move, std::function<void()> notNow, std::function<void()> quit, QWidget* parent = nullptr);
+    // `motion`: the desktop's wish for less motion, which keeps the picture's arrow still; none: it swings.
+    MoveWindow(Move move, std::function<void()> notNow, std::function<void()> quit,
+        const platform::MotionPreference* motion = nullptr, QWidget* parent = nullptr);
 
     enum class Mode { asking, working, manual };
     Mode mode() const { return mode_; }
     QString title() const;
+    const MoveArrowSwing& swing() const { return *swing_; }
     QPushButton* moveButton() const { return move_; }
     // Starts the move, as the button does.
     void startMove();
@@ -34,6 +42,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showFailure(const QString& message);
@@ -47,6 +57,7 @@ private:
     QWidget* manual_;
     QLabel* failure_;
     QPushButton* move_;
+    MoveArrowSwing* swing_;
 };
 
 } // namespace kelvara::app

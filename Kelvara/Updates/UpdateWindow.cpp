@@ -89,6 +89,8 @@ UpdateWindow::UpdateWindow(Updater& updater, QWidget* parent)
     });
     connect(secondary_, &QPushButton::clicked, this, [this] { updater_.closeWindow(); });
     connect(&updater_, &Updater::windowChanged, this, &UpdateWindow::refresh);
+    // The ready text follows the automatic-install switch.
+    connect(&updater_, &Updater::stateChanged, this, &UpdateWindow::refresh);
     refresh();
 }
 
@@ -138,7 +140,7 @@ void UpdateWindow::refresh()
         break;
     case Updater::Window::ready:
         title_->setText(tr("Kelvara %1 is ready").arg(version));
-        text_->setText(tr("It goes in quietly the next time your computer is locked."));
+        text_->setText(updater_.whenItGoesIn());
         primary_->setText(tr("Restart to Update"));
         secondary_->setText(tr("Later"));
         break;

@@ -144,6 +144,14 @@ void Updater::setInstallsAutomatically(bool on)
         emit stateChanged();
 }
 
+QString Updater::whenItGoesIn() const
+{
+    // With automatic installs off no quiet moment installs it: only the button does.
+    return installsAutomatically_
+        ? QStringLiteral("It goes in quietly the next time your computer is locked.")
+        : QStringLiteral("Automatic installs are off, so it waits for you to choose Restart to Update.");
+}
+
 void Updater::pushAutomaticSettings()
 {
     if (services_.defaults.boolValue(checkKey) != installsAutomatically_)
@@ -181,8 +189,8 @@ void Updater::checkByHand()
     }
     if (waitingVersion_) {
         showNotice(QStringLiteral("Kelvara %1 is ready").arg(*waitingVersion_),
-            QStringLiteral("It goes in quietly the next time your computer is locked. To have it now, use "
-                           "Restart to Update in Kelvara Settings › General."));
+            whenItGoesIn()
+                + QStringLiteral(" To have it now, use Restart to Update in Kelvara Settings › General."));
         return;
     }
     byHand_ = true;
@@ -209,8 +217,7 @@ void Updater::feedArrived(const QString& error)
     if (!error.isEmpty()) {
         qCWarning(logUpdates) << "update check failed:" << error;
         if (std::exchange(byHand_, false))
-            showNotice(QStringLiteral("Kelvara couldn't check for updates"),
-                error + QStringLiteral(" Please try again later."));
+            showCouldNotCheck(error);
         return;
     }
     const FeedReading reading = readFeed(fetch_->body());
@@ -220,8 +227,7 @@ void Updater::feedArrived(const QString& error)
     if (!reading.offer) {
         qCWarning(logUpdates) << reading.error;
         if (std::exchange(byHand_, false))
-            showNotice(QStringLiteral("Kelvara couldn't check for updates"),
-                reading.error + QStringLiteral(" Please try again later."));
+            showCouldNotCheck(reading.error);
         return;
     }
     if (!isNewer(*reading.offer, copy_.version, copy_.build)) {
@@ -375,6 +381,14 @@ void Updater::install(bool askedInSettings)
     }
 }
 
+QString Updater::leftAside(const QString& previous) const
+{
+    qCCritical(logUpdates) << "the old copy could not go back from" << previous << "to" << copy_.folder;
+    return QStringLiteral("Kelvara couldn't put itself back after the update failed. Your copy is safe in "
+                          "\"%1\": rename it to \"%2\".")
+        .arg(previous, copy_.folder);
+}
+
 QString Updater::swapIntoPlace()
 {
     const QString parent = QFileInfo(copy_.folder).absolutePath();
@@ -386,15 +400,17 @@ QString Updater::swapIntoPlace()
     if (!renamed(copy_.folder, previous))
         return QStringLiteral("Kelvara couldn't make room for the update.");
     if (!renamed(staged_, copy_.folder)) {
-        renamed(previous, copy_.folder);
+        if (!renamed(previous, copy_.folder))
+            return leftAside(previous);
         return QStringLiteral("Kelvara couldn't put the update in place.");
     }
     const std::vector<std::string> arguments { afterMoveFlag, std::to_string(services_.launcher.processId()),
         updatedFromFlag, previous.toStdString() };
     if (!services_.launcher.startDetached(
             (copy_.folder + QStringLiteral("/bin/kelvara")).toStdString(), arguments)) {
-        renamed(copy_.folder, staged_);
-        renamed(previous, copy_.folder);
+        // The new copy goes back to wait; only then is there room for the old one.
+        if (!renamed(copy_.folder, staged_) || !renamed(previous, copy_.folder))
+            return leftAside(previous);
         return QStringLiteral("The new Kelvara couldn't be started, so this one stays.");
     }
     syncFolder(parent);
@@ -415,6 +431,16 @@ void Updater::showNotice(const QString& title, const QString& message)
 {
     notice_ = Notice { title, message };
     emit noticeChanged();
+}
+
+// We keep no support address: the README says where a problem goes.
+void Updater::showCouldNotCheck(const QString& why)
+{
+    showNotice(QStringLiteral("Kelvara couldn't check for updates"),
+        why
+            + QStringLiteral(
+                " Please try again later. If it keeps happening, the \"Reporting a problem\" part "
+                "of Kelvara's README says where to tell us."));
 }
 
 void Updater::showUnavailableNotice()
@@ -438,9 +464,8 @@ void Updater::showUnavailableNotice()
         return;
     case UpdateStatus::failed:
     case UpdateStatus::running:
-        showNotice(QStringLiteral("Kelvara couldn't check for updates"),
-            QStringLiteral("Kelvara can't write to the folder it lies in, so it can't update itself there. "
-                           "Please try again later."));
+        showCouldNotCheck(
+            QStringLiteral("Kelvara can't write to the folder it lies in, so it can't update itself there."));
         return;
     }
 }

@@ -86,6 +86,8 @@ public:
     UpdateStatus status() const { return status_; }
     bool canCheck() const { return canCheck_; }
     bool installsAutomatically() const { return installsAutomatically_; }
+    // When a waiting update goes in, as the automatic-install switch stands.
+    QString whenItGoesIn() const;
     // The switch: drives both the automatic checks and the automatic downloads.
     void setInstallsAutomatically(bool on);
     std::optional<QDateTime> lastChecked() const { return lastChecked_; }
@@ -126,6 +128,10 @@ private:
     void failed(const QString& reason);
     void install(bool askedInSettings);
     QString swapIntoPlace();
+    // "Couldn't check" with the reason, then where to turn when it keeps happening.
+    void showCouldNotCheck(const QString& why);
+    // The old copy could not go back to its place: where it is and what to do.
+    QString leftAside(const QString& previous) const;
     void showNotice(const QString& title, const QString& message);
     void showUnavailableNotice();
     void setWindow(Window window);

@@ -100,6 +100,12 @@ void WallpaperManager::setNote(std::optional<QString> note)
     emit noteChanged();
 }
 
+void WallpaperManager::clearNote()
+{
+    if (!working_)
+        setNote(std::nullopt);
+}
+
 void WallpaperManager::setDownloading(std::optional<QString> id)
 {
     if (downloading_ == id)

@@ -73,6 +73,8 @@ public:
     void useCatalogue(const PaintedWallpaper& entry, bool inDecember);
     // Puts every screen's own picture back and forgets the choice.
     void restore();
+    // The user moved on (another effect shown): the last message goes, unless work is under way.
+    void clearNote();
 
     // --- following screens and workspaces
     // Once: watches the screens and the workspace switches, then looks at a chosen wallpaper soon.

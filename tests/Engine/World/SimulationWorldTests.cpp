@@ -1,6 +1,9 @@
+#include "Engine/Weathers/Rain.hpp"
 #include "tests/Engine/World/WorldFixtures.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kelvara;
 using namespace kelvara::testing;
@@ -61,6 +64,40 @@ TEST(SharedPiles, ReleasedWorldLeavesNoSettlerAndParksItsSnow)
     EXPECT_EQ(shared->liveSettler(), second.get());
     // The parked window comes back with its snow.
     EXPECT_EQ(store->claim(9)->heights[0], 4);
+}
+
+// Rain and "keep windows clear" melt a window's shared snow once per step, however many screens show it.
+TEST(SharedPiles, AWindowOnTwoScreensMeltsOncePerStep)
+{
+    enum class Melt { rain, keepClear };
+    for (const Melt melt : { Melt::rain, Melt::keepClear }) {
+        SCOPED_TRACE(melt == Melt::rain ? "rain" : "keep windows clear");
+        // The snow lost in one step when one world, or both, show the window.
+        const auto loss = [melt](bool both) {
+            auto store = std::make_shared<SnowStore>();
+            auto first = makeWorld(nullptr, store);
+            auto second = makeWorld(nullptr, store);
+            auto pile = showWindow(*first, *store, 7);
+            showWindow(*second, *store, 7);
+            if (!both)
+                second->visiblePiles.clear();
+            std::fill(pile->heights().begin(), pile->heights().end(), 10.0);
+            for (Simulation* world : { first.get(), second.get() }) {
+                world->isSnowing = false;
+                world->settleSharedPiles();
+                if (melt == Melt::rain)
+                    world->rain().setRaining(true);
+                else
+                    world->keepWindowsClear = true;
+            }
+            first->step();
+            second->step();
+            return 10.0 - pile->heights()[0];
+        };
+        const double alone = loss(false);
+        EXPECT_GT(alone, 0);
+        EXPECT_DOUBLE_EQ(loss(true), alone);
+    }
 }
 
 TEST(SimulationResize, ResidentFoxStaysOnTheNewBottomEdge)

@@ -7,12 +7,16 @@
 #include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/Kit/ShowEffectPill.hpp"
 #include "Kelvara/Kit/SliderRows.hpp"
+#include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Kit/TipCard.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
 #include "tests/Kelvara/State/SettingsFixture.hpp"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
+
+#include <cstdlib>
 
 namespace kelvara::app::testing {
 
@@ -114,6 +118,23 @@ TEST(BusySpinnerWidget, TurnsOnlyWhileShown)
     EXPECT_FALSE(spinner.isTurning());
 }
 
+// The off track shows on a light form and on the dark banner alike, not the knob alone.
+TEST(SwitchWidget, TheOffTrackShowsOnLightAndDarkGrounds)
+{
+    SwitchButton control(ControlSize::large);
+    control.resize(control.sizeHint());
+    for (const QColor ground : { QColor(Qt::white), QColor(0x14, 0x16, 0x22) }) {
+        SCOPED_TRACE(ground.name().toStdString());
+        QImage image(control.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(ground);
+        control.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Between the knob (at the left while off) and the track's right end.
+        const QColor track = image.pixelColor(image.width() - 8, image.height() / 2);
+        const int apart = std::abs(qGray(track.rgb()) - qGray(ground.rgb()));
+        EXPECT_GE(apart, 40) << track.name().toStdString();
+    }
+}
+
 TEST(FormWidgets, ASectionShowsItsCardOnlyOnceItHasRows)
 {
     FormPage page;
@@ -147,10 +168,20 @@ TEST_F(ShowEffectPillTest, OffersTheEffectUntilItShowsAndThenSaysSo)
     EXPECT_EQ(effectChanges->count(), 0) << "the effect stays as it was";
     EXPECT_TRUE(pill.isShowingNow());
     EXPECT_EQ(pill.text(), "Showing now");
-    EXPECT_FALSE(pill.isEnabled()) << "a label, not a button";
+    // A label, not a button: not greyed out, but no focus, no press, and text to assistive tools.
+    EXPECT_TRUE(pill.isEnabled());
+    EXPECT_EQ(pill.focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(pill.testAttribute(Qt::WA_TransparentForMouseEvents));
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(&pill);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->role(), QAccessible::StaticText);
+    EXPECT_TRUE(told->actionInterface()->actionNames().isEmpty());
 
     store.setEffect(WeatherEffect::rain); // another page's pill, or the tray
     EXPECT_EQ(pill.text(), "Show Autumn");
+    EXPECT_EQ(told->role(), QAccessible::Button);
+    EXPECT_EQ(pill.focusPolicy(), Qt::StrongFocus);
+    EXPECT_FALSE(pill.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST_F(ShowEffectPillTest, PressingItSetsTheEffectBeforeSwitchingOn)

@@ -3,6 +3,7 @@
 #include "tests/Kelvara/Onboarding/OnboardingFixture.hpp"
 
 #include <QSignalSpy>
+#include <QTest>
 
 namespace kelvara::app::testing {
 
@@ -120,8 +121,9 @@ TEST_F(OnboardingTest, ClosingOnTheWallpaperPageAppliesThePick)
     EXPECT_EQ(desktop.sets.size(), 1u);
 }
 
-// The manager ignores a picture while it is busy, and cannot set one it does not have: either way the
-// pick is not marked as set, so the walk's last finish can still set it.
+// The manager cannot set a painting it does not have, and ignores one while it is busy: the first pick is
+// not marked as set, so the walk's last finish can still set it; the second waits for the manager and
+// goes in once it is free, on its own.
 TEST_F(OnboardingTest, APickIsMarkedSetOnlyWhenTheManagerTookIt)
 {
     OnboardingModel& walk = makeModel();
@@ -136,11 +138,34 @@ TEST_F(OnboardingTest, APickIsMarkedSetOnlyWhenTheManagerTookIt)
     ASSERT_TRUE(manager().isWorking());
     walk.setPickedWallpaper(QStringLiteral("w5-forest"));
     walk.next();
-    EXPECT_FALSE(walk.wallpaperSet()) << "the busy manager did not take it";
-    ASSERT_TRUE(waitIdle());
-    walk.applyWallpaper();
-    EXPECT_TRUE(walk.wallpaperSet());
+    EXPECT_FALSE(walk.wallpaperSet()) << "the busy manager did not take it yet";
+    EXPECT_TRUE(walk.wallpaperWaiting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return walk.wallpaperSet(); }, deadlineMs));
+    EXPECT_FALSE(walk.wallpaperWaiting());
     EXPECT_EQ(settings.snowWallpaper(), QStringLiteral("w5-forest"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_FALSE(desktop.sets.empty());
+    EXPECT_NE(desktop.sets.back().path.find("w5-forest"), std::string::npos) << desktop.sets.back().path;
+}
+
+// Closing the welcome while the manager is busy: the walk goes, its pick still goes in afterwards.
+TEST_F(OnboardingTest, APickWaitingForTheManagerOutlivesTheWalk)
+{
+    OnboardingModel& walk = makeModel();
+    walkTo(Page::wallpaper);
+    manager().useCatalogue(*PaintedWallpapers::wallpaper("w3-village"), false);
+    ASSERT_TRUE(manager().isWorking());
+    walk.setPickedWallpaper(QStringLiteral("w2-market"));
+    walk.finish();
+    walk.setPickedWallpaper(QStringLiteral("w4-cabin")); // changed again before the window went
+    walk.finish();
+    model.reset();
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return settings.snowWallpaper() == QStringLiteral("w4-cabin"); }, deadlineMs));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_FALSE(desktop.sets.empty());
+    EXPECT_NE(desktop.sets.back().path.find("w4-cabin"), std::string::npos) << desktop.sets.back().path;
 }
 
 TEST_F(OnboardingTest, AnUnknownPickIsIgnoredAndTheStageShowsTheFirstPainting)

@@ -163,6 +163,18 @@ TEST_F(OnboardingWindowTest, TheInstallPageMovesOnceOnReturnAndOffersTheWayOutAf
     auto* move = find<QAbstractButton>("moveButton");
     ASSERT_NE(move, nullptr);
     EXPECT_FALSE(move->isEnabled()) << "the capsule rests while moving";
+    {
+        // Still the accent, at 60 %, not the grey of a disabled control: sampled left of the words.
+        QImage drawn(move->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        move->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor seen = drawn.pixelColor(move->height(), move->height() / 2);
+        const QColor accent = move->palette().color(QPalette::Active, QPalette::Highlight);
+        EXPECT_NEAR(seen.alphaF(), 0.6, 0.02);
+        EXPECT_NEAR(seen.red(), accent.red(), 3) << seen.name().toStdString();
+        EXPECT_NEAR(seen.green(), accent.green(), 3);
+        EXPECT_NEAR(seen.blue(), accent.blue(), 3);
+    }
     EXPECT_FALSE(find<QPushButton>("installNotNow")->isEnabled());
     shown.pressReturn();
     scheduler.advance(0);

@@ -5,6 +5,7 @@
 #include "tests/Kelvara/Panel/PanelFixture.hpp"
 
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,21 @@ TEST_F(PanelViewTest, TilesFollowThePlayStateAndADisabledTileSendsNothing)
 
     // Out of season (the fixture's 15 November) and not any time of year: no Santa.
     EXPECT_FALSE(find<PlayTileButton>("playTile3")->isEnabled());
+}
+
+// A pressed tile eases down to 95 % and back up when let go, not at once.
+TEST(PlayTile, APressEasesTheTileDownAndBack)
+{
+    PlayTileButton tile(
+        playTiles().front(), PlayTileLook { QStringLiteral("Snowmen"), QString(), true, false });
+    EXPECT_EQ(tile.pressScale(), 1.0);
+    tile.setDown(true);
+    emit tile.pressed();
+    EXPECT_GT(tile.pressScale(), 0.95) << "not at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile.pressScale() == 0.95; }, 5'000));
+    emit tile.released();
+    EXPECT_LT(tile.pressScale(), 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile.pressScale() == 1.0; }, 5'000));
 }
 
 TEST_F(PanelViewTest, RowsShowTheirStatusAndOpenTheirPages)

@@ -84,6 +84,24 @@ TEST_F(SettingsWindowTest, OpenAtLoginRereadsAStatusChangedOutsideWhenThePageIsS
     EXPECT_TRUE(controlNamed<SwitchButton>(view, QStringLiteral("Open at login"))->isChecked());
 }
 
+// Closing and opening the window again shows the same page: it reads the status again all the same.
+TEST_F(SettingsWindowTest, OpenAtLoginRereadsTheStatusWhenTheWindowComesBack)
+{
+    SettingsWindow& shown = openWindow();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    SettingsView& view = shown.view();
+    auto* login = controlNamed<SwitchButton>(view, QStringLiteral("Open at login"));
+    login->click();
+    ASSERT_TRUE(login->isChecked());
+    shown.close();
+    loginService.currentStatus = Status::notRegistered; // the autostart entry was removed meanwhile
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    EXPECT_EQ(controlNamed<SwitchButton>(view, QStringLiteral("Open at login")), login) << "the same page";
+    EXPECT_FALSE(login->isChecked());
+}
+
 TEST_F(SettingsWindowTest, TheHotkeyRecorderKeepsTheFirstChordAndReportsOneAnotherProgramHolds)
 {
     shortcuts.registerShortcuts({});

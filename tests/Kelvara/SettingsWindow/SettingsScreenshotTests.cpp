@@ -79,6 +79,25 @@ TEST_F(SettingsWindowTest, TheGeneralPageOnAnX11Desktop)
     // The banner's rounded corner lets the page show through; its middle is the dark sky.
     EXPECT_GT(qGray(shot.pixel(222, 21)), 150) << "outside the banner's corner";
     EXPECT_LT(meanGray(shot, bannerArea.adjusted(24, 24, -24, -24)), 110) << "inside the banner";
+
+    // Switched off: the banner's switch keeps a visible track on the dark sky.
+    settings->setIsOn(false);
+    const auto* onSwitch = banner->trailing();
+    ASSERT_NE(onSwitch, nullptr);
+    const QRect track(onSwitch->mapTo(&shown, QPoint()), onSwitch->size());
+    const QPoint trackEnd(track.right() - 6, track.center().y());
+    // Painted after the change: the white knob has left the track's right end.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown.repaint();
+            shot = shown.screen()->grabWindow(shown.winId()).toImage();
+            return shot.size() == QSize(860, 700) && shownAsDrawn(shown, shot, { bannerArea })
+                && qGray(shot.pixel(trackEnd)) < 200;
+        },
+        kDeadlineMs));
+    ASSERT_TRUE(shot.save(folder + QStringLiteral("/settings-general-off.png")));
+    const QRect skyBeside(track.left() - 30, track.center().y() - 4, 8, 8);
+    EXPECT_GT(qGray(shot.pixel(trackEnd)) - meanGray(shot, skyBeside), 25) << "the off track on the sky";
 }
 
 // Every page as the user sees it at the window's start size, and its whole form for a look below the

@@ -6,10 +6,12 @@
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsSidebar.hpp"
+#include "tests/Kelvara/SettingsWindow/PageProbe.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 
 namespace kelvara::app::testing {
 
@@ -68,6 +70,28 @@ TEST_F(SettingsWindowTest, TheSidebarListsGeneralTheOfferedEffectsAndTheExtras)
             P::wallpaper }));
     EXPECT_EQ(view.sidebar().headers(), (QStringList { "Effects", "Extras" }));
     EXPECT_EQ(view.sidebar().itemFor(P::leaves)->text(0), "Autumn");
+}
+
+// Using a page control takes the keyboard focus from the sidebar; its selected row stays in the accent.
+TEST_F(SettingsWindowTest, TheSelectedRowKeepsTheAccentWhileTheWindowIsActive)
+{
+    SettingsWindow& shown = openWindow();
+    shown.show();
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    SettingsSidebar& sidebar = shown.view().sidebar();
+    QWidget* control = controlNamed<SwitchButton>(shown.view(), QStringLiteral("Open at login"));
+    ASSERT_NE(control, nullptr);
+    control->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }));
+    ASSERT_FALSE(sidebar.hasFocus());
+
+    const QRect row = sidebar.visualItemRect(sidebar.itemFor(SettingsPage::general));
+    const QImage picture = sidebar.viewport()->grab(row).toImage();
+    const QColor accent = sidebar.palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor seen = picture.pixelColor(picture.width() - 12, picture.height() / 2);
+    EXPECT_EQ(seen.rgb(), accent.rgb())
+        << seen.name().toStdString() << " for " << accent.name().toStdString();
 }
 
 TEST_F(SettingsWindowTest, ChoosingARowShowsAFreshPageAndRemembersIt)
@@ -132,6 +156,31 @@ TEST_F(SettingsWindowTest, TheGeneralBannerSwitchAndLineFollowTheWeather)
     onSwitch->click();
     EXPECT_FALSE(settings->isOn());
     EXPECT_EQ(banner(view)->subtitle(), "Off");
+}
+
+// The preview repaints the banner at its frame rate; the texts are laid out again only for a new size or
+// a new text (and the pill's new width).
+TEST(EffectBannerTexts, AreMeasuredOnResizeAndTextChangeNotPerFrame)
+{
+    EffectBanner banner(WeatherEffect::snow, QStringLiteral("Snow"), QStringLiteral("Soft flakes"), nullptr);
+    banner.resize(520, EffectBanner::bannerHeight);
+    QImage frame(banner.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+            banner.render(&frame);
+    };
+    paint(5);
+    EXPECT_EQ(banner.textMeasures(), 1);
+    banner.setSubtitle(QStringLiteral("Soft flakes"));
+    paint(3);
+    EXPECT_EQ(banner.textMeasures(), 1) << "the same text";
+    banner.setSubtitle(QStringLiteral("Big flakes drifting down over every window on the desktop"));
+    paint(3);
+    EXPECT_EQ(banner.textMeasures(), 2);
+    banner.resize(300, EffectBanner::bannerHeight);
+    frame = QImage(banner.size(), QImage::Format_ARGB32_Premultiplied);
+    paint(3);
+    EXPECT_EQ(banner.textMeasures(), 3);
 }
 
 TEST_F(SettingsWindowTest, RestoreDefaultsResetsExactlyItsPagesKeys)

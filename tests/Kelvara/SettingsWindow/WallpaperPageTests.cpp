@@ -4,6 +4,7 @@
 
 #include "Kelvara/Kit/BusySpinner.hpp"
 #include "Kelvara/Kit/FormPage.hpp"
+#include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/SettingsWindow/EffectBanner.hpp"
 #include "Kelvara/SettingsWindow/WallpaperGrid.hpp"
@@ -151,6 +152,11 @@ TEST_F(WallpaperPageViewTest, SetsTheChosenPaintingAndRestoresThroughTheManager)
     ASSERT_TRUE(manager().note().has_value());
     EXPECT_EQ(footer().text(), *manager().note());
     EXPECT_EQ(desktop.picture("S1"), own.toStdString());
+
+    // The failure was about that painting: showing another effect's pictures lets it go.
+    pick(WeatherEffect::rain);
+    EXPECT_FALSE(manager().note().has_value());
+    EXPECT_TRUE(footer().text().startsWith(QStringLiteral("Sets it on every display")));
 }
 
 // A restore that put the user's picture back keeps it remembered, so the button stays offered and a
@@ -201,6 +207,9 @@ TEST_F(WallpaperPageViewTest, SantaInDecemberOnlyForSnowWhenTheDecemberPictureIs
     SwitchButton* december = decemberSwitch();
     ASSERT_NE(december, nullptr);
     EXPECT_TRUE(december->isChecked());
+    auto* row = qobject_cast<SettingRow*>(december->parentWidget());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->label().tile(), nullptr) << "a plain toggle, without a tile";
     december->click();
     EXPECT_FALSE(settings->santaInDecember());
     pick(WeatherEffect::rain);

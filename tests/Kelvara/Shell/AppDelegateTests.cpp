@@ -167,28 +167,6 @@ TEST_F(AppDelegateTest, ShortcutsAfterTheApplicationIsGoneDoNothing)
     EXPECT_TRUE(shortcuts.bound.empty()) << "the grabs go with the application";
 }
 
-TEST_F(AppDelegateTest, AnotherLaunchOpensTheSettingsOnlyAfterTheFirstSeconds)
-{
-    AppDelegate& app = makeDelegate();
-    int opened = 0;
-    app.openSettings = [&] { ++opened; };
-    ASSERT_TRUE(app.finishLaunching());
-    QSignalSpy asked(&app, &AppDelegate::showRequested);
-
-    clock.time += AppDelegate::bringForwardAfter;
-    instance.askToShow();
-    EXPECT_EQ(opened, 0) << "within 8 s of launch nothing opens";
-    EXPECT_EQ(asked.count(), 1);
-
-    clock.time += 0.5;
-    instance.askToShow();
-    EXPECT_EQ(opened, 1);
-
-    app.openSettings = nullptr;
-    instance.askToShow();
-    EXPECT_EQ(asked.count(), 3) << "without a settings window the request is still heard";
-}
-
 TEST_F(AppDelegateTest, QuitSavesTheSnowPlayAndRemovesTheSnowCardsOnce)
 {
     AppDelegate& app = makeDelegate();

@@ -7,6 +7,7 @@
 #include "tests/Kelvara/Shell/AppDelegateFixture.hpp"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace kelvara::app::testing {
@@ -112,6 +113,31 @@ TEST_F(AppOnboardingTest, ShowingTheWelcomeAgainKeepsOneWindowAndBringsNoFlurry)
     ASSERT_TRUE(waitClosed(app));
     EXPECT_FALSE(app.overlayController()->flurry) << "only a first run gets the flurry";
     EXPECT_TRUE(app.settings().hasOnboarded());
+}
+
+// The tray tip is a window: this runs where widgets can be shown.
+TEST_F(AppOnboardingTest, AnotherLaunchOpensTheSettingsAndTheTrayTipOnlyAfterTheFirstSeconds)
+{
+    AppDelegate& app = makeDelegate();
+    int opened = 0;
+    app.openSettings = [&] { ++opened; };
+    ASSERT_TRUE(app.finishLaunching());
+    QSignalSpy asked(&app, &AppDelegate::showRequested);
+
+    clock.time += AppDelegate::bringForwardAfter;
+    instance.askToShow();
+    EXPECT_EQ(opened, 0) << "within 8 s of launch nothing opens";
+    EXPECT_FALSE(tipBubbleShown());
+    EXPECT_EQ(asked.count(), 1);
+
+    clock.time += 0.5;
+    instance.askToShow();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(tipBubbleShown()) << "the tray tip says where Kelvara lives";
+
+    app.openSettings = nullptr;
+    instance.askToShow();
+    EXPECT_EQ(asked.count(), 3) << "without a settings window the request is still heard";
 }
 
 TEST_F(AppOnboardingTest, AWelcomeClosedByQuittingIsNotFinished)

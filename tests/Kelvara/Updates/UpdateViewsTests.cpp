@@ -1,3 +1,4 @@
+#include "Kelvara/Updates/MovePicture.hpp"
 #include "Kelvara/Updates/MoveWindow.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 #include "Kelvara/Updates/Updater.hpp"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kelvara::app {
 
@@ -146,6 +149,37 @@ TEST(MoveWindow, AFailedMoveTurnsToTheStepsByHand)
 
     window.close();
     EXPECT_EQ(notNows, 1);
+}
+
+// The arrow swings from one end to the other and back while the window shows, unless the desktop asks
+// for less motion; at rest it stays at the near end.
+TEST(MoveWindow, TheArrowSwingsOnlyWhileShownAndMotionIsWelcome)
+{
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "less motion" : "motion");
+        platform::FakeMotionPreference motion;
+        motion.reduce = reduce;
+        MoveWindow window([](std::function<void(MoveOutcome)>) {}, [] {}, [] {}, &motion);
+        EXPECT_EQ(window.swing().nudge(), -1.0);
+        window.show();
+        EXPECT_EQ(window.swing().running(), !reduce);
+        if (!reduce) {
+            double low = 1;
+            double high = -1;
+            const auto track = [&] {
+                low = std::min(low, window.swing().nudge());
+                high = std::max(high, window.swing().nudge());
+            };
+            QObject::connect(&window.swing(), &MoveArrowSwing::changed, &window, track);
+            // Past one end and on the way back.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return high > 0.95 && window.swing().nudge() < 0.5; }, 10'000));
+            EXPECT_GE(low, -1.0);
+            EXPECT_LE(high, 1.0);
+        }
+        window.hide();
+        EXPECT_FALSE(window.swing().running());
+        EXPECT_EQ(window.swing().nudge(), -1.0);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -88,6 +89,16 @@ protected:
         updater->quit = [this] { ++quits; };
         updater->start();
         return updater;
+    }
+
+    // Checks by hand and installs what it finds; true once the window shows `until`.
+    static bool installFoundUntil(Updater& updater, Updater::Window until)
+    {
+        updater.checkByHand();
+        if (!QTest::qWaitFor([&] { return updater.window() == Updater::Window::found; }, deadline))
+            return false;
+        updater.installFound();
+        return QTest::qWaitFor([&] { return updater.window() == until; }, deadline);
     }
 
     // What lies beside the installed folder, apart from the folder itself.
@@ -314,10 +325,7 @@ TEST_F(UpdaterTest, BadDownloadsLeaveTheInstalledCopyUntouched)
         c.arrange();
         auto updater = makeUpdater();
         UpdateWindows windows(*updater);
-        updater->checkByHand();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return updater->window() == Updater::Window::found; }, deadline));
-        updater->installFound();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return updater->window() == Updater::Window::error; }, deadline));
+        ASSERT_TRUE(installFoundUntil(*updater, Updater::Window::error));
 
         EXPECT_TRUE(updater->errorText().startsWith(c.says)) << updater->errorText().toStdString();
         EXPECT_EQ(windows.window()->title(), QStringLiteral("Kelvara couldn't update"));
@@ -394,6 +402,9 @@ TEST_F(UpdaterTest, FeedsThatCannotBeUsedSayWhyInANotice)
         EXPECT_EQ(updater->notice()->title, QStringLiteral("Kelvara couldn't check for updates"));
         EXPECT_TRUE(updater->notice()->message.startsWith(c.says))
             << updater->notice()->message.toStdString();
+        EXPECT_TRUE(
+            updater->notice()->message.endsWith(QStringLiteral("of Kelvara's README says where to tell us.")))
+            << "where to turn when it keeps happening";
         EXPECT_EQ(updater->window(), Updater::Window::closed);
     }
 }
@@ -485,6 +496,56 @@ TEST_F(UpdaterTest, RestartToUpdateInstallsOnceWithinTheLatch)
     EXPECT_EQ(launcher.starts.size(), 2U);
     EXPECT_EQ(markerVersion(installed()), QStringLiteral("1.5.0"));
     EXPECT_EQ(quits, 1);
+}
+
+// The waiting update's words say what will happen: a quiet moment installs it only while the switch
+// is on.
+TEST_F(UpdaterTest, TheReadyWordsFollowTheAutomaticInstallSwitch)
+{
+    auto updater = makeUpdater();
+    UpdateWindows windows(*updater);
+    ASSERT_TRUE(installFoundUntil(*updater, Updater::Window::ready));
+    const QString quietly = QStringLiteral("It goes in quietly the next time your computer is locked.");
+    EXPECT_EQ(windows.window()->text(), quietly);
+
+    updater->setInstallsAutomatically(false);
+    EXPECT_FALSE(windows.window()->text().contains(QStringLiteral("locked")));
+    EXPECT_TRUE(windows.window()->text().contains(QStringLiteral("Automatic installs are off")));
+    test::saveScreenshot(*windows.window(), QStringLiteral("update-ready-by-hand"));
+    updater->closeWindow();
+    updater->checkByHand();
+    ASSERT_TRUE(updater->notice().has_value());
+    EXPECT_EQ(updater->notice()->title, QStringLiteral("Kelvara 1.5.0 is ready"));
+    EXPECT_FALSE(updater->notice()->message.contains(QStringLiteral("locked")));
+    EXPECT_TRUE(updater->notice()->message.contains(QStringLiteral("Restart to Update")));
+
+    updater->setInstallsAutomatically(true);
+    updater->checkByHand();
+    EXPECT_TRUE(updater->notice()->message.startsWith(quietly));
+}
+
+// When the new copy cannot start and cannot go back to wait, the old one is not put over it: both stay
+// whole and the user is told where the old one lies.
+TEST_F(UpdaterTest, ASwapThatCannotBeUndoneLeavesBothCopiesAndSaysWhere)
+{
+    auto updater = makeUpdater();
+    ASSERT_TRUE(installFoundUntil(*updater, Updater::Window::ready));
+    launcher.succeeds = false;
+    const QString waiting = parent() + QStringLiteral("/.Kelvara-staged-1.5.0/Kelvara");
+    launcher.onStart = [&] {
+        // Something takes the new copy's waiting place while it is out.
+        ASSERT_TRUE(QDir().mkpath(waiting));
+        QFile blocker(waiting + QStringLiteral("/in-the-way"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    };
+    updater->restartToUpdate();
+
+    EXPECT_EQ(updater->window(), Updater::Window::error);
+    const QString previous = parent() + QStringLiteral("/.Kelvara-previous-1.4.0");
+    EXPECT_TRUE(updater->errorText().contains(previous)) << updater->errorText().toStdString();
+    EXPECT_EQ(markerVersion(previous), QStringLiteral("1.4.0"));
+    EXPECT_EQ(markerVersion(installed()), QStringLiteral("1.5.0"));
+    EXPECT_EQ(quits, 0);
 }
 
 } // namespace
