@@ -3,6 +3,9 @@
 // snow on a real xterm, clicks through the overlay, stacking and workspaces, full screen, the panel's strut.
 // A manager that cannot run here skips with its reason.
 
+#include "Engine/Fox/FoxState.hpp"
+#include "Engine/Toys/SnowToys.hpp"
+#include "Engine/World/Simulation.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "tests/Kelvara/Overlay/ControllerDesktopFixture.hpp"
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -276,18 +280,45 @@ TEST_P(WindowManagerTest, AFullScreenWindowPausesItsScreen)
         << "the screen stayed paused after the xterm left full screen";
 }
 
-TEST_P(WindowManagerTest, ThePanelsStrutIsReadAsTheDock)
+// A panel across the whole bottom is the floor: no Dock, the world ends at the panel's top and the
+// snowmen, the fox and the slingshot stand there.
+TEST_P(WindowManagerTest, APanelAcrossTheBottomIsTheFloor)
 {
-    const QString why = desktop.startPanel();
+    const QString why = desktop.startPanel(100);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    WindowOverlay& screen = startSnowing();
+    Simulation& world = screen.world();
+    const double screenHeight = screen.view().boundsHeight();
+    ASSERT_TRUE(waitFor([&] { return std::abs(world.height - (screenHeight - 32)) <= 4; }))
+        << "the world does not end at the panel's top: " << world.height << " of " << screenHeight;
+    EXPECT_FALSE(world.dockBox.has_value()) << "the panel was taken for the Dock";
+    EXPECT_FALSE(screen.dockRect().has_value());
+    EXPECT_EQ(x11.bottomReserved(screen.displayID()), 0);
+    ASSERT_TRUE(waitFor([&] { return world.ground->hasSpans(); })) << "no ground along the panel";
+    EXPECT_EQ(world.ground->spans.front().minX, 0);
+    EXPECT_EQ(world.ground->spans.back().maxX, world.width);
+    EXPECT_GT(summonSnowmen(world), 0) << "no snowmen came";
+    ASSERT_TRUE(placeSlingshot(world, std::nullopt));
+    EXPECT_LE(world.toys.slingshot->y, world.height);
+    EXPECT_GE(world.toys.slingshot->x, Slingshot::sideMargin);
+}
+
+// A narrower panel along the bottom is the Dock, with the ground beside it at the screen's bottom edge.
+TEST_P(WindowManagerTest, ANarrowBottomPanelIsTheDock)
+{
+    const QString why = desktop.startPanel(40);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     WindowOverlay& screen = startSnowing();
     Simulation& world = screen.world();
     ASSERT_TRUE(waitFor([&] { return world.dockBox.has_value(); })) << "no dock in the world";
+    EXPECT_EQ(world.height, screen.view().boundsHeight()) << "the world ends above the screen's bottom";
     EXPECT_NEAR(world.dockBox->maxY(), world.height, 2) << "the dock is not along the bottom";
     EXPECT_NEAR(world.dockBox->height, 32, 4);
-    EXPECT_GT(world.dockBox->width, world.width / 2) << "the panel spans the width";
+    EXPECT_NEAR(world.dockBox->width, world.width * 0.4, 8);
     EXPECT_NEAR(x11.bottomReserved(screen.displayID()), 32, 4)
         << "the strut is not what the panel keeps free";
+    ASSERT_TRUE(waitFor([&] { return world.ground->hasSpans(); })) << "no ground beside the dock";
+    EXPECT_GT(summonSnowmen(world), 0) << "no snowmen came";
 }
 
 } // namespace
