@@ -56,44 +56,75 @@ const std::array<PlayTileFacts, 6>& playTiles()
     return tiles;
 }
 
-PlayTileLook playTileLook(PlayTile tile, const PlayFlags& flags)
+namespace {
+
+// Why the snow tiles are off: the weather is off, or snow does not pile up to play in.
+QString snowPlayBlocked(const PlayFlags& flags)
+{
+    if (!flags.isOn)
+        return QStringLiteral("Kelvara is off: turn it on to play");
+    return QStringLiteral("Snow does not pile up now: turn on \"Snow piles up\" in Settings to play");
+}
+
+PlayTileLook snowTile(const QString& title, const QString& tooltip, const PlayFlags& flags)
 {
     const bool snowToPlayIn = flags.isOn && flags.piling;
+    return { title, snowToPlayIn ? tooltip : snowPlayBlocked(flags), snowToPlayIn, false };
+}
+
+} // namespace
+
+PlayTileLook playTileLook(PlayTile tile, const PlayFlags& flags)
+{
     switch (tile) {
     case PlayTile::snowmen:
-        return { QStringLiteral("Snowmen"),
-            QStringLiteral("Three snowmen hop in from the edge (up to five in all)"), snowToPlayIn, false };
+        return snowTile(QStringLiteral("Snowmen"),
+            QStringLiteral("Three snowmen hop in from the edge (up to five in all)"), flags);
     case PlayTile::fox:
-        return { QStringLiteral("Fox"),
+        return snowTile(QStringLiteral("Fox"),
             QStringLiteral(
                 "The fox comes now: it goes after the snowman left alone longest, or a tree's star"),
-            snowToPlayIn, false };
+            flags);
     case PlayTile::tree:
-        return { QStringLiteral("Tree"),
+        return snowTile(QStringLiteral("Tree"),
             QStringLiteral(
                 "Add a Christmas tree (up to three). Click a tree to decorate it, drag it to move it"),
-            snowToPlayIn, false };
+            flags);
     case PlayTile::santa:
+        if (!flags.isOn)
+            return { QStringLiteral("Santa"), snowPlayBlocked(flags), false, false };
         return { QStringLiteral("Santa"),
             flags.santaMayCome
                 ? QStringLiteral(
                     "Santa flies by now on your main screen; once a day he leaves a gift to open")
                 : QStringLiteral(
                     "Santa comes 1 December – 6 January (or turn on \"Any time of year\" in Santa & gifts)"),
-            flags.isOn && flags.santaMayCome, false };
-    case PlayTile::slingshot:
+            flags.santaMayCome, false };
+    case PlayTile::slingshot: {
         if (flags.slingshotOut)
             return { QStringLiteral("Put away"), QStringLiteral("The slingshot sinks back into the snow"),
                 true, true };
-        return { QStringLiteral("Slingshot"),
+        PlayTileLook look = snowTile(QStringLiteral("Slingshot"),
             QStringLiteral(
                 "A slingshot pops up from the snow: press its pouch for a snowball, pull back and let "
                 "go. Drag it onto a window or the dock. Right-click or a short pull cancels"),
-            snowToPlayIn && flags.playWithSnow, false };
-    case PlayTile::plough:
-        return { flags.ploughDriving ? QStringLiteral("Ploughing…") : QStringLiteral("Plough"),
-            QStringLiteral("Send the snowplough to clear the dock and the bottom of the screen"),
-            snowToPlayIn && !flags.ploughDriving, false };
+            flags);
+        if (look.enabled && !flags.playWithSnow) {
+            look.enabled = false;
+            look.tooltip = QStringLiteral("Play with snow is off: turn it on in Settings › Snow Play");
+        }
+        return look;
+    }
+    case PlayTile::plough: {
+        PlayTileLook look
+            = snowTile(flags.ploughDriving ? QStringLiteral("Ploughing…") : QStringLiteral("Plough"),
+                QStringLiteral("Send the snowplough to clear the dock and the bottom of the screen"), flags);
+        if (look.enabled && flags.ploughDriving) {
+            look.enabled = false;
+            look.tooltip = QStringLiteral("The plough is out: it comes back when the bottom is clear");
+        }
+        return look;
+    }
     }
     return {};
 }
@@ -330,9 +361,9 @@ void addPlayItems(PanelView& view, QWidget* page, QVBoxLayout& column)
 {
     column.addWidget(buildPlayBox(view, page));
     column.addWidget(buildRowsBox(view, page));
-    if (const auto& message = view.inputs().playState.treeMessage()) {
+    if (const auto& message = view.inputs().playState.playMessage()) {
         auto* label = secondaryLabel(*message, textFont(TextStyle::callout), true, page);
-        label->setObjectName(QStringLiteral("treeMessage"));
+        label->setObjectName(QStringLiteral("playMessage"));
         label->setContentsMargins(4, 0, 4, 0);
         column.addWidget(label);
     }

@@ -74,7 +74,7 @@ PanelView::PanelView(PanelInputs inputs, QWidget* parent)
             SettingKey::visitorMinutes, SettingKey::santaAnyTime, SettingKey::snowmenBuilt },
         [this] { scheduleRebuild(); });
     for (const auto changed : { &PlayState::fullScreenPausedChanged, &PlayState::ploughDrivingChanged,
-             &PlayState::slingshotOutChanged, &PlayState::treeMessageChanged })
+             &PlayState::slingshotOutChanged, &PlayState::playMessageChanged })
         connect(&inputs_.playState, changed, this, &PanelView::scheduleRebuild);
     rebuild();
 }
