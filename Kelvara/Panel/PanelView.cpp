@@ -106,7 +106,7 @@ void PanelView::openAt(const QPoint& place)
             optionKey_ = std::make_unique<OptionKeyWatcher>(*inputs_.modifierKeys);
         else
             optionKey_->refresh();
-        debugShown_ = optionKey_->isOptionDown();
+        debugShown_ = optionKey_->isHeld();
     }
     rebuild();
     adjustSize();

@@ -47,7 +47,7 @@ struct PanelInputs {
     // The display number of the screen under the pointer; none off every screen.
     std::function<std::optional<std::uint32_t>()> pointerDisplay;
     std::function<bool()> reduceMotion; // none: full motion
-    // The debug section shows when both are given and Alt is held as the panel opens.
+    // The debug section shows when both are given and Alt or Shift is held as the panel opens.
     DebugOptions* debugOptions;
     platform::ModifierKeys* modifierKeys;
 };
@@ -68,7 +68,7 @@ public:
     std::optional<PanelPage> page() const { return page_; }
     void setPage(std::optional<PanelPage> page);
     bool isOpen() const { return open_; }
-    // Alt was held as the panel last opened (and the debug options are there to show).
+    // Alt or Shift was held as the panel last opened (and the debug options are there to show).
     bool debugShown() const { return debugShown_; }
     // The page on show (rebuilt after every change it follows).
     QWidget* content() const { return content_; }

@@ -205,18 +205,23 @@ TEST(DebugOptions, RequestsAreActedOnOncePerNewValue)
     EXPECT_EQ(actedOn, 2);
 }
 
-TEST(OptionKeyWatcher, ReadsTheKeyWhenCreatedAndRefreshed)
+TEST(OptionKeyWatcher, ReadsTheKeysWhenCreatedAndRefreshed)
 {
     platform::FakeModifierKeys keys;
     keys.optionDown = true;
     OptionKeyWatcher watcher(keys);
-    EXPECT_TRUE(watcher.isOptionDown());
-    QSignalSpy changed(&watcher, &OptionKeyWatcher::isOptionDownChanged);
+    EXPECT_TRUE(watcher.isHeld());
+    QSignalSpy changed(&watcher, &OptionKeyWatcher::heldChanged);
     watcher.refresh();
     keys.optionDown = false;
     watcher.refresh();
-    EXPECT_FALSE(watcher.isOptionDown());
+    EXPECT_FALSE(watcher.isHeld());
     EXPECT_EQ(changed.count(), 1);
+    // Shift counts as well as Alt.
+    keys.shiftDown = true;
+    watcher.refresh();
+    EXPECT_TRUE(watcher.isHeld());
+    EXPECT_EQ(changed.count(), 2);
 }
 
 } // namespace kelvara::app
