@@ -4,6 +4,7 @@
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Panel/PanelMainPage.hpp"
+#include "Kelvara/Panel/PanelScroll.hpp"
 #include "Kelvara/Panel/PanelSlide.hpp"
 #include "Kelvara/Panel/PanelSubPages.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
@@ -12,14 +13,20 @@
 #include "Kelvara/State/Settings.hpp"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace kelvara::app {
 
@@ -27,6 +34,7 @@ namespace {
 
 constexpr int subPageSpacing = 10;
 constexpr double cornerRadius = 10;
+constexpr int screenMargin = 6; // what the panel keeps free above and below on its screen
 
 } // namespace
 
@@ -101,6 +109,11 @@ void PanelView::setPage(std::optional<PanelPage> page)
 
 void PanelView::openAt(const QPoint& place)
 {
+    openAt(Placer { [place](const QSize&) { return place; }, {} });
+}
+
+void PanelView::openAt(Placer placer)
+{
     if (inputs_.modifierKeys && inputs_.debugOptions) {
         if (!optionKey_)
             optionKey_ = std::make_unique<OptionKeyWatcher>(*inputs_.modifierKeys);
@@ -108,12 +121,69 @@ void PanelView::openAt(const QPoint& place)
             optionKey_->refresh();
         debugShown_ = optionKey_->isHeld();
     }
+    placer_ = std::move(placer);
     rebuild();
-    adjustSize();
-    move(place);
+    if (placer_.place)
+        move(placer_.place(size()));
     show();
     raise();
     activateWindow();
+}
+
+int PanelView::maxHeight() const
+{
+    if (placer_.maxHeight)
+        return placer_.maxHeight();
+    const QScreen* on = isVisible() ? screen() : QGuiApplication::primaryScreen();
+    return on != nullptr ? on->availableGeometry().height() - 2 * screenMargin : QWIDGETSIZE_MAX;
+}
+
+void PanelView::fit()
+{
+    auto* scroll = content_ ? content_->findChild<PanelScroll*>() : nullptr;
+    if (scroll == nullptr || fitting_)
+        return;
+    fitting_ = true;
+    // The rest of the panel at its own height, the middle given what is left.
+    const int shown = std::min(scroll->sizeHint().height(), scroll->maximumHeight());
+    const int others = column_->sizeHint().height() - shown;
+    const int room = maxHeight() - others;
+    const int cap = scroll->contentHeight() <= room ? QWIDGETSIZE_MAX
+                                                    : std::max(room, scroll->minimumSizeHint().height());
+    if (scroll->maximumHeight() != cap) {
+        scroll->setMaximumHeight(cap);
+        content_->layout()->activate();
+        column_->activate();
+    }
+    fitting_ = false;
+}
+
+void PanelView::place()
+{
+    if (isVisible() && placer_.place)
+        move(placer_.place(size()));
+}
+
+bool PanelView::scrollByKey(int key)
+{
+    auto* scroll = content_ ? content_->findChild<PanelScroll*>() : nullptr;
+    if (scroll == nullptr)
+        return false;
+    static constexpr std::pair<int, QAbstractSlider::SliderAction> actions[] {
+        { Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd },
+        { Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub },
+        { Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd },
+        { Qt::Key_Up, QAbstractSlider::SliderSingleStepSub },
+        { Qt::Key_Home, QAbstractSlider::SliderToMinimum },
+        { Qt::Key_End, QAbstractSlider::SliderToMaximum },
+    };
+    for (const auto& [code, action] : actions) {
+        if (code == key) {
+            scroll->verticalScrollBar()->triggerAction(action);
+            return true;
+        }
+    }
+    return false;
 }
 
 void PanelView::closePanel()
@@ -148,7 +218,9 @@ void PanelView::rebuild()
     column_->addWidget(content_);
     // Shown now, not on the layout's deferred show: a hidden page would size the window to its padding.
     content_->show();
+    fit();
     adjustSize();
+    place();
 }
 
 QWidget* PanelView::buildSubPage(PanelPage page)
@@ -174,7 +246,7 @@ QWidget* PanelView::buildSubPage(PanelPage page)
     header->addWidget(title);
     header->addStretch(1);
     stack->addLayout(header);
-    stack->addWidget(buildSubPageBody(*this, page, pageWidget));
+    stack->addWidget(new PanelScroll(buildSubPageBody(*this, page, nullptr), pageWidget));
     return pageWidget;
 }
 
@@ -188,6 +260,10 @@ void PanelView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->modifiers() == Qt::NoModifier && scrollByKey(event->key())) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -196,7 +272,17 @@ bool PanelView::event(QEvent* event)
     // Focus gone to another window: the panel closes as it does for an outside click.
     if (event->type() == QEvent::WindowDeactivate && isVisible())
         closePanel();
+    // A page that grew or shrank (a message, a slide, the debug section) is fitted before the layout
+    // sizes the window for it.
+    if (event->type() == QEvent::LayoutRequest)
+        fit();
     return QWidget::event(event);
+}
+
+void PanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
 }
 
 void PanelView::showEvent(QShowEvent* event)

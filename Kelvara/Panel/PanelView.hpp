@@ -2,8 +2,9 @@
 // The tray panel: a frameless popup column, 320 px wide with 12 px padding, showing the main page or
 // one of the fox, Santa and snowmen pages. It keeps only whether it is open and its page; what a page
 // shows is rebuilt from the settings and the play state, and every command goes through the command
-// set. Escape on the main page closes it (on a sub-page Escape goes back); losing focus closes it too,
-// and every closing returns it to the main page for the next opening.
+// set. It never grows taller than its screen allows: between the header and the footer the page
+// scrolls. Escape on the main page closes it (on a sub-page Escape goes back); losing focus closes it
+// too, and every closing returns it to the main page for the next opening.
 
 #include "Engine/Christmas/Santa.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
@@ -74,8 +75,18 @@ public:
     QWidget* content() const { return content_; }
     PanelInputs& inputs() { return inputs_; }
 
-    // Shows the panel at `place` (global) and takes the keyboard.
+    // Where the panel goes for its size (global), and the height it may take at most there.
+    struct Placer {
+        std::function<QPoint(const QSize&)> place;
+        std::function<int()> maxHeight; // none: the available height of the screen it opens on
+    };
+    // Shows the panel where the placer puts it for its real size, and takes the keyboard. Open, it is
+    // placed again whenever its size changes.
+    void openAt(Placer placer);
+    // Shows the panel with its top-left at `place`.
     void openAt(const QPoint& place);
+    // The most the panel may be tall now: taller pages scroll between their header and footer.
+    int maxHeight() const;
     // Closes from inside: the Settings button, some More items, Escape.
     void closePanel();
 
@@ -89,11 +100,18 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void scheduleRebuild();
     void rebuild();
     QWidget* buildSubPage(PanelPage page);
+    // Caps the page's scrolling middle so that the whole panel fits maxHeight(); idempotent.
+    void fit();
+    // Moves the open panel where its placer puts it for its present size.
+    void place();
+    // Scrolls the page's middle for a key that no control took; false for any other key.
+    bool scrollByKey(int key);
 
     PanelInputs inputs_;
     std::optional<PanelPage> page_;
@@ -101,6 +119,8 @@ private:
     bool debugShown_ = false;
     std::unique_ptr<OptionKeyWatcher> optionKey_; // made at the first opening
     bool rebuildPending_ = false;
+    Placer placer_;
+    bool fitting_ = false;
     QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> content_;
 };

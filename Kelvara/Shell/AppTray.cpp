@@ -28,6 +28,14 @@ QString withKeys(const QString& text, const QString& keys)
     return keys.isEmpty() ? text : text + QLatin1Char('\t') + keys;
 }
 
+// Beside the icon, asked afresh each time: the icon and the screens may move while the panel is open.
+PanelView::Placer placerBeside(const QSystemTrayIcon& icon)
+{
+    return { [&icon](
+                 const QSize& size) { return panelPosition(size, icon.geometry(), currentPanelScreens()); },
+        [&icon] { return panelMaxHeight(icon.geometry(), currentPanelScreens()); } };
+}
+
 } // namespace
 
 AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
@@ -112,7 +120,7 @@ bool AppTray::show()
 
 QPoint AppTray::panelPlace() const
 {
-    return panelPosition(panel_->sizeHint(), icon_->geometry(), currentPanelScreens());
+    return placerBeside(*icon_).place(panel_->size());
 }
 
 StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry)
@@ -135,7 +143,7 @@ void AppTray::togglePanel()
         panel_->closePanel();
         return;
     }
-    panel_->openAt(panelPlace());
+    panel_->openAt(placerBeside(*icon_));
     // The user found the panel: the tip that points at the icon has done its work.
     delegate_.tips().panelOpened();
 }

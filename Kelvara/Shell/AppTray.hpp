@@ -45,7 +45,7 @@ public:
     // Opens the panel beside the icon (or at the top-right of the primary screen when the tray
     // reports no place); a click while it is open closes it.
     void togglePanel();
-    // Where the panel opens now.
+    // Where the panel goes now for its present size.
     QPoint panelPlace() const;
     // Where the icon is now, for the tips.
     StatusItemPlace iconPlace() const;
