@@ -207,6 +207,7 @@ QWidget* buildFooter(PanelView& view, QWidget* parent)
         menu->addSeparator();
         QAction* clear = menu->addAction(QStringLiteral("Clear all snow"));
         clear->setEnabled(in.settings.piling());
+        view.onRefresh([clear, &in] { clear->setEnabled(in.settings.piling()); });
         const auto clearSnow = in.actions.clearSnow;
         QObject::connect(clear, &QAction::triggered, &view, [clearSnow] {
             if (clearSnow)

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace kelvara::app {
 
 namespace {
@@ -165,14 +167,21 @@ PlayTileButton::PlayTileButton(const PlayTileFacts& facts, const PlayTileLook& l
     , tint_(namedColour(facts.tint))
     , active_(look.active)
 {
+    apply(look);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PlayTileButton::apply(const PlayTileLook& look)
+{
     setText(look.title);
     setToolTip(look.tooltip.toHtmlEscaped());
     setAccessibleName(look.title);
     setEnabled(look.enabled);
+    active_ = look.active;
     setCheckable(look.active); // an active tile reads as a checked button
     setChecked(look.active);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    update();
 }
 
 QSize PlayTileButton::sizeHint() const
@@ -228,6 +237,14 @@ PlayRowButton::PlayRowButton(
     setAccessibleDescription(QStringLiteral("Opens ") + title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PlayRowButton::setStatus(const QString& status)
+{
+    if (status == status_)
+        return;
+    status_ = status;
+    update();
 }
 
 QSize PlayRowButton::sizeHint() const
@@ -313,9 +330,11 @@ QWidget* buildPlayBox(PanelView& view, QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
+    std::vector<PlayTileButton*> tiles;
     int index = 0;
     for (const PlayTileFacts& facts : playTiles()) {
         auto* tile = new PlayTileButton(facts, playTileLook(facts.tile, flags), box);
+        tiles.push_back(tile);
         tile->setObjectName(QStringLiteral("playTile%1").arg(index));
         const auto command = in.actions.*(facts.command);
         QObject::connect(tile, &QAbstractButton::clicked, &view, [command] {
@@ -328,30 +347,48 @@ QWidget* buildPlayBox(PanelView& view, QWidget* parent)
     for (int column = 0; column < 3; ++column)
         grid->setColumnStretch(column, 1);
     box->rows().addLayout(grid);
+    view.onRefresh([&view, clear, tiles] {
+        clear->setEnabled(view.inputs().settings.piling());
+        const PlayFlags now = currentPlayFlags(view);
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            tiles[i]->apply(playTileLook(playTiles()[i].tile, now));
+    });
     return box;
+}
+
+const std::array<RowFacts, 3> rowFacts { {
+    { PanelPage::fox, CharacterName::fox, NamedColour::orange, QStringLiteral("The fox") },
+    { PanelPage::santa, CharacterName::santa, NamedColour::red, QStringLiteral("Santa & gifts") },
+    { PanelPage::snowmen, CharacterName::snowman, NamedColour::cyan, QStringLiteral("Snowmen & play") },
+} };
+
+// The rows' statuses, in the order of rowFacts.
+std::array<QString, 3> rowStatuses(const PanelInputs& in)
+{
+    return { foxStatus(in.settings.foxStays(), in.settings.visitorMinutes()),
+        santaStatus(santaMayCome(in), nextGift(in)), snowmenStatus(in.settings.snowmenBuilt()) };
 }
 
 QWidget* buildRowsBox(PanelView& view, QWidget* parent)
 {
-    PanelInputs& in = view.inputs();
-    const bool santaComes = santaMayCome(in);
-    const std::array<std::pair<RowFacts, QString>, 3> rows { {
-        { { PanelPage::fox, CharacterName::fox, NamedColour::orange, QStringLiteral("The fox") },
-            foxStatus(in.settings.foxStays(), in.settings.visitorMinutes()) },
-        { { PanelPage::santa, CharacterName::santa, NamedColour::red, QStringLiteral("Santa & gifts") },
-            santaStatus(santaComes, nextGift(in)) },
-        { { PanelPage::snowmen, CharacterName::snowman, NamedColour::cyan, QStringLiteral("Snowmen & play") },
-            snowmenStatus(in.settings.snowmenBuilt()) },
-    } };
+    const std::array<QString, 3> statuses = rowStatuses(view.inputs());
     auto* box = new PanelBox(parent);
     box->setObjectName(QStringLiteral("playRows"));
-    for (const auto& [facts, status] : rows) {
-        auto* row = new PlayRowButton(facts.character, facts.tint, facts.title, status, box);
+    std::vector<PlayRowButton*> rows;
+    for (std::size_t i = 0; i < rowFacts.size(); ++i) {
+        const RowFacts& facts = rowFacts[i];
+        auto* row = new PlayRowButton(facts.character, facts.tint, facts.title, statuses[i], box);
         row->setObjectName(QStringLiteral("row-") + characterRawName(facts.character));
         const PanelPage page = facts.page;
         QObject::connect(row, &QAbstractButton::clicked, &view, [&view, page] { view.setPage(page); });
         box->addDividedRow(row, rowTileSide + 10);
+        rows.push_back(row);
     }
+    view.onRefresh([&view, rows] {
+        const std::array<QString, 3> now = rowStatuses(view.inputs());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i]->setStatus(now[i]);
+    });
     return box;
 }
 
@@ -361,12 +398,18 @@ void addPlayItems(PanelView& view, QWidget* page, QVBoxLayout& column)
 {
     column.addWidget(buildPlayBox(view, page));
     column.addWidget(buildRowsBox(view, page));
-    if (const auto& message = view.inputs().playState.playMessage()) {
-        auto* label = secondaryLabel(*message, textFont(TextStyle::callout), true, page);
-        label->setObjectName(QStringLiteral("playMessage"));
-        label->setContentsMargins(4, 0, 4, 0);
-        column.addWidget(label);
-    }
+    // Always there, hidden while there is nothing to say: a message comes and goes in place.
+    auto* label = secondaryLabel(QString(), textFont(TextStyle::callout), true, page);
+    label->setObjectName(QStringLiteral("playMessage"));
+    label->setContentsMargins(4, 0, 4, 0);
+    column.addWidget(label);
+    const auto show = [&view, label] {
+        const auto& message = view.inputs().playState.playMessage();
+        label->setText(message.value_or(QString()));
+        label->setVisible(message.has_value());
+    };
+    show();
+    view.onRefresh(show);
 }
 
 } // namespace kelvara::app

@@ -63,6 +63,8 @@ class PlayTileButton final : public QAbstractButton {
 public:
     PlayTileButton(const PlayTileFacts& facts, const PlayTileLook& look, QWidget* parent = nullptr);
     bool active() const { return active_; }
+    // Takes the look in place: title, tooltip, enabling and highlight.
+    void apply(const PlayTileLook& look);
     QSize sizeHint() const override;
 
 protected:
@@ -81,6 +83,7 @@ public:
     PlayRowButton(CharacterName character, NamedColour tint, const QString& title, const QString& status,
         QWidget* parent = nullptr);
     const QString& status() const { return status_; }
+    void setStatus(const QString& status);
     QSize sizeHint() const override;
 
 protected:

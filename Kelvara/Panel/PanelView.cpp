@@ -75,16 +75,34 @@ PanelView::PanelView(PanelInputs inputs, QWidget* parent)
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(padding, padding, padding, padding);
     column_->setSizeConstraint(QLayout::SetFixedSize);
-    // What the pages show follows these; anything else a page reads it follows itself.
-    followSettings(*this, inputs_.settings,
-        { SettingKey::isOn, SettingKey::effect, SettingKey::piling, SettingKey::fireworksShow,
-            SettingKey::auroraSnow, SettingKey::playWithSnow, SettingKey::foxStays,
-            SettingKey::visitorMinutes, SettingKey::santaAnyTime, SettingKey::snowmenBuilt },
-        [this] { scheduleRebuild(); });
-    for (const auto changed : { &PlayState::fullScreenPausedChanged, &PlayState::ploughDrivingChanged,
-             &PlayState::slingshotOutChanged, &PlayState::playMessageChanged })
-        connect(&inputs_.playState, changed, this, &PanelView::scheduleRebuild);
+    // What the pages show follows these; anything else a page reads it follows itself. Only what
+    // changes the main page's blocks rebuilds it; everything else is updated where it shows, so the
+    // control in use (a name being typed, a slider held) is never taken away.
+    for (const SettingKey key : { SettingKey::isOn, SettingKey::effect, SettingKey::auroraSnow })
+        connect(&inputs_.settings, Settings::changedSignal(key), this, [this] { changed(true); });
+    for (const SettingKey key : { SettingKey::piling, SettingKey::playWithSnow, SettingKey::foxStays,
+             SettingKey::visitorMinutes, SettingKey::santaAnyTime, SettingKey::snowmenBuilt })
+        connect(&inputs_.settings, Settings::changedSignal(key), this, [this] { changed(false); });
+    connect(&inputs_.playState, &PlayState::fullScreenPausedChanged, this, [this] { changed(true); });
+    for (const auto signal :
+        { &PlayState::ploughDrivingChanged, &PlayState::slingshotOutChanged, &PlayState::playMessageChanged })
+        connect(&inputs_.playState, signal, this, [this] { changed(false); });
     rebuild();
+}
+
+void PanelView::onRefresh(std::function<void()> refresher)
+{
+    refreshers_.push_back(std::move(refresher));
+}
+
+void PanelView::changed(bool reshapesMainPage)
+{
+    if (reshapesMainPage && !page_) {
+        scheduleRebuild();
+        return;
+    }
+    for (const auto& refresher : refreshers_)
+        refresher();
 }
 
 PanelView::~PanelView() = default;
@@ -208,6 +226,11 @@ void PanelView::scheduleRebuild()
 void PanelView::rebuild()
 {
     rebuildPending_ = false;
+    refreshers_.clear();
+    // The control in use keeps the keyboard in the new page (the switch just clicked, say).
+    QWidget* focused = focusWidget();
+    const QString focusName
+        = content_ && focused && content_->isAncestorOf(focused) ? focused->objectName() : QString();
     if (content_) {
         column_->removeWidget(content_);
         content_->hide();
@@ -218,6 +241,9 @@ void PanelView::rebuild()
     column_->addWidget(content_);
     // Shown now, not on the layout's deferred show: a hidden page would size the window to its padding.
     content_->show();
+    if (!focusName.isEmpty())
+        if (auto* again = content_->findChild<QWidget*>(focusName))
+            again->setFocus();
     fit();
     adjustSize();
     place();

@@ -1,10 +1,11 @@
 #pragma once
 // The tray panel: a frameless popup column, 320 px wide with 12 px padding, showing the main page or
 // one of the fox, Santa and snowmen pages. It keeps only whether it is open and its page; what a page
-// shows is rebuilt from the settings and the play state, and every command goes through the command
-// set. It never grows taller than its screen allows: between the header and the footer the page
-// scrolls. Escape on the main page closes it (on a sub-page Escape goes back); losing focus closes it
-// too, and every closing returns it to the main page for the next opening.
+// shows follows the settings and the play state (updated in place, or rebuilt when the main page's
+// blocks change), and every command goes through the command set. It never grows taller than its
+// screen allows: between the header and the footer the page scrolls. Escape on the main page closes it
+// (on a sub-page Escape goes back); losing focus closes it too, and every closing returns it to the
+// main page for the next opening.
 
 #include "Engine/Christmas/Santa.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -74,6 +76,8 @@ public:
     // The page on show (rebuilt after every change it follows).
     QWidget* content() const { return content_; }
     PanelInputs& inputs() { return inputs_; }
+    // Keeps a part of the page on show up to date in place; dropped with the page.
+    void onRefresh(std::function<void()> refresher);
 
     // Where the panel goes for its size (global), and the height it may take at most there.
     struct Placer {
@@ -110,6 +114,9 @@ private:
     void fit();
     // Moves the open panel where its placer puts it for its present size.
     void place();
+    // A setting or play flag changed: the main page is rebuilt when the change reshapes it, else every
+    // page updates what shows it in place.
+    void changed(bool reshapesMainPage);
     // Scrolls the page's middle for a key that no control took; false for any other key.
     bool scrollByKey(int key);
 
@@ -119,6 +126,7 @@ private:
     bool debugShown_ = false;
     std::unique_ptr<OptionKeyWatcher> optionKey_; // made at the first opening
     bool rebuildPending_ = false;
+    std::vector<std::function<void()>> refreshers_; // of the page on show
     Placer placer_;
     bool fitting_ = false;
     QVBoxLayout* column_ = nullptr;

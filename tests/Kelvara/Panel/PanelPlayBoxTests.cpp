@@ -197,13 +197,18 @@ TEST_F(PanelViewTest, ThePlayMessageShowsVerbatimWhileSet)
     settings->setIsOn(true);
     settings->setEffect(WeatherEffect::snow);
     makePanel();
-    EXPECT_EQ(find<QLabel>("playMessage"), nullptr);
-    playState.setPlayMessage(QStringLiteral("<b>No room</b> for another tree"));
-    settle();
     auto* message = find<QLabel>("playMessage");
     ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isHidden()) << "nothing to say";
+    playState.setPlayMessage(QStringLiteral("<b>No room</b> for another tree"));
+    settle();
+    EXPECT_EQ(find<QLabel>("playMessage"), message) << "the message comes in place";
+    EXPECT_FALSE(message->isHidden());
     EXPECT_EQ(message->text(), "<b>No room</b> for another tree");
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    playState.setPlayMessage(std::nullopt);
+    settle();
+    EXPECT_TRUE(message->isHidden());
 }
 
 } // namespace kelvara::app::testing
