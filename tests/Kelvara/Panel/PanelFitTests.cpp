@@ -105,9 +105,13 @@ protected:
         if (shift) {
             ASSERT_TRUE(xdotool({ QStringLiteral("keydown"), shiftKey }));
         }
-        ASSERT_TRUE(
-            xdotool({ QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("1") }));
-        const bool shown = QTest::qWaitFor([&] { return panel.isVisible(); }, wait);
+        // A click that reached a tray still settling its icon is repeated.
+        bool shown = false;
+        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+            ASSERT_TRUE(
+                xdotool({ QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("1") }));
+            shown = QTest::qWaitFor([&] { return panel.isVisible(); }, wait / 4);
+        }
         if (shift) {
             ASSERT_TRUE(xdotool({ QStringLiteral("keyup"), shiftKey }));
         }

@@ -71,8 +71,8 @@ TEST(QtModifierKeys, AltIsTheOptionKeyAndShiftIsRead)
         QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("keyup"), QStringLiteral("Alt_L") }),
         0);
     EXPECT_FALSE(keys.isOptionDown());
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("keydown"), QStringLiteral("Shift_L") }),
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("xdotool"), { QStringLiteral("keydown"), QStringLiteral("Shift_L") }),
         0);
     EXPECT_TRUE(keys.isShiftDown());
     EXPECT_FALSE(keys.isOptionDown());
