@@ -41,18 +41,10 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed: no X11 desktop";
         if (!installed("openbox") || !installed("trayer") || !installed("xdotool"))
             GTEST_SKIP() << "openbox, trayer or xdotool is not installed (scripts/install-deps.sh)";
-        // openbox with its stock settings: a home of its own holds none.
-        ASSERT_TRUE(home.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         connection = xcb_connect(nullptr, nullptr);
         ASSERT_EQ(xcb_connection_has_error(connection), 0);
-        manager = std::make_unique<Helper>(
-            QStringLiteral("openbox"), QStringList { QStringLiteral("--sm-disable") }, environment);
-        ASSERT_TRUE(manager->started());
-        ASSERT_NE(kelvara::testing::waitForNewOwner(connection, "WM_S0", 0, 20), 0u)
-            << "openbox did not start";
+        manager = std::make_unique<StockOpenbox>(connection);
+        ASSERT_TRUE(manager->running()) << "openbox did not start";
         tray = std::make_unique<Helper>(
             QStringLiteral("trayer"), trayerAlong(QString::fromLatin1(GetParam())));
         ASSERT_TRUE(tray->started());
@@ -150,9 +142,8 @@ protected:
         return true;
     }
 
-    QTemporaryDir home;
     xcb_connection_t* connection = nullptr;
-    std::unique_ptr<Helper> manager;
+    std::unique_ptr<StockOpenbox> manager;
     std::unique_ptr<Helper> tray;
     platform::QtModifierKeys keys;
     std::unique_ptr<AppTray> appTray;

@@ -1,6 +1,8 @@
 #pragma once
-// What the tray tests run beside the application on their own Xvfb: helper programs (a tray host, a
-// window manager) stopped with their object, and xdotool for the pointer and the keys.
+// What the desktop tests run beside the application on their own Xvfb: helper programs (a tray host, a
+// stock openbox) stopped with their object, and xdotool for the pointer and the keys.
+
+#include "tests/Desktop/Selections.hpp"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -8,7 +10,12 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <memory>
 
 namespace kelvara::app::testing {
 
@@ -48,6 +55,29 @@ inline bool installed(const char* program)
 {
     return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
 }
+
+// openbox with its stock settings (its home of its own holds none); up once it owns the manager
+// selection on `connection`'s display.
+class StockOpenbox {
+public:
+    explicit StockOpenbox(xcb_connection_t* connection)
+    {
+        if (!home_.isValid())
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+        manager_ = std::make_unique<Helper>(
+            QStringLiteral("openbox"), QStringList { QStringLiteral("--sm-disable") }, environment);
+        running_ = manager_->started() && kelvara::testing::waitForNewOwner(connection, "WM_S0", 0, 20) != 0;
+    }
+    bool running() const { return running_; }
+
+private:
+    QTemporaryDir home_;
+    std::unique_ptr<Helper> manager_;
+    bool running_ = false;
+};
 
 // trayer along the `edge` ("top" or "bottom") at the right, as a dock-type window of 24 px.
 inline QStringList trayerAlong(const QString& edge)
