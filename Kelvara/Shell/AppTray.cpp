@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 namespace kelvara::app {
@@ -123,18 +124,24 @@ QPoint AppTray::panelPlace() const
     return placerBeside(*icon_).place(panel_->size());
 }
 
-StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry)
+StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry, const QRect& screen)
 {
     if (!trayShown || geometry.isEmpty())
         return {};
     return { StatusItemPlace::Kind::visible,
         Rect { static_cast<double>(geometry.x()), static_cast<double>(geometry.y()),
-            static_cast<double>(geometry.width()), static_cast<double>(geometry.height()) } };
+            static_cast<double>(geometry.width()), static_cast<double>(geometry.height()) },
+        geometry.center().y() > screen.center().y() };
 }
 
 StatusItemPlace AppTray::iconPlace() const
 {
-    return trayIconPlace(QSystemTrayIcon::isSystemTrayAvailable() && icon_->isVisible(), icon_->geometry());
+    const QRect geometry = icon_->geometry();
+    const QScreen* on = QGuiApplication::screenAt(geometry.center());
+    if (on == nullptr)
+        on = QGuiApplication::primaryScreen();
+    return trayIconPlace(QSystemTrayIcon::isSystemTrayAvailable() && icon_->isVisible(), geometry,
+        on != nullptr ? on->geometry() : QRect());
 }
 
 void AppTray::togglePanel()

@@ -21,8 +21,9 @@ class AppDelegate;
 class PanelView;
 
 // Where a tip points for the tray icon: its rectangle when the tray is shown and reports one (trays
-// without the status-notifier geometry report an empty one), else tucked away.
-StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry);
+// without the status-notifier geometry report an empty one), else tucked away; at the bottom when it
+// lies in the lower half of `screen`, the screen it is on.
+StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry, const QRect& screen);
 
 class AppTray final : public QObject {
     Q_OBJECT
