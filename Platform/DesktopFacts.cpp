@@ -48,6 +48,24 @@ std::string edgeOf(const DesktopRect& dock, const std::vector<Monitor>& monitors
     return dock.minX() - m.minX() <= m.maxX() - dock.maxX() ? "left" : "right";
 }
 
+// How much of the monitor's width the frames cover together, overlaps counted once.
+double coveredWidth(std::vector<DesktopRect> frames, const DesktopRect& monitor)
+{
+    std::sort(frames.begin(), frames.end(),
+        [](const DesktopRect& a, const DesktopRect& b) { return a.minX() < b.minX(); });
+    double covered = 0;
+    double reach = monitor.minX();
+    for (const DesktopRect& frame : frames) {
+        const double from = std::max(frame.minX(), reach);
+        const double to = std::min(frame.maxX(), monitor.maxX());
+        if (to > from) {
+            covered += to - from;
+            reach = to;
+        }
+    }
+    return covered;
+}
+
 } // namespace
 
 double reservedAtBottom(
@@ -69,6 +87,7 @@ DockFacts docks(
     const std::vector<DockWindow>& docks, const std::vector<Monitor>& monitors, const DesktopRect& root)
 {
     DockFacts facts;
+    std::map<std::uint32_t, std::vector<DesktopRect>> alongBottom;
     for (const auto& dock : docks) {
         const DesktopRect& frame = dock.frame;
         for (const auto& monitor : monitors) {
@@ -79,11 +98,22 @@ DockFacts docks(
                 auto [slot, fresh] = facts.bottomDocks.try_emplace(monitor.id, frame);
                 if (!fresh)
                     slot->second = unionRect(slot->second, frame);
+                alongBottom[monitor.id].push_back(frame);
             }
             const double reserved = reservedAtBottom(dock.strut, root, m);
             if (reserved > 0)
                 facts.bottomReserved[monitor.id] = std::max(facts.bottomReserved[monitor.id], reserved);
         }
+    }
+    // A panel across the bottom is the floor the snow lies on, not a dock beside it.
+    for (const auto& monitor : monitors) {
+        const auto along = alongBottom.find(monitor.id);
+        if (along == alongBottom.end()
+            || coveredWidth(along->second, monitor.bounds) < floorCoverage * monitor.bounds.width)
+            continue;
+        facts.bottomFloors[monitor.id] = facts.bottomDocks.at(monitor.id).minY();
+        facts.bottomDocks.erase(monitor.id);
+        facts.bottomReserved.erase(monitor.id);
     }
     if (facts.bottomDocks.empty() && !docks.empty())
         facts.orientation = edgeOf(docks.front().frame, monitors);

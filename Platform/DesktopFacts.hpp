@@ -16,8 +16,13 @@ struct DockWindow {
     std::vector<std::uint32_t> strut;
 };
 
+// The share of a monitor's width that the docks along its bottom must cover to be a panel, not a dock.
+inline constexpr double floorCoverage = 0.9;
+
 // The docks touching each monitor's bottom edge (within 1 pixel), the height their struts keep free at
-// each monitor's bottom, and the edge they keep to. `root` is the whole desktop.
+// each monitor's bottom, and the edge they keep to. Docks that together cover at least `floorCoverage`
+// of a monitor's width are that monitor's floor instead. `root` is the whole desktop.
+
 DockFacts docks(
     const std::vector<DockWindow>& docks, const std::vector<Monitor>& monitors, const DesktopRect& root);
 

@@ -68,6 +68,9 @@ struct DockFacts {
     std::map<std::uint32_t, DesktopRect> bottomDocks;
     // Per monitor id: the height the docks reserve at the monitor's bottom edge (struts).
     std::map<std::uint32_t, double> bottomReserved;
+    // Per monitor id: the top edge (root y) of a panel that spans the monitor's bottom. Such a monitor has
+    // no bottom dock and reserves nothing there: the panel is its floor.
+    std::map<std::uint32_t, double> bottomFloors;
     // The edge the docks keep to: "bottom", "top", "left" or "right" ("bottom" when there is none).
     std::string orientation = "bottom";
     bool operator==(const DockFacts&) const = default;

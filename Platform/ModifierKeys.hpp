@@ -7,6 +7,8 @@ class ModifierKeys {
 public:
     virtual ~ModifierKeys() = default;
     virtual bool isOptionDown() = 0;
+    // Shift: the key that reveals what Alt reveals where the window manager takes Alt with a click.
+    virtual bool isShiftDown() = 0;
 };
 
 } // namespace kelvara::platform

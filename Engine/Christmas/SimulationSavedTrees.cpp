@@ -7,7 +7,8 @@
 #include <limits>
 
 // The user's trees across a restart: what each tree is saved as, and putting saved trees back on their
-// window, the Dock or the ground, or on the first free spot when that place is gone.
+// window, the Dock or the ground, or on the free ground spot nearest where it stood when that place is
+// gone.
 
 namespace kelvara {
 
@@ -100,8 +101,9 @@ int restoreTrees(Simulation& sim, std::span<const SavedTree> saved)
             break;
         }
         }
+        // Its place is gone (a window closed, no Dock on this screen): the ground where it stood.
         if (!spot)
-            spot = findTreeSpot(sim, std::nullopt, h);
+            spot = findTreeSpot(sim, std::nullopt, h, record.x);
         if (!spot) {
             const double x = std::min(std::max(record.x, pot + 5), sim.width - pot - 5);
             spot = TreeSpot { sim.ground.get(), x, false };

@@ -121,7 +121,8 @@ bool treeSpotBlocked(const Simulation& sim, const Pile& p, bool behindDock, doub
     return sim.foxState.visitor && std::fabs(sim.foxState.visitor->x - x) < 40 + w / 2;
 }
 
-std::optional<TreeSpot> findTreeSpot(Simulation& sim, std::optional<std::uint32_t> except, double treeHeight)
+std::optional<TreeSpot> findTreeSpot(
+    Simulation& sim, std::optional<std::uint32_t> except, double treeHeight, std::optional<double> groundX)
 {
     const auto search = [&](Pile& p, bool behindDock, double centre) -> std::optional<TreeSpot> {
         const auto fits = [&](double x) {
@@ -142,7 +143,8 @@ std::optional<TreeSpot> findTreeSpot(Simulation& sim, std::optional<std::uint32_
         return std::nullopt;
     };
     if (sim.ground->hasSpans()) {
-        if (const auto spot = search(*sim.ground, false, sim.width / 3))
+        const double centre = groundX && std::isfinite(*groundX) ? *groundX : sim.width / 3;
+        if (const auto spot = search(*sim.ground, false, centre))
             return spot;
     }
     Pile* dock = sim.pile(dockWindowID);

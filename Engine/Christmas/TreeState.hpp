@@ -59,8 +59,10 @@ struct TreeState {
 TreeAddResult addTree(Simulation& sim);
 // Moves a tree standing on the Dock behind it or back in front.
 void setTreeBehindDock(Simulation& sim, std::uint32_t id, bool behind);
-// The first free place for a tree of this height: the ground, then behind the Dock, then on it.
-std::optional<TreeSpot> findTreeSpot(Simulation& sim, std::optional<std::uint32_t> except, double treeHeight);
+// The first free place for a tree of this height: the ground (nearest `groundX`, else a third of the way
+// across), then behind the Dock, then on it.
+std::optional<TreeSpot> findTreeSpot(Simulation& sim, std::optional<std::uint32_t> except, double treeHeight,
+    std::optional<double> groundX = std::nullopt);
 // Stands the tree on the pile at x; its y follows at the next keepTreeOnPile.
 void settleTree(Simulation& sim, std::size_t index, Pile& pile, bool behindDock, double x);
 // Adds a new tree standing at the spot, born now; returns its index.

@@ -1,5 +1,6 @@
 #include "Kelvara/Drawers/SantaVisitDrawing.hpp"
 
+#include "Engine/Core/ScreenFit.hpp"
 #include "Engine/Toys/Slingshot.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Drawers/DrawPatterns.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 using namespace sprites;
 constexpr double pi = std::numbers::pi;
+constexpr double captionMargin = 6; // points a caption keeps from the screen's edges
 
 std::string systemLanguage()
 {
@@ -124,6 +126,7 @@ DrawerCounts SantaVisitDrawing::write(const Simulation& simulation, int slot, do
         return {};
     TexturedRun sink = sprites_.run(slot);
     sink_ = &sink;
+    screen_ = { simulation.width, simulation.height };
     updateLanguage(time);
 
     writeVictory(simulation, *glow);
@@ -233,8 +236,7 @@ void SantaVisitDrawing::writeStars(const Simulation& simulation, const GlowArt& 
             pushPicture(of(glow.sparkle), q, 18, 0.5, 0.5, 0, 1, gold);
         if (pointerOnCornerStar(simulation)) {
             if (const auto text = caption(captions_.wishIsWithSanta, visit_captions::wishIsWithSanta()))
-                pushPicture({ text->texture, text->width, text->height },
-                    { q.x + 16 + text->width / 2, q.y + 18 }, text->width, 0.5, 0.5, 0, 1, white);
+                pushCaption(*text, { q.x + 16 + text->width / 2, q.y + 18 }, text->width, 1);
         }
     }
 }
@@ -284,8 +286,7 @@ void SantaVisitDrawing::writePraise(const Simulation& simulation)
         lift = 20 * v;
     }
     const Vec2 anchor = *bells.bellsAnchor;
-    pushPicture({ text->texture, text->width, text->height }, { anchor.x, anchor.y + 70 - lift },
-        s * text->width, 0.5, 0.5, 0, alpha, white);
+    pushCaption(*text, { anchor.x, anchor.y + 70 - lift }, s * text->width, alpha);
 }
 
 void SantaVisitDrawing::writeHints(const Simulation& simulation, const GlowArt& glow)
@@ -295,9 +296,8 @@ void SantaVisitDrawing::writeHints(const Simulation& simulation, const GlowArt& 
     if (bells.soClose && time - bells.soClose->time < 1.4) {
         const double q = (time - bells.soClose->time) / 1.4;
         if (const auto text = caption(captions_.soClose, visit_captions::soClose()))
-            pushPicture({ text->texture, text->width, text->height },
-                { bells.soClose->x, bells.soClose->y + 10 - 26 * q }, text->width, 0.5, 0.5, 0,
-                std::min(2.5 * (1 - q), 1.0), white);
+            pushCaption(*text, { bells.soClose->x, bells.soClose->y + 10 - 26 * q }, text->width,
+                std::min(2.5 * (1 - q), 1.0));
     }
     if (!bells.bellsHintAt || !(time - *bells.bellsHintAt < 3.2) || !simulation.toys.slingshot
         || !bells.bells)
@@ -318,8 +318,16 @@ void SantaVisitDrawing::writeHints(const Simulation& simulation, const GlowArt& 
             0.5, 0.5, 0, 0.9 * k, white);
     }
     if (const auto text = caption(captions_.ringTheBells, visit_captions::ringTheBells()))
-        pushPicture({ text->texture, text->width, text->height }, { p.x, p.y - 40 }, text->width, 0.5, 0.5, 0,
-            std::min(4 * a, 1.0) * std::clamp(2 * (3.2 - a), 0.0, 1.0), white);
+        pushCaption(*text, { p.x, p.y - 40 }, text->width,
+            std::min(4 * a, 1.0) * std::clamp(2 * (3.2 - a), 0.0, 1.0));
+}
+
+void SantaVisitDrawing::pushCaption(const TextSprites::Sprite& text, Vec2 p, double width, double alpha)
+{
+    const double height = text.width > 0 ? width * text.height / text.width : 0;
+    pushPicture({ text.texture, text.width, text.height },
+        keptOnScreen(p, width, height, screen_.x, screen_.y, captionMargin), width, 0.5, 0.5, 0, alpha,
+        white);
 }
 
 void SantaVisitDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu)

@@ -99,6 +99,8 @@ private:
         double alpha = 1, Rgb tint = white);
     // The caption's sprite in its table's style and size; none for an empty text or when it cannot be made.
     std::optional<TextSprites::Sprite> caption(const QString& text, const visit_captions::Caption& style);
+    // The caption `width` points wide centred on p, moved in so that it lies wholly on the screen.
+    void pushCaption(const TextSprites::Sprite& text, Vec2 p, double width, double alpha);
     void updateLanguage(double time);
 
     void writeVictory(const Simulation& simulation, const GlowArt& glow);
@@ -128,6 +130,7 @@ private:
     VisitSources::LanguageSource languageSource_;
     SpriteSlots sprites_;
     TexturedRun* sink_ = nullptr; // during write
+    Vec2 screen_; // the world's width and height, during write
 
     std::optional<int> wordSeed_;
     QString word_;

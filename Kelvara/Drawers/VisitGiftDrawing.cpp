@@ -3,6 +3,7 @@
 // inside rises.
 #include "Kelvara/Drawers/SantaVisitDrawing.hpp"
 
+#include "Engine/Core/ScreenFit.hpp"
 #include "Engine/World/Simulation.hpp"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 constexpr double tagTurn = -0.12; // radians
+constexpr double tagMargin = 6; // points the tag keeps from the screen's edges
 
 double radians(double degrees)
 {
@@ -59,7 +61,13 @@ void SantaVisitDrawing::pushTag(const QString& text, const visit_captions::Capti
 {
     if (!gifts[GiftArt::tag].isValid())
         return;
-    pushPicture(of(gifts[GiftArt::tag]), at, width, 0.02, 0.5, tagTurn);
+    // The tag hangs to the right of `at`: beside an edge the tag and its caption move in together.
+    const Texture tag = of(gifts[GiftArt::tag]);
+    const double tagHeight = tag.width > 0 ? width * tag.height / tag.width : 0;
+    const Vec2 middle { at.x + 0.48 * width, at.y };
+    const Vec2 kept = keptOnScreen(middle, width, tagHeight, screen_.x, screen_.y, tagMargin);
+    at = { at.x + kept.x - middle.x, at.y + kept.y - middle.y };
+    pushPicture(tag, at, width, 0.02, 0.5, tagTurn);
     if (const auto sprite = caption(text, style))
         pushPicture({ sprite->texture, sprite->width, sprite->height },
             { at.x + captionOffset.x, at.y + captionOffset.y }, std::min(sprite->width, captionWidth), 0.5,

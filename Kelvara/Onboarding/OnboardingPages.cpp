@@ -364,8 +364,8 @@ QWidget* readyPage(const OnboardingPageServices& services, QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* column = pageColumn(page);
-    column->addWidget(
-        heading(page->tr("You're all set"), page->tr("Kelvara lives in your tray, up by the clock."), page));
+    const std::optional<bool> atBottom = services.trayAtBottom ? services.trayAtBottom() : std::nullopt;
+    column->addWidget(heading(page->tr("You're all set"), traySentence(atBottom), page));
     column->addWidget(featureRow(new FaceTile(tileSize, namedColour(NamedColour::blue)),
         page->tr("Click the little snow face any time"),
         page->tr("For snowmen, the fox, Santa, the slingshot and Settings."), page));
@@ -383,6 +383,14 @@ QImage sharedThumbnail(const QString& id)
 {
     const PaintedWallpaper* painting = PaintedWallpapers::wallpaper(id.toStdString());
     return painting ? paintingThumbnail(*painting) : QImage();
+}
+
+QString traySentence(std::optional<bool> atBottom)
+{
+    if (!atBottom)
+        return QObject::tr("Kelvara lives in your tray, by the clock.");
+    return *atBottom ? QObject::tr("Kelvara lives in your tray, down by the clock.")
+                     : QObject::tr("Kelvara lives in your tray, up by the clock.");
 }
 
 QString santaSentence(bool inSeason, bool santaAnyTime)

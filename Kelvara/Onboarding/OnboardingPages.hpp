@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -22,10 +23,16 @@ struct OnboardingPageServices {
     // A painting's small picture by its id; null when there is none (yet). None: the shared cache of
     // painting thumbnails, whose arrivals redraw the tiles.
     std::function<QImage(const QString& id)> thumbnail;
+    // Whether the tray icon sits along the bottom (true) or the top (false) of its screen; none (or
+    // none given) when it shows in no tray that says where.
+    std::function<std::optional<bool>()> trayAtBottom;
 };
 
 // The shared cache's picture of the painting with that id; null while it loads or when it has none.
 QImage sharedThumbnail(const QString& id);
+
+// Where the ready page says the tray is: up or down by the clock, or just by it when that is not known.
+QString traySentence(std::optional<bool> atBottom);
 
 // The Santa sentence of the hello page.
 QString santaSentence(bool inSeason, bool santaAnyTime);

@@ -322,10 +322,31 @@ void OverlayController::rememberOpenGifts()
         services_.defaults.setObject("santa.giftWaiting", true);
 }
 
-void OverlayController::showTreeMessage(const std::optional<QString>& message)
+namespace PlayMessages {
+
+QString notSnowing()
+{
+    return QStringLiteral("Nothing to play in: the weather is paused on every screen just now.");
+}
+
+QString noGround()
+{
+    return QStringLiteral("No snow along the bottom of this screen just now: windows cover it all.");
+}
+
+QString missingPictures(const QString& what)
+{
+    return QStringLiteral(
+        "The %1's pictures are missing, so it cannot come. Reinstalling Kelvara brings them back.")
+        .arg(what);
+}
+
+} // namespace PlayMessages
+
+void OverlayController::showPlayMessage(const std::optional<QString>& message)
 {
     // The play state clears the message 5 s after the last one was set.
-    playState_.setTreeMessage(message);
+    playState_.setPlayMessage(message);
 }
 
 // ---- Pausing

@@ -57,6 +57,13 @@ class PlayState;
 class PowerMonitor;
 class Settings;
 
+// What a play command says under the play tiles when it cannot act.
+namespace PlayMessages {
+QString notSnowing(); // no screen runs its weather now
+QString noGround(); // no snow along the bottom of the screen to stand or walk on
+QString missingPictures(const QString& what); // the pictures of `what` did not load
+} // namespace PlayMessages
+
 // A screen's layout as the overlays were built for it; a change of any field rebuilds them.
 struct ScreenLayout {
     std::uint32_t displayID = 0;
@@ -153,8 +160,8 @@ public:
     void rememberOpenGifts();
     // Which displays show a full-screen window, as the last window poll found it.
     FullScreenSpaces fullScreenSpaces() const;
-    // The tree-placement message for 5 seconds.
-    void showTreeMessage(const std::optional<QString>& message);
+    // A play command's answer under the play tiles for 5 seconds; none clears it.
+    void showPlayMessage(const std::optional<QString>& message);
 
     // ---- Screens and overlays
     std::vector<ScreenLayout> currentLayout() const;

@@ -125,31 +125,39 @@ void OverlayController::sendPlough()
         overlay = runningOn(overlays_, &screens.front());
     if (overlay == nullptr)
         overlay = anyRunning(overlays_);
-    if (overlay == nullptr)
+    if (overlay == nullptr) {
+        showPlayMessage(PlayMessages::notSnowing());
         return;
+    }
     if (startPlough(overlay->view->world()))
         playState_.setPloughDriving(true);
+    else
+        showPlayMessage(QStringLiteral("The plough is out already."));
 }
 
 void OverlayController::addTree()
 {
     // A tree nobody sees would still take clicks.
-    if (!services_.treeArt || !services_.treeArt())
+    if (!services_.treeArt || !services_.treeArt()) {
+        showPlayMessage(PlayMessages::missingPictures(QStringLiteral("tree")));
         return;
+    }
     Overlay* overlay = targetOverlay(pointerIn(services_.pointer));
-    if (overlay == nullptr)
+    if (overlay == nullptr) {
+        showPlayMessage(PlayMessages::notSnowing());
         return;
+    }
     const TreeAddResult result = kelvara::addTree(overlay->view->world());
     switch (result.kind) {
     case TreeAddResult::Kind::tooMany:
-        showTreeMessage(
+        showPlayMessage(
             QStringLiteral("Three trees make a forest already! Click one to decorate it instead."));
         return;
     case TreeAddResult::Kind::noRoom:
-        showTreeMessage(QStringLiteral("No room for a tree at the bottom of this screen just now."));
+        showPlayMessage(QStringLiteral("No room for a tree at the bottom of this screen just now."));
         return;
     case TreeAddResult::Kind::added:
-        showTreeMessage(std::nullopt);
+        showPlayMessage(std::nullopt);
         return;
     }
 }
@@ -176,11 +184,15 @@ void OverlayController::toggleSlingshot()
         return;
     }
 
-    if (!services_.slingshotArt || !services_.slingshotArt())
+    if (!services_.slingshotArt || !services_.slingshotArt()) {
+        showPlayMessage(PlayMessages::missingPictures(QStringLiteral("slingshot")));
         return;
+    }
     Overlay* overlay = targetOverlay(pointerIn(services_.pointer));
-    if (overlay == nullptr)
+    if (overlay == nullptr) {
+        showPlayMessage(PlayMessages::notSnowing());
         return;
+    }
     Simulation& world = overlay->view->world();
     std::optional<double> x;
     const std::optional<double> fraction = storedFraction(services_.defaults);
@@ -188,8 +200,11 @@ void OverlayController::toggleSlingshot()
             == screenKeyOf(services_.screens.screens(), *overlay)
         && fraction)
         x = *fraction * world.width;
-    if (!placeSlingshot(world, x))
+    if (!placeSlingshot(world, x)) {
+        showPlayMessage(QStringLiteral("No snow for the slingshot to stand in just now."));
         return;
+    }
+    showPlayMessage(std::nullopt);
     slingshotRestored = true;
     storeSlingshot(*overlay);
 }

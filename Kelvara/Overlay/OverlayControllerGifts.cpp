@@ -35,15 +35,24 @@ Overlay* OverlayController::overlayOf(const ScreenOverlay* view)
 
 void OverlayController::sendSanta()
 {
-    if (!santaArtLoaded() || !inSeason())
+    if (!santaArtLoaded()) {
+        showPlayMessage(PlayMessages::missingPictures(QStringLiteral("sleigh")));
         return;
+    }
+    if (!inSeason())
+        return; // the tile says when he comes
     const auto home = std::find_if(overlays_.begin(), overlays_.end(),
         [this](const Overlay& overlay) { return overlay.view->isRunning() && showsHome(overlay); });
-    if (home == overlays_.end())
+    if (home == overlays_.end()) {
+        showPlayMessage(PlayMessages::notSnowing());
         return;
+    }
     Simulation& world = home->view->world();
     world.santaState.santaBringsGift = santaGiftDue();
-    kelvara::sendSanta(world);
+    if (world.santaState.santa)
+        showPlayMessage(QStringLiteral("Santa is flying by already."));
+    else if (!kelvara::sendSanta(world))
+        showPlayMessage(QStringLiteral("Santa comes where snow stays: not in this weather."));
 }
 
 Vec2 OverlayController::replyPoint(Overlay& overlay)

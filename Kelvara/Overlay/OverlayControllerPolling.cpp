@@ -169,6 +169,8 @@ bool OverlayController::takeWindowAnswer()
     if (!candidates.empty())
         filled = WindowSnapshotRules::windowsFillingDisplays(candidates, snapshot.windows,
             WindowSnapshotRules::activeDisplays(*answer->reading, inputs.scale), inputs.coverage);
+    for (const auto& [monitor, top] : answer->reading->dock.bottomFloors)
+        snapshot.floors[monitor] = top / inputs.scale;
     applySnapshot(snapshot, pollRequest_.mouseDown, filled);
     return true;
 }
@@ -231,7 +233,11 @@ void OverlayController::applySnapshot(
         if (!overlay.view->isRunning())
             continue;
         const bool dockHere = listed(snapshot.dockDisplays, overlay.view->displayID());
-        overlay.view->feedWindows(WindowFeed { lastWindows, mouseDown, dockHere, filledWindowIDs,
+        std::optional<double> floor;
+        if (const auto found = snapshot.floors.find(overlay.view->displayID());
+            found != snapshot.floors.end())
+            floor = found->second - overlay.view->frame().y;
+        overlay.view->feedWindows(WindowFeed { lastWindows, mouseDown, dockHere, floor, filledWindowIDs,
             lastContentRects, snapshot.duration, snapshot.timestamp });
         restoreDisplay(overlay);
         restoreSlingshot(overlay);

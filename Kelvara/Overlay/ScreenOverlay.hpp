@@ -63,6 +63,8 @@ struct WindowFeed {
     std::span<const TrackedWindow> windows; // front to back, every screen's
     bool mouseDown = false; // a button was down when the poll began
     bool dockHere = false; // the Dock shows on this screen
+    // The top of a panel spanning this screen's bottom, in the screen's own points; none without one.
+    std::optional<double> floor;
     std::span<const std::uint32_t> filledWindowIDs; // windows that fill a screen
     std::span<const platform::DesktopRect> contentRects;
     double duration = 0; // how long the read took

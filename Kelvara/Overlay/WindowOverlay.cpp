@@ -221,6 +221,7 @@ void WindowOverlay::setFrameHook(std::function<void(double timestamp)> hook)
 
 void WindowOverlay::feedWindows(const WindowFeed& feed)
 {
+    view_->setFloor(feed.floor);
     view_->update(feed.windows, feed.mouseDown, feed.dockHere, feed.filledWindowIDs, feed.contentRects,
         feed.duration, feed.timestamp);
 }

@@ -71,6 +71,8 @@ struct WindowSnapshot {
     double duration = 0;
     double timestamp = 0;
     std::vector<std::uint32_t> dockDisplays; // one entry per dock-layer window covering a display
+    // Per display: the top of the panel spanning its bottom (global points), its floor.
+    std::map<std::uint32_t, double> floors;
     std::vector<std::uint32_t> fullScreenDisplays;
     std::vector<std::uint32_t> coveringDisplays; // those of fullScreenDisplays also filled from the very top
     std::vector<Rect> contentRects; // every window that hides falling snow, in list order

@@ -14,6 +14,7 @@
 #include "Kelvara/Panel/PanelEffects.hpp"
 #include "Kelvara/Panel/PanelPickers.hpp"
 #include "Kelvara/Panel/PanelPlayBox.hpp"
+#include "Kelvara/Panel/PanelScroll.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
@@ -206,6 +207,7 @@ QWidget* buildFooter(PanelView& view, QWidget* parent)
         menu->addSeparator();
         QAction* clear = menu->addAction(QStringLiteral("Clear all snow"));
         clear->setEnabled(in.settings.piling());
+        view.onRefresh([clear, &in] { clear->setEnabled(in.settings.piling()); });
         const auto clearSnow = in.actions.clearSnow;
         QObject::connect(clear, &QAction::triggered, &view, [clearSnow] {
             if (clearSnow)
@@ -273,21 +275,28 @@ QWidget* buildMainPage(PanelView& view)
     column->setSpacing(pageSpacing);
     column->addWidget(buildHeader(view, page));
 
-    auto* banner = new PanelBanner(in.settings.effect(), on, in.settings, page);
+    // The header and the footer always show; what lies between scrolls on a short screen.
+    auto* middle = new QWidget;
+    middle->setObjectName(QStringLiteral("panelMiddle"));
+    auto* rows = new QVBoxLayout(middle);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(pageSpacing);
+    auto* banner = new PanelBanner(in.settings.effect(), on, in.settings, middle);
     banner->setPaused(!(on && view.isOpen()));
     QObject::connect(&view, &PanelView::openChanged, banner,
         [banner, &in](bool open) { banner->setPaused(!(open && in.settings.isOn())); });
-    column->addWidget(banner);
+    rows->addWidget(banner);
     if (on && fullScreenPausedHere(in))
-        column->addWidget(buildPauseNote(in.settings.effect(), page));
+        rows->addWidget(buildPauseNote(in.settings.effect(), middle));
 
-    column->addWidget(buildEffectGrid(view, page));
+    rows->addWidget(buildEffectGrid(view, middle));
     if (on)
-        column->addWidget(buildStrengthBox(view, page));
+        rows->addWidget(buildStrengthBox(view, middle));
     if (on && in.settings.effect() == WeatherEffect::snow)
-        addPlayItems(view, page, *column);
+        addPlayItems(view, middle, *rows);
     if (view.debugShown())
-        column->addWidget(buildDebugBox(*in.debugOptions, page));
+        rows->addWidget(buildDebugBox(*in.debugOptions, middle));
+    column->addWidget(new PanelScroll(middle, page));
     column->addWidget(buildFooter(view, page));
     return page;
 }

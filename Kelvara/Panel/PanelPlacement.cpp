@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -51,6 +52,15 @@ QPoint panelPosition(const QSize& panel, const QRect& iconGeometry, const std::v
     const int y = iconInLowerHalf ? iconGeometry.y() - belowIcon - panel.height()
                                   : iconGeometry.y() + iconGeometry.height() + belowIcon;
     return clampInside({ x, y }, panel, screen.workArea);
+}
+
+int panelMaxHeight(const QRect& iconGeometry, const std::vector<PanelScreen>& screens)
+{
+    if (screens.empty())
+        return QWIDGETSIZE_MAX;
+    const QRect& area
+        = iconGeometry.isEmpty() ? screens.front().workArea : screenOfIcon(iconGeometry, screens).workArea;
+    return std::max(0, area.height() - 2 * edgeMargin);
 }
 
 std::vector<PanelScreen> currentPanelScreens()

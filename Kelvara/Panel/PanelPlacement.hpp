@@ -20,6 +20,9 @@ struct PanelScreen {
 // `screens`: primary first; an empty list places at the origin.
 QPoint panelPosition(const QSize& panel, const QRect& iconGeometry, const std::vector<PanelScreen>& screens);
 
+// The most the panel may be tall on the screen it opens on: that screen's work area less the margins.
+int panelMaxHeight(const QRect& iconGeometry, const std::vector<PanelScreen>& screens);
+
 // The application's screens, primary first.
 std::vector<PanelScreen> currentPanelScreens();
 

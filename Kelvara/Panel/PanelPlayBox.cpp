@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace kelvara::app {
 
 namespace {
@@ -56,44 +58,75 @@ const std::array<PlayTileFacts, 6>& playTiles()
     return tiles;
 }
 
-PlayTileLook playTileLook(PlayTile tile, const PlayFlags& flags)
+namespace {
+
+// Why the snow tiles are off: the weather is off, or snow does not pile up to play in.
+QString snowPlayBlocked(const PlayFlags& flags)
+{
+    if (!flags.isOn)
+        return QStringLiteral("Kelvara is off: turn it on to play");
+    return QStringLiteral("Snow does not pile up now: turn on \"Snow piles up\" in Settings to play");
+}
+
+PlayTileLook snowTile(const QString& title, const QString& tooltip, const PlayFlags& flags)
 {
     const bool snowToPlayIn = flags.isOn && flags.piling;
+    return { title, snowToPlayIn ? tooltip : snowPlayBlocked(flags), snowToPlayIn, false };
+}
+
+} // namespace
+
+PlayTileLook playTileLook(PlayTile tile, const PlayFlags& flags)
+{
     switch (tile) {
     case PlayTile::snowmen:
-        return { QStringLiteral("Snowmen"),
-            QStringLiteral("Three snowmen hop in from the edge (up to five in all)"), snowToPlayIn, false };
+        return snowTile(QStringLiteral("Snowmen"),
+            QStringLiteral("Three snowmen hop in from the edge (up to five in all)"), flags);
     case PlayTile::fox:
-        return { QStringLiteral("Fox"),
+        return snowTile(QStringLiteral("Fox"),
             QStringLiteral(
                 "The fox comes now: it goes after the snowman left alone longest, or a tree's star"),
-            snowToPlayIn, false };
+            flags);
     case PlayTile::tree:
-        return { QStringLiteral("Tree"),
+        return snowTile(QStringLiteral("Tree"),
             QStringLiteral(
                 "Add a Christmas tree (up to three). Click a tree to decorate it, drag it to move it"),
-            snowToPlayIn, false };
+            flags);
     case PlayTile::santa:
+        if (!flags.isOn)
+            return { QStringLiteral("Santa"), snowPlayBlocked(flags), false, false };
         return { QStringLiteral("Santa"),
             flags.santaMayCome
                 ? QStringLiteral(
                     "Santa flies by now on your main screen; once a day he leaves a gift to open")
                 : QStringLiteral(
                     "Santa comes 1 December – 6 January (or turn on \"Any time of year\" in Santa & gifts)"),
-            flags.isOn && flags.santaMayCome, false };
-    case PlayTile::slingshot:
+            flags.santaMayCome, false };
+    case PlayTile::slingshot: {
         if (flags.slingshotOut)
             return { QStringLiteral("Put away"), QStringLiteral("The slingshot sinks back into the snow"),
                 true, true };
-        return { QStringLiteral("Slingshot"),
+        PlayTileLook look = snowTile(QStringLiteral("Slingshot"),
             QStringLiteral(
                 "A slingshot pops up from the snow: press its pouch for a snowball, pull back and let "
                 "go. Drag it onto a window or the dock. Right-click or a short pull cancels"),
-            snowToPlayIn && flags.playWithSnow, false };
-    case PlayTile::plough:
-        return { flags.ploughDriving ? QStringLiteral("Ploughing…") : QStringLiteral("Plough"),
-            QStringLiteral("Send the snowplough to clear the dock and the bottom of the screen"),
-            snowToPlayIn && !flags.ploughDriving, false };
+            flags);
+        if (look.enabled && !flags.playWithSnow) {
+            look.enabled = false;
+            look.tooltip = QStringLiteral("Play with snow is off: turn it on in Settings › Snow Play");
+        }
+        return look;
+    }
+    case PlayTile::plough: {
+        PlayTileLook look
+            = snowTile(flags.ploughDriving ? QStringLiteral("Ploughing…") : QStringLiteral("Plough"),
+                QStringLiteral("Send the snowplough to clear the dock and the bottom of the screen"), flags);
+        if (look.enabled && flags.ploughDriving) {
+            look.enabled = false;
+            look.tooltip = QStringLiteral("The plough is out: it comes back when the bottom is clear");
+        }
+        return look;
+    }
     }
     return {};
 }
@@ -134,12 +167,7 @@ PlayTileButton::PlayTileButton(const PlayTileFacts& facts, const PlayTileLook& l
     , tint_(namedColour(facts.tint))
     , active_(look.active)
 {
-    setText(look.title);
-    setToolTip(look.tooltip.toHtmlEscaped());
-    setAccessibleName(look.title);
-    setEnabled(look.enabled);
-    setCheckable(look.active); // an active tile reads as a checked button
-    setChecked(look.active);
+    apply(look);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     press_.setStartValue(1.0);
@@ -164,6 +192,18 @@ void PlayTileButton::easeTo(double scale)
     press_.setStartValue(from);
     press_.setEndValue(scale);
     press_.start();
+}
+
+void PlayTileButton::apply(const PlayTileLook& look)
+{
+    setText(look.title);
+    setToolTip(look.tooltip.toHtmlEscaped());
+    setAccessibleName(look.title);
+    setEnabled(look.enabled);
+    active_ = look.active;
+    setCheckable(look.active); // an active tile reads as a checked button
+    setChecked(look.active);
+    update();
 }
 
 QSize PlayTileButton::sizeHint() const
@@ -219,6 +259,14 @@ PlayRowButton::PlayRowButton(
     setAccessibleDescription(QStringLiteral("Opens ") + title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PlayRowButton::setStatus(const QString& status)
+{
+    if (status == status_)
+        return;
+    status_ = status;
+    update();
 }
 
 QSize PlayRowButton::sizeHint() const
@@ -304,9 +352,11 @@ QWidget* buildPlayBox(PanelView& view, QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
+    std::vector<PlayTileButton*> tiles;
     int index = 0;
     for (const PlayTileFacts& facts : playTiles()) {
         auto* tile = new PlayTileButton(facts, playTileLook(facts.tile, flags), box);
+        tiles.push_back(tile);
         tile->setObjectName(QStringLiteral("playTile%1").arg(index));
         const auto command = in.actions.*(facts.command);
         QObject::connect(tile, &QAbstractButton::clicked, &view, [command] {
@@ -319,30 +369,48 @@ QWidget* buildPlayBox(PanelView& view, QWidget* parent)
     for (int column = 0; column < 3; ++column)
         grid->setColumnStretch(column, 1);
     box->rows().addLayout(grid);
+    view.onRefresh([&view, clear, tiles] {
+        clear->setEnabled(view.inputs().settings.piling());
+        const PlayFlags now = currentPlayFlags(view);
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            tiles[i]->apply(playTileLook(playTiles()[i].tile, now));
+    });
     return box;
+}
+
+const std::array<RowFacts, 3> rowFacts { {
+    { PanelPage::fox, CharacterName::fox, NamedColour::orange, QStringLiteral("The fox") },
+    { PanelPage::santa, CharacterName::santa, NamedColour::red, QStringLiteral("Santa & gifts") },
+    { PanelPage::snowmen, CharacterName::snowman, NamedColour::cyan, QStringLiteral("Snowmen & play") },
+} };
+
+// The rows' statuses, in the order of rowFacts.
+std::array<QString, 3> rowStatuses(const PanelInputs& in)
+{
+    return { foxStatus(in.settings.foxStays(), in.settings.visitorMinutes()),
+        santaStatus(santaMayCome(in), nextGift(in)), snowmenStatus(in.settings.snowmenBuilt()) };
 }
 
 QWidget* buildRowsBox(PanelView& view, QWidget* parent)
 {
-    PanelInputs& in = view.inputs();
-    const bool santaComes = santaMayCome(in);
-    const std::array<std::pair<RowFacts, QString>, 3> rows { {
-        { { PanelPage::fox, CharacterName::fox, NamedColour::orange, QStringLiteral("The fox") },
-            foxStatus(in.settings.foxStays(), in.settings.visitorMinutes()) },
-        { { PanelPage::santa, CharacterName::santa, NamedColour::red, QStringLiteral("Santa & gifts") },
-            santaStatus(santaComes, nextGift(in)) },
-        { { PanelPage::snowmen, CharacterName::snowman, NamedColour::cyan, QStringLiteral("Snowmen & play") },
-            snowmenStatus(in.settings.snowmenBuilt()) },
-    } };
+    const std::array<QString, 3> statuses = rowStatuses(view.inputs());
     auto* box = new PanelBox(parent);
     box->setObjectName(QStringLiteral("playRows"));
-    for (const auto& [facts, status] : rows) {
-        auto* row = new PlayRowButton(facts.character, facts.tint, facts.title, status, box);
+    std::vector<PlayRowButton*> rows;
+    for (std::size_t i = 0; i < rowFacts.size(); ++i) {
+        const RowFacts& facts = rowFacts[i];
+        auto* row = new PlayRowButton(facts.character, facts.tint, facts.title, statuses[i], box);
         row->setObjectName(QStringLiteral("row-") + characterRawName(facts.character));
         const PanelPage page = facts.page;
         QObject::connect(row, &QAbstractButton::clicked, &view, [&view, page] { view.setPage(page); });
         box->addDividedRow(row, rowTileSide + 10);
+        rows.push_back(row);
     }
+    view.onRefresh([&view, rows] {
+        const std::array<QString, 3> now = rowStatuses(view.inputs());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i]->setStatus(now[i]);
+    });
     return box;
 }
 
@@ -352,12 +420,18 @@ void addPlayItems(PanelView& view, QWidget* page, QVBoxLayout& column)
 {
     column.addWidget(buildPlayBox(view, page));
     column.addWidget(buildRowsBox(view, page));
-    if (const auto& message = view.inputs().playState.treeMessage()) {
-        auto* label = secondaryLabel(*message, textFont(TextStyle::callout), true, page);
-        label->setObjectName(QStringLiteral("treeMessage"));
-        label->setContentsMargins(4, 0, 4, 0);
-        column.addWidget(label);
-    }
+    // Always there, hidden while there is nothing to say: a message comes and goes in place.
+    auto* label = secondaryLabel(QString(), textFont(TextStyle::callout), true, page);
+    label->setObjectName(QStringLiteral("playMessage"));
+    label->setContentsMargins(4, 0, 4, 0);
+    column.addWidget(label);
+    const auto show = [&view, label] {
+        const auto& message = view.inputs().playState.playMessage();
+        label->setText(message.value_or(QString()));
+        label->setVisible(message.has_value());
+    };
+    show();
+    view.onRefresh(show);
 }
 
 } // namespace kelvara::app

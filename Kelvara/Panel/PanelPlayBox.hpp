@@ -69,6 +69,8 @@ public:
     bool active() const { return active_; }
     // The tile's drawn size now, 0.95 to 1.
     double pressScale() const;
+    // Takes the look in place: title, tooltip, enabling and highlight.
+    void apply(const PlayTileLook& look);
     QSize sizeHint() const override;
 
 protected:
@@ -90,6 +92,7 @@ public:
     PlayRowButton(CharacterName character, NamedColour tint, const QString& title, const QString& status,
         QWidget* parent = nullptr);
     const QString& status() const { return status_; }
+    void setStatus(const QString& status);
     QSize sizeHint() const override;
 
 protected:

@@ -80,6 +80,11 @@ QPushButton* commandButton(PanelView& view, const QString& title, const QString&
     return button;
 }
 
+bool snowToPlayIn(const Settings& settings)
+{
+    return settings.isOn() && settings.piling();
+}
+
 QWidget* column(QWidget* parent)
 {
     auto* body = new QWidget(parent);
@@ -100,8 +105,9 @@ QWidget* foxPage(PanelView& view, QWidget* parent)
     Settings& settings = in.settings;
     QWidget* body = column(parent);
     const CardText card = foxCardText(settings.foxStays());
-    stackOf(body).addWidget(new CharacterCard(
-        CharacterName::fox, card.title, card.subtitle, namedColour(NamedColour::orange), body));
+    auto* character = new CharacterCard(
+        CharacterName::fox, card.title, card.subtitle, namedColour(NamedColour::orange), body);
+    stackOf(body).addWidget(character);
 
     PanelBox* box = switchBox(settings,
         { { SettingKey::foxStays, QStringLiteral("pawprint.fill"), NamedColour::orange,
@@ -120,9 +126,14 @@ QWidget* foxPage(PanelView& view, QWidget* parent)
         boxRowIndent);
     stackOf(body).addWidget(box);
 
-    const bool snowToPlayIn = settings.isOn() && settings.piling();
-    stackOf(body).addWidget(commandButton(view, QStringLiteral("Send the fox now"),
-        QStringLiteral("pawprint.fill"), &AppActions::sendFox, snowToPlayIn, "sendFox", body));
+    QPushButton* send = commandButton(view, QStringLiteral("Send the fox now"),
+        QStringLiteral("pawprint.fill"), &AppActions::sendFox, snowToPlayIn(settings), "sendFox", body);
+    stackOf(body).addWidget(send);
+    view.onRefresh([&settings, character, send] {
+        const CardText now = foxCardText(settings.foxStays());
+        character->setTexts(now.title, now.subtitle);
+        send->setEnabled(snowToPlayIn(settings));
+    });
     stackOf(body).addWidget(hintLine(QStringLiteral("hand.raised.fill"),
         QStringLiteral("Click the fox to pet it. Hold and rub for more hearts."), body));
     return body;
@@ -146,12 +157,19 @@ QWidget* santaPage(PanelView& view, QWidget* parent)
     Settings& settings = in.settings;
     const bool mayCome = santaMayCome(in);
     QWidget* body = column(parent);
-    stackOf(body).addWidget(new CharacterCard(CharacterName::santa, santaCardTitle(mayCome, nextGift(in)),
-        QStringLiteral(
-            "Ring the bells with the slingshot and he comes with a gift: a letter, a wish or a card."),
-        namedColour(NamedColour::red), body));
-    stackOf(body).addWidget(commandButton(view, QStringLiteral("Send Santa now"), QStringLiteral("gift.fill"),
-        &AppActions::sendSanta, settings.isOn() && mayCome, "sendSanta", body));
+    const QString about = QStringLiteral(
+        "Ring the bells with the slingshot and he comes with a gift: a letter, a wish or a card.");
+    auto* character = new CharacterCard(CharacterName::santa, santaCardTitle(mayCome, nextGift(in)), about,
+        namedColour(NamedColour::red), body);
+    stackOf(body).addWidget(character);
+    QPushButton* send = commandButton(view, QStringLiteral("Send Santa now"), QStringLiteral("gift.fill"),
+        &AppActions::sendSanta, settings.isOn() && mayCome, "sendSanta", body);
+    stackOf(body).addWidget(send);
+    view.onRefresh([&in, character, send, about] {
+        const bool comes = santaMayCome(in);
+        character->setTexts(santaCardTitle(comes, nextGift(in)), about);
+        send->setEnabled(in.settings.isOn() && comes);
+    });
     stackOf(body).addWidget(switchBox(settings,
         { { SettingKey::santaVisits, QStringLiteral("sparkles"), NamedColour::red,
               QStringLiteral("Santa visits"), QStringLiteral("Flies by every few hours; a gift once a day") },
@@ -177,20 +195,26 @@ QWidget* snowmenPage(PanelView& view, QWidget* parent)
 {
     Settings& settings = view.inputs().settings;
     QWidget* body = column(parent);
-    stackOf(body).addWidget(
-        new CharacterCard(CharacterName::snowman, snowmenCardTitle(settings.snowmenBuilt()),
-            QStringLiteral("Roll a snowball by dragging on the snow; stack three, big to small."),
-            namedColour(NamedColour::cyan), body));
-    const bool snowToPlayIn = settings.isOn() && settings.piling();
+    const QString about
+        = QStringLiteral("Roll a snowball by dragging on the snow; stack three, big to small.");
+    auto* character = new CharacterCard(CharacterName::snowman, snowmenCardTitle(settings.snowmenBuilt()),
+        about, namedColour(NamedColour::cyan), body);
+    stackOf(body).addWidget(character);
+    const bool canPlay = snowToPlayIn(settings);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(8);
-    pair->addWidget(commandButton(view, QStringLiteral("Send snowmen"), QStringLiteral("figure.stand"),
-                        &AppActions::sendSnowmen, snowToPlayIn, "sendSnowmen", body),
-        1);
-    pair->addWidget(commandButton(view, QStringLiteral("Add a tree"), QStringLiteral("tree.fill"),
-                        &AppActions::addTree, snowToPlayIn, "addTree", body),
-        1);
+    QPushButton* snowmen = commandButton(view, QStringLiteral("Send snowmen"), QStringLiteral("figure.stand"),
+        &AppActions::sendSnowmen, canPlay, "sendSnowmen", body);
+    QPushButton* tree = commandButton(view, QStringLiteral("Add a tree"), QStringLiteral("tree.fill"),
+        &AppActions::addTree, canPlay, "addTree", body);
+    pair->addWidget(snowmen, 1);
+    pair->addWidget(tree, 1);
     stackOf(body).addLayout(pair);
+    view.onRefresh([&settings, character, snowmen, tree, about] {
+        character->setTexts(snowmenCardTitle(settings.snowmenBuilt()), about);
+        snowmen->setEnabled(snowToPlayIn(settings));
+        tree->setEnabled(snowToPlayIn(settings));
+    });
     stackOf(body).addWidget(switchBox(settings,
         { { SettingKey::playWithSnow, QStringLiteral("hand.raised.fill"), NamedColour::cyan,
               QStringLiteral("Play with snow"), QStringLiteral("Off: every click goes to your apps") },
@@ -249,6 +273,15 @@ CharacterCard::CharacterCard(CharacterName character, const QString& title, cons
     texts->addWidget(subtitleLabel);
     texts->addStretch(1);
     row->addLayout(texts, 1);
+    title_ = titleLabel;
+    subtitle_ = subtitleLabel;
+    setAccessibleName(title + QStringLiteral(", ") + subtitle);
+}
+
+void CharacterCard::setTexts(const QString& title, const QString& subtitle)
+{
+    title_->setText(title);
+    subtitle_->setText(subtitle);
     setAccessibleName(title + QStringLiteral(", ") + subtitle);
 }
 

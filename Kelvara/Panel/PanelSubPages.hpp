@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace kelvara::app {
 
 class PanelView;
@@ -22,6 +24,7 @@ public:
     CharacterCard(CharacterName character, const QString& title, const QString& subtitle, const QColor& tint,
         QWidget* parent = nullptr);
     bool hasPicture() const { return hasPicture_; }
+    void setTexts(const QString& title, const QString& subtitle);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,6 +32,8 @@ protected:
 private:
     QColor tint_;
     bool hasPicture_ = false;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
 };
 
 // A secondary symbol in an 18 px column beside a wrapping caption.

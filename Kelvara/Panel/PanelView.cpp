@@ -4,6 +4,7 @@
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Panel/PanelMainPage.hpp"
+#include "Kelvara/Panel/PanelScroll.hpp"
 #include "Kelvara/Panel/PanelSlide.hpp"
 #include "Kelvara/Panel/PanelSubPages.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
@@ -12,14 +13,20 @@
 #include "Kelvara/State/Settings.hpp"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace kelvara::app {
 
@@ -27,6 +34,7 @@ namespace {
 
 constexpr int subPageSpacing = 10;
 constexpr double cornerRadius = 10;
+constexpr int screenMargin = 6; // what the panel keeps free above and below on its screen
 
 } // namespace
 
@@ -67,16 +75,34 @@ PanelView::PanelView(PanelInputs inputs, QWidget* parent)
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(padding, padding, padding, padding);
     column_->setSizeConstraint(QLayout::SetFixedSize);
-    // What the pages show follows these; anything else a page reads it follows itself.
-    followSettings(*this, inputs_.settings,
-        { SettingKey::isOn, SettingKey::effect, SettingKey::piling, SettingKey::fireworksShow,
-            SettingKey::auroraSnow, SettingKey::playWithSnow, SettingKey::foxStays,
-            SettingKey::visitorMinutes, SettingKey::santaAnyTime, SettingKey::snowmenBuilt },
-        [this] { scheduleRebuild(); });
-    for (const auto changed : { &PlayState::fullScreenPausedChanged, &PlayState::ploughDrivingChanged,
-             &PlayState::slingshotOutChanged, &PlayState::treeMessageChanged })
-        connect(&inputs_.playState, changed, this, &PanelView::scheduleRebuild);
+    // What the pages show follows these; anything else a page reads it follows itself. Only what
+    // changes the main page's blocks rebuilds it; everything else is updated where it shows, so the
+    // control in use (a name being typed, a slider held) is never taken away.
+    for (const SettingKey key : { SettingKey::isOn, SettingKey::effect, SettingKey::auroraSnow })
+        connect(&inputs_.settings, Settings::changedSignal(key), this, [this] { changed(true); });
+    for (const SettingKey key : { SettingKey::piling, SettingKey::playWithSnow, SettingKey::foxStays,
+             SettingKey::visitorMinutes, SettingKey::santaAnyTime, SettingKey::snowmenBuilt })
+        connect(&inputs_.settings, Settings::changedSignal(key), this, [this] { changed(false); });
+    connect(&inputs_.playState, &PlayState::fullScreenPausedChanged, this, [this] { changed(true); });
+    for (const auto signal :
+        { &PlayState::ploughDrivingChanged, &PlayState::slingshotOutChanged, &PlayState::playMessageChanged })
+        connect(&inputs_.playState, signal, this, [this] { changed(false); });
     rebuild();
+}
+
+void PanelView::onRefresh(std::function<void()> refresher)
+{
+    refreshers_.push_back(std::move(refresher));
+}
+
+void PanelView::changed(bool reshapesMainPage)
+{
+    if (reshapesMainPage && !page_) {
+        scheduleRebuild();
+        return;
+    }
+    for (const auto& refresher : refreshers_)
+        refresher();
 }
 
 PanelView::~PanelView() = default;
@@ -101,19 +127,81 @@ void PanelView::setPage(std::optional<PanelPage> page)
 
 void PanelView::openAt(const QPoint& place)
 {
+    openAt(Placer { [place](const QSize&) { return place; }, {} });
+}
+
+void PanelView::openAt(Placer placer)
+{
     if (inputs_.modifierKeys && inputs_.debugOptions) {
         if (!optionKey_)
             optionKey_ = std::make_unique<OptionKeyWatcher>(*inputs_.modifierKeys);
         else
             optionKey_->refresh();
-        debugShown_ = optionKey_->isOptionDown();
+        debugShown_ = optionKey_->isHeld();
     }
+    placer_ = std::move(placer);
     rebuild();
-    adjustSize();
-    move(place);
+    if (placer_.place)
+        move(placer_.place(size()));
     show();
     raise();
     activateWindow();
+}
+
+int PanelView::maxHeight() const
+{
+    if (placer_.maxHeight)
+        return placer_.maxHeight();
+    const QScreen* on = isVisible() ? screen() : QGuiApplication::primaryScreen();
+    return on != nullptr ? on->availableGeometry().height() - 2 * screenMargin : QWIDGETSIZE_MAX;
+}
+
+void PanelView::fit()
+{
+    auto* scroll = content_ ? content_->findChild<PanelScroll*>() : nullptr;
+    if (scroll == nullptr || fitting_)
+        return;
+    fitting_ = true;
+    // The rest of the panel at its own height, the middle given what is left.
+    const int shown = std::min(scroll->sizeHint().height(), scroll->maximumHeight());
+    const int others = column_->sizeHint().height() - shown;
+    const int room = maxHeight() - others;
+    const int cap = scroll->contentHeight() <= room ? QWIDGETSIZE_MAX
+                                                    : std::max(room, scroll->minimumSizeHint().height());
+    if (scroll->maximumHeight() != cap) {
+        scroll->setMaximumHeight(cap);
+        content_->layout()->activate();
+        column_->activate();
+    }
+    fitting_ = false;
+}
+
+void PanelView::place()
+{
+    if (isVisible() && placer_.place)
+        move(placer_.place(size()));
+}
+
+bool PanelView::scrollByKey(int key)
+{
+    auto* scroll = content_ ? content_->findChild<PanelScroll*>() : nullptr;
+    if (scroll == nullptr)
+        return false;
+    static constexpr std::pair<int, QAbstractSlider::SliderAction> actions[] {
+        { Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd },
+        { Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub },
+        { Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd },
+        { Qt::Key_Up, QAbstractSlider::SliderSingleStepSub },
+        { Qt::Key_Home, QAbstractSlider::SliderToMinimum },
+        { Qt::Key_End, QAbstractSlider::SliderToMaximum },
+    };
+    for (const auto& [code, action] : actions) {
+        if (code == key) {
+            scroll->verticalScrollBar()->triggerAction(action);
+            return true;
+        }
+    }
+    return false;
 }
 
 void PanelView::closePanel()
@@ -138,6 +226,11 @@ void PanelView::scheduleRebuild()
 void PanelView::rebuild()
 {
     rebuildPending_ = false;
+    refreshers_.clear();
+    // The control in use keeps the keyboard in the new page (the switch just clicked, say).
+    QWidget* focused = focusWidget();
+    const QString focusName
+        = content_ && focused && content_->isAncestorOf(focused) ? focused->objectName() : QString();
     if (content_) {
         column_->removeWidget(content_);
         content_->hide();
@@ -148,7 +241,12 @@ void PanelView::rebuild()
     column_->addWidget(content_);
     // Shown now, not on the layout's deferred show: a hidden page would size the window to its padding.
     content_->show();
+    if (!focusName.isEmpty())
+        if (auto* again = content_->findChild<QWidget*>(focusName))
+            again->setFocus();
+    fit();
     adjustSize();
+    place();
 }
 
 QWidget* PanelView::buildSubPage(PanelPage page)
@@ -180,7 +278,7 @@ QWidget* PanelView::buildSubPage(PanelPage page)
     header->addWidget(title);
     header->addStretch(1);
     stack->addLayout(header);
-    stack->addWidget(buildSubPageBody(*this, page, pageWidget));
+    stack->addWidget(new PanelScroll(buildSubPageBody(*this, page, nullptr), pageWidget));
     return pageWidget;
 }
 
@@ -194,6 +292,10 @@ void PanelView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->modifiers() == Qt::NoModifier && scrollByKey(event->key())) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -202,7 +304,17 @@ bool PanelView::event(QEvent* event)
     // Focus gone to another window: the panel closes as it does for an outside click.
     if (event->type() == QEvent::WindowDeactivate && isVisible())
         closePanel();
+    // A page that grew or shrank (a message, a slide, the debug section) is fitted before the layout
+    // sizes the window for it.
+    if (event->type() == QEvent::LayoutRequest)
+        fit();
     return QWidget::event(event);
+}
+
+void PanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
 }
 
 void PanelView::showEvent(QShowEvent* event)

@@ -31,6 +31,11 @@ QString pageTitle(SettingsPage page)
     }
 }
 
+QString settingsWindowTitle(SettingsPage page)
+{
+    return pageTitle(page) + QStringLiteral(" \u2014 Kelvara");
+}
+
 QString pageSymbol(SettingsPage page)
 {
     switch (page) {

@@ -13,6 +13,8 @@
 namespace kelvara::app {
 
 QString pageTitle(SettingsPage page);
+// The settings window's title on the page: "<page> — Kelvara", so that a task bar names the program.
+QString settingsWindowTitle(SettingsPage page);
 QString pageSymbol(SettingsPage page);
 QColor pageTint(SettingsPage page);
 

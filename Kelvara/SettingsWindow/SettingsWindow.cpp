@@ -20,7 +20,7 @@ SettingsWindow::SettingsWindow(SettingsModels models, QWidget* parent)
     layout->addWidget(view_);
     setMinimumSize(smallestSize);
     resize(startSize);
-    auto name = [this](SettingsPage page) { setWindowTitle(pageTitle(page)); };
+    auto name = [this](SettingsPage page) { setWindowTitle(settingsWindowTitle(page)); };
     connect(view_, &SettingsView::pageShown, this, name);
     name(view_->models().navigation.page());
 }

@@ -21,16 +21,47 @@ void clearSnow(OverlayController& controller)
 
 void sendSnowmen(OverlayController& controller, std::optional<Vec2> pointer)
 {
-    if (Overlay* target = controller.targetOverlay(pointer))
-        summonSnowmen(target->view->world());
+    Overlay* target = controller.targetOverlay(pointer);
+    if (target == nullptr) {
+        controller.showPlayMessage(PlayMessages::notSnowing());
+        return;
+    }
+    Simulation& world = target->view->world();
+    if (summonSnowmen(world) > 0) {
+        controller.showPlayMessage(std::nullopt);
+        return;
+    }
+    if (!world.bottomDrift || !world.ground->hasSpans())
+        controller.showPlayMessage(PlayMessages::noGround());
+    else if (!world.toys.arrivals.empty())
+        controller.showPlayMessage(QStringLiteral("Snowmen are on their way already."));
+    else if (world.toys.snowmen.size() >= 5)
+        controller.showPlayMessage(QStringLiteral("Five snowmen stand here already: no room for more."));
+    else
+        controller.showPlayMessage(
+            QStringLiteral("No free spot at the bottom of this screen for a snowman."));
 }
 
 void sendFox(OverlayController& controller, std::optional<Vec2> pointer)
 {
-    if (!controller.foxArtLoaded())
+    if (!controller.foxArtLoaded()) {
+        controller.showPlayMessage(PlayMessages::missingPictures(QStringLiteral("fox")));
         return;
-    if (Overlay* target = controller.targetOverlay(pointer))
-        sendFox(target->view->world());
+    }
+    Overlay* target = controller.targetOverlay(pointer);
+    if (target == nullptr) {
+        controller.showPlayMessage(PlayMessages::notSnowing());
+        return;
+    }
+    Simulation& world = target->view->world();
+    if (sendFox(world))
+        controller.showPlayMessage(std::nullopt);
+    else if (!world.ground->hasSpans())
+        controller.showPlayMessage(PlayMessages::noGround());
+    else if (world.toys.plough)
+        controller.showPlayMessage(QStringLiteral("The fox keeps away while the plough drives."));
+    else
+        controller.showPlayMessage(QStringLiteral("The fox is busy just now. Try again in a moment."));
 }
 
 void auroraSurge(OverlayController& controller, const Settings& settings)

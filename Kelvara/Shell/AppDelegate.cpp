@@ -352,6 +352,14 @@ void AppDelegate::showOnboarding()
         return ChristmasSeason::isSeason(
             static_cast<double>(QDateTime::currentSecsSinceEpoch()), Calendar {});
     };
+    services.pages.trayAtBottom = [self = QPointer(this)]() -> std::optional<bool> {
+        if (!self || !self->trayIconPlace)
+            return std::nullopt;
+        const StatusItemPlace icon = self->trayIconPlace();
+        if (icon.kind != StatusItemPlace::Kind::visible)
+            return std::nullopt;
+        return icon.atBottom;
+    };
     services.motion = &services_.motion;
     services.openApplications
         = [] { MoveWindow::openApplicationsFolder(QDir::homePath() + QStringLiteral("/Applications")); };

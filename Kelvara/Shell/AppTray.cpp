@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 namespace kelvara::app {
@@ -26,6 +27,14 @@ Q_LOGGING_CATEGORY(logShell, "kelvara.shell")
 QString withKeys(const QString& text, const QString& keys)
 {
     return keys.isEmpty() ? text : text + QLatin1Char('\t') + keys;
+}
+
+// Beside the icon, asked afresh each time: the icon and the screens may move while the panel is open.
+PanelView::Placer placerBeside(const QSystemTrayIcon& icon)
+{
+    return { [&icon](
+                 const QSize& size) { return panelPosition(size, icon.geometry(), currentPanelScreens()); },
+        [&icon] { return panelMaxHeight(icon.geometry(), currentPanelScreens()); } };
 }
 
 } // namespace
@@ -112,21 +121,27 @@ bool AppTray::show()
 
 QPoint AppTray::panelPlace() const
 {
-    return panelPosition(panel_->sizeHint(), icon_->geometry(), currentPanelScreens());
+    return placerBeside(*icon_).place(panel_->size());
 }
 
-StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry)
+StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry, const QRect& screen)
 {
     if (!trayShown || geometry.isEmpty())
         return {};
     return { StatusItemPlace::Kind::visible,
         Rect { static_cast<double>(geometry.x()), static_cast<double>(geometry.y()),
-            static_cast<double>(geometry.width()), static_cast<double>(geometry.height()) } };
+            static_cast<double>(geometry.width()), static_cast<double>(geometry.height()) },
+        geometry.center().y() > screen.center().y() };
 }
 
 StatusItemPlace AppTray::iconPlace() const
 {
-    return trayIconPlace(QSystemTrayIcon::isSystemTrayAvailable() && icon_->isVisible(), icon_->geometry());
+    const QRect geometry = icon_->geometry();
+    const QScreen* on = QGuiApplication::screenAt(geometry.center());
+    if (on == nullptr)
+        on = QGuiApplication::primaryScreen();
+    return trayIconPlace(QSystemTrayIcon::isSystemTrayAvailable() && icon_->isVisible(), geometry,
+        on != nullptr ? on->geometry() : QRect());
 }
 
 void AppTray::togglePanel()
@@ -135,7 +150,7 @@ void AppTray::togglePanel()
         panel_->closePanel();
         return;
     }
-    panel_->openAt(panelPlace());
+    panel_->openAt(placerBeside(*icon_));
     // The user found the panel: the tip that points at the icon has done its work.
     delegate_.tips().panelOpened();
 }

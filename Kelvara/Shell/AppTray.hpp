@@ -21,8 +21,9 @@ class AppDelegate;
 class PanelView;
 
 // Where a tip points for the tray icon: its rectangle when the tray is shown and reports one (trays
-// without the status-notifier geometry report an empty one), else tucked away.
-StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry);
+// without the status-notifier geometry report an empty one), else tucked away; at the bottom when it
+// lies in the lower half of `screen`, the screen it is on.
+StatusItemPlace trayIconPlace(bool trayShown, const QRect& geometry, const QRect& screen);
 
 class AppTray final : public QObject {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
     // Opens the panel beside the icon (or at the top-right of the primary screen when the tray
     // reports no place); a click while it is open closes it.
     void togglePanel();
-    // Where the panel opens now.
+    // Where the panel goes now for its present size.
     QPoint panelPlace() const;
     // Where the icon is now, for the tips.
     StatusItemPlace iconPlace() const;

@@ -7,17 +7,22 @@ namespace kelvara::app {
 OptionKeyWatcher::OptionKeyWatcher(platform::ModifierKeys& keys, QObject* parent)
     : QObject(parent)
     , keys_(keys)
-    , optionDown_(keys.isOptionDown())
+    , held_(held(keys))
 {
+}
+
+bool OptionKeyWatcher::held(platform::ModifierKeys& keys)
+{
+    return keys.isOptionDown() || keys.isShiftDown();
 }
 
 void OptionKeyWatcher::refresh()
 {
-    const bool down = keys_.isOptionDown();
-    if (down == optionDown_)
+    const bool down = held(keys_);
+    if (down == held_)
         return;
-    optionDown_ = down;
-    emit isOptionDownChanged();
+    held_ = down;
+    emit heldChanged();
 }
 
 } // namespace kelvara::app

@@ -8,22 +8,25 @@ class ModifierKeys;
 
 namespace kelvara::app {
 
-// Whether the Option (Alt) key is held, read from the keyboard when created and whenever refreshed; the
-// panel refreshes it as it opens to decide whether to reveal its debug section. No key monitor is kept.
+// Whether the Option (Alt) key or Shift is held, read from the keyboard when created and whenever
+// refreshed; the panel refreshes it as it opens to decide whether to reveal its debug section. Shift
+// counts too because many window managers take Alt with a click for themselves. No key monitor is kept.
 class OptionKeyWatcher final : public QObject {
     Q_OBJECT
 public:
     explicit OptionKeyWatcher(platform::ModifierKeys& keys, QObject* parent = nullptr);
 
-    bool isOptionDown() const { return optionDown_; }
+    bool isHeld() const { return held_; }
     void refresh();
 
 signals:
-    void isOptionDownChanged();
+    void heldChanged();
 
 private:
+    static bool held(platform::ModifierKeys& keys);
+
     platform::ModifierKeys& keys_;
-    bool optionDown_ = false;
+    bool held_ = false;
 };
 
 } // namespace kelvara::app

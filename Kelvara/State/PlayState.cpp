@@ -12,8 +12,8 @@ PlayState::PlayState(platform::Scheduler& scheduler, QObject* parent)
 
 PlayState::~PlayState()
 {
-    if (treeMessageClearing_ != 0)
-        scheduler_.cancel(treeMessageClearing_);
+    if (playMessageClearing_ != 0)
+        scheduler_.cancel(playMessageClearing_);
 }
 
 void PlayState::setPloughDriving(bool value)
@@ -32,22 +32,22 @@ void PlayState::setSlingshotOut(bool value)
     emit slingshotOutChanged();
 }
 
-void PlayState::setTreeMessage(const std::optional<QString>& message)
+void PlayState::setPlayMessage(const std::optional<QString>& message)
 {
-    if (treeMessageClearing_ != 0) {
-        scheduler_.cancel(treeMessageClearing_);
-        treeMessageClearing_ = 0;
+    if (playMessageClearing_ != 0) {
+        scheduler_.cancel(playMessageClearing_);
+        playMessageClearing_ = 0;
     }
     if (message) {
-        treeMessageClearing_ = scheduler_.startOneShot(treeMessageSeconds, [this] {
-            treeMessageClearing_ = 0;
-            setTreeMessage(std::nullopt);
+        playMessageClearing_ = scheduler_.startOneShot(playMessageSeconds, [this] {
+            playMessageClearing_ = 0;
+            setPlayMessage(std::nullopt);
         });
     }
-    if (message == treeMessage_)
+    if (message == playMessage_)
         return;
-    treeMessage_ = message;
-    emit treeMessageChanged();
+    playMessage_ = message;
+    emit playMessageChanged();
 }
 
 void PlayState::setFullScreenPaused(const std::set<std::uint32_t>& displays)

@@ -21,34 +21,35 @@ public:
     explicit PlayState(platform::Scheduler& scheduler, QObject* parent = nullptr);
     ~PlayState() override;
 
-    static constexpr double treeMessageSeconds = 5.0;
+    static constexpr double playMessageSeconds = 5.0;
 
     bool ploughDriving() const { return ploughDriving_; }
     bool slingshotOut() const { return slingshotOut_; }
-    // The last tree placement's message; it clears itself 5 s after it was set.
-    const std::optional<QString>& treeMessage() const { return treeMessage_; }
+    // What the last play command had to say (why a tree found no room, why no snowmen came); it clears
+    // itself 5 s after it was set.
+    const std::optional<QString>& playMessage() const { return playMessage_; }
     // Display numbers whose weather pauses under a full-screen application.
     const std::set<std::uint32_t>& fullScreenPaused() const { return fullScreenPaused_; }
 
     void setPloughDriving(bool value);
     void setSlingshotOut(bool value);
     // Restarts the 5-second clearing whenever a message is set.
-    void setTreeMessage(const std::optional<QString>& message);
+    void setPlayMessage(const std::optional<QString>& message);
     void setFullScreenPaused(const std::set<std::uint32_t>& displays);
 
 signals:
     void ploughDrivingChanged();
     void slingshotOutChanged();
-    void treeMessageChanged();
+    void playMessageChanged();
     void fullScreenPausedChanged();
 
 private:
     platform::Scheduler& scheduler_;
     bool ploughDriving_ = false;
     bool slingshotOut_ = false;
-    std::optional<QString> treeMessage_;
+    std::optional<QString> playMessage_;
     std::set<std::uint32_t> fullScreenPaused_;
-    std::uint64_t treeMessageClearing_ = 0;
+    std::uint64_t playMessageClearing_ = 0;
 };
 
 } // namespace kelvara::app

@@ -168,9 +168,9 @@ bool FirstTipsController::showTip(Tip tip, const TipScene& scene)
     const StatusItemPlace place = services_.statusItemPlace();
     switch (place.kind) {
     case StatusItemPlace::Kind::visible:
-        services_.bubble.show(faceContent("There's more in here",
-                                  "Send snowmen, call the fox, meet Santa and find the slingshot."),
-            Pointing::up, TipGeometry::underIcon(place.frame), 8);
+        showAtIcon(faceContent("There's more in here",
+                       "Send snowmen, call the fox, meet Santa and find the slingshot."),
+            place, 8);
         return true;
     case StatusItemPlace::Kind::tuckedAway:
         return true;
@@ -178,6 +178,14 @@ bool FirstTipsController::showTip(Tip tip, const TipScene& scene)
         return false;
     }
     return false;
+}
+
+void FirstTipsController::showAtIcon(const TipContent& content, const StatusItemPlace& place, double seconds)
+{
+    if (place.atBottom)
+        services_.bubble.show(content, Pointing::down, TipGeometry::overIcon(place.frame), seconds);
+    else
+        services_.bubble.show(content, Pointing::up, TipGeometry::underIcon(place.frame), seconds);
 }
 
 void FirstTipsController::showMenuBarTip(bool fullScreen)
@@ -194,13 +202,13 @@ void FirstTipsController::showMenuBarTip(bool fullScreen)
     const StatusItemPlace place = services_.statusItemPlace();
     switch (place.kind) {
     case StatusItemPlace::Kind::visible:
-        services_.bubble.show(
-            faceContent("Here I am!", "Click me any time for snowmen, the fox, Santa and Settings."),
-            Pointing::up, TipGeometry::underIcon(place.frame), 7);
+        showAtIcon(faceContent("Here I am!", "Click me any time for snowmen, the fox, Santa and Settings."),
+            place, 7);
         return;
     case StatusItemPlace::Kind::menuBarHidden:
-        services_.bubble.show(faceContent("I'm up in the menu bar",
-                                  "Move your pointer to the top of the screen and click me for "
+        // Where the bar is hidden its edge is not known: the words name none.
+        services_.bubble.show(faceContent("I'm in the hidden bar",
+                                  "Show your panel or menu bar and click me there for "
                                   "snowmen, the fox, Santa and Settings."),
             Pointing::none, services_.defaultPoint(), 8);
         return;

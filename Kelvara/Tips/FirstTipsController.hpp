@@ -68,6 +68,8 @@ public:
 
 private:
     bool showTip(FirstTips::Tip tip, const TipScene& scene);
+    // The bubble beside a visible icon: under it pointing up, or over it pointing down at the bottom.
+    void showAtIcon(const TipContent& content, const StatusItemPlace& place, double seconds);
     void schedule();
 
     Services services_;

@@ -28,6 +28,7 @@ struct StatusItemPlace {
     enum class Kind { visible, menuBarHidden, tuckedAway };
     Kind kind = Kind::tuckedAway;
     Rect frame; // global desktop points, when visible
+    bool atBottom = false; // visible in the lower half of its screen: a tray along the bottom
 
     bool operator==(const StatusItemPlace&) const = default;
 };

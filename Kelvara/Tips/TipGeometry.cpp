@@ -33,6 +33,11 @@ Vec2 underIcon(const Rect& icon)
     return { icon.x + icon.width / 2, icon.maxY() + 2 };
 }
 
+Vec2 overIcon(const Rect& icon)
+{
+    return { icon.x + icon.width / 2, icon.y - 2 };
+}
+
 Vec2 origin(Pointing pointing, Size size, Vec2 point, const std::optional<Screen>& screen)
 {
     double x = point.x - size.width / 2;

@@ -48,6 +48,8 @@ Vec2 raised(Vec2 point, double by);
 
 // The spot 2 points under the bottom centre of a tray icon's rectangle.
 Vec2 underIcon(const Rect& icon);
+// The spot 2 points over the top centre of a tray icon's rectangle (a tray along the bottom).
+Vec2 overIcon(const Rect& icon);
 
 // The window's top-left for a bubble of the given size whose arrow lands on the point, kept inside
 // the screen horizontally (the right edge wins for a bubble wider than the screen).

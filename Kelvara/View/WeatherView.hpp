@@ -100,6 +100,11 @@ public:
         std::span<const std::uint32_t> filledWindowIDs, std::span<const platform::DesktopRect> contentRects,
         double pollDuration, double pollTime);
     void setTopInset(double inset);
+    // The top of a panel spanning the screen's bottom, in view points: the world ends there and its
+    // ground lies along it. None: the world reaches the screen's bottom edge.
+    void setFloor(std::optional<double> floorY);
+    // The world's height: the view's, or down to the floor.
+    double worldHeight() const;
     void updateDrawableSize();
     // The view entered a window (or left it, with null).
     void moveToWindow(ViewWindow* window);
@@ -221,6 +226,7 @@ private:
     ViewWindow* window_ = nullptr;
     double boundsWidth_;
     double boundsHeight_;
+    std::optional<double> floor_;
     double drawableScale_ = 2;
 
     std::unique_ptr<platform::FrameLink> frameLink_;

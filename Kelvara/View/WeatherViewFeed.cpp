@@ -6,6 +6,7 @@
 #include "Kelvara/Overlay/WindowSnapshot.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvara::app {
 
@@ -46,11 +47,11 @@ void WeatherView::update(std::span<const TrackedWindow> windows, bool mouseDown,
 
     Simulation& world = *simulation_;
     surfaces_.pileClearance = world.maxPileHeight() * 1.5;
-    surfaces_.build(windowRects_, boundsWidth_, boundsHeight_, world.topInset);
+    surfaces_.build(windowRects_, boundsWidth_, world.height, world.topInset);
     world.syncWindows(surfaces_, windowRects_, pollTime, mouseDown, filledWindowIDs);
 
     maskRects_.clear();
-    const platform::DesktopRect bounds { 0, 0, boundsWidth_, boundsHeight_ };
+    const platform::DesktopRect bounds { 0, 0, boundsWidth_, world.height };
     for (const platform::DesktopRect& content : contentRects) {
         const double minX = std::max(content.minX() - origin.x, bounds.minX());
         const double minY = std::max(content.minY() - origin.y, bounds.minY());
@@ -73,8 +74,27 @@ void WeatherView::setTopInset(double inset)
 {
     if (inset == simulation_->topInset)
         return;
-    simulation_->resize(boundsWidth_, boundsHeight_, inset);
+    simulation_->resize(boundsWidth_, worldHeight(), inset);
     updateDebugLayers();
+}
+
+void WeatherView::setFloor(std::optional<double> floorY)
+{
+    if (floorY == floor_)
+        return;
+    floor_ = floorY;
+    if (worldHeight() == simulation_->height)
+        return;
+    simulation_->resize(boundsWidth_, worldHeight(), simulation_->topInset);
+    updateDebugLayers();
+}
+
+double WeatherView::worldHeight() const
+{
+    if (!floor_ || !std::isfinite(*floor_))
+        return boundsHeight_;
+    // A floor too near the top would leave no sky: such a panel is not taken as the floor.
+    return *floor_ > boundsHeight_ * 0.5 ? std::min(*floor_, boundsHeight_) : boundsHeight_;
 }
 
 void WeatherView::updateDrawableSize()
@@ -109,7 +129,7 @@ void WeatherView::setFrameSize(double width, double height)
 {
     boundsWidth_ = width;
     boundsHeight_ = height;
-    simulation_->resize(width, height, simulation_->topInset);
+    simulation_->resize(width, worldHeight(), simulation_->topInset);
     updateDrawableSize();
     applyFrameRate();
 }

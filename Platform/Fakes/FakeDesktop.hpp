@@ -65,7 +65,9 @@ public:
 class FakeModifierKeys final : public ModifierKeys {
 public:
     bool isOptionDown() override { return optionDown; }
+    bool isShiftDown() override { return shiftDown; }
     bool optionDown = false;
+    bool shiftDown = false;
 };
 
 } // namespace kelvara::platform

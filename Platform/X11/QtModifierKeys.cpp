@@ -9,4 +9,9 @@ bool QtModifierKeys::isOptionDown()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
 }
 
+bool QtModifierKeys::isShiftDown()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
 } // namespace kelvara::platform

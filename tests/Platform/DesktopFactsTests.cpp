@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace kelvara::platform {
 namespace {
@@ -49,6 +50,40 @@ TEST(DesktopFacts, BottomDocksPerMonitor)
     EXPECT_EQ(facts.bottomReserved.at(2), 48);
     EXPECT_EQ(facts.bottomReserved.count(1), 0u);
     EXPECT_EQ(facts.orientation, "bottom");
+}
+
+// Docks along the bottom of the right monitor (1920 wide, bottom edge at 1200): a panel across at least
+// nine tenths of the width is the floor; anything narrower stays the dock.
+TEST(DesktopFacts, PanelAcrossTheBottomIsTheFloor)
+{
+    struct Case {
+        const char* layout;
+        std::vector<DesktopFacts::DockWindow> docks;
+        std::optional<double> floor; // root y of the floor, none: a dock
+    };
+    const std::vector<Case> cases = {
+        { "full-width panel", { { { 1440, 1170, 1920, 30 }, partialStrut(30, 1440, 3359) } }, 1170.0 },
+        { "panel over exactly nine tenths", { { { 1440, 1170, 1728, 30 }, {} } }, 1170.0 },
+        { "narrow dock", { { { 2000, 1136, 800, 64 }, partialStrut(64, 2000, 2799) } }, std::nullopt },
+        { "just under nine tenths", { { { 1440, 1170, 1727, 30 }, {} } }, std::nullopt },
+        { "two halves, the taller top is the floor",
+            { { { 1440, 1160, 960, 40 }, {} }, { { 2400, 1170, 960, 30 }, {} } }, 1160.0 },
+        { "overlapping docks count once",
+            { { { 1440, 1170, 1000, 30 }, {} }, { { 1500, 1170, 900, 30 }, {} } }, std::nullopt },
+        { "wider than the monitor counts its own part", { { { 0, 1170, 3360, 30 }, {} } }, 1170.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const auto facts = DesktopFacts::docks(c.docks, monitors, root);
+        if (c.floor) {
+            EXPECT_EQ(facts.bottomFloors.at(2), *c.floor);
+            EXPECT_EQ(facts.bottomDocks.count(2), 0u);
+            EXPECT_EQ(facts.bottomReserved.count(2), 0u);
+        } else {
+            EXPECT_EQ(facts.bottomFloors.count(2), 0u);
+            EXPECT_EQ(facts.bottomDocks.count(2), 1u);
+        }
+    }
 }
 
 TEST(DesktopFacts, DockAtAnotherEdgeGivesItsOrientation)

@@ -195,7 +195,8 @@ TEST_F(SavedTrees, AHeldTreeComesBackStandingOnTheGroundAtItsX)
     EXPECT_EQ(t.y, 903);
 }
 
-TEST_F(SavedTrees, AResizedOrMissingWindowSendsTheTreeToTheFirstFreeSpot)
+// A tree whose place is gone stands on the ground where it stood, or on the free ground nearest to it.
+TEST_F(SavedTrees, ATreeWhosePlaceIsGoneStandsOnTheGroundWhereItStood)
 {
     const auto window = addWindow(42, 700, 400, 402, 300);
     SavedTree resized = record(Place::window(42), 900, 900 - window->originX);
@@ -203,14 +204,23 @@ TEST_F(SavedTrees, AResizedOrMissingWindowSendsTheTreeToTheFirstFreeSpot)
     SavedTree same = resized;
     same.windowWidth = 401.5;
     same.seed = 8;
-    SavedTree gone = record(Place::window(43), 900, 100);
-    const SavedTree list[] = { resized, same, gone };
+    // Saved on the Dock of a screen whose bottom panel is now its floor: no Dock, no Dock pile.
+    SavedTree dockGone = record(Place::dock(), 400, 320);
+    const SavedTree list[] = { resized, same, dockGone };
     ASSERT_EQ(restoreTrees(*world, list), 3);
-    EXPECT_EQ(world->treeState.trees[0].surfaceID, groundWindowID);
-    EXPECT_EQ(world->treeState.trees[0].x, 480);
-    EXPECT_EQ(world->treeState.trees[1].surfaceID, 42u);
-    EXPECT_EQ(world->treeState.trees[1].x, 900);
-    EXPECT_EQ(world->treeState.trees[2].surfaceID, groundWindowID);
+    const auto& trees = world->treeState.trees;
+    EXPECT_EQ(trees[0].surfaceID, groundWindowID);
+    EXPECT_EQ(trees[0].x, 636) << "under the window it would be hidden: the nearest free ground beside it";
+    EXPECT_EQ(trees[1].surfaceID, 42u);
+    EXPECT_EQ(trees[1].x, 900);
+    EXPECT_EQ(trees[2].surfaceID, groundWindowID);
+    EXPECT_EQ(trees[2].x, 400);
+
+    world->treeState.trees.clear();
+    const SavedTree closed[] = { record(Place::window(43), 300, 100) };
+    ASSERT_EQ(restoreTrees(*world, closed), 1);
+    EXPECT_EQ(trees[0].surfaceID, groundWindowID);
+    EXPECT_EQ(trees[0].x, 300);
 }
 
 TEST_F(SavedTrees, BehindTheDockNeedsNoSnowButOnTheDockDoes)

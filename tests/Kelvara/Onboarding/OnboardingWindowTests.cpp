@@ -5,6 +5,7 @@
 #include "Kelvara/Kit/SegmentedControl.hpp"
 #include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Onboarding/OnboardingFooter.hpp"
+#include "Kelvara/Onboarding/OnboardingPages.hpp"
 #include "Kelvara/Onboarding/OnboardingPictures.hpp"
 #include "Kelvara/Onboarding/OnboardingWindow.hpp"
 #include "Kelvara/Previews/CharacterArt.hpp"
@@ -202,6 +203,14 @@ TEST_F(OnboardingWindowTest, TheLeftoverSentenceFollowsWhatBecomesOfTheDownload)
         QStringLiteral("Kelvara reopens from Applications and ejects the download."));
     EXPECT_EQ(leftoverSentence(L::leave), QStringLiteral("Kelvara reopens from Applications."));
     EXPECT_NE(leftoverSentence(L::trash), leftoverSentence(L::leave));
+}
+
+// The ready page places the tray where it is: up by the clock at the top, down by it at the bottom.
+TEST_F(OnboardingWindowTest, TheReadyPageSaysWhereTheTrayIs)
+{
+    EXPECT_EQ(traySentence(false), QStringLiteral("Kelvara lives in your tray, up by the clock."));
+    EXPECT_EQ(traySentence(true), QStringLiteral("Kelvara lives in your tray, down by the clock."));
+    EXPECT_EQ(traySentence(std::nullopt), QStringLiteral("Kelvara lives in your tray, by the clock."));
 }
 
 TEST_F(OnboardingWindowTest, TheHelloPageTellsOfSantaInSeasonOrWhenHeVisitsAnyTime)

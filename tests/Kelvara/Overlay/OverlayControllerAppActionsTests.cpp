@@ -2,6 +2,7 @@
 
 #include "Engine/Weathers/Aurora.hpp"
 #include "Engine/World/Pile.hpp"
+#include "Kelvara/Overlay/WindowSnapshot.hpp"
 #include "Kelvara/Shell/AppActions.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
@@ -117,6 +118,57 @@ TEST_F(AppActionsTest, WithoutItsPicturesTheFoxNeitherComesVisitsNorStays)
     EXPECT_FALSE(world("A").foxState.visitor.has_value());
     EXPECT_FALSE(world("A").residentFox());
     EXPECT_FALSE(world("A").foxState.visitorDelaySeconds.has_value());
+}
+
+// A snow command that cannot act says why under the play tiles; one that acts clears the message.
+TEST_F(AppActionsTest, ASnowmenOrFoxCommandThatCannotActSaysWhy)
+{
+    startWithSnow();
+    target.pointer = Vec2 { 400, 300 };
+    // A window over the whole bottom of screen A: no ground to walk on.
+    fake(overlayOf("A")).syncWindows({ WindowRect::make(9, -10, 500, 1300, 300, true, true) });
+    ASSERT_FALSE(world("A").ground->hasSpans());
+    actions.sendSnowmen();
+    EXPECT_TRUE(world("A").toys.arrivals.empty());
+    EXPECT_EQ(playState.playMessage(), PlayMessages::noGround());
+    actions.sendFox();
+    EXPECT_EQ(playState.playMessage(), PlayMessages::noGround());
+
+    fake(overlayOf("A")).syncWindows({});
+    actions.sendSnowmen();
+    EXPECT_FALSE(world("A").toys.arrivals.empty());
+    EXPECT_EQ(playState.playMessage(), std::nullopt);
+    actions.sendSnowmen();
+    EXPECT_EQ(playState.playMessage(), QStringLiteral("Snowmen are on their way already."));
+
+    foxArt = false;
+    actions.sendFox();
+    EXPECT_EQ(playState.playMessage(), PlayMessages::missingPictures(QStringLiteral("fox")));
+    for (const char* key : { "A", "B" })
+        fake(overlayOf(key)).setRunning(false);
+    actions.sendSnowmen();
+    EXPECT_EQ(playState.playMessage(), PlayMessages::notSnowing());
+}
+
+// A panel across the bottom of screen A is its floor: the world ends at the panel's top and the snowmen
+// and the fox come along it.
+TEST_F(AppActionsTest, OnAScreenWhoseFloorIsAPanelSnowmenAndTheFoxCome)
+{
+    startWithSnow();
+    target.pointer = Vec2 { 400, 300 };
+    FakeOverlay& a = fake(overlayOf("A"));
+    WindowSnapshot snapshot;
+    snapshot.windows = { TrackedWindow { 77, { 0, 768, 1280, 32 }, false, 20, 1, false, false } };
+    snapshot.floors[a.displayID()] = 768;
+    controller->applySnapshot(snapshot, false, {});
+    EXPECT_EQ(world("A").height, 768);
+    EXPECT_EQ(world("B").height, 800);
+    ASSERT_TRUE(world("A").ground->hasSpans());
+    actions.sendSnowmen();
+    actions.sendFox();
+    EXPECT_FALSE(world("A").toys.arrivals.empty());
+    EXPECT_TRUE(world("A").foxState.visitor.has_value());
+    EXPECT_EQ(playState.playMessage(), std::nullopt);
 }
 
 TEST_F(AppActionsTest, WithoutAPointerOrOverAPausedScreenTheMainScreenIsTheTarget)

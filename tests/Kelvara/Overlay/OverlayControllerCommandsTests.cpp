@@ -59,35 +59,35 @@ TEST_F(CommandsTest, AFourthTreeShowsTheForestMessageForFiveSecondsAndASuccessCl
         overlay.addTree();
     EXPECT_EQ(worldOf("B").treeState.trees.size(), 3u);
     EXPECT_TRUE(worldOf("A").treeState.trees.empty());
-    EXPECT_EQ(playState.treeMessage(), std::nullopt);
+    EXPECT_EQ(playState.playMessage(), std::nullopt);
 
     overlay.addTree();
     EXPECT_EQ(worldOf("B").treeState.trees.size(), 3u);
-    EXPECT_EQ(playState.treeMessage(), QString::fromUtf8(forest));
+    EXPECT_EQ(playState.playMessage(), QString::fromUtf8(forest));
     scheduler.advance(4.9);
-    EXPECT_EQ(playState.treeMessage(), QString::fromUtf8(forest));
+    EXPECT_EQ(playState.playMessage(), QString::fromUtf8(forest));
     scheduler.advance(0.1);
-    EXPECT_EQ(playState.treeMessage(), std::nullopt);
+    EXPECT_EQ(playState.playMessage(), std::nullopt);
 
     // Shown again, then a tree added on A clears it at once.
     overlay.addTree();
-    ASSERT_TRUE(playState.treeMessage().has_value());
+    ASSERT_TRUE(playState.playMessage().has_value());
     pointer.moveTo(200, 400);
     overlay.addTree();
     EXPECT_EQ(worldOf("A").treeState.trees.size(), 1u);
-    EXPECT_EQ(playState.treeMessage(), std::nullopt);
+    EXPECT_EQ(playState.playMessage(), std::nullopt);
     scheduler.advance(10);
-    EXPECT_EQ(playState.treeMessage(), std::nullopt);
+    EXPECT_EQ(playState.playMessage(), std::nullopt);
 }
 
-TEST_F(CommandsTest, WithoutTheTreePicturesNoTreeIsAddedAndNothingIsSaid)
+TEST_F(CommandsTest, WithoutTheTreePicturesNoTreeIsAddedAndTheMessageSaysWhy)
 {
     treeArt = false;
     OverlayController& overlay = startPlaying();
     pointer.moveTo(1500, 400);
     overlay.addTree();
     EXPECT_TRUE(worldOf("B").treeState.trees.empty());
-    EXPECT_EQ(playState.treeMessage(), std::nullopt);
+    EXPECT_EQ(playState.playMessage(), PlayMessages::missingPictures(QStringLiteral("tree")));
 }
 
 TEST_F(CommandsTest, ATreeWithNoGroundToStandOnSaysThereIsNoRoom)
@@ -95,7 +95,7 @@ TEST_F(CommandsTest, ATreeWithNoGroundToStandOnSaysThereIsNoRoom)
     OverlayController& overlay = start(); // the worlds have not had their first window sync
     overlay.addTree();
     EXPECT_EQ(
-        playState.treeMessage(), QStringLiteral("No room for a tree at the bottom of this screen just now."));
+        playState.playMessage(), QStringLiteral("No room for a tree at the bottom of this screen just now."));
 }
 
 TEST_F(CommandsTest, ATreeClickOpensThePanelBesideItAndPickingATreeUpHidesIt)
@@ -164,7 +164,7 @@ TEST_F(CommandsTest, NoRunningScreenMeansNoCommandDoesAnything)
         EXPECT_TRUE(world.starfall().queue.empty()) << key;
     }
     EXPECT_FALSE(playState.ploughDriving());
-    EXPECT_EQ(playState.treeMessage(), std::nullopt);
+    EXPECT_EQ(playState.playMessage(), PlayMessages::notSnowing()) << "the user is told why nothing came";
     EXPECT_FALSE(defaults.storedObject("slingshot.out").has_value());
 }
 

@@ -146,6 +146,7 @@ public:
         std::vector<TrackedWindow> windows;
         bool mouseDown = false;
         bool dockHere = false;
+        std::optional<double> floor;
         std::vector<std::uint32_t> filledWindowIDs;
         std::vector<platform::DesktopRect> contentRects;
         double duration = 0;
@@ -153,11 +154,11 @@ public:
     };
     void setFrameHook(std::function<void(double)> hook) override { frameHook = std::move(hook); }
     // The poll's windows reach the world as the view hands them on: in the screen's own points, the
-    // Dock in front when it shows here.
+    // Dock in front when it shows here, the world ending at the floor when there is one.
     void feedWindows(const WindowFeed& feed) override
     {
         feeds.push_back({ { feed.windows.begin(), feed.windows.end() }, feed.mouseDown, feed.dockHere,
-            { feed.filledWindowIDs.begin(), feed.filledWindowIDs.end() },
+            feed.floor, { feed.filledWindowIDs.begin(), feed.filledWindowIDs.end() },
             { feed.contentRects.begin(), feed.contentRects.end() }, feed.duration, feed.timestamp });
         std::vector<WindowRect> rects;
         if (feed.dockHere && dock)
@@ -165,6 +166,9 @@ public:
         for (const TrackedWindow& window : feed.windows)
             rects.push_back({ window.id, window.frame.x - frame_.x, window.frame.y - frame_.y,
                 window.frame.width, window.frame.height, window.holdsSnow, true, true });
+        const double height = feed.floor.value_or(frame_.height);
+        if (world().height != height)
+            world().resize(frame_.width, height, world().topInset);
         scenario_.setWindows(std::move(rects));
         scenario_.poll(feed.mouseDown);
     }

@@ -367,16 +367,16 @@ TEST_F(OverlayControllerTest, OpenGiftsAreRememberedForTheNextRun)
     EXPECT_TRUE(defaults.boolValue("wish.scrollWaiting"));
 }
 
-TEST_F(OverlayControllerTest, TheTreeMessageClearsAfterFiveSeconds)
+TEST_F(OverlayControllerTest, ThePlayMessageClearsAfterFiveSeconds)
 {
     start();
-    controller->showTreeMessage(QStringLiteral("No room"));
+    controller->showPlayMessage(QStringLiteral("No room"));
     scheduler.advance(3);
-    controller->showTreeMessage(QStringLiteral("Too many trees"));
+    controller->showPlayMessage(QStringLiteral("Too many trees"));
     scheduler.advance(4);
-    EXPECT_EQ(playState.treeMessage(), QStringLiteral("Too many trees"));
+    EXPECT_EQ(playState.playMessage(), QStringLiteral("Too many trees"));
     scheduler.advance(1);
-    EXPECT_FALSE(playState.treeMessage().has_value());
+    EXPECT_FALSE(playState.playMessage().has_value());
 }
 
 } // namespace kelvara::app::testing

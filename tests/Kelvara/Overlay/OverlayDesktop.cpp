@@ -98,25 +98,27 @@ Recipe recipeFor(WindowManager manager, const QString& home)
     return {};
 }
 
-// A bottom panel over the whole width that keeps its 32 pixels free.
-void writePanelSettings(const QString& home)
+// A bottom panel over `percent` of the width, centred, that keeps its 32 pixels free.
+void writePanelSettings(const QString& home, int percent)
 {
     QFile tint2(home + QStringLiteral("/tint2rc"));
     if (tint2.open(QIODevice::WriteOnly))
-        tint2.write("panel_items = C\npanel_position = bottom center horizontal\npanel_size = 100% 32\n"
-                    "strut_policy = follow_size\npanel_layer = top\nwm_menu = 0\npanel_dock = 0\n"
-                    "time1_format = %H:%M\n");
+        tint2.write(QStringLiteral("panel_items = C\npanel_position = bottom center horizontal\n"
+                                   "panel_size = %1% 32\nstrut_policy = follow_size\npanel_layer = top\n"
+                                   "wm_menu = 0\npanel_dock = 0\ntime1_format = %H:%M\n")
+                        .arg(percent)
+                        .toUtf8());
     QDir().mkpath(home + QStringLiteral("/config/xfce4/xfconf/xfce-perchannel-xml"));
     QFile xfce(home + QStringLiteral("/config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"));
     if (xfce.open(QIODevice::WriteOnly))
-        xfce.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+        xfce.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
   <property name="panels" type="array">
     <value type="int" value="1"/>
     <property name="panel-1" type="empty">
       <property name="position" type="string" value="p=10;x=0;y=0"/>
-      <property name="length" type="uint" value="100"/>
+      <property name="length" type="uint" value="%1"/>
       <property name="position-locked" type="bool" value="true"/>
       <property name="size" type="uint" value="32"/>
       <property name="plugin-ids" type="array">
@@ -128,7 +130,9 @@ void writePanelSettings(const QString& home)
     <property name="plugin-1" type="string" value="separator"/>
   </property>
 </channel>
-)");
+)")
+                       .arg(percent)
+                       .toUtf8());
 }
 
 } // namespace
@@ -182,7 +186,7 @@ OverlayDesktop::Started OverlayDesktop::startManager(WindowManager manager, bool
     environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
     environment_.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
     environment_.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    writePanelSettings(home_.path());
+    writePanelSettings(home_.path(), 100);
     bus_ = std::make_unique<kelvara::testing::PrivateSessionBus>(environment_);
     if (!bus_->available())
         return { {}, bus_->whyNot() };
@@ -263,8 +267,9 @@ QString OverlayDesktop::managerReport() const
         + QStringLiteral("; its log ends: ") + logTail(QStringLiteral("manager.log"));
 }
 
-QString OverlayDesktop::startPanel()
+QString OverlayDesktop::startPanel(int widthPercent)
 {
+    writePanelSettings(home_.path(), widthPercent);
     const Recipe recipe = recipeFor(manager_, home_.path());
     if (!hasTool(recipe.panel[0]))
         return recipe.panel[0] + QStringLiteral(" is not installed");

@@ -61,8 +61,9 @@ public:
     // screen and the compositing selection.
     Started start(WindowManager manager);
     // Starts the manager's panel along the bottom of the screen (xfce4-panel under xfwm4, tint2 under the
-    // others) and waits until it has reserved its strut; the empty text when all is well, else why not.
-    QString startPanel();
+    // others) over `widthPercent` of its width, centred, and waits until it has reserved its strut; the
+    // empty text when all is well, else why not.
+    QString startPanel(int widthPercent = 100);
     // Whether the window manager still runs, and the last it said: for failure messages.
     QString managerReport() const;
     // Switches to the workspace `index` (0 is the first), adding workspaces when there are fewer, and

@@ -3,6 +3,9 @@
 // snow on a real xterm, clicks through the overlay, stacking and workspaces, full screen, the panel's strut.
 // A manager that cannot run here skips with its reason.
 
+#include "Engine/Fox/FoxState.hpp"
+#include "Engine/Toys/SnowToys.hpp"
+#include "Engine/World/Simulation.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "tests/Kelvara/Overlay/ControllerDesktopFixture.hpp"
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -276,18 +280,82 @@ TEST_P(WindowManagerTest, AFullScreenWindowPausesItsScreen)
         << "the screen stayed paused after the xterm left full screen";
 }
 
-TEST_P(WindowManagerTest, ThePanelsStrutIsReadAsTheDock)
+// A panel across the whole bottom is the floor: no Dock, the world ends at the panel's top and the
+// snowmen, the fox and the slingshot stand there.
+TEST_P(WindowManagerTest, APanelAcrossTheBottomIsTheFloor)
 {
-    const QString why = desktop.startPanel();
+    const QImage before = OverlayDesktop::grabScreen();
+    const QString why = desktop.startPanel(100);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    WindowOverlay& screen = startSnowing();
+    Simulation& world = screen.world();
+    const double screenHeight = screen.view().boundsHeight();
+    ASSERT_TRUE(waitFor([&] { return std::abs(world.height - (screenHeight - 32)) <= 4; }))
+        << "the world does not end at the panel's top: " << world.height << " of " << screenHeight;
+    EXPECT_FALSE(world.dockBox.has_value()) << "the panel was taken for the Dock";
+    EXPECT_FALSE(screen.dockRect().has_value());
+    EXPECT_EQ(x11.bottomReserved(screen.displayID()), 0);
+    ASSERT_TRUE(waitFor([&] { return world.ground->hasSpans(); })) << "no ground along the panel";
+    EXPECT_EQ(world.ground->spans.front().minX, 0);
+    EXPECT_EQ(world.ground->spans.back().maxX, world.width);
+    // The fox first, with no snowman to go after: it wanders along the panel's top while they come.
+    EXPECT_TRUE(sendFox(world)) << "the fox did not come";
+    EXPECT_GT(summonSnowmen(world), 0) << "no snowmen came";
+    ASSERT_TRUE(placeSlingshot(world, std::nullopt));
+    EXPECT_LE(world.toys.slingshot->y, world.height);
+    EXPECT_GE(world.toys.slingshot->x, Slingshot::sideMargin);
+
+    // The snowmen walk in along the panel's top and stand there: photographed once the screen shows them.
+    ASSERT_TRUE(waitFor([&] { return world.toys.arrivals.empty() && !world.toys.balls.empty(); }))
+        << "the snowmen never arrived";
+    for (const Snowball& ball : world.toys.balls)
+        EXPECT_LT(ball.y, world.height) << "a ball below the panel's top";
+    // Photographed on openbox with tint2, the desktop this layout is known from. (Under mutter the snow
+    // window was seen moved off its place while the recovery put it back: a picture there need not show
+    // what the world holds at that moment.)
+    if (GetParam() != WindowManager::openbox)
+        return;
+    // Some snowball of the scene (the fox may knock a snowman over meanwhile) shows white on the screen.
+    const auto snowWhiteAtABall = [&world](const QImage& shot) {
+        for (const Snowball& ball : world.toys.balls)
+            for (int dy = -6; dy <= 6; dy += 3)
+                for (int dx = -6; dx <= 6; dx += 3) {
+                    const QPoint at(static_cast<int>(ball.x) + dx, static_cast<int>(ball.y) + dy);
+                    if (shot.rect().contains(at) && QColor(shot.pixel(at)).lightness() > 200)
+                        return true;
+                }
+        return false;
+    };
+    QImage after;
+    EXPECT_TRUE(waitFor([&] {
+        after = OverlayDesktop::grabScreen();
+        return snowWhiteAtABall(after);
+    })) << "no snowman on the screen";
+    QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR));
+    after.save(
+        QStringLiteral(KELVARA_SCREENSHOT_DIR "/floor-%1.png").arg(QLatin1String(managerName(GetParam()))));
+    EXPECT_GT(OverlayDesktop::brightened(
+                  before, after, static_cast<int>(world.height) - 40, static_cast<int>(world.height)),
+        30)
+        << "nothing drawn along the panel's top";
+}
+
+// A narrower panel along the bottom is the Dock, with the ground beside it at the screen's bottom edge.
+TEST_P(WindowManagerTest, ANarrowBottomPanelIsTheDock)
+{
+    const QString why = desktop.startPanel(40);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     WindowOverlay& screen = startSnowing();
     Simulation& world = screen.world();
     ASSERT_TRUE(waitFor([&] { return world.dockBox.has_value(); })) << "no dock in the world";
+    EXPECT_EQ(world.height, screen.view().boundsHeight()) << "the world ends above the screen's bottom";
     EXPECT_NEAR(world.dockBox->maxY(), world.height, 2) << "the dock is not along the bottom";
     EXPECT_NEAR(world.dockBox->height, 32, 4);
-    EXPECT_GT(world.dockBox->width, world.width / 2) << "the panel spans the width";
+    EXPECT_NEAR(world.dockBox->width, world.width * 0.4, 8);
     EXPECT_NEAR(x11.bottomReserved(screen.displayID()), 32, 4)
         << "the strut is not what the panel keeps free";
+    ASSERT_TRUE(waitFor([&] { return world.ground->hasSpans(); })) << "no ground beside the dock";
+    EXPECT_GT(summonSnowmen(world), 0) << "no snowmen came";
 }
 
 } // namespace

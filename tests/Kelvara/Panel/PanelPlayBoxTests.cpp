@@ -39,27 +39,30 @@ constexpr PlayFlags ploughing { true, true, true, true, false, true };
 
 const TileCase tileCases[] = {
     { "snowmen with snow", allOn, PlayTile::snowmen, true, false, "Snowmen", "Three snowmen" },
-    { "snowmen without piling", noPiling, PlayTile::snowmen, false, false, "Snowmen", "Three snowmen" },
-    { "snowmen with the weather off", weatherOff, PlayTile::snowmen, false, false, "Snowmen", "Three" },
+    { "snowmen without piling", noPiling, PlayTile::snowmen, false, false, "Snowmen",
+        "Snow does not pile up now: turn on \"Snow piles up\"" },
+    { "snowmen with the weather off", weatherOff, PlayTile::snowmen, false, false, "Snowmen",
+        "Kelvara is off: turn it on to play" },
     { "fox with snow", allOn, PlayTile::fox, true, false, "Fox", "The fox comes now" },
-    { "fox without piling", noPiling, PlayTile::fox, false, false, "Fox", "The fox comes now" },
+    { "fox without piling", noPiling, PlayTile::fox, false, false, "Fox", "Snow does not pile up" },
     { "tree with snow", allOn, PlayTile::tree, true, false, "Tree", "Add a Christmas tree" },
-    { "tree without piling", noPiling, PlayTile::tree, false, false, "Tree", "Add a Christmas tree" },
+    { "tree without piling", noPiling, PlayTile::tree, false, false, "Tree", "Snow does not pile up" },
     { "Santa in season, piling off", noPiling, PlayTile::santa, true, false, "Santa", "Santa flies by now" },
     { "Santa out of season", outOfSeason, PlayTile::santa, false, false, "Santa",
         "Santa comes 1 December – 6 January (or turn on \"Any time of year\"" },
-    { "Santa with the weather off", weatherOff, PlayTile::santa, false, false, "Santa", "Santa flies by" },
+    { "Santa with the weather off", weatherOff, PlayTile::santa, false, false, "Santa", "Kelvara is off" },
     { "slingshot ready", allOn, PlayTile::slingshot, true, false, "Slingshot", "A slingshot pops up" },
     { "slingshot without play", noPlayWithSnow, PlayTile::slingshot, false, false, "Slingshot",
-        "A slingshot" },
-    { "slingshot without piling", noPiling, PlayTile::slingshot, false, false, "Slingshot", "A slingshot" },
+        "Play with snow is off: turn it on" },
+    { "slingshot without piling", noPiling, PlayTile::slingshot, false, false, "Slingshot",
+        "Snow does not pile up" },
     { "slingshot out, piling off", slingshotOutNoPiling, PlayTile::slingshot, true, true, "Put away",
         "The slingshot sinks back into the snow" },
     { "slingshot out, weather off", slingshotOutWeatherOff, PlayTile::slingshot, true, true, "Put away",
         "The slingshot sinks" },
     { "plough parked", allOn, PlayTile::plough, true, false, "Plough", "Send the snowplough" },
-    { "plough driving", ploughing, PlayTile::plough, false, false, "Ploughing…", "Send the snowplough" },
-    { "plough without piling", noPiling, PlayTile::plough, false, false, "Plough", "Send the snowplough" },
+    { "plough driving", ploughing, PlayTile::plough, false, false, "Ploughing…", "The plough is out" },
+    { "plough without piling", noPiling, PlayTile::plough, false, false, "Plough", "Snow does not pile up" },
 };
 
 } // namespace
@@ -205,18 +208,23 @@ TEST_F(PanelViewTest, RowsShowTheirStatusAndOpenTheirPages)
     }
 }
 
-TEST_F(PanelViewTest, TheTreeMessageShowsVerbatimWhileSet)
+TEST_F(PanelViewTest, ThePlayMessageShowsVerbatimWhileSet)
 {
     settings->setIsOn(true);
     settings->setEffect(WeatherEffect::snow);
     makePanel();
-    EXPECT_EQ(find<QLabel>("treeMessage"), nullptr);
-    playState.setTreeMessage(QStringLiteral("<b>No room</b> for another tree"));
-    settle();
-    auto* message = find<QLabel>("treeMessage");
+    auto* message = find<QLabel>("playMessage");
     ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isHidden()) << "nothing to say";
+    playState.setPlayMessage(QStringLiteral("<b>No room</b> for another tree"));
+    settle();
+    EXPECT_EQ(find<QLabel>("playMessage"), message) << "the message comes in place";
+    EXPECT_FALSE(message->isHidden());
     EXPECT_EQ(message->text(), "<b>No room</b> for another tree");
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    playState.setPlayMessage(std::nullopt);
+    settle();
+    EXPECT_TRUE(message->isHidden());
 }
 
 } // namespace kelvara::app::testing

@@ -5,11 +5,13 @@
 #include "Kelvara/Kit/SegmentedControl.hpp"
 #include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Panel/PanelMainPage.hpp"
+#include "Kelvara/Panel/PanelPlayBox.hpp"
 #include "tests/Kelvara/Panel/PanelFixture.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -278,6 +280,80 @@ TEST_F(PanelViewTest, TheWindPickerWritesEvenTheSelectedPreset)
     EXPECT_EQ(picker->selected(), std::nullopt);
     picker->segment(3).click();
     EXPECT_DOUBLE_EQ(settings->wind(), 0.8);
+}
+
+} // namespace kelvara::app::testing
+
+namespace kelvara::app::testing {
+
+// Typing Santa's name while the play flags and the Santa settings change: every letter lands in the one
+// field, which keeps the keyboard.
+TEST_F(PanelViewTest, TypingTheNameWhileFlagsChangeLosesNoLetter)
+{
+    settings->setIsOn(true);
+    settings->setEffect(WeatherEffect::snow);
+    PanelView& view = makePanel();
+    open();
+    view.setPage(PanelPage::santa);
+    settle();
+    auto* field = find<QLineEdit>("santaName");
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    const QString name = QStringLiteral("Aurelia Winterbourne-Kay");
+    int step = 0;
+    for (const QChar letter : name) {
+        switch (step++ % 5) {
+        case 0:
+            playState.setPloughDriving(!playState.ploughDriving());
+            break;
+        case 1:
+            playState.setSlingshotOut(!playState.slingshotOut());
+            break;
+        case 2:
+            playState.setPlayMessage(QStringLiteral("No room"));
+            break;
+        case 3:
+            settings->setSantaAnyTime(!settings->santaAnyTime()); // shown here: the card and the button
+            break;
+        default:
+            settings->setSnowmenBuilt(settings->snowmenBuilt() + 1);
+            break;
+        }
+        settle();
+        ASSERT_NE(view.focusWidget(), nullptr);
+        QTest::keyClicks(view.focusWidget(), QString(letter));
+    }
+    EXPECT_EQ(find<QLineEdit>("santaName"), field) << "the field was rebuilt";
+    EXPECT_EQ(view.focusWidget(), field);
+    EXPECT_EQ(field->text(), name);
+    EXPECT_EQ(settings->santaName(), name);
+}
+
+// On the main page, a change it shows only in a tile or a row updates that in place; a change of its
+// blocks rebuilds it and the switch just used keeps the keyboard.
+TEST_F(PanelViewTest, TheMainPageUpdatesInPlaceAndARebuildKeepsTheFocusedControl)
+{
+    settings->setIsOn(true);
+    settings->setEffect(WeatherEffect::snow);
+    PanelView& view = makePanel();
+    open();
+    QWidget* page = view.content();
+    playState.setPloughDriving(true);
+    settings->setSnowmenBuilt(4);
+    settle();
+    EXPECT_EQ(view.content(), page);
+    auto* plough = find<PlayTileButton>("playTile5");
+    ASSERT_NE(plough, nullptr);
+    EXPECT_FALSE(plough->isEnabled());
+    EXPECT_EQ(plough->text(), QStringLiteral("Ploughing…"));
+    EXPECT_EQ(find<PlayRowButton>("row-snowman")->status(), QStringLiteral("4 built"));
+
+    find<QWidget>("panelSwitch")->setFocus();
+    settings->setIsOn(false);
+    settle();
+    EXPECT_NE(view.content(), page) << "the weather off has other blocks";
+    ASSERT_NE(view.focusWidget(), nullptr);
+    EXPECT_EQ(view.focusWidget()->objectName(), QStringLiteral("panelSwitch"));
 }
 
 } // namespace kelvara::app::testing

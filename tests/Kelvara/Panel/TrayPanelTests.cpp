@@ -6,6 +6,7 @@
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
+#include "tests/Kelvara/Panel/TrayHost.hpp"
 #include "tests/Kelvara/Shell/FakeApp.hpp"
 
 #include <QApplication>
@@ -24,34 +25,6 @@ namespace kelvara::app::testing {
 
 namespace {
 
-// A helper program on the test's display, stopped with the object.
-class Helper {
-public:
-    explicit Helper(const QString& program, const QStringList& arguments)
-    {
-        process_.setProgram(program);
-        process_.setArguments(arguments);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-    }
-    ~Helper()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(5000);
-    }
-    bool started() { return process_.waitForStarted(5000); }
-
-private:
-    QProcess process_;
-};
-
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
 class TrayPanelTest : public ::testing::Test, protected FakeApp {
 protected:
     TrayPanelTest() { makeDelegate(); }
@@ -63,31 +36,18 @@ TEST_F(TrayPanelTest, AClickOnTheTrayIconOpensThePanelBesideItAndEscapeClosesIt)
 {
     if (!haveDisplay)
         GTEST_SKIP() << "Xvfb is not installed: no X11 desktop";
-    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    if (!installed("trayer") || !installed("xdotool"))
         GTEST_SKIP() << "trayer or xdotool is not installed (scripts/install-deps.sh)";
     // A tray along the top edge, at the right, as many desktops have it.
-    Helper tray(QStringLiteral("trayer"),
-        { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-            QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-            QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
-            QStringLiteral("--transparent"), QStringLiteral("false") });
+    Helper tray(QStringLiteral("trayer"), trayerAlong(QStringLiteral("top")));
     ASSERT_TRUE(tray.started());
     ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 20000))
         << "trayer owns no system tray selection";
 
     AppTray appTray(*delegate, QImage());
     ASSERT_TRUE(appTray.show());
-    // Embedded once the icon sits in the tray at the top-right (it reports the origin until then).
-    QRect icon;
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            icon = appTray.icon().geometry();
-            return !icon.isEmpty() && icon.center().x() > screen.center().x() && icon.top() < 100;
-        },
-        20000))
-        << "the tray never embedded the icon";
+    const QRect icon = embeddedIcon(appTray.icon(), false);
+    ASSERT_FALSE(icon.isEmpty()) << "the tray never embedded the icon";
 
     PanelView& panel = appTray.panel();
     ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(icon.center().x()),

@@ -127,7 +127,7 @@ TEST_F(SettingsWindowTest, EveryPageOnAnX11Desktop)
         const QRect titleStrip(220, 140, 400, 60);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                if (!form->isVisible() || shown.windowTitle() != pageTitle(page))
+                if (!form->isVisible() || shown.windowTitle() != settingsWindowTitle(page))
                     return false;
                 shot = shown.screen()
                            ->grabWindow(shown.winId())

@@ -53,7 +53,7 @@ TEST_F(SettingsWindowTest, AFreshWindowShowsGeneralAtItsSizes)
     EXPECT_EQ(shown.objectName(), "settings");
     EXPECT_EQ(shown.size(), QSize(860, 700));
     EXPECT_EQ(shown.minimumSize(), QSize(780, 600));
-    EXPECT_EQ(shown.windowTitle(), "General");
+    EXPECT_EQ(shown.windowTitle(), QStringLiteral("General — Kelvara"));
     SettingsView& view = shown.view();
     EXPECT_EQ(view.sidebar().selectedPage(), SettingsPage::general);
     EXPECT_EQ(view.pageWidget()->objectName(), "page-general");
@@ -103,7 +103,7 @@ TEST_F(SettingsWindowTest, ChoosingARowShowsAFreshPageAndRemembersIt)
     EXPECT_EQ(navigation->page(), SettingsPage::rain);
     EXPECT_EQ(defaults.stored[SettingsNavigation::key], platform::DefaultsValue(std::string("rain")));
     EXPECT_EQ(view.pageWidget()->objectName(), "page-rain");
-    EXPECT_EQ(shown.windowTitle(), "Rain");
+    EXPECT_EQ(shown.windowTitle(), QStringLiteral("Rain — Kelvara"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(general.isNull()) << "the old page is dropped";
 

@@ -121,14 +121,16 @@ TEST(TrayIconPlace, IsTheIconsRectangleOnlyWhereATrayReportsOne)
         QRect geometry;
         StatusItemPlace expected;
     };
+    const QRect screen(0, 0, 1920, 1080);
     const Case cases[] {
-        { true, QRect(1800, 0, 24, 24), { Kind::visible, Rect { 1800, 0, 24, 24 } } },
-        { true, QRect(40, 1056, 22, 24), { Kind::visible, Rect { 40, 1056, 22, 24 } } },
+        { true, QRect(1800, 0, 24, 24), { Kind::visible, Rect { 1800, 0, 24, 24 }, false } },
+        { true, QRect(40, 1056, 22, 24),
+            { Kind::visible, Rect { 40, 1056, 22, 24 }, true } }, // a bottom tray
         { true, QRect(), {} }, // a tray that does not tell where its icons are
         { false, QRect(1800, 0, 24, 24), {} }, // the icon is not shown
     };
     for (const Case& test : cases)
-        EXPECT_EQ(trayIconPlace(test.shown, test.geometry), test.expected)
+        EXPECT_EQ(trayIconPlace(test.shown, test.geometry, screen), test.expected)
             << test.shown << " " << test.geometry.x() << "," << test.geometry.y();
 }
 

@@ -29,6 +29,7 @@ struct FakeApp {
             {} };
         AppServices services { defaults, motion, power, loginItems, instance, shortcuts, overlay, [] {} };
         services.launcher = launcher;
+        services.modifierKeys = modifierKeys;
         services.desktopPicture = desktopPicture;
         services.wallpaperFolder = wallpaperFolder;
         delegate = std::make_unique<AppDelegate>(services);
@@ -48,6 +49,7 @@ struct FakeApp {
     NoOverlays overlays;
     FloatingPanels panels;
     platform::DesktopPicture* desktopPicture = nullptr; // none: no wallpaper manager
+    platform::ModifierKeys* modifierKeys = nullptr; // none: the panel never shows its debug section
     QString wallpaperFolder;
     std::unique_ptr<AppDelegate> delegate;
 };

@@ -26,7 +26,7 @@ TEST_F(PlayStateTest, StartsEmptyAndAnnouncesOnlyChanges)
 {
     EXPECT_FALSE(state.ploughDriving());
     EXPECT_FALSE(state.slingshotOut());
-    EXPECT_FALSE(state.treeMessage().has_value());
+    EXPECT_FALSE(state.playMessage().has_value());
     EXPECT_TRUE(state.fullScreenPaused().empty());
 
     QSignalSpy slingshot(&state, &PlayState::slingshotOutChanged);
@@ -45,44 +45,44 @@ TEST_F(PlayStateTest, StartsEmptyAndAnnouncesOnlyChanges)
     EXPECT_EQ(state.fullScreenPaused(), (std::set<std::uint32_t> { 1, 3 }));
 }
 
-TEST_F(PlayStateTest, TreeMessageClearsAfterFiveSeconds)
+TEST_F(PlayStateTest, PlayMessageClearsAfterFiveSeconds)
 {
-    QSignalSpy message(&state, &PlayState::treeMessageChanged);
-    state.setTreeMessage(QStringLiteral("No room for another tree"));
+    QSignalSpy message(&state, &PlayState::playMessageChanged);
+    state.setPlayMessage(QStringLiteral("No room for another tree"));
     scheduler.advance(4.9);
-    EXPECT_TRUE(state.treeMessage().has_value());
+    EXPECT_TRUE(state.playMessage().has_value());
     scheduler.advance(0.1);
-    EXPECT_FALSE(state.treeMessage().has_value());
+    EXPECT_FALSE(state.playMessage().has_value());
     EXPECT_EQ(message.count(), 2);
     EXPECT_EQ(scheduler.pending(), 0u);
 }
 
-TEST_F(PlayStateTest, ANewTreeMessageGetsItsFullFiveSeconds)
+TEST_F(PlayStateTest, ANewPlayMessageGetsItsFullFiveSeconds)
 {
-    state.setTreeMessage(QStringLiteral("first"));
+    state.setPlayMessage(QStringLiteral("first"));
     scheduler.advance(3);
-    state.setTreeMessage(QStringLiteral("second"));
+    state.setPlayMessage(QStringLiteral("second"));
     scheduler.advance(4);
-    EXPECT_EQ(state.treeMessage(), QStringLiteral("second"));
+    EXPECT_EQ(state.playMessage(), QStringLiteral("second"));
     scheduler.advance(1);
-    EXPECT_FALSE(state.treeMessage().has_value());
+    EXPECT_FALSE(state.playMessage().has_value());
 }
 
 TEST_F(PlayStateTest, TheSameMessageAgainRestartsItsTimeSilently)
 {
-    QSignalSpy message(&state, &PlayState::treeMessageChanged);
-    state.setTreeMessage(QStringLiteral("same"));
+    QSignalSpy message(&state, &PlayState::playMessageChanged);
+    state.setPlayMessage(QStringLiteral("same"));
     scheduler.advance(4);
-    state.setTreeMessage(QStringLiteral("same"));
+    state.setPlayMessage(QStringLiteral("same"));
     scheduler.advance(4);
-    EXPECT_TRUE(state.treeMessage().has_value());
+    EXPECT_TRUE(state.playMessage().has_value());
     EXPECT_EQ(message.count(), 1);
 }
 
 TEST_F(PlayStateTest, ClearingTheMessageCancelsItsTimer)
 {
-    state.setTreeMessage(QStringLiteral("gone"));
-    state.setTreeMessage(std::nullopt);
+    state.setPlayMessage(QStringLiteral("gone"));
+    state.setPlayMessage(std::nullopt);
     EXPECT_EQ(scheduler.pending(), 0u);
 }
 
@@ -205,18 +205,23 @@ TEST(DebugOptions, RequestsAreActedOnOncePerNewValue)
     EXPECT_EQ(actedOn, 2);
 }
 
-TEST(OptionKeyWatcher, ReadsTheKeyWhenCreatedAndRefreshed)
+TEST(OptionKeyWatcher, ReadsTheKeysWhenCreatedAndRefreshed)
 {
     platform::FakeModifierKeys keys;
     keys.optionDown = true;
     OptionKeyWatcher watcher(keys);
-    EXPECT_TRUE(watcher.isOptionDown());
-    QSignalSpy changed(&watcher, &OptionKeyWatcher::isOptionDownChanged);
+    EXPECT_TRUE(watcher.isHeld());
+    QSignalSpy changed(&watcher, &OptionKeyWatcher::heldChanged);
     watcher.refresh();
     keys.optionDown = false;
     watcher.refresh();
-    EXPECT_FALSE(watcher.isOptionDown());
+    EXPECT_FALSE(watcher.isHeld());
     EXPECT_EQ(changed.count(), 1);
+    // Shift counts as well as Alt.
+    keys.shiftDown = true;
+    watcher.refresh();
+    EXPECT_TRUE(watcher.isHeld());
+    EXPECT_EQ(changed.count(), 2);
 }
 
 } // namespace kelvara::app

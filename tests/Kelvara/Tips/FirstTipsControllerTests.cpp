@@ -142,6 +142,16 @@ TEST_F(FirstTipsControllerTest, NothingIsDecidedWhileABubbleIsUp)
     EXPECT_EQ(bubble.shows.back().content.title, "Make a snowball");
 }
 
+// With the tray along the bottom the bubble stands over the icon and points down to it.
+TEST_F(FirstTipsControllerTest, ATipForAnIconAtTheBottomPointsDownToIt)
+{
+    place = { StatusItemPlace::Kind::visible, Rect { 1800, 1052, 24, 28 }, true };
+    tips.showMenuBarTip(false);
+    EXPECT_EQ(bubble.shows.back().content.title, "Here I am!");
+    EXPECT_EQ(bubble.shows.back().pointing, Pointing::down);
+    EXPECT_EQ(bubble.shows.back().point, (Vec2 { 1812, 1050 }));
+}
+
 TEST_F(FirstTipsControllerTest, PlayNotAllowedSkipsTheSnowTipsButNotTheFoxOrPanel)
 {
     scene.playAllowed = false;
@@ -282,9 +292,8 @@ TEST_F(FirstTipsControllerTest, MenuBarTipSaysWhereTheIconIs)
             "It starts falling when you leave full screen.", Pointing::none, top, 7 },
         { false, StatusItemPlace::Kind::visible, "", "Here I am!",
             "Click me any time for snowmen, the fox, Santa and Settings.", Pointing::up, { 1812, 30 }, 7 },
-        { false, StatusItemPlace::Kind::menuBarHidden, "", "I'm up in the menu bar",
-            "Move your pointer to the top of the screen and click me for snowmen, the fox, Santa and "
-            "Settings.",
+        { false, StatusItemPlace::Kind::menuBarHidden, "", "I'm in the hidden bar",
+            "Show your panel or menu bar and click me there for snowmen, the fox, Santa and Settings.",
             Pointing::none, top, 8 },
         { false, StatusItemPlace::Kind::tuckedAway, "", "I've been tucked away",
             "There is no tray showing my icon. Open Kelvara again any time to see Settings.", Pointing::none,

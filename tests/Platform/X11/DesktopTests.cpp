@@ -56,7 +56,7 @@ TEST(QtScreenSource, ASecondRunOfTheSameDisplayGivesTheSameKeys)
     EXPECT_FALSE(here.empty());
 }
 
-TEST(QtModifierKeys, AltIsTheOptionKey)
+TEST(QtModifierKeys, AltIsTheOptionKeyAndShiftIsRead)
 {
     KELVARA_NEED_DISPLAY();
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -71,6 +71,15 @@ TEST(QtModifierKeys, AltIsTheOptionKey)
         QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("keyup"), QStringLiteral("Alt_L") }),
         0);
     EXPECT_FALSE(keys.isOptionDown());
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("xdotool"), { QStringLiteral("keydown"), QStringLiteral("Shift_L") }),
+        0);
+    EXPECT_TRUE(keys.isShiftDown());
+    EXPECT_FALSE(keys.isOptionDown());
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("keyup"), QStringLiteral("Shift_L") }),
+        0);
+    EXPECT_FALSE(keys.isShiftDown());
 }
 
 TEST(GSettingsMotionPreference, FollowsEnableAnimations)

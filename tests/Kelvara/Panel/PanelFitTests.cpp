@@ -1,0 +1,238 @@
+// The tray panel on a laptop-sized screen (the program is built for 1366 × 768 and for 1280 × 720) under
+// a stock openbox, behind trayer along the bottom or the top: a click on the icon, or a click with Shift
+// held for the debug section (openbox takes Alt with a click for itself), opens a panel that fits the
+// work area beside the icon, with its switch and its footer in sight and its middle scrolling by wheel
+// and by keyboard. It stays beside the icon when a change makes it shorter. Every opening is photographed.
+
+#include "Kelvara/Panel/PanelScroll.hpp"
+#include "Kelvara/Panel/PanelView.hpp"
+#include "Kelvara/Shell/AppTray.hpp"
+#include "Kelvara/State/Settings.hpp"
+#include "Platform/X11/QtModifierKeys.hpp"
+#include "tests/Desktop/ScreenshotTestMain.hpp"
+#include "tests/Desktop/Selections.hpp"
+#include "tests/Kelvara/Panel/TrayHost.hpp"
+#include "tests/Kelvara/Shell/FakeApp.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace kelvara::app::testing {
+
+namespace {
+
+constexpr int wait = 20000; // ms
+constexpr const char* traySelection = "_NET_SYSTEM_TRAY_S0";
+
+class PanelFitTest : public ::testing::TestWithParam<const char*>, protected FakeApp {
+protected:
+    void SetUp() override
+    {
+        if (!haveDisplay)
+            GTEST_SKIP() << "Xvfb is not installed: no X11 desktop";
+        if (!installed("openbox") || !installed("trayer") || !installed("xdotool"))
+            GTEST_SKIP() << "openbox, trayer or xdotool is not installed (scripts/install-deps.sh)";
+        connection = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(connection), 0);
+        manager = std::make_unique<StockOpenbox>(connection);
+        ASSERT_TRUE(manager->running()) << "openbox did not start";
+        tray = std::make_unique<Helper>(
+            QStringLiteral("trayer"), trayerAlong(QString::fromLatin1(GetParam())));
+        ASSERT_TRUE(tray->started());
+        ASSERT_NE(kelvara::testing::waitForNewOwner(connection, traySelection, 0, 20), 0u)
+            << "trayer owns no system tray selection";
+        ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, wait));
+        modifierKeys = &keys;
+        makeDelegate();
+        delegate->settings().setIsOn(true);
+        delegate->settings().setEffect(WeatherEffect::snow);
+    }
+
+    // The next test's tray and manager start on a display that the last ones have left.
+    void TearDown() override
+    {
+        appTray.reset();
+        tray.reset();
+        manager.reset();
+        if (connection == nullptr)
+            return;
+        for (const char* selection : { traySelection, "WM_S0" })
+            EXPECT_TRUE(kelvara::testing::waitUntil(
+                [&] { return kelvara::testing::selectionOwner(connection, selection) == 0; }, 10))
+                << selection;
+        xcb_disconnect(connection);
+    }
+
+    bool atBottom() const { return QString::fromLatin1(GetParam()) == QStringLiteral("bottom"); }
+
+    // The panel beside the icon: its near edge within a few pixels of the icon, as the work area allows.
+    void expectBesideIcon(const PanelView& panel, const QRect& icon) const
+    {
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(work.contains(panel.geometry()))
+            << "panel " << panel.geometry().top() << ".." << panel.geometry().bottom() << " in work area "
+            << work.top() << ".." << work.bottom();
+        // The work area's margin and the tray's own padding lie between them.
+        if (atBottom())
+            EXPECT_LE(std::abs(panel.geometry().bottom() - icon.top()), 24);
+        else
+            EXPECT_LE(std::abs(panel.geometry().top() - icon.bottom()), 24);
+    }
+
+    // Opens the panel by a click on the icon, with Shift held (as a person holds it) until it shows.
+    void openByClick(PanelView& panel, const QRect& icon, bool shift)
+    {
+        const QString x = QString::number(icon.center().x());
+        const QString y = QString::number(icon.center().y());
+        const QString shiftKey = QStringLiteral("Shift_L");
+        if (shift) {
+            ASSERT_TRUE(xdotool({ QStringLiteral("keydown"), shiftKey }));
+        }
+        // A click that reached a tray still settling its icon is repeated.
+        bool shown = false;
+        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+            ASSERT_TRUE(
+                xdotool({ QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("1") }));
+            shown = QTest::qWaitFor([&] { return panel.isVisible(); }, wait / 4);
+        }
+        if (shift) {
+            ASSERT_TRUE(xdotool({ QStringLiteral("keyup"), shiftKey }));
+        }
+        ASSERT_TRUE(shown) << "the click opened no panel";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, wait));
+    }
+
+    // Saved once the screen shows the panel as it is now (its moving banner aside): the grab is then no
+    // earlier frame than the last change.
+    static void photograph(PanelView& panel, const QString& name)
+    {
+        QImage shot;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                shot = panel.screen()->grabWindow(panel.winId()).toImage();
+                return screenShows(shot, panel);
+            },
+            10000));
+        const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
+    }
+
+    static bool screenShows(const QImage& shot, PanelView& panel)
+    {
+        const QImage drawn = panel.grab().toImage().convertToFormat(shot.format());
+        const auto* banner = panel.content()->findChild<QWidget*>("panelBanner");
+        if (drawn.size() != shot.size() || banner == nullptr)
+            return false;
+        const QRect moving(banner->mapTo(&panel, QPoint(0, 0)), banner->size());
+        const QRect inside = panel.rect().adjusted(12, 12, -12, -12); // the round corners show the desktop
+        for (int y = inside.top(); y <= inside.bottom(); y += 3)
+            for (int x = inside.left(); x <= inside.right(); x += 3)
+                if (!moving.contains(x, y) && shot.pixel(x, y) != drawn.pixel(x, y))
+                    return false;
+        return true;
+    }
+
+    xcb_connection_t* connection = nullptr;
+    std::unique_ptr<StockOpenbox> manager;
+    std::unique_ptr<Helper> tray;
+    platform::QtModifierKeys keys;
+    std::unique_ptr<AppTray> appTray;
+};
+
+// Whether the widget lies wholly inside the panel, outside its scrolling middle.
+bool alwaysInSight(const PanelView& panel, const char* name)
+{
+    const auto* widget = panel.content()->findChild<QWidget*>(QString::fromLatin1(name));
+    if (widget == nullptr || !widget->isVisible())
+        return false;
+    const auto* scroll = panel.content()->findChild<PanelScroll*>();
+    const QRect place(widget->mapTo(&panel, QPoint(0, 0)), widget->size());
+    return panel.rect().contains(place) && (scroll == nullptr || !scroll->isAncestorOf(widget));
+}
+
+} // namespace
+
+TEST_P(PanelFitTest, ThePanelFitsTheWorkAreaBesideTheIconAndItsMiddleScrolls)
+{
+    appTray = std::make_unique<AppTray>(*delegate, QImage());
+    ASSERT_TRUE(appTray->show());
+    const QRect icon = embeddedIcon(appTray->icon(), atBottom());
+    ASSERT_FALSE(icon.isEmpty()) << "the tray never embedded the icon";
+    PanelView& panel = appTray->panel();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+
+    for (const bool debug : { false, true }) {
+        SCOPED_TRACE(debug ? "with the debug section" : "without the debug section");
+        openByClick(panel, icon, debug);
+        EXPECT_EQ(panel.debugShown(), debug);
+        expectBesideIcon(panel, icon);
+        for (const char* name : { "panelSwitch", "panelSettings", "panelMore", "panelQuit" })
+            EXPECT_TRUE(alwaysInSight(panel, name)) << name;
+
+        // Too tall for these screens: the middle scrolls by wheel and by keyboard.
+        auto* scroll = panel.content()->findChild<PanelScroll*>();
+        ASSERT_NE(scroll, nullptr);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "nothing to scroll at " << size.toStdString();
+        // Over the banner, which leaves the wheel to the page (a slider under the pointer would take it).
+        const auto* banner = panel.content()->findChild<QWidget*>("panelBanner");
+        ASSERT_NE(banner, nullptr);
+        const QPoint middle = banner->mapToGlobal(banner->rect().center());
+        ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(middle.x()),
+            QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("5") }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, wait))
+            << "the wheel did not scroll; under the pointer: "
+            << (QApplication::widgetAt(middle) ? QApplication::widgetAt(middle)->metaObject()->className()
+                                               : "none")
+            << " value " << bar->value() << " of " << bar->maximum();
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("End") }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, wait)) << "End";
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Home") }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, wait)) << "Home";
+        photograph(panel,
+            QStringLiteral("panel-fit-%1-%2%3.png")
+                .arg(size, QString::fromLatin1(GetParam()), debug ? QStringLiteral("-debug") : QString()));
+
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, wait)) << "Escape left it open";
+    }
+}
+
+TEST_P(PanelFitTest, AShorterPanelIsPlacedBesideTheIconAgain)
+{
+    appTray = std::make_unique<AppTray>(*delegate, QImage());
+    ASSERT_TRUE(appTray->show());
+    const QRect icon = embeddedIcon(appTray->icon(), atBottom());
+    ASSERT_FALSE(icon.isEmpty()) << "the tray never embedded the icon";
+    PanelView& panel = appTray->panel();
+    openByClick(panel, icon, false);
+    const int tall = panel.height();
+
+    // Rain has no play box: the page is rebuilt shorter while open.
+    delegate->settings().setEffect(WeatherEffect::rain);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.height() < tall; }, wait)) << "the panel did not shrink";
+    expectBesideIcon(panel, icon);
+    for (const char* name : { "panelSwitch", "panelQuit" })
+        EXPECT_TRUE(alwaysInSight(panel, name)) << name;
+
+    // A sub-page slides in at its own height and is placed again.
+    panel.setPage(PanelPage::fox);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.findChild<QWidget*>("pageSlide"); }, wait));
+    expectBesideIcon(panel, icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrayEdges, PanelFitTest, ::testing::Values("bottom", "top"),
+    [](const ::testing::TestParamInfo<const char*>& edge) { return std::string(edge.param); });
+
+} // namespace kelvara::app::testing

@@ -1,0 +1,111 @@
+#pragma once
+// What the desktop tests run beside the application on their own Xvfb: helper programs (a tray host, a
+// stock openbox) stopped with their object, and xdotool for the pointer and the keys.
+
+#include "tests/Desktop/Selections.hpp"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRect>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace kelvara::app::testing {
+
+// A helper program on the test's display, stopped with the object.
+class Helper {
+public:
+    explicit Helper(const QString& program, const QStringList& arguments,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    {
+        process_.setProgram(program);
+        process_.setArguments(arguments);
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+    }
+    ~Helper()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(5000);
+    }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+    bool started() { return process_.waitForStarted(5000); }
+
+private:
+    QProcess process_;
+};
+
+inline bool xdotool(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+inline bool installed(const char* program)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+}
+
+// openbox with its stock settings (its home of its own holds none); up once it owns the manager
+// selection on `connection`'s display.
+class StockOpenbox {
+public:
+    explicit StockOpenbox(xcb_connection_t* connection)
+    {
+        if (!home_.isValid())
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+        manager_ = std::make_unique<Helper>(
+            QStringLiteral("openbox"), QStringList { QStringLiteral("--sm-disable") }, environment);
+        running_ = manager_->started() && kelvara::testing::waitForNewOwner(connection, "WM_S0", 0, 20) != 0;
+    }
+    bool running() const { return running_; }
+
+private:
+    QTemporaryDir home_;
+    std::unique_ptr<Helper> manager_;
+    bool running_ = false;
+};
+
+// trayer along the `edge` ("top" or "bottom") at the right, as a dock-type window of 24 px.
+inline QStringList trayerAlong(const QString& edge)
+{
+    return { QStringLiteral("--edge"), edge, QStringLiteral("--align"), QStringLiteral("right"),
+        QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+        QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+        QStringLiteral("--transparent"), QStringLiteral("false") };
+}
+
+// The icon's place once the tray has embedded it along its edge (it reports the origin until then);
+// empty when it never did. An icon that asked to dock while Qt still knew the last test's tray asks again.
+inline QRect embeddedIcon(QSystemTrayIcon& icon, bool atBottom)
+{
+    QRect place;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto embedded = [&] {
+        place = icon.geometry();
+        const bool alongEdge = atBottom ? place.bottom() > screen.bottom() - 100 : place.top() < 100;
+        return !place.isEmpty() && place.center().x() > screen.center().x() && alongEdge;
+    };
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (QTest::qWaitFor(embedded, 5000))
+            return place;
+        icon.hide();
+        icon.show();
+    }
+    return QRect();
+}
+
+} // namespace kelvara::app::testing
