@@ -95,6 +95,7 @@ if ! kill -0 "${pids[-1]}" 2>/dev/null; then
   cat "$scratch/kelvara.log" >&2
   exit 1
 fi
+
 # The share of pixels in a box ("WxH+X+Y") that differ between the bare desktop and the screenshot, in
 # hundredths of a percent.
 changed_share() {
