@@ -6,8 +6,9 @@
 # snow heavily there for a while (40 s, or the number of seconds given: `bash scripts/run.sh 90`), saves
 # a screenshot of the snow settling on those windows and prints the picture's path. KELVARA_RUN_EFFECT
 # picks another weather the settings offer for the settings file (rain, fireworks, leaves, sakura, aurora).
-# The settings there are fresh, so Kelvara first opens its welcome (the screenshot shows it over the
-# desktop); the snow starts once the welcome is closed.
+# The settings there mark the welcome as done, so the weather starts at once. The screenshot is compared
+# with one of the bare desktop where the weather shows (the window tops for snow, the sky above the windows
+# for the others); when they match, the run says so loudly and fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -71,11 +72,14 @@ xterm -geometry 40x8+540+120 -title "Clock" -e bash -c 'while :; do clear; date 
   >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
+bare="$scratch/bare.png"
+import -window root "$bare"
 
-# Kelvara's settings and data in the scratch folder, so nothing of yours is touched: heavy snow.
+# Kelvara's settings and data in the scratch folder, so nothing of yours is touched: heavy snow, and the
+# welcome already seen, so the weather starts at once.
 mkdir -p "$scratch/config/Kelvara" "$scratch/data" "$scratch/run"
 chmod 700 "$scratch/run"
-printf '[General]\nisOn=true\neffect=%s\namount=1\nheavySnow=true\n' "$effect" >"$scratch/config/Kelvara/Kelvara.conf"
+printf '[General]\nhasOnboarded=true\nisOn=true\neffect=%s\namount=1\nheavySnow=true\n' "$effect" >"$scratch/config/Kelvara/Kelvara.conf"
 # A session bus of its own, so the virtual desktop's copy is not taken for one already running.
 dbus-daemon --session --nofork --print-address=1 >"$scratch/bus" 2>/dev/null &
 pids+=($!)
@@ -91,5 +95,86 @@ if ! kill -0 "${pids[-1]}" 2>/dev/null; then
   cat "$scratch/kelvara.log" >&2
   exit 1
 fi
-import -window root "$shot"
+
+# The share of pixels in a box ("WxH+X+Y") that differ between the bare desktop and the screenshot, in
+# hundredths of a percent.
+changed_share() {
+  local box=$1 count
+  convert "$bare" -crop "$box" +repage "$scratch/before.png"
+  convert "$shot" -crop "$box" +repage "$scratch/after.png"
+  # compare prints the count on stderr and exits 1 when the pictures differ.
+  count=$(compare -metric AE -fuzz 5% "$scratch/before.png" "$scratch/after.png" null: 2>&1 || true)
+  local w=${box%%x*} rest=${box#*x}
+  local h=${rest%%+*}
+  echo $((${count%%.*} * 10000 / (w * h)))
+}
+
+# Hundredths of a percent, as a percent.
+percent() {
+  printf '%d.%02d%%' $(($1 / 100)) $(($1 % 100))
+}
+
+# The outer box of a window, by its title: "x y width" of the frame, whose top is where snow settles.
+frame_of() {
+  local id left right top info x y width
+  id=$(xdotool search --name "^$1\$" | head -n 1)
+  [ -n "$id" ] || { echo "no window called $1 on the virtual desktop" >&2; return 1; }
+  info=$(xwininfo -id "$id")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  width=$(sed -n 's/.*Width: *//p' <<<"$info")
+  IFS=', ' read -r left right top _ < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //')
+  echo "$((x - left)) $((y - top)) $((width + left + right))"
+}
+
+# Where the weather shows: "name box share", the share in hundredths of a percent that must differ from
+# the bare desktop. Settled snow covers the band just above each still window's top; the other weathers
+# pass through the sky above every window.
+places=()
+if [ "$effect" = snow ]; then
+  for title in Notes Terminal; do
+    frame=$(frame_of "$title")
+    read -r fx fy fw <<<"$frame"
+    places+=("snow-on-the-$title-window ${fw}x6+${fx}+$((fy - 6)) 4000")
+  done
+else
+  top=900
+  for title in Notes Terminal Clock; do
+    frame=$(frame_of "$title")
+    read -r _ fy _ <<<"$frame"
+    top=$((fy < top ? fy : top))
+  done
+  places+=("$effect-in-the-sky 1440x$((top - 10))+0+0 10")
+fi
+
+# Fireworks come and go, so a screenshot between two of them is taken again, a second later.
+for attempt in 1 2 3 4 5; do
+  import -window root "$shot"
+  seen=()
+  missing=()
+  for place in "${places[@]}"; do
+    read -r name box needed <<<"$place"
+    share=$(changed_share "$box")
+    shown="${name//-/ } ($(percent "$share") of it changed)"
+    if [ "$share" -ge "$needed" ]; then
+      seen+=("$shown")
+    else
+      missing+=("$shown, $(percent "$needed") expected")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && break
+  sleep 1
+done
 echo "screenshot of the $effect: $shot"
+if [ ${#missing[@]} -gt 0 ]; then
+  {
+    echo "################################################################################"
+    echo "# THE SCREENSHOT DOES NOT SHOW THE ${effect^^}: it matches the bare desktop"
+    printf '#   %s\n' "${missing[@]}"
+    echo "# Kelvara's log:"
+    sed 's/^/#   /' "$scratch/kelvara.log"
+    echo "################################################################################"
+  } >&2
+  exit 1
+fi
+printf 'the screenshot shows %s\n' "${seen[@]}"

@@ -20,7 +20,9 @@ bash scripts/install-deps.sh
 bash scripts/check-format.sh
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_WERROR=ON
+# Line tables only (-g1) in every build here: full debug information is a quarter of the compile time and
+# most of the link's input, and nothing here runs in a debugger.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_WERROR=ON -DKELVARA_LINE_TABLES_ONLY=ON
 cmake --build build -j "$jobs"
 # The review sheet of every picture (build/art/contact-sheet.png).
 cmake --build build -j "$jobs" --target art-contact-sheet
@@ -31,7 +33,7 @@ fi
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
 # The document readers under libFuzzer (clang, its own build), for a bounded time.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_FUZZ=ON \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_FUZZ=ON -DKELVARA_LINE_TABLES_ONLY=ON \
       -DKELVARA_BUILD_APP=OFF -DKELVARA_BUILD_TESTS=OFF -DKELVARA_BUILD_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target kelvara_fuzz_readers kelvara_fuzz_snowplay
 fuzz_corpus=$(mktemp -d)
@@ -42,7 +44,7 @@ mkdir "$fuzz_corpus/snowplay"
 build-fuzz/fuzz/kelvara_fuzz_snowplay -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       "$fuzz_corpus/snowplay" fuzz/corpus/snowplay
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_WERROR=ON -DKELVARA_SANITIZE=ON \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_WERROR=ON -DKELVARA_SANITIZE=ON -DKELVARA_LINE_TABLES_ONLY=ON \
       -DKELVARA_BUILD_APP=OFF -DKELVARA_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -L engine

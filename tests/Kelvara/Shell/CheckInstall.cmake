@@ -1,13 +1,16 @@
-# Installs the build into a scratch prefix and checks that the program, its launcher and its icon are there.
-file(REMOVE_RECURSE "${PREFIX}")
+# Installs the build as a package would, under a staging folder (DESTDIR) with a prefix of its own, and
+# checks that the program, its launcher and its icon land there and that the launcher names the program
+# where the prefix puts it.
+file(REMOVE_RECURSE "${DESTDIR}")
+set(ENV{DESTDIR} "${DESTDIR}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-set(launcher "${PREFIX}/share/applications/kelvara.desktop")
-set(icon "${PREFIX}/share/icons/hicolor/scalable/apps/kelvara.svg")
-set(program "${PREFIX}/bin/kelvara")
+set(launcher "${DESTDIR}${PREFIX}/share/applications/kelvara.desktop")
+set(icon "${DESTDIR}${PREFIX}/share/icons/hicolor/scalable/apps/kelvara.svg")
+set(program "${DESTDIR}${PREFIX}/bin/kelvara")
 foreach(path IN ITEMS "${launcher}" "${icon}" "${program}")
   if(NOT EXISTS "${path}")
     message(FATAL_ERROR "not installed: ${path}")

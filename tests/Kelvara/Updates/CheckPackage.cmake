@@ -1,5 +1,11 @@
 # Packs the portable folder into a scratch folder and lists the archive: everything under Kelvara/,
-# the marker present, bin/kelvara executable.
+# the marker present, bin/kelvara executable, no application-menu launcher; then unpacks it and fails on
+# any file that names the build or the source folder.
+foreach(needed IN ITEMS BUILD_DIR SOURCE_DIR OUT CMAKE_CPACK_COMMAND)
+  if(NOT ${needed})
+    message(FATAL_ERROR "CheckPackage.cmake needs -D${needed}=…")
+  endif()
+endforeach()
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config "${BUILD_DIR}/CPackConfig.cmake" -B "${OUT}"
@@ -27,6 +33,9 @@ foreach(line IN LISTS lines)
   if(NOT name MATCHES "^(\\./)?Kelvara(/|$)")
     message(FATAL_ERROR "an entry outside Kelvara/: ${name}")
   endif()
+  if(name MATCHES "\\.desktop$")
+    message(FATAL_ERROR "the portable folder has no fixed path, yet ships a launcher: ${name}")
+  endif()
   if(name MATCHES "Kelvara/kelvara-folder.json$")
     set(marker ON)
   endif()
@@ -43,4 +52,18 @@ endif()
 execute_process(COMMAND tar -xOzf "${archives}" Kelvara/kelvara-folder.json OUTPUT_VARIABLE json)
 if(NOT json MATCHES "\"id\": \"org.kelvara.Kelvara\"")
   message(FATAL_ERROR "the marker does not name Kelvara: ${json}")
+endif()
+
+set(unpacked "${OUT}/unpacked")
+file(MAKE_DIRECTORY "${unpacked}")
+execute_process(COMMAND tar -xzf "${archives}" -C "${unpacked}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the archive cannot be unpacked")
+endif()
+execute_process(COMMAND grep -rlF -e "${BUILD_DIR}" -e "${SOURCE_DIR}" "${unpacked}"
+                OUTPUT_VARIABLE naming RESULT_VARIABLE result)
+if(result EQUAL 0)
+  message(FATAL_ERROR "these files name the build folder ${BUILD_DIR} or the sources ${SOURCE_DIR}:\n${naming}")
+elseif(NOT result EQUAL 1)
+  message(FATAL_ERROR "grep could not read the unpacked folder")
 endif()
