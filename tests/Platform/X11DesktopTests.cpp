@@ -314,7 +314,14 @@ TEST_F(X11DesktopTest, DockAtTheBottomWithItsStrut)
     const auto dock = session->openDock(300, 900 - 48, 800, 48, 48);
     ASSERT_NE(dock, 0u);
     opened.push_back(dock);
-    const auto reading = read();
+    // Mapped is not yet listed: the window manager adds the dock to its client list in its own time.
+    DesktopReading reading;
+    testing::waitUntil(
+        [&] {
+            reading = read();
+            return find(reading, dock) != nullptr;
+        },
+        settleSeconds);
     const DesktopWindow* window = find(reading, dock);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->layer, WindowLayer::dock);
