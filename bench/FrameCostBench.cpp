@@ -2,9 +2,10 @@
 // xterms): the CPU of the program, the X server and the compositor while (a) a bare overlay clears and
 // swaps at 60 frames a second, (b) Kelvara lets plain snow fall at the rate it picks, drawn as it
 // chooses, (c) the same with OpenGL alone (KELVARA_DRAWING=gl), (d) on the CPU alone
-// (KELVARA_DRAWING=cpu) and (e) at 60 frames a second, then Kelvara (f) with the weather off, (g) paused
-// by the screen saver and (h) with the screen locked. Each run starts a fresh desktop;
-// FRAME_COST_QUICK=1 measures (a) to (c) alone. The targets: per frame at most 0.7 of
+// (KELVARA_DRAWING=cpu) and (e) at 60 frames a second, (f) the aurora and (g) fireworks (a finale
+// falls within 30 s), then Kelvara (h) with the weather off, (i) paused by the screen saver and (j) with
+// the screen locked. Each case also gives the program's resident memory at its end. Each run starts a
+// fresh desktop; FRAME_COST_QUICK=1 measures (a) to (c) alone. The targets: per frame at most 0.7 of
 // the bare overlay's; per second at Kelvara's rate at most 0.3 of the bare overlay's at 60; off, paused and
 // locked no frames and under 0.5 % of a core. Run by hand: frame_cost_bench [runs] [seconds]. The environment
 // passes on to the programs measured.
@@ -60,6 +61,16 @@ double cpuSeconds(pid_t pid)
     return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// A process's resident memory in MiB (VmRSS), 0 when it is gone.
+double residentMiB(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(file, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
 // The swap count a program keeps in a mapped file (see SwapTally).
 class Tally {
 public:
@@ -92,6 +103,7 @@ struct Figures {
     double server = 0;
     double compositor = 0;
     double fps = 0;
+    double residentMiB = 0; // the program's, at the end of the run
     double total() const { return program + server + compositor; }
     double perFrame() const { return fps > 0 ? total() / fps : 0; }
 };
@@ -148,26 +160,29 @@ Figures measure(DesktopSession& desktop, const std::vector<std::string>& argv, c
     const Sample first = sample(desktop, pid, tally);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const Sample last = sample(desktop, pid, tally);
+    const double resident = residentMiB(pid);
     desktop.end(pid);
     const double wall = std::chrono::duration<double>(last.when - first.when).count();
     const auto share = [wall](double a, double b) { return 100 * (b - a) / wall; };
     return { share(first.program, last.program), share(first.server, last.server),
-        share(first.compositor, last.compositor), static_cast<double>(last.swaps - first.swaps) / wall };
+        share(first.compositor, last.compositor), static_cast<double>(last.swaps - first.swaps) / wall,
+        resident };
 }
 
 void print(const char* name, const Figures& f)
 {
-    std::printf("  %-14s %8.2f %8.2f %10.2f %8.2f %7.1f %9.3f\n", name, f.program, f.server, f.compositor,
-        f.total(), f.fps, f.perFrame());
+    std::printf("  %-14s %8.2f %8.2f %10.2f %8.2f %7.1f %9.3f %8.1f\n", name, f.program, f.server,
+        f.compositor, f.total(), f.fps, f.perFrame(), f.residentMiB);
 }
 
-// Plain snow, or none; a rate of 0 lets Kelvara pick its own.
-void writeSettings(const fs::path& home, bool on, int fps = 0)
+// One weather, or none; a rate of 0 lets Kelvara pick its own.
+void writeSettings(const fs::path& home, bool on, int fps, const std::string& effect)
 {
     fs::create_directories(home / "config/Kelvara");
     std::ofstream settings(home / "config/Kelvara/Kelvara.conf");
     // A returning user: the welcome was done on an earlier run, so start-up goes to the weather.
-    settings << "[General]\nisOn=" << (on ? "true" : "false") << "\neffect=snow\nhasOnboarded=true\n";
+    settings << "[General]\nisOn=" << (on ? "true" : "false") << "\neffect=" << effect
+             << "\nhasOnboarded=true\n";
     if (fps > 0)
         settings << "debug.fps=" << fps << "\n";
 }
@@ -236,8 +251,8 @@ int main(int argc, char** argv)
         // Kelvara at the rate it picks, and at 60 frames a second as a debug rate forces it to.
         const auto kelvaraRun
             = [&](const char* name, bool on, int fps, const std::function<void()>& quieten = {},
-                  const std::string& drawing = {}) {
-                  writeSettings(home, on, fps);
+                  const std::string& drawing = {}, const std::string& effect = "snow") {
+                  writeSettings(home, on, fps, effect);
                   const fs::path tally = home / (std::string(name) + ".tally");
                   return measure(*desktop, kelvaraArgv(tally, drawing), tally, on, seconds, quieten);
               };
@@ -247,6 +262,8 @@ int main(int argc, char** argv)
         const Figures snowGl = kelvaraRun("snowgl", true, 0, {}, "gl");
         const Figures snowCpu = quick ? Figures {} : kelvaraRun("snowcpu", true, 0, {}, "cpu");
         const Figures snow60 = quick ? Figures {} : kelvaraRun("snow60", true, 60);
+        const Figures aurora = quick ? Figures {} : kelvaraRun("aurora", true, 0, {}, {}, "aurora");
+        const Figures fireworks = quick ? Figures {} : kelvaraRun("fireworks", true, 0, {}, {}, "fireworks");
         const Figures off = quick ? Figures {} : kelvaraRun("off", false, 0);
         // The screen saver and logind's session, as stand-ins on the run's bus.
         const QString address = QStringLiteral("unix:path=") + QString::fromStdString(bus.string());
@@ -264,18 +281,22 @@ int main(int argc, char** argv)
         desktop->end(busDaemon);
 
         std::printf(
-            "run %d (load %.1f)     program   server compositor    total     fps  per frame\n", run, load);
+            "run %d (load %.1f)     program   server compositor    total     fps  per frame   RSS MiB\n", run,
+            load);
         print("bare overlay", reference);
         print("snow", snow);
         print("snow, OpenGL", snowGl);
         print("snow, CPU", snowCpu);
         print("snow at 60", snow60);
+        print("aurora", aurora);
+        print("fireworks", fireworks);
         print("weather off", off);
         print("paused", paused);
         print("locked", locked);
         std::printf("  against the bare overlay    per frame  per second\n");
         for (const auto& [name, figures] : { std::pair { "snow", snow }, std::pair { "snow, OpenGL", snowGl },
-                 std::pair { "snow, CPU", snowCpu }, std::pair { "snow at 60", snow60 } }) {
+                 std::pair { "snow, CPU", snowCpu }, std::pair { "snow at 60", snow60 },
+                 std::pair { "aurora", aurora }, std::pair { "fireworks", fireworks } }) {
             if (reference.fps > 0 && figures.fps > 0)
                 std::printf("  %-26s %10.2f %11.2f\n", name, figures.perFrame() / reference.perFrame(),
                     figures.total() / reference.total());

@@ -48,8 +48,9 @@ DrawerCounts FairyLightsDrawing::write(const Simulation& simulation, int slot, d
     FairyLights::layBulbs(simulation, steady_, writeWire, writeBulb, simulation.time);
 
     wires_.written(slot, wireRun.count());
-    // The halos sit after the bulbs' fixed area: upload up to the last halo.
-    glows_.written(slot, haloRun.count() > 0 ? bulbCapacity + haloRun.count() : bulbRun.count());
+    // The halos were written after the bulbs' whole area; they go up right after the bulbs that exist.
+    glows_.moveDown(bulbCapacity, haloRun.count(), bulbRun.count());
+    glows_.written(slot, bulbRun.count() + haloRun.count());
     return { wireRun.count(), bulbRun.count(), haloRun.count(), 0, 0, 0 };
 }
 
@@ -62,7 +63,7 @@ void FairyLightsDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int s
     if (counts[bulbs] < 1)
         return;
     draw_patterns::quads<GlowInstance>(gpu, Pipeline::bulb, glowBuffer, 0, counts[bulbs]);
-    draw_patterns::quads<GlowInstance>(gpu, Pipeline::glow, glowBuffer, bulbCapacity, counts[halos]);
+    draw_patterns::quads<GlowInstance>(gpu, Pipeline::glow, glowBuffer, counts[bulbs], counts[halos]);
 }
 
 } // namespace kelvara::app

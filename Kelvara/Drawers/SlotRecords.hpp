@@ -73,6 +73,13 @@ public:
         return RecordRun<Record>(
             std::span(staging_).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(length)));
     }
+    // Moves records [from, from + count) down to start at `to` (to <= from), closing a gap left
+    // between two runs, so that only records in use go up.
+    void moveDown(int from, int count, int to)
+    {
+        const auto first = staging_.begin() + from;
+        std::copy(first, first + count, staging_.begin() + to);
+    }
     // What the slot's write left: records [0, used) go up on the slot's first draw.
     void written(int slot, int used)
     {

@@ -201,7 +201,8 @@ bool GpuContext::build(std::string& error)
     gl_.initializeOpenGLFunctions();
     takeStaleErrors();
     const auto* renderer = reinterpret_cast<const char*>(gl_.glGetString(GL_RENDERER));
-    softwareRendering_ = renderer != nullptr && namesSoftwareRenderer(renderer);
+    renderer_ = renderer != nullptr ? renderer : "";
+    softwareRendering_ = namesSoftwareRenderer(renderer_);
     for (const PipelineInfo& pipeline : snow_shaders::pipelines()) {
         const GLuint program = compileProgram(gl_, snow_shaders::vertexSource(pipeline.vertexFunction),
             snow_shaders::fragmentSource(pipeline.fragmentFunction), error);

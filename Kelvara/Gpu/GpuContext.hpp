@@ -59,6 +59,8 @@ public:
     bool takeStaleErrors();
     // Whether frames are drawn by the CPU (read once when the context is made).
     bool softwareRendering() const { return softwareRendering_; }
+    // The context's GL_RENDERER string, empty when it gave none.
+    const std::string& renderer() const { return renderer_; }
     GLuint program(Pipeline pipeline) const { return programs_[static_cast<std::size_t>(pipeline)]; }
     GLuint sampler(SamplerKind kind) const { return samplers_[static_cast<std::size_t>(kind)]; }
     GLuint texture(SharedTexture texture) const { return textures_[static_cast<std::size_t>(texture)]; }
@@ -87,6 +89,7 @@ private:
     GLuint snowUniforms_ = 0;
     GLuint effectUniforms_ = 0;
     bool softwareRendering_ = false;
+    std::string renderer_;
 };
 
 } // namespace kelvara::app

@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace kelvara::app {
 
 namespace {
@@ -60,12 +62,12 @@ void MixedCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t us
 {
     if (buffer == 0 || buffer > buffers_.size())
         return;
-    const Pair& pair = buffers_[buffer - 1];
+    Pair& pair = buffers_[buffer - 1];
     cpu_.upload(pair.cpu, bytes, usedBytes);
+    pair.used = usedBytes;
+    pair.glStale = state_.onCpu;
     if (!state_.onCpu)
         gl_.upload(pair.gl, bytes, usedBytes);
-    else
-        glStale_ = true;
 }
 
 GpuTextureId MixedCommands::writeTexture(
@@ -110,10 +112,6 @@ bool MixedCommands::slotBusy(int slot)
 void MixedCommands::refillGl()
 {
     glStale_ = false;
-    for (std::size_t i = 0; i < buffers_.size(); ++i) {
-        const std::span<const std::byte> bytes = cpu_.bufferBytes(buffers_[i].cpu);
-        gl_.upload(buffers_[i].gl, bytes.data(), bytes.size());
-    }
     for (TexturePair& pair : textures_)
         if (pair.glStale)
             writeGlTexture(pair);
@@ -167,8 +165,15 @@ void MixedCommands::bindTexture(int unit, GpuTextureId texture)
 void MixedCommands::bindBuffer(GpuBufferId buffer, std::size_t byteOffset)
 {
     GpuBufferId mapped = 0;
-    if (buffer != 0 && buffer <= buffers_.size())
-        mapped = state_.onCpu ? buffers_[buffer - 1].cpu : buffers_[buffer - 1].gl;
+    if (buffer != 0 && buffer <= buffers_.size()) {
+        Pair& pair = buffers_[buffer - 1];
+        mapped = state_.onCpu ? pair.cpu : pair.gl;
+        if (!state_.onCpu && pair.glStale) {
+            const std::span<const std::byte> bytes = cpu_.bufferBytes(pair.cpu);
+            gl_.upload(pair.gl, bytes.data(), std::min(pair.used, bytes.size()));
+            pair.glStale = false;
+        }
+    }
     active().bindBuffer(mapped, byteOffset);
 }
 

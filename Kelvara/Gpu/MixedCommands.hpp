@@ -6,8 +6,9 @@
 // has been for a while.
 //
 // Both sides hold every buffer and picture under ids of our own. Uploads and pictures always reach the
-// CPU's copy, which is the truth: OpenGL's buffers and pictures are made and filled from it only when
-// frames go to OpenGL, so a window drawn on the CPU asks nothing of OpenGL.
+// CPU's copy, which is the truth: OpenGL's buffers and pictures are filled from it only when frames go
+// to OpenGL, so a window drawn on the CPU asks nothing of OpenGL. A buffer goes up when OpenGL first
+// draws from it, and only the bytes last written: after a switch, only what is in use.
 
 #include "Kelvara/Gpu/GpuCommands.hpp"
 
@@ -66,6 +67,8 @@ private:
     struct Pair {
         std::uint32_t gl = 0;
         std::uint32_t cpu = 0;
+        std::size_t used = 0; // bytes of the last upload
+        bool glStale = false; // OpenGL's buffer is not the CPU's
     };
     struct TexturePair {
         GpuTextureId gl = 0; // 0 until OpenGL draws with it
@@ -73,8 +76,7 @@ private:
         bool glStale = true; // OpenGL's picture is not the CPU's
     };
     GpuCommands& active();
-    // Fills OpenGL's buffers and pictures from the CPU's copies, which took every write since OpenGL
-    // last drew.
+    // Fills OpenGL's pictures from the CPU's copies, which took every write since OpenGL last drew.
     void refillGl();
     void writeGlTexture(TexturePair& pair);
 

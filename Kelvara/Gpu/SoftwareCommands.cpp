@@ -45,7 +45,8 @@ SoftwareCommands::SoftwareCommands(SoftwareTarget& target)
 
 GpuBufferId SoftwareCommands::makeBuffer(std::size_t bytes)
 {
-    buffers_.emplace_back(bytes);
+    buffers_.emplace_back();
+    capacities_.push_back(bytes);
     return static_cast<GpuBufferId>(buffers_.size());
 }
 
@@ -54,7 +55,14 @@ void SoftwareCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t
     if (buffer == 0 || buffer > buffers_.size() || bytes == nullptr)
         return;
     std::vector<std::byte>& to = buffers_[buffer - 1];
-    std::memcpy(to.data(), bytes, std::min(usedBytes, to.size()));
+    const std::size_t capacity = capacities_[buffer - 1];
+    const std::size_t used = std::min(usedBytes, capacity);
+    if (used > to.size()) {
+        // Doubles, so a count creeping up frame by frame seldom allocates.
+        to.reserve(std::min(capacity, std::max(used, 2 * to.size())));
+        to.resize(used);
+    }
+    std::memcpy(to.data(), bytes, used);
 }
 
 std::span<const std::byte> SoftwareCommands::bufferBytes(GpuBufferId buffer) const

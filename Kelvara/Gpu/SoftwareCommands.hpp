@@ -94,7 +94,10 @@ private:
     std::vector<std::size_t> stillOpen_;
     long long presentedPixels_ = 0;
 
+    // Each buffer holds what was uploaded, growing up to the capacity it was made with: most are
+    // made for far more records than are ever drawn.
     std::vector<std::vector<std::byte>> buffers_;
+    std::vector<std::size_t> capacities_;
     std::vector<Picture> pictures_;
     // Levels of the pictures made by the GPU context, made on first use.
     mutable std::map<GpuTextureId, soft::Mipmaps> pictureMipmaps_;

@@ -1,5 +1,7 @@
 #include "Kelvara/Overlay/DrawingChoice.hpp"
 
+#include "Kelvara/Gpu/GpuContext.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -15,16 +17,14 @@ bool sameWord(std::string_view text, std::string_view word)
 
 } // namespace
 
-DrawingChoice chooseDrawing(std::optional<std::string_view> request)
+DrawingChoice chooseDrawing(std::optional<std::string_view> request, std::string_view renderer)
 {
-    if (request && sameWord(*request, "gl"))
-        return { Drawing::gl, false };
-    if (request && sameWord(*request, "cpu"))
-        return { Drawing::cpu, false };
-    if (request && sameWord(*request, "mixed"))
-        return { Drawing::mixed, false };
+    const bool software = GpuContext::namesSoftwareRenderer(renderer);
+    for (const Drawing drawing : { Drawing::gl, Drawing::cpu, Drawing::mixed })
+        if (request && sameWord(*request, drawingName(drawing)))
+            return { drawing, false, software };
     const bool unknown = request && !request->empty();
-    return { Drawing::mixed, unknown };
+    return { software ? Drawing::mixed : Drawing::gl, unknown, software };
 }
 
 const char* drawingName(Drawing drawing)
@@ -38,6 +38,11 @@ const char* drawingName(Drawing drawing)
         break;
     }
     return "mixed";
+}
+
+bool keepsPictureCopies(Drawing drawing)
+{
+    return drawing != Drawing::gl;
 }
 
 } // namespace kelvara::app

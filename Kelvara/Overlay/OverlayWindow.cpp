@@ -245,20 +245,22 @@ bool OverlayWindow::drawsOnCpu() const
 Drawing OverlayWindow::snowDrawing()
 {
     static const Drawing drawing = [] {
+        // The renderer decides, so the shared objects are made first, in the parked context.
+        parkSharedContext();
+        const GpuContext& gpu = GpuContext::shared();
         const char* request = std::getenv("KELVARA_DRAWING");
-        const DrawingChoice choice
-            = chooseDrawing(request != nullptr ? std::optional<std::string_view>(request) : std::nullopt);
+        const DrawingChoice choice = chooseDrawing(
+            request != nullptr ? std::optional<std::string_view>(request) : std::nullopt, gpu.renderer());
         if (choice.unknownRequest)
             qCWarning(logDrawing, "KELVARA_DRAWING=%s is none of gl, cpu and mixed: ignored", request);
         static constexpr const char* how[] = { "with OpenGL", "with the CPU",
             "frame by frame with the CPU, or with OpenGL while smoke, trails or flashes show" };
-        qCInfo(logDrawing, "The snow is drawn %s", how[static_cast<int>(choice.drawing)]);
-        if (choice.drawing != Drawing::gl) {
-            // Pictures are still made with OpenGL, with their pixels kept for the CPU from the first.
-            GpuContext::keepPictureCopies(true);
-            parkSharedContext();
-            GpuContext::shared();
-        }
+        qCInfo(logDrawing, "The renderer is \"%s\" (%s): the snow is drawn %s", gpu.renderer().c_str(),
+            choice.softwareRenderer ? "software" : "hardware", how[static_cast<int>(choice.drawing)]);
+        // Pictures made from here on keep their pixels for the CPU only where it may draw them.
+        GpuContext::keepPictureCopies(keepsPictureCopies(choice.drawing));
+        if (choice.drawing == Drawing::gl)
+            sharedContext().doneCurrent();
         return choice.drawing;
     }();
     return drawing;

@@ -6,6 +6,7 @@
 #include "Kelvara/View/WeatherView.hpp"
 
 #include <QRect>
+#include <QScreen>
 
 #include <cmath>
 #include <utility>
@@ -35,6 +36,8 @@ WindowOverlay::WindowOverlay(const OverlaySpec& spec, const Services& services)
     ViewDefaults defaults = services.defaults;
     if (GpuContext::shared().softwareRendering())
         defaults.rendererCap = ViewDefaults::softwareRendererCap;
+    else if (const QScreen* screen = panel_->screen())
+        defaults.displayRate = screen->refreshRate();
     view_ = std::make_unique<WeatherView>(spec.screen.displayNumber, spec.renderScale, spec.snowStore,
         platform::DesktopRect { 0, 0, frame.width, frame.height }, spec.topInset,
         WeatherViewServices { services.clock, services.pointer, panel_->gpu(), defaults, services.frameLog,

@@ -36,7 +36,8 @@ double ViewDefaults::rate(bool powerSaving) const
 {
     if (fps > 0)
         return fps;
-    const double wanted = powerSaving ? 30 : 60;
+    const double full = displayRate > 0 ? std::min(displayRate, maxFPS) : 60;
+    const double wanted = powerSaving ? std::min(30.0, full) : full;
     return rendererCap > 0 ? std::min(wanted, rendererCap) : wanted;
 }
 

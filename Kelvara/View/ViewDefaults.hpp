@@ -17,6 +17,8 @@ struct ViewDefaults {
     std::optional<std::string> frameLogPath; // "debug.frameLog"
     // The most frames per second the renderer affords, 0 for no limit; not a stored default.
     double rendererCap = 0;
+    // The screen's refresh rate on a hardware renderer, 0 when unknown; not a stored default.
+    double displayRate = 0;
 
     static constexpr double minFPS = 1;
     static constexpr double maxFPS = 240;
@@ -31,8 +33,8 @@ struct ViewDefaults {
     // The values read on first use, kept for the rest of the run.
     static const ViewDefaults& shared(const platform::Defaults& defaults);
 
-    // The frame rate a view asks for: the debug rate, else 30 in power saving, else 60, at most the
-    // renderer's cap.
+    // The frame rate a view asks for: the debug rate, else 30 in power saving, else the display's rate
+    // (60 when unknown), at most the renderer's cap.
     double rate(bool powerSaving) const;
 };
 

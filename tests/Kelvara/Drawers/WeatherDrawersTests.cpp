@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace kelvara::app {
 namespace {
 
@@ -457,8 +461,19 @@ TEST(FairyLightsDrawing, BulbsWithSocketsAndTwoHalosEachAlongTheWindowTop)
         EXPECT_NEAR(glass.center.y, 300, 12) << i; // hanging just below the window's top edge
         EXPECT_GE(glass.center.x, 200);
         EXPECT_LE(glass.center.x, 600);
-        EXPECT_FLOAT_EQ(glows[static_cast<std::size_t>(FairyLightsDrawing::bulbCapacity + 2 * i)].size, 28);
+        EXPECT_FLOAT_EQ(glows[static_cast<std::size_t>(bulbs + 2 * i)].size, 28); // halos right after
     }
+    // Only the bulbs that exist and their halos go up, and the halos are drawn from where they lie.
+    gpu.calls.clear();
+    drawing.draw(DrawerPass::main, counts, 0, gpu);
+    const auto calls = [&](std::string_view start, const std::string& end) {
+        return std::count_if(gpu.calls.begin(), gpu.calls.end(),
+            [&](const std::string& call) { return call.starts_with(start) && call.ends_with(end); });
+    };
+    EXPECT_EQ(calls("upload", " " + std::to_string(3 * bulbs * sizeof(GlowInstance))), 1)
+        << ::testing::PrintToString(gpu.calls);
+    EXPECT_EQ(calls("buffer", " @" + std::to_string(bulbs * sizeof(GlowInstance))), 1)
+        << ::testing::PrintToString(gpu.calls);
 
     // Steady lights do not change from one moment to the next.
     drawing.setSteady(true);

@@ -2,6 +2,7 @@
 // KELVARA_SAVE_RENDERS saves both pictures of every case.
 
 #include "Kelvara/Gpu/SnowRenderer.hpp"
+#include "Kelvara/Overlay/DrawingChoice.hpp"
 #include "support/Scenario.hpp"
 #include "tests/Kelvara/Gpu/SoftwareVersusGl.hpp"
 #include "tests/Kelvara/Gpu/SoftwareVersusGlRecords.hpp"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,21 @@ TEST(SoftwareVersusGl, PicturesMadeByTheContextAreFoundByName)
     sprites[0].col0 = { 1.5f, 0 };
     sprites[0].col1 = { 0, 1.5f };
     EXPECT_TRUE(alike(drawnAndSaved(*context, { 128, 128 }, spritesOf(texture, sprites), "picture")));
+    context->gl().glDeleteTextures(1, &texture);
+}
+
+// A hardware renderer draws with OpenGL alone, so its pictures keep no pixels on the CPU.
+TEST(SoftwareVersusGl, PicturesDrawnWithOpenGlAloneKeepNoCopies)
+{
+    KELVARA_REQUIRE_GPU(context);
+    const DrawingChoice choice = chooseDrawing(std::nullopt, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
+    ASSERT_EQ(choice.drawing, Drawing::gl);
+    GpuContext::keepPictureCopies(keepsPictureCopies(choice.drawing));
+    const std::vector<std::uint8_t> bytes = rampPicture();
+    const GLuint texture
+        = context->makeTexture(QImage(bytes.data(), 24, 16, QImage::Format_RGBA8888_Premultiplied).copy());
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(GpuContext::pictureCopy(texture), nullptr);
     context->gl().glDeleteTextures(1, &texture);
 }
 

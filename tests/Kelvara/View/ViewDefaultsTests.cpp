@@ -60,6 +60,23 @@ TEST(ViewDefaults, RateFromDebugPowerOrDefault)
     EXPECT_EQ(values.rate(true), 45);
 }
 
+TEST(ViewDefaults, HardwarePacesAtTheDisplaysRate)
+{
+    struct Case {
+        double displayRate;
+        double full;
+        double saving;
+    };
+    const Case cases[]
+        = { { 0, 60, 30 }, { 144, 144, 30 }, { 75, 75, 30 }, { 24, 24, 24 }, { 1000, 240, 30 } };
+    for (const Case& c : cases) {
+        ViewDefaults values;
+        values.displayRate = c.displayRate;
+        EXPECT_EQ(values.rate(false), c.full) << c.displayRate;
+        EXPECT_EQ(values.rate(true), c.saving) << c.displayRate;
+    }
+}
+
 TEST(ViewDefaults, RendererCapLimitsTheRateButNotTheDebugRate)
 {
     ViewDefaults values;
