@@ -5,6 +5,7 @@
 #include "Kelvara/Floating/SantaLetterController.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Platform/MotionPreference.hpp"
+#include "Platform/WindowServer.hpp"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -127,6 +128,9 @@ void SnowCardController::show(const QString& fromName, const QString& wallpaperI
     layout->addWidget(editorFactory_(*model, pictures_));
     panel->setFixedSize(panelWidth, panelHeight);
     panel->present(snowCardPanelPlace(visibleFrame));
+    // The card's sheet sits inside its window's transparent margin: the snow hides 14 pt in from the edges.
+    if (QWindow* window = panel->windowHandle())
+        window->setProperty(platform::ownWindowInsetProperty, snowInset);
     panel_ = panel;
     composing_ = false;
     qApp->installEventFilter(this);

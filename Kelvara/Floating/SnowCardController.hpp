@@ -41,6 +41,8 @@ class SnowCardController final : public QObject {
 public:
     static constexpr int panelWidth = 548;
     static constexpr int panelHeight = 748;
+    // The window list leaves this margin of the panel (points, every side) out of the snow's cover.
+    static constexpr double snowInset = 14;
     // What the panel shows over the card's model; the editor unless a test puts something lighter.
     using EditorFactory = std::function<QWidget*(SnowCardModel& model, CardPictures& pictures)>;
 

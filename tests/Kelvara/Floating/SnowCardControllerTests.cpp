@@ -5,6 +5,7 @@
 #include "Kelvara/Cards/SnowCardForm.hpp"
 #include "Kelvara/Floating/SnowCardController.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
+#include "Platform/WindowServer.hpp"
 #include "tests/Kelvara/Floating/SnowCardStandIns.hpp"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,9 @@ TEST_F(SnowCardControllerTest, ShowOpensAModelledCardAndANewCardEndsTheOldOneFir
     show(first);
     ASSERT_TRUE(controller.isOpen());
     EXPECT_EQ(controller.panel()->geometry().topLeft(), QPoint(446, 126));
+    // In the window list the snow hides 14 pt in from the panel's edges, where the sheet begins.
+    ASSERT_NE(controller.panel()->windowHandle(), nullptr);
+    EXPECT_EQ(controller.panel()->windowHandle()->property(platform::ownWindowInsetProperty), QVariant(14.0));
     ASSERT_NE(controller.model(), nullptr);
     EXPECT_EQ(controller.model()->from(), QStringLiteral("Ana"));
     EXPECT_EQ(controller.model()->wallpaperID(), QStringLiteral("w3-village"));
