@@ -109,6 +109,10 @@ TEST_F(LetterScreenshotTest, TheWishSlipAndItsStar)
     WishSlipView* view = controller.view();
     scheduler.advance(1);
     view->frame();
+    // Empty, with the pencil waiting after "I wish…".
+    photograph(*controller.panel(), QStringLiteral("wish-slip-empty.png"), [&](const QImage& shot) {
+        return light(shot, QPoint(60, 135)) && light(shot, QPoint(460, 135)) && view->field()->isVisible();
+    });
     view->field()->setText(QStringLiteral("A red sled for my little sister"));
     // Both ends of the slip: it is unfolded.
     photograph(*controller.panel(), QStringLiteral("wish-slip.png"), [&](const QImage& shot) {
