@@ -122,6 +122,8 @@ void SnowCardController::show(const QString& fromName, const QString& wallpaperI
 
     auto* panel = new WishPanelWindow();
     panel->setObjectName(QStringLiteral("snowCardPanel"));
+    // The card stays under the falling snow, above the user's windows.
+    panel->setRaisedTier(platform::StackTier::card);
     model->setParent(panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
