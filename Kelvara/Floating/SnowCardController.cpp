@@ -149,6 +149,7 @@ void SnowCardController::close()
     panel_.clear();
     model_.clear();
     saving_ = false;
+    returnFocus();
     // A press or key inside the card may be closing it: the window goes after that event.
     panel->hide();
     panel->deleteLater();
