@@ -157,6 +157,7 @@ void SnowCardController::runSaveChooser(
 {
     if (!model_ || saving_)
         return;
+    // Pictures (videos: Videos) rather than the desktop: it is where Linux desktops keep these.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (fileName.endsWith(QStringLiteral(".mp4")))
         folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
