@@ -6,6 +6,10 @@
 
 namespace kelvara::platform {
 
+// A property an own window may carry (a double, in points): how far in from each of its edges it
+// hides the snow behind it in the window list; without it an own panel's inset is 0.
+inline constexpr char ownWindowInsetProperty[] = "kelvaraSnowInset";
+
 class WindowServer {
 public:
     virtual ~WindowServer() = default;

@@ -74,10 +74,10 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void wholeVideo(benchmark::State& state, SnowCardDesign design, SnowCardSize size)
+void wholeVideo(benchmark::State& state, SnowCardDesign design, SnowCardSize size, const char* wallpaper)
 {
     QTemporaryDir folder;
-    SnowCardModel model(QStringLiteral("Ana"), QStringLiteral("w4-cabin"), true, false);
+    SnowCardModel model(QStringLiteral("Ana"), QString::fromLatin1(wallpaper), true, false);
     model.setDesign(design);
     model.setSize(size);
     model.setKind(SnowCardKind::moving);
@@ -98,6 +98,8 @@ void wholeVideo(benchmark::State& state, SnowCardDesign design, SnowCardSize siz
         added = std::max(added, statusKilobytes("VmHWM:") - before);
     }
     const double frameMB = job.card.sizeInBytes() / 1e6;
+    // Twinkling window lights cost a pass per frame: a card with them is measured beside one without.
+    state.counters["lights"] = job.scene.lights.isNull() ? 0 : 1;
     state.counters["peak_added_MB"] = added / 1e3;
     state.counters["frames_of_memory"] = added / 1e3 / frameMB;
     state.counters["file_kB"] = static_cast<double>(QFile(job.path).size()) / 1e3;
@@ -115,10 +117,19 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     for (SnowCardSize size : SnowCardSizes::allCases) {
-        for (SnowCardDesign design : { SnowCardDesign::windowSnow, SnowCardDesign::nightSky }) {
-            const std::string name = std::string("video/") + SnowCardDesigns::toString(design) + "/"
+        struct Video {
+            SnowCardDesign design;
+            const char* wallpaper;
+        };
+        // The cabin's windows are lit; the forest has none.
+        for (const Video video : { Video { SnowCardDesign::windowSnow, "w4-cabin" },
+                 Video { SnowCardDesign::windowSnow, "w5-forest" },
+                 Video { SnowCardDesign::nightSky, "w4-cabin" } }) {
+            std::string name = std::string("video/") + SnowCardDesigns::toString(video.design) + "/"
                 + SnowCardSizes::toString(size);
-            benchmark::RegisterBenchmark(name.c_str(), wholeVideo, design, size)
+            if (video.design == SnowCardDesign::windowSnow)
+                name += std::string("/") + video.wallpaper;
+            benchmark::RegisterBenchmark(name.c_str(), wholeVideo, video.design, size, video.wallpaper)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(2)
                 ->UseRealTime();

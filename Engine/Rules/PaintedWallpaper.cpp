@@ -44,8 +44,8 @@ const std::vector<PaintedWallpaper>& snowGroup()
     return group;
 }
 
-// The other weathers' pictures are fetched on first use. Their digests and sizes are fixed when the
-// pictures are published; until then they carry none and so have no download address.
+// The other weathers' pictures are painted at build time like the snow ones and ship with the
+// application, so they carry no digest and no download address.
 const std::vector<PaintedWallpaper>& leavesGroup()
 {
     static const std::vector<PaintedWallpaper> group {

@@ -84,8 +84,10 @@ GlobeBoxes globeBoxes(SnowCardSize size, const std::optional<QRectF>& globe)
     boxes.message = box(100, 40, 880, top - 50);
     const double plateWidth = globe ? 0.42 * globe->width() : 453.6;
     const double plateHeight = story ? 110 : 60;
+    // With the picture the name sits on the base's red plate, between its two gold bands (the art's
+    // base starts lower than the glass's 0.69); without it, where a base would be.
     const QPointF plateCentre = globe
-        ? QPointF(globe->x() + 0.5 * globe->width(), globe->y() + 0.69 * globe->height())
+        ? QPointF(globe->x() + 0.5 * globe->width(), globe->y() + globePlateCentre * globe->height())
         : QPointF(540, 0.69 * H);
     boxes.plate = QRectF(
         plateCentre.x() - plateWidth / 2, plateCentre.y() - plateHeight / 2, plateWidth, plateHeight);

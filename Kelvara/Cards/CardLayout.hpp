@@ -36,6 +36,8 @@ struct GlobeBoxes {
     QRectF signOff;
 };
 GlobeBoxes globeBoxes(SnowCardSize size, const std::optional<QRectF>& globe);
+// The middle of the base's plate in "card-globe", as a share of the picture's height.
+inline constexpr double globePlateCentre = 0.81;
 
 // The footer line's text is aligned to the bottom-right corner of this box.
 QRectF footerBox(SnowCardSize size);

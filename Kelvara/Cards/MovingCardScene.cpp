@@ -5,6 +5,10 @@
 #include "Kelvara/Cards/SnowCardFace.hpp"
 #include "Kelvara/Cards/SnowCardModel.hpp"
 
+#include <QPainter>
+
+#include <cmath>
+
 namespace kelvara::app {
 
 namespace {
@@ -26,14 +30,23 @@ QImage CardLights::lights(const QString& wallpaperID, SnowCardSize size)
     const QString key = lightsKey(wallpaperID, size);
     if (const auto found = cache_.find(key); found != cache_.end())
         return found->second;
-    SnowCardFace face;
-    face.design = SnowCardDesign::windowSnow;
-    face.size = size;
-    face.words = SnowCardText::compose("", "", "");
-    face.wallpaperID = wallpaperID;
-    face.plain = true;
     ++renders_;
-    const QImage small = renderFace(face, pictures_, 1.0 / 3.0);
+    // The painting alone where it lies on the card: the card's dusk would dim its lit windows below
+    // what counts as warm light.
+    const QImage picture = pictures_.backdrop(wallpaperID);
+    QImage small;
+    if (!picture.isNull()) {
+        constexpr double scale = 1.0 / 3.0;
+        small = QImage(static_cast<int>(std::ceil(CardLayout::width * scale - 1e-9)),
+            static_cast<int>(std::ceil(CardLayout::height(size) * scale - 1e-9)),
+            QImage::Format_ARGB32_Premultiplied);
+        small.fill(Qt::black);
+        QPainter painter(&small);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(scale, scale);
+        painter.drawImage(
+            scenePictureRect(SnowCardDesign::windowSnow, size, wallpaperID, pictures_), picture);
+    }
     const QImage found = small.isNull() ? QImage() : lightsMask(small);
     cache_[key] = found;
     return found;

@@ -21,7 +21,7 @@ class CardLights {
 public:
     explicit CardLights(CardPictures& pictures);
 
-    // Found on the plain window-snow face drawn at a third of its size, and cached.
+    // Found on the card's painting alone, drawn where it lies at a third of the card's size, and cached.
     QImage lights(const QString& wallpaperID, SnowCardSize size);
     // The cached entry only: none when nothing is cached, a null picture for a cached absence.
     std::optional<QImage> cached(const QString& wallpaperID, SnowCardSize size) const;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kelvara::app {
 
@@ -104,19 +105,61 @@ SnowCardPreview::SnowCardPreview(
     for (auto signal : { &SnowCardModel::wordsChanged, &SnowCardModel::designChanged,
              &SnowCardModel::sizeChanged, &SnowCardModel::kindChanged })
         connect(&model, signal, this, &SnowCardPreview::refresh);
+    shownSize_ = model.size();
+    resize_.setDuration(resizeMs);
+    resize_.setEasingCurve(QEasingCurve::InOutQuad);
+    resize_.setStartValue(0.0);
+    resize_.setEndValue(1.0);
+    connect(&resize_, &QVariantAnimation::valueChanged, this, [this] {
+        refreshLayers();
+        const QPointF corner = cardRect().topLeft();
+        badge_->move(static_cast<int>(corner.x()) + 8, static_cast<int>(corner.y()) + 8);
+        update();
+    });
+    connect(&model, &SnowCardModel::sizeChanged, this, [this] {
+        if (model_ && model_->size() != shownSize_)
+            resize(std::exchange(shownSize_, model_->size()));
+    });
     // Each light layer found rebuilds the moving scene, which then takes it from the cache.
     connect(&model, &SnowCardModel::lightsFoundChanged, this, &SnowCardPreview::refreshLayers);
     refresh();
 }
 
-QRectF SnowCardPreview::cardRect() const
+namespace {
+
+QSizeF shownSize(SnowCardSize size)
 {
-    const SnowCardSize size = model_ ? model_->size() : SnowCardSize::square;
-    const double scale = scaleFor(size);
-    const QSizeF shown(CardLayout::width * scale, CardLayout::height(size) * scale);
+    const double scale = SnowCardPreview::scaleFor(size);
+    return { CardLayout::width * scale, CardLayout::height(size) * scale };
+}
+
+} // namespace
+
+QRectF SnowCardPreview::restingRect() const
+{
+    const QSizeF shown = shownSize(model_ ? model_->size() : SnowCardSize::square);
     // On whole points, so the layers over the card cover exactly its pixels.
     return { std::floor((width() - shown.width()) / 2), std::floor((height() - shown.height()) / 2),
         shown.width(), shown.height() };
+}
+
+QRectF SnowCardPreview::cardRect() const
+{
+    const QRectF resting = restingRect();
+    if (resize_.state() != QAbstractAnimation::Running)
+        return resting;
+    const QSizeF from = resize_.property("from").toSizeF();
+    const double t = resize_.currentValue().toDouble();
+    const QSizeF shown = from + (resting.size() - from) * t;
+    return { std::floor((width() - shown.width()) / 2), std::floor((height() - shown.height()) / 2),
+        shown.width(), shown.height() };
+}
+
+void SnowCardPreview::resize(SnowCardSize from)
+{
+    resize_.stop();
+    resize_.setProperty("from", shownSize(from));
+    resize_.start();
 }
 
 void SnowCardPreview::refreshLayers()
@@ -167,7 +210,7 @@ void SnowCardPreview::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF target(cardRect().topLeft(), picture_.deviceIndependentSize());
+    const QRectF target = cardRect();
     // A soft shadow under the card, then the card in its rounded frame.
     for (int step = 6; step >= 1; --step) {
         QPainterPath shadow;
@@ -231,9 +274,8 @@ SnowCardEditor::SnowCardEditor(
 
     statusLine_ = new QStackedWidget();
     statusLine_->setMinimumHeight(22);
-    status_ = new QLabel();
+    status_ = new StatusLine();
     status_->setObjectName(QStringLiteral("status"));
-    status_->setForegroundRole(QPalette::PlaceholderText);
     statusLine_->addWidget(status_);
     auto* making = new QWidget();
     auto* progressRow = new QHBoxLayout(making);

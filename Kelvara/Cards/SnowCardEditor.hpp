@@ -7,10 +7,12 @@
 #include "Kelvara/Cards/MovingCardScene.hpp"
 #include "Kelvara/Cards/SnowCardFace.hpp"
 #include "Kelvara/Cards/SnowCardModel.hpp"
+#include "Kelvara/Cards/StatusLine.hpp"
 
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <memory>
@@ -45,8 +47,11 @@ public:
     static double scaleFor(SnowCardSize size);
     const QImage& picture() const { return picture_; }
     bool showsBadge() const;
-    // Where the card lies in the column.
+    // Where the card lies in the column; during a change of size, where it lies at this moment of the
+    // change (0.25 s, easing in and out).
     QRectF cardRect() const;
+    static constexpr int resizeMs = 250;
+    const QVariantAnimation& resizing() const { return resize_; }
     FallingSnowView* fallingSnow() const { return falling_; }
     SnowCardMotionPreview* motion() const { return motion_; }
 
@@ -56,6 +61,8 @@ protected:
 private:
     void refresh();
     void refreshLayers();
+    void resize(SnowCardSize from);
+    QRectF restingRect() const;
 
     QPointer<SnowCardModel> model_;
     CardPictures& pictures_;
@@ -64,6 +71,8 @@ private:
     FallingSnowView* falling_ = nullptr;
     SnowCardMotionPreview* motion_ = nullptr;
     QLabel* badge_ = nullptr;
+    QVariantAnimation resize_;
+    SnowCardSize shownSize_ = SnowCardSize::square;
 };
 
 class SnowCardEditor final : public QWidget {
@@ -88,7 +97,7 @@ public:
     SnowCardForm* form() const { return form_; }
     SnowCardPreview* preview() const { return preview_; }
     QPushButton* button(const QString& objectName) const;
-    QLabel* statusLabel() const { return status_; }
+    StatusLine* statusLine() const { return status_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -110,7 +119,7 @@ private:
     SnowCardForm* form_ = nullptr;
     SnowCardPreview* preview_ = nullptr;
     QStackedWidget* statusLine_ = nullptr;
-    QLabel* status_ = nullptr;
+    StatusLine* status_ = nullptr;
     QProgressBar* progress_ = nullptr;
     std::vector<QPushButton*> actions_; // off while a video is made
 };

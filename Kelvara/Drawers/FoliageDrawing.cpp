@@ -79,9 +79,11 @@ const FoliagePicture& LeafLook::picture(const FoliageArt& art, const RestingLeaf
 {
     return art.leafPicture(static_cast<int>(leaf.shape), leaf.variant);
 }
+// A resting leaf's lowest point sinks 1 pt into the snow, a petal's 1.5 pt below its own rest line (which
+// the model keeps 1.5 pt up), so neither seems to hover.
 double LeafLook::restY(const Pile& pile, double x)
 {
-    return Leaves::restY(pile, x);
+    return Leaves::restY(pile, x) + 1;
 }
 
 const Sakura& PetalLook::of(const Simulation& simulation)
@@ -102,7 +104,7 @@ const FoliagePicture& PetalLook::picture(const FoliageArt& art, const RestingPet
 }
 double PetalLook::restY(const Pile& pile, double x)
 {
-    return Sakura::restY(pile, x);
+    return Sakura::restY(pile, x) + 1.5;
 }
 
 template <class Look>

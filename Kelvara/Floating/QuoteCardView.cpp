@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <cmath>
@@ -17,10 +18,14 @@ namespace {
 
 constexpr double sidePadding = 44;
 constexpr double topPadding = 18;
+// The picture's red band and its gold rules fill its top 54 pt: that strip is drawn unstretched and
+// the header always sits below it.
+constexpr double bandHeight = 54;
 constexpr double bottomPadding = 8;
 constexpr double rowSpacing = 10;
 constexpr double lineSpacing = 3;
 const QString header = QStringLiteral("A note from Santa");
+const QChar wordJoiner(0x2060);
 
 QFont serif(double pixelSize, QFont::Weight weight)
 {
@@ -36,9 +41,23 @@ double textWidth()
     return FloatingPlacement::quoteCardSize.width - 2 * sidePadding;
 }
 
-// Lays the text out in centred lines; returns its height.
+// Lays the text out in centred lines, a line feed starting a new line; returns its height.
 double layoutText(QTextLayout& layout)
 {
+    QString text = layout.text();
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // An address is one word: no break after its slashes.
+    static const QRegularExpression address(QStringLiteral("\\S+://\\S+"));
+    QList<QRegularExpressionMatch> found;
+    for (auto match = address.globalMatch(text); match.hasNext();)
+        found.prepend(match.next()); // last first, so earlier positions stay put
+    for (const QRegularExpressionMatch& match : found) {
+        QString joined = match.captured();
+        joined.replace(QLatin1Char('/'), QStringLiteral("/") + wordJoiner);
+        text.replace(match.capturedStart(), match.capturedLength(), joined);
+    }
+    layout.setText(text);
     QTextOption option(Qt::AlignHCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -88,9 +107,36 @@ QFont QuoteCardView::textFont()
 PanelSize QuoteCardView::sizeFor(const QString& text)
 {
     QTextLayout layout(text);
-    const double needed = topPadding + headerHeight() + rowSpacing + layoutText(layout) + bottomPadding;
+    const double needed
+        = minimumHeaderTop() + headerHeight() + rowSpacing + layoutText(layout) + bottomPadding;
     const PanelSize card = FloatingPlacement::quoteCardSize;
     return { card.width, std::max(card.height, std::ceil(needed)) };
+}
+
+double QuoteCardView::headerTop(const QString& text, double cardHeight)
+{
+    QTextLayout layout(text);
+    const double stack = headerHeight() + rowSpacing + layoutText(layout);
+    // The stack sits centred in the room between the paddings, never higher than below the band.
+    const double room = cardHeight - topPadding - bottomPadding;
+    return std::max(minimumHeaderTop(), topPadding + (room - stack) / 2);
+}
+
+double QuoteCardView::minimumHeaderTop()
+{
+    return bandHeight + 4;
+}
+
+QStringList QuoteCardView::lines(const QString& text)
+{
+    QTextLayout layout(text);
+    layoutText(layout);
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.append(layout.text().mid(line.textStart(), line.textLength()).remove(wordJoiner).trimmed());
+    }
+    return lines;
 }
 
 const QImage& QuoteCardView::cardPicture()
@@ -108,8 +154,15 @@ void QuoteCardView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card = rect();
-    if (!cardPicture().isNull()) {
-        painter.drawImage(card, cardPicture());
+    if (const QImage& picture = cardPicture(); !picture.isNull()) {
+        // The band keeps its size; only the cream below it stretches with the card.
+        const PanelSize drawn = FloatingPlacement::quoteCardSize;
+        const double band = std::min(bandHeight, card.height());
+        const double pictureBand = picture.height() * bandHeight / drawn.height;
+        painter.drawImage(QRectF(card.left(), card.top(), card.width(), band), picture,
+            QRectF(0, 0, picture.width(), pictureBand));
+        painter.drawImage(QRectF(card.left(), card.top() + band, card.width(), card.height() - band), picture,
+            QRectF(0, pictureBand, picture.width(), picture.height() - pictureBand));
     } else {
         QPainterPath shape;
         shape.addRoundedRect(card, cornerRadius, cornerRadius);
@@ -117,11 +170,8 @@ void QuoteCardView::paintEvent(QPaintEvent*)
     }
 
     QTextLayout layout(text_);
-    const double textHeight = layoutText(layout);
-    const double stack = headerHeight() + rowSpacing + textHeight;
-    // The stack sits centred in the room between the paddings.
-    const double room = card.height() - topPadding - bottomPadding;
-    const double top = topPadding + std::max(0.0, (room - stack) / 2);
+    layoutText(layout);
+    const double top = headerTop(text_, card.height());
 
     QColor faded = ink();
     faded.setAlphaF(0.65f);

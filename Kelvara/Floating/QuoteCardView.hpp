@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +25,12 @@ public:
 
     // 340 wide, 222 high or as high as the text needs.
     static PanelSize sizeFor(const QString& text);
+    // Where the header's top sits on a card of that height: the stack of header and text centred, but
+    // never higher than just below the picture's band, however long the text.
+    static double headerTop(const QString& text, double cardHeight);
+    static double minimumHeaderTop();
+    // The text's lines as the card breaks them; a line feed always starts a new line.
+    static QStringList lines(const QString& text);
     static QColor ink() { return QColor::fromRgbF(0.29f, 0.18f, 0.12f); }
     static QFont headerFont();
     static QFont textFont();

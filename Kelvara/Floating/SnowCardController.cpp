@@ -5,6 +5,7 @@
 #include "Kelvara/Floating/SantaLetterController.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Platform/MotionPreference.hpp"
+#include "Platform/WindowServer.hpp"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -121,12 +122,17 @@ void SnowCardController::show(const QString& fromName, const QString& wallpaperI
 
     auto* panel = new WishPanelWindow();
     panel->setObjectName(QStringLiteral("snowCardPanel"));
+    // The card stays under the falling snow, above the user's windows.
+    panel->setRaisedTier(platform::StackTier::card);
     model->setParent(panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(editorFactory_(*model, pictures_));
     panel->setFixedSize(panelWidth, panelHeight);
     panel->present(snowCardPanelPlace(visibleFrame));
+    // The card's sheet sits inside its window's transparent margin: the snow hides 14 pt in from the edges.
+    if (QWindow* window = panel->windowHandle())
+        window->setProperty(platform::ownWindowInsetProperty, snowInset);
     panel_ = panel;
     composing_ = false;
     qApp->installEventFilter(this);
@@ -143,6 +149,7 @@ void SnowCardController::close()
     panel_.clear();
     model_.clear();
     saving_ = false;
+    returnFocus();
     // A press or key inside the card may be closing it: the window goes after that event.
     panel->hide();
     panel->deleteLater();

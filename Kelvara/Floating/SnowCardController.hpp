@@ -14,6 +14,7 @@
 #include "Kelvara/Cards/SnowCardVideoJob.hpp"
 #include "Kelvara/Floating/WishPanelWindow.hpp"
 #include "Platform/MailComposer.hpp"
+#include "Platform/X11/X11OverlayWindows.hpp"
 
 #include <QDateTime>
 #include <QImage>
@@ -41,6 +42,8 @@ class SnowCardController final : public QObject {
 public:
     static constexpr int panelWidth = 548;
     static constexpr int panelHeight = 748;
+    // The window list leaves this margin of the panel (points, every side) out of the snow's cover.
+    static constexpr double snowInset = 14;
     // What the panel shows over the card's model; the editor unless a test puts something lighter.
     using EditorFactory = std::function<QWidget*(SnowCardModel& model, CardPictures& pictures)>;
 
@@ -66,6 +69,9 @@ public:
         std::function<QString()> videos; // the user's videos folder
         VideoStarter startVideo = startSnowCardVideo;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+        // The desktop's active window, and a request to activate one (X11 _NET_ACTIVE_WINDOW).
+        std::function<std::optional<std::uintptr_t>()> activeWindow = platform::activeWindow;
+        std::function<void(std::uintptr_t)> activate = platform::requestActiveWindow;
     };
     void setOutlets(Outlets outlets) { outlets_ = std::move(outlets); }
 
@@ -127,6 +133,10 @@ private:
     void showFile(const QString& path);
     void openFolderOf(const QString& path);
     void runSaveChooser(const QString& fileName, std::function<CardWrite(const QString& target)> writer);
+    // Brings the card forward before a save dialog, remembering the window that had the focus when it
+    // was another program's; returnFocus gives that window the focus back (once) while ours has it.
+    void activateApp();
+    void returnFocus();
     // A fresh folder of its own inside the card folder; none (after a beep) when there is no such folder.
     std::optional<QString> freshFolder();
     std::optional<QString> writeCardPNG(const QByteArray& png);
@@ -144,6 +154,7 @@ private:
     std::function<void()> clearTempFolder_;
     EditorFactory editorFactory_;
     SaveChooser chooser_;
+    std::optional<std::uintptr_t> previousWindow_;
     std::function<void()> beep_;
     Outlets outlets_;
     CardPictures pictures_; // kept while a card is open

@@ -21,6 +21,7 @@
 #include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QUuid>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -156,18 +157,21 @@ void SnowCardController::runSaveChooser(
 {
     if (!model_ || saving_)
         return;
+    // Pictures (videos: Videos) rather than the desktop: it is where Linux desktops keep these.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (fileName.endsWith(QStringLiteral(".mp4")))
         folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     setSaving(true);
+    activateApp();
     const QPointer<SnowCardModel> card = model_;
     chooser_(QDir(folder).filePath(fileName),
         [self = QPointer(this), card, writer = std::move(writer)](std::optional<QString> path) {
             if (!self || !card || self->model_ != card)
                 return;
             self->setSaving(false);
+            self->returnFocus();
             if (!path)
                 return;
             if (writer(*path) == CardWrite::written)
@@ -175,6 +179,45 @@ void SnowCardController::runSaveChooser(
             else
                 self->beep_();
         });
+}
+
+namespace {
+
+bool ownWindow(std::uintptr_t window)
+{
+    for (QWindow* each : QGuiApplication::topLevelWindows())
+        if (each->handle() != nullptr && each->winId() == window)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SnowCardController::activateApp()
+{
+    if (!panel_)
+        return;
+    const std::optional<std::uintptr_t> active
+        = outlets_.activeWindow ? outlets_.activeWindow() : std::nullopt;
+    if (!active)
+        previousWindow_.reset();
+    else if (!ownWindow(*active))
+        previousWindow_ = active;
+    if (outlets_.activate && panel_->internalWinId() != 0)
+        outlets_.activate(panel_->internalWinId());
+    panel_->activateWindow();
+}
+
+void SnowCardController::returnFocus()
+{
+    const std::optional<std::uintptr_t> previous = std::exchange(previousWindow_, std::nullopt);
+    if (!previous || !outlets_.activate)
+        return;
+    const std::optional<std::uintptr_t> active
+        = outlets_.activeWindow ? outlets_.activeWindow() : std::nullopt;
+    // Only while the focus is still ours: the user may have gone on to another program meanwhile.
+    if (active && ownWindow(*active) && *active != *previous)
+        outlets_.activate(*previous);
 }
 
 void SnowCardController::shareCard()

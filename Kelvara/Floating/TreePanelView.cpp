@@ -124,6 +124,7 @@ PanelChip::PanelChip(const QImage& picture, const QString& label, const QString&
     , picture_(picture)
     , label_(label)
     , showsNone_(picture.isNull() && label.isEmpty() && spokenName == QStringLiteral("None"))
+    , palePicture_(isPale(picture))
     , alignment_(alignment)
 {
     setCheckable(true);
@@ -133,6 +134,27 @@ PanelChip::PanelChip(const QImage& picture, const QString& label, const QString&
     setMinimumHeight(28);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+}
+
+bool PanelChip::isPale(const QImage& picture)
+{
+    if (picture.isNull())
+        return false;
+    // The mean lightness of the picture's solid pixels, on a small copy.
+    const QImage small = picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    int solid = 0;
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            const QColor c = small.pixelColor(x, y);
+            if (c.alphaF() < 0.5)
+                continue;
+            sum += c.lightnessF();
+            ++solid;
+        }
+    }
+    return solid > 0 && sum / solid > 0.8;
 }
 
 void PanelChip::setSelected(bool selected)
@@ -187,6 +209,14 @@ void PanelChip::paintEvent(QPaintEvent*)
     double x = alignment_ == Alignment::leading ? 7 : std::max(7.0, (width() - total) / 2);
     const double mid = height() / 2.0;
     if (!picture_.isNull()) {
+        if (palePicture_) {
+            QColor backing = QColor::fromRgb(0x5e7fa8);
+            backing.setAlphaF(0.85f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(backing);
+            painter.drawEllipse(
+                QPointF(x + chipPicture / 2.0, mid), chipPicture / 2.0 + 2, chipPicture / 2.0 + 2);
+        }
         const QSizeF fitted = QSizeF(picture_.size()).scaled(chipPicture, chipPicture, Qt::KeepAspectRatio);
         painter.drawImage(QRectF(x + (chipPicture - fitted.width()) / 2, mid - fitted.height() / 2,
                               fitted.width(), fitted.height()),

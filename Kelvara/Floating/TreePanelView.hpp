@@ -27,6 +27,10 @@ public:
         QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool selected() const { return isChecked(); }
+    // Whether the picture is too pale to read on the chip by itself (the snowflake): it then sits on
+    // a small ice-blue disc.
+    bool backsPicture() const { return palePicture_; }
+    static bool isPale(const QImage& picture);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -38,6 +42,7 @@ private:
     QImage picture_;
     QString label_;
     bool showsNone_;
+    bool palePicture_;
     Alignment alignment_;
 };
 

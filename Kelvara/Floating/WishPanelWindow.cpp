@@ -48,15 +48,13 @@ void WishPanelWindow::setKeptAbove(bool above)
         return;
     // A managed window changes its tier through the window manager, never by new window flags (a remap).
     platform::requestKeptAbove(internalWinId(), above);
-    platform::processWindowStack().enroll(internalWinId(),
-        above ? platform::StackTier::panel : platform::StackTier::normal, platform::StackKind::managed);
+    platform::processWindowStack().enroll(internalWinId(), tier(), platform::StackKind::managed);
 }
 
 void WishPanelWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    platform::processWindowStack().enroll(winId(),
-        above_ ? platform::StackTier::panel : platform::StackTier::normal, platform::StackKind::managed);
+    platform::processWindowStack().enroll(winId(), tier(), platform::StackKind::managed);
 }
 
 void WishPanelWindow::hideEvent(QHideEvent* event)
@@ -71,6 +69,15 @@ void WishPanelWindow::mousePressEvent(QMouseEvent* event)
     // The window manager may leave a click-to-type window unfocused: a click asks for the keyboard.
     activateWindow();
     QWidget::mousePressEvent(event);
+}
+
+void WishPanelWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The window manager raises a window it activates to the top of its layer, over the snow; the
+    // stack puts every window back in its tier.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && internalWinId() != 0)
+        platform::processWindowStack().restack();
 }
 
 } // namespace kelvara::app

@@ -5,6 +5,8 @@
 // Translucent with a compositor. Escape reaches its controller through the outside-click filter, which
 // leaves it to an input method that is composing.
 
+#include "Platform/WindowStack.hpp"
+
 #include <QWidget>
 
 namespace kelvara::app {
@@ -17,8 +19,12 @@ public:
 
     // Puts the window at its place (global, y down) and shows it in the panel tier.
     void present(const QRect& geometry);
-    // Lets other windows (a save dialog) come above it, or puts it back in the panel tier.
+    // Lets other windows (a save dialog) come above it, or puts it back in its raised tier.
     void setKeptAbove(bool above);
+    // The tier it keeps while above: the panel tier, or the card tier under the snow for the snow card.
+    // Set before the window is presented.
+    void setRaisedTier(platform::StackTier tier) { raisedTier_ = tier; }
+    platform::StackTier tier() const { return above_ ? raisedTier_ : platform::StackTier::normal; }
     bool translucent() const { return translucent_; }
     bool keptAbove() const { return above_; }
     static constexpr double cornerRadius = 14; // of the window's shape without a compositor
@@ -27,10 +33,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool translucent_ = false;
     bool above_ = true;
+    platform::StackTier raisedTier_ = platform::StackTier::panel;
 };
 
 } // namespace kelvara::app

@@ -163,7 +163,9 @@ std::optional<double> WishSlipView::pencilOffset() const
 {
     if (!hasWishPicture(QStringLiteral("wish-pencil")))
         return std::nullopt;
-    const double width = QFontMetricsF(handwriting(Hand::regular, 20)).horizontalAdvance(model_.text());
+    // On an empty slip the pencil waits after "I wish…" rather than over it.
+    const QString shown = model_.text().isEmpty() ? field_->placeholderText() : model_.text();
+    const double width = QFontMetricsF(handwriting(Hand::regular, 20)).horizontalAdvance(shown);
     return std::min(width, 320.0) + 6;
 }
 

@@ -44,7 +44,8 @@ public:
     QPushButton* quietButton() const { return quiet_; }
     // The field's width: 330 with a pencil, 270 without.
     double fieldWidth() const;
-    // Where the pencil's left edge stands, from the field's left edge; none without a pencil.
+    // Where the pencil's left edge stands, from the field's left edge, just after the words (or after
+    // "I wish…" on an empty slip); none without a pencil.
     std::optional<double> pencilOffset() const;
     // Draws the next frame now (the frame timer calls it).
     void frame();

@@ -306,6 +306,9 @@ public:
     void openGift(Overlay& overlay);
     // The gift's panel closed: the gift fades, the rotation moves on and the bells stay away a moment.
     void finishGift(const ScreenOverlay* view);
+    // The close action of a gift opened on that view: finishGift, or with the controller gone only the
+    // rotation's advance.
+    std::function<void()> giftDone(const ScreenOverlay* view);
     void showWishSlip(Overlay& overlay);
     // The slip's words (none: a quiet wish) sent from its point (global points).
     void wishSent(const std::optional<std::string>& words, Vec2 point, const ScreenOverlay* view);

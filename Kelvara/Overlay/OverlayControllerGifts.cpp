@@ -119,10 +119,7 @@ void OverlayController::openGift(Overlay& overlay)
     const ScreenOverlay* view = overlay.view.get();
     FloatingPanels& panels = services_.panels;
     const GiftKind kind = SantaDiary::giftRotation(services_.defaults);
-    const auto then = [self = QPointer(this), view] {
-        if (self)
-            self->finishGift(view);
-    };
+    const std::function<void()> then = giftDone(view);
     if (kind == GiftKind::wish) {
         showWishSlip(overlay);
         return;
@@ -161,6 +158,18 @@ void OverlayController::openGift(Overlay& overlay)
         then();
 }
 
+std::function<void()> OverlayController::giftDone(const ScreenOverlay* view)
+{
+    // A gift's panel may close after the controller has gone (as the program quits): the next gift is
+    // still the next kind.
+    return [self = QPointer(this), view, &defaults = services_.defaults] {
+        if (self)
+            self->finishGift(view);
+        else
+            SantaDiary::advanceGiftRotation(defaults);
+    };
+}
+
 void OverlayController::finishGift(const ScreenOverlay* view)
 {
     if (Overlay* overlay = overlayOf(view))
@@ -196,10 +205,7 @@ void OverlayController::showWishSlip(Overlay& overlay)
         const kelvara::Rect frame = overlay.view->frame();
         const Vec2 at
             = gift ? Vec2 { frame.minX() + gift->x, frame.minY() + gift->y - 76 } : replyPoint(overlay);
-        const auto then = [self = QPointer(this), view] {
-            if (self)
-                self->finishGift(view);
-        };
+        const std::function<void()> then = giftDone(view);
         if (!overlay.view->isRunning()
             || !services_.panels.showQuote(
                 SantaDiary::nextQuote(services_.defaults, santaRandom), at, *overlay.view, noteSeconds, then))

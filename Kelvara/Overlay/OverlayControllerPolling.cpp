@@ -334,12 +334,13 @@ std::map<std::uint32_t, double> OverlayController::ownWindowInsets() const
         if (dynamic_cast<OverlayWindow*>(window) != nullptr || !window->isVisible()
             || window->handle() == nullptr)
             continue;
+        const QVariant inset = window->property(platform::ownWindowInsetProperty);
         const Qt::WindowType type = window->type();
-        if (type != Qt::Tool && type != Qt::Popup)
+        if (type != Qt::Tool && type != Qt::Popup && !inset.isValid())
             continue;
         const auto id = static_cast<std::uint32_t>(window->winId());
         if (id > 0)
-            insets[id] = 0;
+            insets[id] = inset.isValid() ? inset.toDouble() : 0;
     }
     return insets;
 }

@@ -2,6 +2,7 @@
 
 #include "Kelvara/Wallpapers/PaintedScenes.hpp"
 #include "Kelvara/Wallpapers/SnowScenes.hpp"
+#include "Kelvara/Wallpapers/WeatherScenes.hpp"
 
 #include <array>
 
@@ -17,7 +18,7 @@ struct Scene {
 };
 
 // Every painting with its own fixed seed; a December variant shares its entry's seed and layout.
-constexpr std::array<Scene, 11> scenes { {
+constexpr std::array<Scene, 23> scenes { {
     { "w1-rooftop", true, 101, [](Painter& p) { snowscenes::rooftop(p, false); } },
     { "w1-rooftop-december", false, 101, [](Painter& p) { snowscenes::rooftop(p, true); } },
     { "w2-market", true, 102, snowscenes::market },
@@ -29,6 +30,18 @@ constexpr std::array<Scene, 11> scenes { {
     { "w9-sledding", true, 109, snowscenes::sleddingHill },
     { "w10-snow-angels", true, 110, snowscenes::snowAngels },
     { "w11-snowfield", true, 111, snowscenes::twoInTheSnow },
+    { "l1-countryside", true, 201, weatherscenes::countryRoad },
+    { "l2-village", true, 202, weatherscenes::mistyVillage },
+    { "l3-tram", true, 203, weatherscenes::tramStreet },
+    { "f1-oldtown", true, 301, weatherscenes::oldTown },
+    { "f2-city", true, 302, weatherscenes::holidayCity },
+    { "f3-riverside", true, 303, weatherscenes::riverside },
+    { "s1-stroll", true, 401, weatherscenes::templeStroll },
+    { "s2-temple", true, 402, weatherscenes::templeGarden },
+    { "s3-fuji", true, 403, weatherscenes::pagodaFuji },
+    { "r1-shop", true, 501, weatherscenes::cornerShop },
+    { "r2-avenue", true, 502, weatherscenes::umbrellaAvenue },
+    { "r3-busstop", true, 503, weatherscenes::busStop },
 } };
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The snow paintings of our catalogue, made with the painter's steps; the build paints them into the
+// The paintings of our catalogue, made with the painter's steps; the build paints them into the
 // resource folder. Each is deterministic like the weather scenes.
 
 #include <QImage>

@@ -17,7 +17,7 @@ void snowField(Painter& p, double f, double k, double amp, double base, Rgb ligh
     p.ridge(f, k, amp, base + 6, light);
 }
 
-void snowyRoof(Painter& p, double left, double right, double eaveY, double ridgeY, Rgb rgb)
+void snowyRoof(Painter& p, double left, double right, double eaveY, double ridgeY, Rgb rgb, Rgb cap)
 {
     const double middle = (left + right) / 2;
     QPainterPath roof;
@@ -34,7 +34,7 @@ void snowyRoof(Painter& p, double left, double right, double eaveY, double ridge
     snowCap.lineTo(middle, ridgeY + 5);
     snowCap.lineTo(left + 4, eaveY + 8);
     snowCap.closeSubpath();
-    p.g.fillPath(snowCap, p.colour(snow));
+    p.g.fillPath(snowCap, p.colour(cap));
 }
 
 void house(Painter& p, const House& h)
@@ -45,17 +45,17 @@ void house(Painter& p, const House& h)
     if (h.chimney) {
         p.fill(
             QRectF(h.x + 0.66 * h.width, ridgeY + 0.12 * h.width, 0.12 * h.width, 0.3 * h.width), 0x6b3a2a);
-        p.fill(QRectF(h.x + 0.64 * h.width, ridgeY + 0.09 * h.width, 0.16 * h.width, 0.05 * h.width), snow);
+        p.fill(QRectF(h.x + 0.64 * h.width, ridgeY + 0.09 * h.width, 0.16 * h.width, 0.05 * h.width), h.cap);
         p.glow({ h.x + 0.72 * h.width, ridgeY - 0.1 * h.width }, 0.35 * h.width, 0xe8eef7, 0.25);
     }
     p.fill(QRectF(h.x, top, h.width, h.height), h.wall);
-    snowyRoof(p, h.x - overhang, h.x + h.width + overhang, top, ridgeY, h.roof);
+    snowyRoof(p, h.x - overhang, h.x + h.width + overhang, top, ridgeY, h.roof, h.cap);
     const double window = 0.18 * h.width;
     for (const double wx : { h.x + 0.18 * h.width, h.x + h.width - 0.18 * h.width - window }) {
         const QRectF pane(wx, top + 0.3 * h.height, window, window * 1.1);
         p.glow(pane.center(), window * 1.6, warmLight, 0.35);
         p.fill(pane, warmLight);
-        p.fill(QRectF(pane.left(), pane.bottom() - 2, pane.width(), 3), snow);
+        p.fill(QRectF(pane.left(), pane.bottom() - 2, pane.width(), 3), h.cap);
     }
 }
 

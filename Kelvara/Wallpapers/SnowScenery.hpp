@@ -25,8 +25,9 @@ void snowyFir(Painter& p, double x, double baseY, double t, Rgb green);
 // A snowy slope: a ridge in the shade colour with a lighter ridge just above it.
 void snowField(Painter& p, double f, double k, double amp, double base, Rgb light, Rgb shade);
 
-// A pitched roof from `left` to `right` with its eaves at eaveY, laden with snow.
-void snowyRoof(Painter& p, double left, double right, double eaveY, double ridgeY, Rgb rgb);
+// A pitched roof from `left` to `right` with its eaves at eaveY, laden with snow (or, away from
+// winter, lit along its edge in `cap`).
+void snowyRoof(Painter& p, double left, double right, double eaveY, double ridgeY, Rgb rgb, Rgb cap = snow);
 
 struct House {
     double x; // left edge
@@ -36,6 +37,7 @@ struct House {
     Rgb wall;
     Rgb roof;
     bool chimney;
+    Rgb cap = snow; // the roof's top: snow, or a light tone of the roof in the other weathers
 };
 
 // A house with a snow-laden roof and lit windows; the roof overhangs the walls by a tenth.

@@ -73,13 +73,15 @@ std::vector<xcb_atom_t> overlayStates(xcb_connection_t* connection, OverlayLayer
 constexpr std::uint32_t allDesktops = 0xFFFFFFFFu;
 constexpr std::uint32_t stateAdd = 1;
 
-std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, const char* name)
+// The first 32-bit value of a property of that type (CARDINAL, WINDOW).
+std::optional<std::uint32_t> cardinal(
+    xcb_connection_t* connection, xcb_window_t window, const char* name, xcb_atom_t type = XCB_ATOM_CARDINAL)
 {
     const xcb_atom_t property = atom(connection, name);
     if (property == XCB_ATOM_NONE)
         return std::nullopt;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr);
     if (reply == nullptr)
         return std::nullopt;
     std::optional<std::uint32_t> value;
@@ -87,6 +89,23 @@ std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t
         value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
     std::free(reply);
     return value;
+}
+
+// A client message about the window to the window manager, through the root window.
+void sendToManager(
+    const Connection& x, std::uintptr_t window, const char* type, std::array<std::uint32_t, 4> data)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window);
+    event.type = atom(x.connection, type);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        event.data.data32[i] = data[i];
+    xcb_send_event(x.connection, 0, x.root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&event));
+    xcb_flush(x.connection);
 }
 
 } // namespace
@@ -120,18 +139,30 @@ void requestKeptAbove(std::uintptr_t window, bool above)
     const Connection x = qtConnection();
     if (x.connection == nullptr || x.root == 0)
         return;
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = static_cast<xcb_window_t>(window);
-    event.type = atom(x.connection, "_NET_WM_STATE");
-    event.data.data32[0] = above ? stateAdd : 0; // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
-    event.data.data32[1] = atom(x.connection, "_NET_WM_STATE_ABOVE");
-    event.data.data32[3] = 1;
-    xcb_send_event(x.connection, 0, x.root,
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char*>(&event));
-    xcb_flush(x.connection);
+    // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE of ABOVE, from a normal application.
+    sendToManager(x, window, "_NET_WM_STATE",
+        { above ? stateAdd : 0, atom(x.connection, "_NET_WM_STATE_ABOVE"), 0, 1 });
+}
+
+std::optional<std::uintptr_t> activeWindow()
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr || x.root == 0)
+        return std::nullopt;
+    const std::optional<std::uint32_t> window
+        = cardinal(x.connection, x.root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    if (!window || *window == 0)
+        return std::nullopt;
+    return *window;
+}
+
+void requestActiveWindow(std::uintptr_t window)
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr || x.root == 0 || window == 0)
+        return;
+    // As from a pager: the user asked for it, so the manager does not refuse it.
+    sendToManager(x, window, "_NET_ACTIVE_WINDOW", { 2, XCB_CURRENT_TIME, 0, 0 });
 }
 
 void joinCurrentWorkspace(std::uintptr_t window, bool mapped)

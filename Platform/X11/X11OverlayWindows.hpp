@@ -19,6 +19,10 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer);
 void requestOverlayStates(std::uintptr_t window, OverlayLayer layer);
 // Asks the window manager to keep a mapped window above the normal windows, or to stop doing so.
 void requestKeptAbove(std::uintptr_t window, bool above);
+// The window the window manager has active (_NET_ACTIVE_WINDOW); none when unknown or none is.
+std::optional<std::uintptr_t> activeWindow();
+// Asks the window manager to activate the window (give it the focus and raise it).
+void requestActiveWindow(std::uintptr_t window);
 // Click-through (an empty input shape) or taking clicks over the whole window.
 void setOverlayInputShape(std::uintptr_t window, bool takesClicks);
 // Whether the window manager has the window on one workspace that is not the current one; absent when

@@ -1,6 +1,13 @@
 #include "Kelvara/Cards/CardLayout.hpp"
+#include "Kelvara/Cards/CardPictures.hpp"
+
+#include <QColor>
+#include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kelvara::app {
 namespace {
@@ -75,7 +82,7 @@ TEST(CardLayout, GlobeBoxesSitOnTheGlobeOrOnTheirFallbacks)
     const CardLayout::GlobeBoxes square = CardLayout::globeBoxes(Size::square, globe);
     expectRect(square.message, { 100, 40, 880, 0.21 * 885.6 + 194.4 - 50 }, "square message");
     expectRect(
-        square.plate, { 540 - 0.21 * 885.6, 194.4 + 0.69 * 885.6 - 30, 0.42 * 885.6, 60 }, "square plate");
+        square.plate, { 540 - 0.21 * 885.6, 194.4 + 0.81 * 885.6 - 30, 0.42 * 885.6, 60 }, "square plate");
     const CardLayout::GlobeBoxes bare = CardLayout::globeBoxes(Size::story, std::nullopt);
     expectRect(bare.message, { 100, 40, 880, 0.21 * 1920 - 50 }, "story message without globe");
     expectRect(bare.plate, { 540 - 226.8, 0.69 * 1920 - 55, 453.6, 110 }, "story plate without globe");
@@ -83,6 +90,53 @@ TEST(CardLayout, GlobeBoxesSitOnTheGlobeOrOnTheirFallbacks)
     // A globe reaching low keeps the sign-off 150 above the bottom, at least 70 high.
     const CardLayout::GlobeBoxes low = CardLayout::globeBoxes(Size::story, QRectF(0, 400, 1080, 1920));
     expectRect(low.signOff, { 100, 1770, 880, 80 }, "story sign-off under a low globe");
+}
+
+// The friend's name stands on the drawn base's red plate, not on the glass: the plate's middle row is
+// red across the name's box in both sizes.
+TEST(CardLayout, TheGlobeNamePlateSitsOnTheDrawnBase)
+{
+    CardPictures pictures { QStringLiteral(KELVARA_BUILD_RESOURCES) };
+    const QImage art = pictures.picture(QStringLiteral("card-globe"));
+    ASSERT_FALSE(art.isNull());
+    for (const Size size : SnowCardSizes::allCases) {
+        const QRectF globe = CardLayout::pictureRect(Design::snowGlobe, size, QSizeF(art.size()));
+        const QRectF plate = CardLayout::globeBoxes(size, globe).plate;
+        for (const double across : { 0.1, 0.5, 0.9 }) {
+            const QPointF at(plate.left() + across * plate.width(), plate.center().y());
+            const QPoint pixel(static_cast<int>((at.x() - globe.x()) / globe.width() * art.width()),
+                static_cast<int>((at.y() - globe.y()) / globe.height() * art.height()));
+            const QColor colour = art.pixelColor(pixel);
+            EXPECT_TRUE(colour.red() > 150 && colour.green() < 100 && colour.blue() < 110)
+                << SnowCardSizes::toString(size) << " at " << across << ": " << colour.name().toStdString();
+        }
+    }
+}
+
+// The square night card shows the middle of its tall picture; the moon must lie whole inside that.
+TEST(CardLayout, TheSquareNightCardKeepsTheWholeMoon)
+{
+    CardPictures pictures { QStringLiteral(KELVARA_BUILD_RESOURCES) };
+    const QImage art = pictures.picture(QStringLiteral("card-night"));
+    ASSERT_FALSE(art.isNull());
+    const QRectF shown = CardLayout::pictureRect(Design::nightSky, Size::square, QSizeF(art.size()));
+    const double scale = shown.height() / art.height();
+    const int firstRow = static_cast<int>(std::ceil(-shown.y() / scale));
+    const int lastRow = static_cast<int>((CardLayout::height(Size::square) - shown.y()) / scale);
+    const auto moonlit = [&](int y) {
+        int count = 0;
+        for (int x = 0; x < art.width(); ++x) {
+            const QColor c = art.pixelColor(x, y);
+            count += c.red() > 220 && c.green() > 200 && c.blue() > 130 && c.blue() < 200 ? 1 : 0;
+        }
+        return count;
+    };
+    int inside = 0;
+    for (int y = firstRow; y <= lastRow; ++y)
+        inside = std::max(inside, moonlit(y));
+    EXPECT_GT(inside, 150) << "the moon's widest row is on the card";
+    for (const int y : { firstRow - 1, firstRow, lastRow })
+        EXPECT_LT(moonlit(y), 20) << "row " << y << " cuts through the moon";
 }
 
 TEST(CardLayout, OnlyTheSquareGlobeFades)

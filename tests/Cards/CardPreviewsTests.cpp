@@ -85,6 +85,9 @@ TEST_F(PreviewFixture, EachLayerTicksOnlyWhileItIsShown)
     EXPECT_FALSE(preview.fallingSnow()->ticking());
     EXPECT_TRUE(preview.motion()->ticking());
     model.setSize(SnowCardSize::story);
+    // The layer grows with the card's change of size and ends over the story card.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return preview.resizing().state() == QAbstractAnimation::Stopped; }, 5000));
     EXPECT_EQ(preview.motion()->geometry().height(), 405);
 
     editor.hide();

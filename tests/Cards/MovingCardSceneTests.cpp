@@ -1,5 +1,6 @@
 #include "Kelvara/Cards/CardLayout.hpp"
 #include "Kelvara/Cards/CardPictures.hpp"
+#include "Kelvara/Cards/MotionScene.hpp"
 #include "Kelvara/Cards/MovingCardScene.hpp"
 #include "Kelvara/Cards/SnowCardModel.hpp"
 
@@ -70,6 +71,29 @@ TEST(MovingCardScene, AWallpaperWithoutWarmLightsIsRememberedAsSuch)
     ASSERT_TRUE(cached.has_value());
     EXPECT_TRUE(cached->isNull());
     EXPECT_FALSE(lights.cached(QStringLiteral("w5-forest"), SnowCardSize::story).has_value());
+}
+
+// The card's dusk must not hide a painting's lit windows: every snow painting whose own picture has warm
+// lights twinkles on its card in both sizes, the default and the fallback painting among them.
+TEST(MovingCardScene, EveryPaintingWithLitWindowsGetsLightsOnItsCard)
+{
+    CardPictures pictures { QStringLiteral(KELVARA_BUILD_RESOURCES) };
+    CardLights lights(pictures);
+    int lit = 0;
+    for (const char* id : { "w1-rooftop", "w2-market", "w3-village", "w4-cabin", "w5-forest", "w7-dusk-cabin",
+             "w8-glow-snowman", "w9-sledding", "w10-snow-angels", "w11-snowfield" }) {
+        const QString wallpaper = QString::fromLatin1(id);
+        const QImage painting = pictures.backdrop(wallpaper);
+        ASSERT_FALSE(painting.isNull()) << id;
+        if (lightsMask(painting).isNull())
+            continue;
+        ++lit;
+        for (const SnowCardSize size : { SnowCardSize::square, SnowCardSize::story })
+            EXPECT_FALSE(lights.lights(wallpaper, size).isNull())
+                << id << " " << SnowCardSizes::toString(size);
+    }
+    EXPECT_GE(lit, 2) << "w1-rooftop and w4-cabin show lit windows";
+    EXPECT_FALSE(lightsMask(pictures.backdrop(QStringLiteral("w4-cabin"))).isNull());
 }
 
 } // namespace

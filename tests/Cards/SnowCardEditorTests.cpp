@@ -6,9 +6,11 @@
 #include "Kelvara/Cards/SnowCardForm.hpp"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -74,7 +76,61 @@ TEST_F(EditorFixture, EachButtonReachesItsActionAndAVideoLocksAllButCancelAndClo
     EXPECT_TRUE(editor.form()->isEnabled());
 
     model.setStatus(QStringLiteral("Saved."));
-    EXPECT_EQ(editor.statusLabel()->text(), QStringLiteral("Saved."));
+    EXPECT_EQ(editor.statusLine()->text(), QStringLiteral("Saved."));
+}
+
+// A change of size grows the card over 0.25 s, easing in and out, from where it was to where it rests.
+TEST_F(EditorFixture, ThePreviewAnimatesAChangeOfSize)
+{
+    editor.resize(548, 748);
+    editor.show();
+    SnowCardPreview& preview = *editor.preview();
+    const QRectF square = preview.cardRect();
+    EXPECT_EQ(square.size(), QSizeF(228, 228));
+    model.setSize(SnowCardSize::story);
+    const QVariantAnimation& resizing = preview.resizing();
+    EXPECT_EQ(resizing.state(), QAbstractAnimation::Running);
+    EXPECT_EQ(resizing.duration(), 250);
+    EXPECT_EQ(resizing.easingCurve().type(), QEasingCurve::InOutQuad);
+    EXPECT_LT(preview.cardRect().height(), 300) << "it starts from the square";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resizing.state() == QAbstractAnimation::Stopped; }, 5000));
+    EXPECT_NEAR(preview.cardRect().height(), 405, 0.5);
+    EXPECT_EQ(preview.motion()->geometry(), preview.cardRect().toAlignedRect());
+}
+
+// A status fades in and out over 0.2 s; a long one shrinks to 75 % and then ends in an ellipsis, on
+// one line inside the sheet.
+TEST_F(EditorFixture, TheStatusFadesAndALongOneStaysOnOneLine)
+{
+    editor.resize(548, 748);
+    editor.show();
+    StatusLine& line = *editor.statusLine();
+    model.setStatus(QStringLiteral("Saved."));
+    EXPECT_EQ(line.fade().duration(), 200);
+    EXPECT_EQ(line.fade().easingCurve().type(), QEasingCurve::OutQuad);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.opacity() >= 1; }, 5000));
+    EXPECT_EQ(line.shownText(), QStringLiteral("Saved."));
+    EXPECT_EQ(line.shownFont().pointSizeF(), line.font().pointSizeF());
+
+    const QString slightlyLong
+        = QStringLiteral("Saved to Pictures as Snow card for Grandma Rose 2026-12-17.png");
+    const double wide = QFontMetricsF(line.font()).horizontalAdvance(slightlyLong);
+    line.setFixedWidth(static_cast<int>(wide * 0.85));
+    model.setStatus(slightlyLong);
+    EXPECT_EQ(line.shownText(), slightlyLong) << "shrunk, not cut";
+    EXPECT_LT(line.shownFont().pointSizeF(), line.font().pointSizeF());
+    EXPECT_LE(QFontMetricsF(line.shownFont()).horizontalAdvance(line.shownText()), line.width());
+
+    const QString veryLong = slightlyLong + slightlyLong + slightlyLong;
+    model.setStatus(veryLong);
+    EXPECT_NEAR(line.shownFont().pointSizeF(), 0.75 * line.font().pointSizeF(), 0.01);
+    EXPECT_TRUE(line.shownText().endsWith(QChar(0x2026))) << line.shownText().toStdString();
+    EXPECT_LE(QFontMetricsF(line.shownFont()).horizontalAdvance(line.shownText()), line.width());
+    EXPECT_LE(line.height(), 2 * QFontMetricsF(line.font()).height()) << "one line";
+
+    model.setStatus(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.text().isEmpty(); }, 5000));
+    EXPECT_LE(line.opacity(), 0);
 }
 
 TEST_F(EditorFixture, SavesTheSheetToLookAt)
@@ -82,8 +138,11 @@ TEST_F(EditorFixture, SavesTheSheetToLookAt)
     model.setTo(QStringLiteral("Bo"));
     model.setMessage(QStringLiteral("Warm wishes from the snowy hills!"));
     model.setKind(SnowCardKind::moving);
-    model.setStatus(QStringLiteral("Copied! Paste it into a chat."));
+    // A long status, shrunk and cut on its one line.
+    model.setStatus(QStringLiteral("Saved to Pictures as \u201cSnow card for Bo, 17 December 2026.mp4\u201d "
+                                   "\u2014 open the folder to find it."));
     editor.resize(548, 748);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.statusLine()->opacity() >= 1; }, 5000));
     const QImage sheet = editor.grab().toImage();
     ASSERT_FALSE(sheet.isNull());
     // The paper shows in the middle of the sheet.

@@ -1,4 +1,4 @@
-// kelvara-paintings <folder>: paints the catalogue's snow paintings into the resource folder (the
+// kelvara-paintings <folder>: paints the catalogue's paintings into the resource folder (the
 // picture, its preview and, for the grid, its thumbnail) and lists every file with its size and
 // SHA-256 in wallpapers.json, so what ships can be checked against what was painted.
 // kelvara-paintings --scenes <folder> <width> <height>: the weather scenes at that size, for review;

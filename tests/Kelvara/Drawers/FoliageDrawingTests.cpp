@@ -162,7 +162,8 @@ TEST_F(FoliageScene, LeavesFallInThreeRunsAroundTheRestingPairs)
     const Pile& ground = *world().ground;
     const RestingLeaf& rest = leaves.resting[0];
     const double restX = ground.originX + 300;
-    const double restY = Leaves::restY(ground, restX) - rest.halfExtent();
+    // A resting leaf lies 1 pt below the model's rest line, so it touches the snow.
+    const double restY = Leaves::restY(ground, restX) + 1 - rest.halfExtent();
     const Expect expected[] = {
         { 30, 30, 0.75f, 0.3f, 0 },
         { 40, 40, 0.75f, 0.3f, 0 },
@@ -266,7 +267,8 @@ TEST_F(FoliageScene, PetalsAreFlaggedAsPetalsAndBlossomsLieHigher)
     const FoliagePose& pose = rest.place.pose;
     auto lift
         = [&](double b) { return (std::fabs(pose.acrossY) * b + std::fabs(pose.tipY)) * 12 * 0.85 / 2; };
-    const double line = Sakura::restY(*world().ground, world().ground->originX + 300);
+    // Petals lie 1.5 pt below the model's rest line.
+    const double line = Sakura::restY(*world().ground, world().ground->originX + 300) + 1.5;
     EXPECT_NEAR(records[2].center.y, line - lift(0.86), 1e-3);
     EXPECT_NEAR(records[4].center.y, line - lift(1), 1e-3);
 }

@@ -1,9 +1,13 @@
 // Santa's letter and the wish slip on a real X server, photographed for a person to look at: the letter
 // unfolded and written, the slip with a wish on it and the star it turns into. The clock is stepped by
 // hand, so each photograph shows a known moment.
+#include "Kelvara/Floating/HelplineNote.hpp"
 #include "Kelvara/Floating/LetterPaper.hpp"
+#include "Kelvara/Floating/QuoteCardController.hpp"
+#include "Kelvara/Floating/QuoteCardView.hpp"
 #include "Kelvara/Floating/SantaLetterController.hpp"
 #include "Kelvara/Floating/SantaLetterView.hpp"
+#include "Kelvara/Floating/TreePanelWindow.hpp"
 #include "Kelvara/Floating/WishSlipController.hpp"
 #include "Kelvara/Floating/WishSlipView.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
@@ -105,6 +109,10 @@ TEST_F(LetterScreenshotTest, TheWishSlipAndItsStar)
     WishSlipView* view = controller.view();
     scheduler.advance(1);
     view->frame();
+    // Empty, with the pencil waiting after "I wish…".
+    photograph(*controller.panel(), QStringLiteral("wish-slip-empty.png"), [&](const QImage& shot) {
+        return light(shot, QPoint(60, 135)) && light(shot, QPoint(460, 135)) && view->field()->isVisible();
+    });
     view->field()->setText(QStringLiteral("A red sled for my little sister"));
     // Both ends of the slip: it is unfolded.
     photograph(*controller.panel(), QStringLiteral("wish-slip.png"), [&](const QImage& shot) {
@@ -121,6 +129,35 @@ TEST_F(LetterScreenshotTest, TheWishSlipAndItsStar)
     });
     scheduler.advance(1);
     EXPECT_EQ(controller.panel(), nullptr);
+}
+
+// The care note, the longest note the card shows: its header on the cream below the red band, and its
+// second sentence on a line of its own.
+TEST_F(LetterScreenshotTest, TheCareNoteCard)
+{
+    QuoteCardController controller { scheduler, nullptr, nullptr };
+    const int owner = 0;
+    const std::string note = helplineNote(std::nullopt);
+    controller.show(note, { 640, 300 }, PanelScreen { screen, DesktopFlip { 1024 } }, &owner, 120, nullptr);
+    ASSERT_NE(controller.panel(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.panel(), 10000));
+    const QString text = QString::fromStdString(note);
+    const double height = QuoteCardView::sizeFor(text).height;
+    const int headerMiddle = static_cast<int>(QuoteCardView::headerTop(text, height)) + 7;
+    const QImage shot = photograph(*controller.panel(), QStringLiteral("quote-card-care.png"),
+        [&](const QImage& image) { return QColor(image.pixel(170, 20)).red() > 150; });
+    // The band is red; the row through the header is cream with the header's ink on it.
+    const QColor band(shot.pixel(170, 20));
+    EXPECT_GT(band.red(), 150);
+    EXPECT_LT(band.green(), 110);
+    int inked = 0;
+    for (int x = 60; x < 280; ++x) {
+        const QColor pixel(shot.pixel(x, headerMiddle));
+        EXPECT_FALSE(pixel.red() > 150 && pixel.green() < 110) << "red under the header at " << x;
+        inked += pixel.lightness() < 180 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 10) << "the header is drawn";
+    controller.close();
 }
 
 } // namespace kelvara::app::testing

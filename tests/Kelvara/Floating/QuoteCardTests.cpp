@@ -1,5 +1,6 @@
 // Santa's note card: one at a time, each close hook once, its time, a click on it, a press elsewhere, and
 // a long text that makes the card taller instead of being cut.
+#include "Kelvara/Floating/HelplineNote.hpp"
 #include "Kelvara/Floating/QuoteCardController.hpp"
 #include "Kelvara/Floating/QuoteCardView.hpp"
 #include "Kelvara/Floating/TreePanelWindow.hpp"
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kelvara::app {
 namespace {
@@ -106,6 +109,38 @@ TEST_F(QuoteCardTest, ALongTextMakesTheCardTaller)
     // Still inside the visible frame: at most 6 pt from its top (y down: 25 + 6).
     EXPECT_EQ(card.panel()->height(), int(tall.height));
     EXPECT_GE(card.panel()->geometry().top(), 31);
+}
+
+// The care note's second sentence starts its own line, and its address stays whole.
+TEST_F(QuoteCardTest, ALineFeedStartsANewLine)
+{
+    const QStringList lines = QuoteCardView::lines(QString::fromStdString(helplineNote(std::nullopt)));
+    ASSERT_GE(lines.size(), 2);
+    const auto starts = [&](const QString& head) {
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(head); });
+    };
+    EXPECT_TRUE(starts(QStringLiteral("A helpline near you:"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.join(u' ').contains(QStringLiteral("https://findahelpline.com")))
+        << lines.join(u'|').toStdString();
+    EXPECT_EQ(QuoteCardView::lines(QStringLiteral("One.\r\nTwo.")),
+        QStringList({ QStringLiteral("One."), QStringLiteral("Two.") }));
+}
+
+// However long the text, the header stays below the card's band; a short text keeps its stack centred.
+TEST_F(QuoteCardTest, TheHeaderKeepsItsPlaceBelowTheBand)
+{
+    const QString care = QString::fromStdString(helplineNote(std::nullopt));
+    QString longest;
+    for (int i = 0; i < 12; ++i)
+        longest += QStringLiteral("The elves are knitting scarves for every snowman this year. ");
+    for (const QString& text : { care, longest, QStringLiteral("Stay cozy.") }) {
+        const double height = QuoteCardView::sizeFor(text).height;
+        EXPECT_GE(QuoteCardView::headerTop(text, height), 54) << text.toStdString();
+    }
+    EXPECT_EQ(QuoteCardView::headerTop(longest, QuoteCardView::sizeFor(longest).height),
+        QuoteCardView::minimumHeaderTop());
+    EXPECT_GT(QuoteCardView::headerTop(QStringLiteral("Stay cozy."), 222), 70);
 }
 
 } // namespace

@@ -65,6 +65,11 @@ protected:
         outlets.videos = [this] { return videosFolder(); };
         outlets.startVideo = jobs.starter();
         outlets.now = [this] { return now; };
+        outlets.activeWindow = [this] { return desktopActive; };
+        outlets.activate = [this](std::uintptr_t window) {
+            activated.push_back(window);
+            desktopActive = window;
+        };
         controller.setOutlets(std::move(outlets));
     }
     ~SnowCardActionsTest() override
@@ -93,6 +98,9 @@ protected:
     platform::FakeMailComposer mail;
     platform::FakeFileManager files;
     FakeVideoJobs jobs;
+    // The desktop's active window (another program's at first) and every activation asked for.
+    std::optional<std::uintptr_t> desktopActive = 0x4000001;
+    std::vector<std::uintptr_t> activated;
     SnowCardController controller { &motion, [this] { folder.sweep(now); } };
 };
 

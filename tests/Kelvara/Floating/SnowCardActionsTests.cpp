@@ -164,5 +164,34 @@ TEST_F(SnowCardActionsTest, AMailAnswerForAClosedCardIsDropped)
     EXPECT_EQ(beeps, 0);
 }
 
+// The save dialog comes with the card brought forward; once it ends the window the user worked in gets
+// the focus back, and only while the focus is still the card's.
+TEST_F(SnowCardActionsTest, ASaveDialogBringsTheCardForwardAndGivesTheFocusBack)
+{
+    show();
+    const std::uintptr_t card = controller.panel()->winId();
+    controller.saveCard();
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(activated, std::vector<std::uintptr_t> { card });
+    chosen(std::nullopt);
+    EXPECT_EQ(activated, (std::vector<std::uintptr_t> { card, 0x4000001 }));
+
+    // The user went on to a third window meanwhile: it keeps the focus.
+    activated.clear();
+    desktopActive = 0x4000001;
+    controller.saveCard();
+    desktopActive = 0x5000001;
+    chosen(std::nullopt);
+    EXPECT_EQ(activated, std::vector<std::uintptr_t> { card });
+
+    // The card had the focus already: nothing to give back, on the dialog's end or the card's close.
+    activated.clear();
+    desktopActive = card;
+    controller.saveCard();
+    chosen(std::nullopt);
+    controller.close();
+    EXPECT_EQ(activated, std::vector<std::uintptr_t> { card });
+}
+
 } // namespace
 } // namespace kelvara::app::testing

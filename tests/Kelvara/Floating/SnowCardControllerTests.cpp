@@ -5,6 +5,8 @@
 #include "Kelvara/Cards/SnowCardForm.hpp"
 #include "Kelvara/Floating/SnowCardController.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
+#include "Platform/WindowServer.hpp"
+#include "Platform/X11/X11WindowStack.hpp"
 #include "tests/Kelvara/Floating/SnowCardStandIns.hpp"
 
 #include <QApplication>
@@ -15,8 +17,11 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kelvara::app {
 namespace {
@@ -70,6 +75,15 @@ TEST_F(SnowCardControllerTest, ShowOpensAModelledCardAndANewCardEndsTheOldOneFir
     show(first);
     ASSERT_TRUE(controller.isOpen());
     EXPECT_EQ(controller.panel()->geometry().topLeft(), QPoint(446, 126));
+    // In the window list the snow hides 14 pt in from the panel's edges, where the sheet begins.
+    ASSERT_NE(controller.panel()->windowHandle(), nullptr);
+    EXPECT_EQ(controller.panel()->windowHandle()->property(platform::ownWindowInsetProperty), QVariant(14.0));
+    // It lives in the card tier, under the snow's overlays.
+    const auto& order = platform::processWindowStack().order();
+    const auto entry = std::find_if(order.begin(), order.end(),
+        [&](const platform::StackEntry& e) { return e.window == controller.panel()->internalWinId(); });
+    ASSERT_NE(entry, order.end());
+    EXPECT_EQ(entry->tier, platform::StackTier::card);
     ASSERT_NE(controller.model(), nullptr);
     EXPECT_EQ(controller.model()->from(), QStringLiteral("Ana"));
     EXPECT_EQ(controller.model()->wallpaperID(), QStringLiteral("w3-village"));

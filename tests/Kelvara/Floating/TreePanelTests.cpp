@@ -209,6 +209,23 @@ TEST_F(TreePanelTest, ChipsShowTheModel)
     EXPECT_TRUE(find<QWidget>(QStringLiteral("Behind"))->isVisibleTo(panels.treePanel().panel()));
 }
 
+// The pale snowflake would vanish on its pale chip: it alone of the toppers sits on a backing disc.
+TEST_F(TreePanelTest, ThePaleSnowflakeTopperIsBackedToShow)
+{
+    ASSERT_NE(open(), nullptr);
+    for (const char* name : { "Star", "Snowflake", "Bow", "Bell", "Heart", "Spire" }) {
+        auto* chip = find<PanelChip>(QString::fromLatin1(name));
+        ASSERT_NE(chip, nullptr) << name;
+        EXPECT_EQ(chip->backsPicture(), std::string(name) == "Snowflake") << name;
+    }
+    QImage pale(8, 8, QImage::Format_ARGB32);
+    pale.fill(QColor(0xdb, 0xe8, 0xff));
+    EXPECT_TRUE(PanelChip::isPale(pale));
+    pale.fill(Qt::transparent);
+    EXPECT_FALSE(PanelChip::isPale(pale)) << "nothing solid";
+    EXPECT_FALSE(PanelChip::isPale(QImage()));
+}
+
 TEST_F(TreePanelTest, ATreeOnTheDockCanStandBehindIt)
 {
     overlay.syncWindows({ WindowRect::make(dockWindowID, 300, 730, 680, 70, true, false) });

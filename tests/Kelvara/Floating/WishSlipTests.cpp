@@ -9,6 +9,7 @@
 #include "Platform/Fakes/FakeScheduler.hpp"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -244,7 +245,12 @@ TEST_F(WishSlipTest, ThePencilFollowsTheWordsUpToItsLimit)
     WishSlipView* view = controller.view();
     EXPECT_EQ(view->fieldWidth(), 330);
     ASSERT_TRUE(view->pencilOffset());
-    EXPECT_EQ(*view->pencilOffset(), 6);
+    // Empty, it stands after the placeholder and leaves "I wish…" readable.
+    const double empty = *view->pencilOffset();
+    EXPECT_EQ(empty, QFontMetricsF(view->field()->font()).horizontalAdvance(QStringLiteral("I wish…")) + 6);
+    EXPECT_GT(empty, 40);
+    type(QStringLiteral("a"));
+    EXPECT_LT(*view->pencilOffset(), empty) << "then it follows the words";
     type(QStringLiteral("a sled"));
     const double short_ = *view->pencilOffset();
     EXPECT_GT(short_, 6);

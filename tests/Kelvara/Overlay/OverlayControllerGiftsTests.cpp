@@ -71,6 +71,19 @@ TEST_F(GiftsTest, GiftsComeAsLetterWishCardAndAgainLetter)
     EXPECT_EQ(rotation(), GiftKind::letter);
 }
 
+// A gift's panel that closes as the program quits, after the controller has gone, still moves the
+// rotation on: the same kind of gift does not come twice.
+TEST_F(GiftsTest, APanelClosingAfterTheControllerWentStillMovesTheRotationOn)
+{
+    startOn(december16);
+    openGiftOn("B");
+    ASSERT_EQ(panels.quotes.size(), 1u);
+    EXPECT_EQ(rotation(), GiftKind::letter);
+    controller.reset();
+    panels.closeQuote();
+    EXPECT_EQ(rotation(), GiftKind::wish);
+}
+
 TEST_F(GiftsTest, DismissedWishLeavesTheScrollOwedAndAfterARestartItComesBack)
 {
     panels.hasWishSlip = true;

@@ -2,6 +2,7 @@
 // and on the Snow Play page with its stage. The pictures are kept for a person to look at; the test
 // checks what pixels can tell: the banner moves while the window is active and the stage shows snow.
 
+#include "Engine/Rules/PaintedWallpaper.hpp"
 #include "Kelvara/Previews/PreviewBackgrounds.hpp"
 #include "Kelvara/Previews/PreviewClock.hpp"
 #include "Kelvara/Previews/SnowPlayStage.hpp"
@@ -77,15 +78,21 @@ TEST_F(PreviewScreenshotTest, EachEffectBannerMoves)
         startNavigation().setPage(c.page);
         SettingsWindow& shown = shownWindow();
         const QRect banner(212, 12, 636, 120); // above the banner's title
-        // The painted scene under the sketch has arrived (snow has none: it stands on the evening sky).
+        // The picture under the sketch has arrived: the effect's painting from the catalogue, or its
+        // drawn scene when it has none (snow has neither: it stands on the evening sky).
         const WeatherEffect effect = pageEffect(c.page).value_or(WeatherEffect::snow);
         const QString scene = QStringLiteral("drawn-") + QString::fromLatin1(rawValue(effect));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return effect == WeatherEffect::snow
-                    || PreviewBackgrounds::shared().cachedKeys().contains(scene);
-            },
-            60000));
+        const auto arrived = [&] {
+            for (const QString& key : PreviewBackgrounds::shared().cachedKeys()) {
+                if (key == scene)
+                    return true;
+                for (const PaintedWallpaper& painting : PaintedWallpapers::forEffect(rawValue(effect)))
+                    if (key.startsWith(QString::fromStdString(painting.id) + QLatin1Char('|')))
+                        return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return effect == WeatherEffect::snow || arrived(); }, 60000));
         // First the page as this window draws it (the moving banner aside), not what stood there before.
         const auto* live = shown.findChild<EffectBanner*>();
         ASSERT_NE(live, nullptr);

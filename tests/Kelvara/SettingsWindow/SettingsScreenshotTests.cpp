@@ -22,6 +22,7 @@
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -199,23 +200,36 @@ TEST_F(SettingsWindowTest, TheSnowPlayAndWallpaperPagesOnAnX11Desktop)
         shown.view().pageWidget()->grab().save(folder + QStringLiteral("/settings-snowPlay-wishes.png")));
 
     navigation->setPage(SettingsPage::wallpaper);
-    auto* grid = shown.view().pageWidget()->findChild<WallpaperGrid*>();
-    ASSERT_NE(grid, nullptr);
-    // Photographed once every bundled thumbnail has arrived.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (PaintingTile* tile : grid->tiles())
-                if (wallpapers.isBundled(QString::fromStdString(tile->painting().thumbnailName()))
-                    && !tile->hasPicture())
+    // Every weather with paintings ships all of them, so no tile is left as a grey placeholder; each
+    // grid is photographed once its thumbnails have arrived, snow last for the window below.
+    auto* picker = shown.view().pageWidget()->findChild<QComboBox*>(QStringLiteral("wallpaperFor"));
+    ASSERT_NE(picker, nullptr);
+    for (const WeatherEffect effect : { WeatherEffect::fireworks, WeatherEffect::rain, WeatherEffect::sakura,
+             WeatherEffect::leaves, WeatherEffect::snow }) {
+        const int index = picker->findData(QString::fromLatin1(rawValue(effect)));
+        ASSERT_GE(index, 0) << rawValue(effect);
+        picker->setCurrentIndex(index);
+        emit picker->activated(index);
+        WallpaperGrid* grid = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                grid = shown.view().pageWidget()->findChild<WallpaperGrid*>();
+                if (grid == nullptr || grid->tiles().empty()
+                    || grid->tiles().front()->painting().effect != rawValue(effect))
                     return false;
-            return true;
-        },
-        kDeadlineMs));
-    // Every snow painting ships, so no tile is left as a grey placeholder.
-    for (PaintingTile* tile : grid->tiles())
-        EXPECT_TRUE(tile->hasPicture()) << tile->painting().id;
-    ASSERT_TRUE(
-        shown.view().pageWidget()->grab().save(folder + QStringLiteral("/settings-wallpaper-grid.png")));
+                for (PaintingTile* tile : grid->tiles())
+                    if (!tile->hasPicture())
+                        return false;
+                return true;
+            },
+            kDeadlineMs))
+            << rawValue(effect) << ": a tile stayed a placeholder";
+        EXPECT_EQ(grid->tiles().size(), effect == WeatherEffect::snow ? 10U : 3U) << rawValue(effect);
+        const QString name = effect == WeatherEffect::snow
+            ? QStringLiteral("/settings-wallpaper-grid.png")
+            : QStringLiteral("/settings-wallpaper-grid-%1.png").arg(QString::fromLatin1(rawValue(effect)));
+        ASSERT_TRUE(shown.view().pageWidget()->grab().save(folder + name));
+    }
     QImage shot;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
