@@ -266,7 +266,16 @@ TEST_F(X11DesktopTest, WindowTypesGiveLayers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.types.back());
         session->setAtoms(id, "_NET_WM_WINDOW_TYPE", c.types);
-        const auto reading = read();
+        // The window manager may take the window off its list and back while it reads the new type.
+        DesktopReading reading;
+        testing::waitUntil(
+            [&] {
+                reading = read();
+                const DesktopWindow* seen = find(reading, id);
+                return c.layer < WindowLayer::below ? seen == nullptr
+                                                    : seen != nullptr && seen->layer == c.layer;
+            },
+            settleSeconds);
         const DesktopWindow* window = find(reading, id);
         if (c.layer < WindowLayer::below) {
             EXPECT_FALSE(window);

@@ -75,33 +75,39 @@ protected:
     bool atBottom() const { return QString::fromLatin1(GetParam()) == QStringLiteral("bottom"); }
 
     // The panel beside the icon: its near edge within a few pixels of the icon, as the work area allows.
-    void expectBesideIcon(const PanelView& panel, const QRect& icon) const
+    // Waited for: the panel is placed again after its own resize, and the tray may settle its icon late.
+    void expectBesideIcon(const PanelView& panel) const
     {
         const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        // The work area's margin and the tray's own padding lie between them.
+        const auto gap = [&] {
+            const QRect icon = appTray->icon().geometry();
+            return atBottom() ? std::abs(panel.geometry().bottom() - icon.top())
+                              : std::abs(panel.geometry().top() - icon.bottom());
+        };
+        const bool placed
+            = QTest::qWaitFor([&] { return work.contains(panel.geometry()) && gap() <= 24; }, wait);
+        EXPECT_TRUE(placed);
         EXPECT_TRUE(work.contains(panel.geometry()))
             << "panel " << panel.geometry().top() << ".." << panel.geometry().bottom() << " in work area "
             << work.top() << ".." << work.bottom();
-        // The work area's margin and the tray's own padding lie between them.
-        if (atBottom())
-            EXPECT_LE(std::abs(panel.geometry().bottom() - icon.top()), 24);
-        else
-            EXPECT_LE(std::abs(panel.geometry().top() - icon.bottom()), 24);
+        EXPECT_LE(gap(), 24);
     }
 
     // Opens the panel by a click on the icon, with Shift held (as a person holds it) until it shows.
-    void openByClick(PanelView& panel, const QRect& icon, bool shift)
+    void openByClick(PanelView& panel, bool shift)
     {
-        const QString x = QString::number(icon.center().x());
-        const QString y = QString::number(icon.center().y());
         const QString shiftKey = QStringLiteral("Shift_L");
         if (shift) {
             ASSERT_TRUE(xdotool({ QStringLiteral("keydown"), shiftKey }));
         }
         // A click that reached a tray still settling its icon is repeated.
         bool shown = false;
-        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
-            ASSERT_TRUE(
-                xdotool({ QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("1") }));
+        for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
+            // Where the icon is now: a tray still settling may have moved it since the last try.
+            const QPoint centre = appTray->icon().geometry().center();
+            ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(centre.x()),
+                QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
             shown = QTest::qWaitFor([&] { return panel.isVisible(); }, wait / 4);
         }
         if (shift) {
@@ -174,9 +180,9 @@ TEST_P(PanelFitTest, ThePanelFitsTheWorkAreaBesideTheIconAndItsMiddleScrolls)
 
     for (const bool debug : { false, true }) {
         SCOPED_TRACE(debug ? "with the debug section" : "without the debug section");
-        openByClick(panel, icon, debug);
+        ASSERT_NO_FATAL_FAILURE(openByClick(panel, debug));
         EXPECT_EQ(panel.debugShown(), debug);
-        expectBesideIcon(panel, icon);
+        expectBesideIcon(panel);
         for (const char* name : { "panelSwitch", "panelSettings", "panelMore", "panelQuit" })
             EXPECT_TRUE(alwaysInSight(panel, name)) << name;
 
@@ -216,20 +222,20 @@ TEST_P(PanelFitTest, AShorterPanelIsPlacedBesideTheIconAgain)
     const QRect icon = embeddedIcon(appTray->icon(), atBottom());
     ASSERT_FALSE(icon.isEmpty()) << "the tray never embedded the icon";
     PanelView& panel = appTray->panel();
-    openByClick(panel, icon, false);
+    ASSERT_NO_FATAL_FAILURE(openByClick(panel, false));
     const int tall = panel.height();
 
     // Rain has no play box: the page is rebuilt shorter while open.
     delegate->settings().setEffect(WeatherEffect::rain);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.height() < tall; }, wait)) << "the panel did not shrink";
-    expectBesideIcon(panel, icon);
+    expectBesideIcon(panel);
     for (const char* name : { "panelSwitch", "panelQuit" })
         EXPECT_TRUE(alwaysInSight(panel, name)) << name;
 
     // A sub-page slides in at its own height and is placed again.
     panel.setPage(PanelPage::fox);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.findChild<QWidget*>("pageSlide"); }, wait));
-    expectBesideIcon(panel, icon);
+    expectBesideIcon(panel);
 }
 
 INSTANTIATE_TEST_SUITE_P(TrayEdges, PanelFitTest, ::testing::Values("bottom", "top"),

@@ -97,7 +97,8 @@ TEST_F(SettingsWindowTest, TheGeneralPageOnAnX11Desktop)
         },
         kDeadlineMs));
     ASSERT_TRUE(shot.save(folder + QStringLiteral("/settings-general-off.png")));
-    const QRect skyBeside(track.left() - 30, track.center().y() - 4, 8, 8);
+    // A wide patch of sky: a flake of the sketch crossing a small one would lighten it past the track.
+    const QRect skyBeside(track.left() - 90, track.top(), 80, track.height());
     EXPECT_GT(qGray(shot.pixel(trackEnd)) - meanGray(shot, skyBeside), 25) << "the off track on the sky";
 }
 
