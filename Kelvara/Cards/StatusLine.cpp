@@ -88,9 +88,12 @@ void StatusLine::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(opacity_);
-    painter.setFont(shownFont());
+    // The shrunk font is measured once a paint, for the font and for the elision alike.
+    const QFont shown = shownFont();
+    painter.setFont(shown);
     painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        QFontMetricsF(shown).elidedText(text_, Qt::ElideRight, width()));
 }
 
 } // namespace kelvara::app

@@ -116,7 +116,12 @@ PanelSize QuoteCardView::sizeFor(const QString& text)
 double QuoteCardView::headerTop(const QString& text, double cardHeight)
 {
     QTextLayout layout(text);
-    const double stack = headerHeight() + rowSpacing + layoutText(layout);
+    return headerTopFor(layoutText(layout), cardHeight);
+}
+
+double QuoteCardView::headerTopFor(double textHeight, double cardHeight)
+{
+    const double stack = headerHeight() + rowSpacing + textHeight;
     // The stack sits centred in the room between the paddings, never higher than below the band.
     const double room = cardHeight - topPadding - bottomPadding;
     return std::max(minimumHeaderTop(), topPadding + (room - stack) / 2);
@@ -170,8 +175,7 @@ void QuoteCardView::paintEvent(QPaintEvent*)
     }
 
     QTextLayout layout(text_);
-    layoutText(layout);
-    const double top = headerTop(text_, card.height());
+    const double top = headerTopFor(layoutText(layout), card.height());
 
     QColor faded = ink();
     faded.setAlphaF(0.65f);

@@ -43,6 +43,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // headerTop for a text already laid out to that height.
+    static double headerTopFor(double textHeight, double cardHeight);
+
     QString text_;
     std::function<void()> close_;
 };

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int belowIcon = 4;
 constexpr int cornerInset = 8;
-constexpr int edgeMargin = 6;
+constexpr int edgeMargin = panelEdgeMargin;
 
 // The screen holding the icon's centre, else the first it overlaps, else the primary.
 const PanelScreen& screenOfIcon(const QRect& icon, const std::vector<PanelScreen>& screens)

@@ -12,6 +12,9 @@
 
 namespace kelvara::app {
 
+// What a panel keeps free inside its screen's work area, on every side.
+constexpr int panelEdgeMargin = 6;
+
 struct PanelScreen {
     QRect geometry;
     QRect workArea;

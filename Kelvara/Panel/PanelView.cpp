@@ -4,6 +4,7 @@
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Panel/PanelMainPage.hpp"
+#include "Kelvara/Panel/PanelPlacement.hpp"
 #include "Kelvara/Panel/PanelScroll.hpp"
 #include "Kelvara/Panel/PanelSlide.hpp"
 #include "Kelvara/Panel/PanelSubPages.hpp"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr int subPageSpacing = 10;
 constexpr double cornerRadius = 10;
-constexpr int screenMargin = 6; // what the panel keeps free above and below on its screen
 
 } // namespace
 
@@ -153,7 +153,7 @@ int PanelView::maxHeight() const
     if (placer_.maxHeight)
         return placer_.maxHeight();
     const QScreen* on = isVisible() ? screen() : QGuiApplication::primaryScreen();
-    return on != nullptr ? on->availableGeometry().height() - 2 * screenMargin : QWIDGETSIZE_MAX;
+    return on != nullptr ? on->availableGeometry().height() - 2 * panelEdgeMargin : QWIDGETSIZE_MAX;
 }
 
 void PanelView::fit()

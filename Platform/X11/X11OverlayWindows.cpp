@@ -200,29 +200,9 @@ void sendOverlayStates(std::uintptr_t window, OverlayLayer layer)
     const Connection x = qtConnection();
     if (x.connection == nullptr || x.root == 0)
         return;
-    const auto id = static_cast<xcb_window_t>(window);
-    const xcb_atom_t wmState = atom(x.connection, "_NET_WM_STATE");
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    for (const xcb_atom_t state : overlayStates(x.connection, layer)) {
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = wmState;
-        event.data.data32[0] = stateAdd;
-        event.data.data32[1] = state;
-        event.data.data32[3] = 1; // from a normal application
-        xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&event));
-    }
-    xcb_client_message_event_t desktop {};
-    desktop.response_type = XCB_CLIENT_MESSAGE;
-    desktop.format = 32;
-    desktop.window = id;
-    desktop.type = atom(x.connection, "_NET_WM_DESKTOP");
-    desktop.data.data32[0] = allDesktops;
-    desktop.data.data32[1] = 1;
-    xcb_send_event(x.connection, 0, x.root, mask, reinterpret_cast<const char*>(&desktop));
-    xcb_flush(x.connection);
+    for (const xcb_atom_t state : overlayStates(x.connection, layer))
+        sendToManager(x, window, "_NET_WM_STATE", { stateAdd, state, 0, 1 }); // 1: from an application
+    sendToManager(x, window, "_NET_WM_DESKTOP", { allDesktops, 1, 0, 0 });
 }
 
 bool fixesReady(xcb_connection_t* connection)
