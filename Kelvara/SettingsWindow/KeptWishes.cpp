@@ -4,7 +4,6 @@
 #include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/State/Settings.hpp"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -68,21 +67,6 @@ QMessageBox* KeptWishes::confirmation() const
 QString KeptWishes::title(int count)
 {
     return QStringLiteral("Your wishes (%1)").arg(count);
-}
-
-void KeptWishes::reloadWhenShown(QWidget& page)
-{
-    if (watchedPage_)
-        watchedPage_->removeEventFilter(this);
-    watchedPage_ = &page;
-    page.installEventFilter(this);
-}
-
-bool KeptWishes::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == watchedPage_ && event->type() == QEvent::Show)
-        reload();
-    return QWidget::eventFilter(watched, event);
 }
 
 void KeptWishes::reload()

@@ -31,8 +31,6 @@ class KeptWishes final : public QWidget {
 public:
     KeptWishes(platform::Defaults& diary, Settings& settings, QWidget* parent = nullptr);
 
-    // Reads the wishes again whenever `page` is shown.
-    void reloadWhenShown(QWidget& page);
     void reload();
 
     const std::vector<SantaDiary::SavedWish>& wishes() const { return wishes_; }
@@ -43,9 +41,6 @@ public:
     QMessageBox* confirmation() const;
 
     static QString title(int count);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuildRows();
@@ -58,7 +53,6 @@ private:
     QVBoxLayout* rows_ = nullptr;
     QPushButton* deleteAll_ = nullptr;
     QPointer<QMessageBox> confirmation_;
-    QWidget* watchedPage_ = nullptr;
 };
 
 } // namespace kelvara::app

@@ -6,6 +6,7 @@
 #include "Kelvara/Kit/SettingsBinding.hpp"
 #include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Kit/TipCard.hpp"
+#include "Kelvara/Kit/WhenShown.hpp"
 #include "Kelvara/Previews/CharacterTile.hpp"
 #include "Kelvara/SettingsWindow/KeptWishes.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
@@ -16,6 +17,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace kelvara::app {
 
@@ -146,7 +148,10 @@ void addSnowPlaySections(FormPage& form, SettingsView& view)
             QStringLiteral("star.fill"), C::orange });
     if (platform::Defaults* diary = view.models().diary) {
         auto* wishes = new KeptWishes(*diary, settings);
-        wishes->reloadWhenShown(form);
+        whenShown(form, [wishes = QPointer<KeptWishes>(wishes)] {
+            if (wishes)
+                wishes->reload();
+        });
         santa->addRow(wishes);
     }
     addSwitchRow(*santa, settings,
