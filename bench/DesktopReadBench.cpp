@@ -1,5 +1,5 @@
 // The cost of one desktop read with 50 windows open, on a private Xvfb desktop with openbox and xcompmgr.
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Kelvara/View/WindowSnapshot.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "Platform/X11/X11DesktopReader.hpp"
 #include "tests/Platform/DesktopSession.hpp"

@@ -1,7 +1,7 @@
 #include "Kelvara/Onboarding/OnboardingModel.hpp"
 
+#include "Kelvara/Commands/LoginItem.hpp"
 #include "Kelvara/SettingsWindow/WallpaperGrid.hpp"
-#include "Kelvara/Shell/LoginItem.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Kelvara/Wallpapers/WallpaperManager.hpp"
 #include "Platform/Scheduler.hpp"

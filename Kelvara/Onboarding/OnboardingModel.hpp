@@ -6,7 +6,7 @@
 #include "Engine/Rules/AppLocation.hpp"
 #include "Engine/Rules/PaintedWallpaper.hpp"
 #include "Engine/Rules/QuickPresets.hpp"
-#include "Kelvara/Updates/MoveToApplications.hpp"
+#include "Kelvara/Commands/MoveOutcome.hpp"
 
 #include <QObject>
 #include <QString>
@@ -44,9 +44,7 @@ class OnboardingModel final : public QObject {
     Q_PROPERTY(bool wallpaperSet READ wallpaperSet NOTIFY wallpaperSetChanged)
     Q_PROPERTY(bool moving READ moving NOTIFY movingChanged)
 public:
-    // Runs the move and calls back with its outcome on the main thread. The copy itself may run on a
-    // worker thread meanwhile.
-    using Move = std::function<void(std::function<void(MoveOutcome)>)>;
+    using Move = MoveCommand;
 
     static constexpr const char* defaultMoveFailure = "Kelvara couldn't copy itself into Applications.";
 

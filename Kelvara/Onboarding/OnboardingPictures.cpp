@@ -1,6 +1,7 @@
 #include "Kelvara/Onboarding/OnboardingPictures.hpp"
 
 #include "Kelvara/Kit/KelvaraIcon.hpp"
+#include "Kelvara/Kit/MovePicture.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
@@ -10,7 +11,6 @@
 #include "Kelvara/Previews/PainterCanvas.hpp"
 #include "Kelvara/Previews/PaintingThumbnails.hpp"
 #include "Kelvara/Previews/SnowDrift.hpp"
-#include "Kelvara/Updates/MovePicture.hpp"
 #include "Platform/MotionPreference.hpp"
 
 #include <QEasingCurve>

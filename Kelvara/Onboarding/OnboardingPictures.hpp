@@ -3,7 +3,7 @@
 // window is not the active one: the welcome scene with its characters, the install picture, the tray
 // picture that points at our icon, and the chosen painting. Also the key caps of a shortcut.
 
-#include "Kelvara/Updates/MovePicture.hpp"
+#include "Kelvara/Kit/MovePicture.hpp"
 
 #include <QImage>
 #include <QPalette>

@@ -5,6 +5,7 @@
 
 #include "Kelvara/Gpu/GpuRecords.hpp"
 #include "Kelvara/Overlay/OverlayWindow.hpp"
+#include "Kelvara/View/AuroraPanel.hpp"
 
 #include <memory>
 
@@ -16,18 +17,6 @@ class Simulation;
 namespace kelvara::app {
 
 class GpuCommands;
-
-// The aurora window as the weather view drives it.
-class AuroraPanel {
-public:
-    virtual ~AuroraPanel() = default;
-    virtual bool isVisible() const = 0;
-    virtual void orderOut() = 0;
-    // Shows the window without taking focus.
-    virtual void orderFront() = 0;
-    // Draws one frame of the world's aurora and fog; does nothing while the last one is in flight.
-    virtual void drawFrame(const Simulation& simulation) = 0;
-};
 
 // Fills the effect uniforms and encodes the aurora's one pass.
 class AuroraRenderer {

@@ -6,7 +6,7 @@
 #include "Engine/Christmas/SantaState.hpp"
 #include "Engine/Christmas/WishCare.hpp"
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/Floating/HelplineNote.hpp"
+#include "Kelvara/State/HelplineNote.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/Defaults.hpp"
 

@@ -4,7 +4,7 @@
 // whether the wind row shows and the one-shot command button, if any.
 
 #include "Engine/Rules/WeatherEffect.hpp"
-#include "Kelvara/Shell/AppActions.hpp"
+#include "Kelvara/Commands/AppActions.hpp"
 #include "Kelvara/State/SettingsKeys.hpp"
 
 #include <QString>

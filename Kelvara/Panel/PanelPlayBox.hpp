@@ -4,9 +4,9 @@
 // tree message. The rules of each tile are plain functions of the play flags.
 
 #include "Engine/Christmas/Santa.hpp"
+#include "Kelvara/Commands/AppActions.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Previews/CharacterArt.hpp"
-#include "Kelvara/Shell/AppActions.hpp"
 
 #include <QAbstractButton>
 #include <QString>

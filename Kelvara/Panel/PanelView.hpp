@@ -8,7 +8,7 @@
 // main page for the next opening.
 
 #include "Engine/Christmas/Santa.hpp"
-#include "Kelvara/Shell/AppActions.hpp"
+#include "Kelvara/Commands/AppActions.hpp"
 
 #include <QPointer>
 #include <QString>

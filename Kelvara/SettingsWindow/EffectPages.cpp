@@ -1,12 +1,12 @@
 #include "Kelvara/SettingsWindow/EffectPages.hpp"
 
+#include "Kelvara/Commands/AppShortcuts.hpp"
 #include "Kelvara/Kit/FormPage.hpp"
 #include "Kelvara/Kit/TipCard.hpp"
 #include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/SettingsWindow/PageRows.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 #include "Kelvara/SettingsWindow/ShortcutRecorder.hpp"
-#include "Kelvara/Shell/AppShortcuts.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
 

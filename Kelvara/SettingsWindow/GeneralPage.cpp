@@ -1,6 +1,8 @@
 #include "Kelvara/SettingsWindow/GeneralPage.hpp"
 
 #include "Engine/Rules/WeatherEffect.hpp"
+#include "Kelvara/Commands/AppShortcuts.hpp"
+#include "Kelvara/Commands/LoginItem.hpp"
 #include "Kelvara/Kit/FormPage.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Kit/Palette.hpp"
@@ -15,8 +17,6 @@
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 #include "Kelvara/SettingsWindow/ShortcutRecorder.hpp"
-#include "Kelvara/Shell/AppShortcuts.hpp"
-#include "Kelvara/Shell/LoginItem.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Kelvara/Updates/UpdatesSection.hpp"
 

@@ -3,7 +3,7 @@
 // rebuilt from nothing on every page change, so a page's own view state starts fresh each time.
 
 #include "Engine/Rules/WeatherEffect.hpp"
-#include "Kelvara/Shell/AppActions.hpp"
+#include "Kelvara/Commands/AppActions.hpp"
 #include "Kelvara/State/SettingsPage.hpp"
 
 #include <QSplitter>

@@ -2,11 +2,11 @@
 
 #include "Kelvara/SettingsWindow/PageRows.hpp"
 
+#include "Kelvara/Commands/AppShortcuts.hpp"
 #include "Kelvara/Kit/FormPage.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
-#include "Kelvara/Shell/AppShortcuts.hpp"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -5,12 +5,12 @@
 // The wallpaper manager is optional: without a desktop picture there is none, and the welcome offers
 // no painting.
 
+#include "Kelvara/Commands/AppShortcuts.hpp"
+#include "Kelvara/Commands/LoginItem.hpp"
 #include "Kelvara/Floating/SnowCardController.hpp"
 #include "Kelvara/Overlay/OverlayController.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
-#include "Kelvara/Shell/AppActions.hpp"
-#include "Kelvara/Shell/AppShortcuts.hpp"
-#include "Kelvara/Shell/LoginItem.hpp"
+#include "Kelvara/Shell/CommandTarget.hpp"
 #include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/PowerMonitor.hpp"

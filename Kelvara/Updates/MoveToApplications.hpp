@@ -2,6 +2,7 @@
 // Moving the portable folder into ~/Applications/Kelvara and handing over to the moved copy, and
 // the moved copy's side: waiting for the old process and tidying up what it came from.
 
+#include "Kelvara/Commands/MoveOutcome.hpp"
 #include "Kelvara/Updates/AppFolder.hpp"
 
 #include <QString>
@@ -19,15 +20,6 @@ namespace kelvara::app {
 inline constexpr const char* afterMoveFlag = "--kelvara-after-move";
 inline constexpr const char* movedFromFlag = "--kelvara-moved-from";
 inline constexpr const char* updatedFromFlag = "--kelvara-updated-from";
-
-// A move request's result: failed with a complete message for the user, or the copy in
-// Applications is opening and this process is about to quit.
-struct MoveOutcome {
-    std::optional<QString> failure;
-
-    bool opening() const { return !failure; }
-    static MoveOutcome failed(QString message) { return { std::move(message) }; }
-};
 
 struct MoveRequest {
     QString source; // the running portable folder

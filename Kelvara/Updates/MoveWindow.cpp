@@ -1,9 +1,9 @@
 #include "Kelvara/Updates/MoveWindow.hpp"
 
 #include "Kelvara/Kit/KelvaraIcon.hpp"
+#include "Kelvara/Kit/MovePicture.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/ProminentButton.hpp"
-#include "Kelvara/Updates/MovePicture.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 
 #include <QCloseEvent>

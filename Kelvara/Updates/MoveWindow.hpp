@@ -2,7 +2,7 @@
 // The window that offers to move a copy running from Downloads into ~/Applications: it asks, shows
 // "Moving…" while the copy runs on a worker thread, and on failure explains how to move by hand.
 
-#include "Kelvara/Updates/MoveToApplications.hpp"
+#include "Kelvara/Commands/MoveOutcome.hpp"
 
 #include <QWidget>
 
@@ -22,8 +22,7 @@ class MoveArrowSwing;
 class MoveWindow final : public QWidget {
     Q_OBJECT
 public:
-    // `move` runs the move and calls back with its outcome on the main thread.
-    using Move = std::function<void(std::function<void(MoveOutcome)>)>;
+    using Move = MoveCommand;
 
     // `motion`: the desktop's wish for less motion, which keeps the picture's arrow still; none: it swings.
     MoveWindow(Move move, std::function<void()> notNow, std::function<void()> quit,

@@ -1,6 +1,7 @@
 #include "Kelvara/Updates/UpdateFeed.hpp"
 
 #include "Engine/Rules/AppLocation.hpp"
+#include "Kelvara/Net/UpdateFetch.hpp"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,11 +19,6 @@ FeedReading refuse(const QString& detail)
 }
 
 } // namespace
-
-bool isSecureAddress(const QUrl& url)
-{
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
 
 FeedReading readFeed(const QByteArray& body)
 {

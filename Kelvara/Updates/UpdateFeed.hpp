@@ -34,7 +34,4 @@ FeedReading readFeed(const QByteArray& body);
 // Whether the offer is newer than the running copy (the running copy compared with it is older).
 bool isNewer(const UpdateOffer& offer, const QString& runningVersion, const QString& runningBuild);
 
-// An https address; nothing else is ever fetched.
-bool isSecureAddress(const QUrl& url);
-
 } // namespace kelvara::app

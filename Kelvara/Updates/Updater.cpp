@@ -1,10 +1,10 @@
 #include "Kelvara/Updates/Updater.hpp"
 
+#include "Kelvara/Net/UpdateFetch.hpp"
 #include "Kelvara/State/QuietMoment.hpp"
 #include "Kelvara/Updates/FolderCopy.hpp"
 #include "Kelvara/Updates/MoveToApplications.hpp"
 #include "Kelvara/Updates/UpdateArchive.hpp"
-#include "Kelvara/Updates/UpdateFetch.hpp"
 #include "Platform/Defaults.hpp"
 #include "Platform/ProcessLauncher.hpp"
 #include "Platform/Scheduler.hpp"

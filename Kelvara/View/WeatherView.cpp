@@ -7,7 +7,7 @@
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
-#include "Kelvara/Overlay/AuroraWindow.hpp"
+#include "Kelvara/View/AuroraPanel.hpp"
 #include "Kelvara/View/DebugLayerDrawing.hpp"
 #include "Kelvara/View/FrameLog.hpp"
 

@@ -3,7 +3,7 @@
 #include "Kelvara/View/WeatherView.hpp"
 
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Kelvara/View/WindowSnapshot.hpp"
 
 #include <algorithm>
 #include <cmath>

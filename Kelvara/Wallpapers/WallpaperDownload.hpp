@@ -5,7 +5,7 @@
 // is used without the network.
 
 #include "Engine/Rules/PaintedWallpaper.hpp"
-#include "Kelvara/Updates/UpdateFetch.hpp"
+#include "Kelvara/Net/UpdateFetch.hpp"
 
 #include <QFileDevice>
 #include <QObject>

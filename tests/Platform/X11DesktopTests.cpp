@@ -1,6 +1,6 @@
 // The desktop read against a real X server: Xvfb with openbox and xcompmgr.
 #include "Kelvara/Overlay/DockGeometry.hpp"
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Kelvara/View/WindowSnapshot.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "Platform/X11/X11DesktopReader.hpp"
 #include "tests/Desktop/Selections.hpp"

@@ -1,7 +1,6 @@
 // Santa's letter and the wish slip on a real X server, photographed for a person to look at: the letter
 // unfolded and written, the slip with a wish on it and the star it turns into. The clock is stepped by
 // hand, so each photograph shows a known moment.
-#include "Kelvara/Floating/HelplineNote.hpp"
 #include "Kelvara/Floating/LetterPaper.hpp"
 #include "Kelvara/Floating/QuoteCardController.hpp"
 #include "Kelvara/Floating/QuoteCardView.hpp"
@@ -10,6 +9,7 @@
 #include "Kelvara/Floating/TreePanelWindow.hpp"
 #include "Kelvara/Floating/WishSlipController.hpp"
 #include "Kelvara/Floating/WishSlipView.hpp"
+#include "Kelvara/State/HelplineNote.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
 #include "tests/Desktop/WindowPhotograph.hpp"

@@ -1,9 +1,9 @@
 // Santa's note card: one at a time, each close hook once, its time, a click on it, a press elsewhere, and
 // a long text that makes the card taller instead of being cut.
-#include "Kelvara/Floating/HelplineNote.hpp"
 #include "Kelvara/Floating/QuoteCardController.hpp"
 #include "Kelvara/Floating/QuoteCardView.hpp"
 #include "Kelvara/Floating/TreePanelWindow.hpp"
+#include "Kelvara/State/HelplineNote.hpp"
 #include "Platform/Fakes/FakeClickMonitor.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
 

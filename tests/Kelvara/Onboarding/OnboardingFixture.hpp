@@ -2,8 +2,8 @@
 // A walk through the welcome on fakes: settings in memory, a scriptable login item and a wallpaper
 // manager over a fake desktop picture with a temporary resource folder.
 
+#include "Kelvara/Commands/LoginItem.hpp"
 #include "Kelvara/Onboarding/OnboardingModel.hpp"
-#include "Kelvara/Shell/LoginItem.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/Fakes/FakeLoginItemService.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"

@@ -2,12 +2,12 @@
 // to look at; the test checks what pixels can tell: the window's size, the live snow moving in the
 // pictures that have it, and the painting on the wallpaper page.
 
+#include "Kelvara/Commands/LoginItem.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Onboarding/OnboardingModel.hpp"
 #include "Kelvara/Onboarding/OnboardingPictures.hpp"
 #include "Kelvara/Onboarding/OnboardingWindow.hpp"
 #include "Kelvara/Previews/PaintingThumbnails.hpp"
-#include "Kelvara/Shell/LoginItem.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Kelvara/Wallpapers/WallpaperManager.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"

@@ -2,9 +2,9 @@
 // button in its Motif hints, and the manager offers no maximise. (openbox keeps minimise whatever a
 // window asks: its own rule is that hints never take a button away.)
 
+#include "Kelvara/Commands/LoginItem.hpp"
 #include "Kelvara/Onboarding/OnboardingModel.hpp"
 #include "Kelvara/Onboarding/OnboardingWindow.hpp"
-#include "Kelvara/Shell/LoginItem.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"

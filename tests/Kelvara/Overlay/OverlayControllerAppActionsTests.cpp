@@ -2,8 +2,8 @@
 
 #include "Engine/Weathers/Aurora.hpp"
 #include "Engine/World/Pile.hpp"
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
-#include "Kelvara/Shell/AppActions.hpp"
+#include "Kelvara/Shell/CommandTarget.hpp"
+#include "Kelvara/View/WindowSnapshot.hpp"
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Overlay/OverlayController.hpp"
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
 #include "Kelvara/State/DebugOptions.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/PowerMonitor.hpp"
 #include "Kelvara/State/Settings.hpp"
+#include "Kelvara/View/WindowSnapshot.hpp"
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeDesktop.hpp"
 #include "Platform/Fakes/FakeFrameClock.hpp"

@@ -2,7 +2,7 @@
 // realignment onto the screen and the restart of stalled frame loops.
 #include "tests/Kelvara/Overlay/OverlayControllerFixture.hpp"
 
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Kelvara/View/WindowSnapshot.hpp"
 #include "tests/Kelvara/Overlay/RecoveryLog.hpp"
 
 namespace kelvara::app::testing {

@@ -1,10 +1,10 @@
 #pragma once
 // A settings window's models over in-memory defaults and a hand-driven scheduler.
 
+#include "Kelvara/Commands/AppShortcuts.hpp"
+#include "Kelvara/Commands/LoginItem.hpp"
 #include "Kelvara/SettingsWindow/SettingsNavigation.hpp"
 #include "Kelvara/SettingsWindow/SettingsWindow.hpp"
-#include "Kelvara/Shell/AppShortcuts.hpp"
-#include "Kelvara/Shell/LoginItem.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Platform/Fakes/FakeGlobalShortcuts.hpp"
 #include "Platform/Fakes/FakeLoginItemService.hpp"

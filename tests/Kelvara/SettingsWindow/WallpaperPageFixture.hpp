@@ -4,8 +4,8 @@
 
 #include "Kelvara/Wallpapers/WallpaperManager.hpp"
 #include "Platform/Fakes/FakeDesktopPicture.hpp"
+#include "tests/Kelvara/Net/TestHttpsServer.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
-#include "tests/Kelvara/Updates/TestHttpsServer.hpp"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "Kelvara/Shell/AppShortcuts.hpp"
+#include "Kelvara/Commands/AppShortcuts.hpp"
 #include "Platform/X11/X11GlobalShortcuts.hpp"
-#include "tests/Kelvara/Shell/MemoryShortcutStore.hpp"
+#include "tests/Kelvara/Commands/MemoryShortcutStore.hpp"
 #include "tests/Kelvara/Shell/TestSession.hpp"
 
 #include <QCoreApplication>

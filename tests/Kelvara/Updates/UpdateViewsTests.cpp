@@ -1,4 +1,4 @@
-#include "Kelvara/Updates/MovePicture.hpp"
+#include "Kelvara/Kit/MovePicture.hpp"
 #include "Kelvara/Updates/MoveWindow.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 #include "Kelvara/Updates/Updater.hpp"

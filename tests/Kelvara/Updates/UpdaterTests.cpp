@@ -7,7 +7,7 @@
 #include "Platform/Fakes/FakeProcessLauncher.hpp"
 #include "Platform/Fakes/FakeScheduler.hpp"
 #include "Platform/Fakes/FakeSessionNotices.hpp"
-#include "TestHttpsServer.hpp"
+#include "tests/Kelvara/Net/TestHttpsServer.hpp"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The weather view's window feed and sizing on fakes.
 #include "tests/Kelvara/View/WeatherViewFixture.hpp"
 
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Kelvara/View/WindowSnapshot.hpp"
 
 namespace kelvara::app::testing {
 namespace {

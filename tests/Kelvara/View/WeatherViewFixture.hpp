@@ -4,7 +4,7 @@
 
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
-#include "Kelvara/Overlay/AuroraWindow.hpp"
+#include "Kelvara/View/AuroraPanel.hpp"
 #include "Kelvara/View/WeatherView.hpp"
 #include "Platform/Fakes/FakeFrameClock.hpp"
 #include "Platform/Fakes/FakePointer.hpp"

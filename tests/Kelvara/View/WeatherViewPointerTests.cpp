@@ -2,7 +2,7 @@
 // ends, and the grab log lines.
 #include "tests/Kelvara/View/WeatherViewFixture.hpp"
 
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Kelvara/View/WindowSnapshot.hpp"
 
 #include <QLoggingCategory>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "WallpaperFixture.hpp"
 
-#include "../Updates/TestHttpsServer.hpp"
 #include "Kelvara/Wallpapers/WallpaperDownload.hpp"
+#include "tests/Kelvara/Net/TestHttpsServer.hpp"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Kelvara/Shell/AppActions.hpp"
+#include "Kelvara/Shell/CommandTarget.hpp"
 
 #include "Engine/Weathers/Aurora.hpp"
 #include "Engine/World/Simulation.hpp"

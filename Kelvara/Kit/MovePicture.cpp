@@ -1,4 +1,4 @@
-#include "Kelvara/Updates/MovePicture.hpp"
+#include "Kelvara/Kit/MovePicture.hpp"
 
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Kit/Palette.hpp"

@@ -1,4 +1,4 @@
-#include "Kelvara/Shell/AppShortcuts.hpp"
+#include "Kelvara/Commands/AppShortcuts.hpp"
 
 #include <QLoggingCategory>
 

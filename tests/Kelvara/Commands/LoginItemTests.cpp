@@ -1,4 +1,4 @@
-#include "Kelvara/Shell/LoginItem.hpp"
+#include "Kelvara/Commands/LoginItem.hpp"
 #include "Platform/Fakes/FakeLoginItemService.hpp"
 #include "Platform/X11/XdgAutostart.hpp"
 

@@ -1,4 +1,4 @@
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Kelvara/View/WindowSnapshot.hpp"
 
 #include "Engine/Rules/FullScreen.hpp"
 #include "Engine/World/WindowMask.hpp"

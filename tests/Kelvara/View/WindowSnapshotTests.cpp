@@ -1,4 +1,4 @@
-#include "Kelvara/Overlay/WindowSnapshot.hpp"
+#include "Kelvara/View/WindowSnapshot.hpp"
 #include "Platform/ProcessName.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Kelvara/Shell/LoginItem.hpp"
+#include "Kelvara/Commands/LoginItem.hpp"
 
 namespace kelvara::app {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shortcut chords kept in memory, counting writes.
 
-#include "Kelvara/Shell/AppShortcuts.hpp"
+#include "Kelvara/Commands/AppShortcuts.hpp"
 
 #include <map>
 

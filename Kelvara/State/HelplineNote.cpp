@@ -1,4 +1,4 @@
-#include "Kelvara/Floating/HelplineNote.hpp"
+#include "Kelvara/State/HelplineNote.hpp"
 
 #include <QLocale>
 

@@ -1,34 +1,18 @@
 #pragma once
-// The command set the tray panel and the settings window send: each command looks the application up
-// when it runs and does nothing once the application is gone, so a set may be built and copied freely.
+// What the command set reaches, and how the shell binds each command to it: every command looks the
+// application up when it runs.
 
 #include "Engine/Core/Vec2.hpp"
+#include "Kelvara/Commands/AppActions.hpp"
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 namespace kelvara::app {
 
 class OverlayController;
 class Settings;
-
-struct AppActions {
-    std::function<void()> clearSnow;
-    std::function<void()> sendPlough;
-    std::function<void()> sendSnowmen;
-    std::function<void()> sendFox;
-    std::function<void()> addTree;
-    std::function<void()> sendSanta;
-    std::function<void()> toggleSlingshot;
-    std::function<void()> launchFirework;
-    std::function<void()> meteorShower;
-    std::function<void()> auroraSurge;
-    std::function<void()> showWelcome;
-    std::function<void()> showTipsAgain;
-    std::function<void()> checkForUpdates;
-};
 
 // What the commands reach: the application delegate. Main thread only.
 class CommandTarget : public QObject {

@@ -1,4 +1,4 @@
-#include "Kelvara/Updates/UpdateFetch.hpp"
+#include "Kelvara/Net/UpdateFetch.hpp"
 #include "TestHttpsServer.hpp"
 
 #include <QElapsedTimer>

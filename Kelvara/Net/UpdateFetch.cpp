@@ -1,11 +1,14 @@
-#include "Kelvara/Updates/UpdateFetch.hpp"
-
-#include "Kelvara/Updates/UpdateFeed.hpp"
+#include "Kelvara/Net/UpdateFetch.hpp"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace kelvara::app {
+
+bool isSecureAddress(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
 
 namespace {
 

@@ -19,6 +19,9 @@ class QIODevice;
 
 namespace kelvara::app {
 
+// An https address; nothing else is ever fetched.
+bool isSecureAddress(const QUrl& url);
+
 class UpdateFetch final : public QObject {
     Q_OBJECT
 public:

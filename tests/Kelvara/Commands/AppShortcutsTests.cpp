@@ -1,6 +1,6 @@
-#include "Kelvara/Shell/AppShortcuts.hpp"
+#include "Kelvara/Commands/AppShortcuts.hpp"
 #include "Platform/Fakes/FakeGlobalShortcuts.hpp"
-#include "tests/Kelvara/Shell/MemoryShortcutStore.hpp"
+#include "tests/Kelvara/Commands/MemoryShortcutStore.hpp"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
