@@ -18,6 +18,8 @@ bash scripts/install-deps.sh
 
 # Every C++ file of the repository, tracked or new, is formatted by the repository's .clang-format.
 bash scripts/check-format.sh
+# Every room includes only the rooms its CMakeLists.txt allows, and those lists point down.
+bash scripts/check-includes.sh
 
 jobs=$(nproc)
 # Line tables only (-g1) in every build here: full debug information is a quarter of the compile time and
