@@ -12,14 +12,8 @@ namespace kelvara::app {
 using namespace sprites;
 
 BellsDrawing::BellsDrawing(GpuCommands& gpu, ArtSlot<BellsArt> art)
-    : art_(art)
-    , sprites_(gpu, capacity)
+    : PictureDrawer(gpu, capacity, art)
 {
-}
-
-bool BellsDrawing::hasArt() const
-{
-    return art_.get() != nullptr;
 }
 
 DrawerCounts BellsDrawing::write(const Simulation& simulation, int slot, double, double)

@@ -4,16 +4,15 @@
 
 #include "Kelvara/Drawers/ArtLoader.hpp"
 #include "Kelvara/Drawers/BellsArt.hpp"
-#include "Kelvara/Drawers/SpriteSlots.hpp"
+#include "Kelvara/Drawers/PictureDrawer.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
-#include "Kelvara/Gpu/SpriteDrawer.hpp"
 
 #include <array>
 #include <span>
 
 namespace kelvara::app {
 
-class BellsDrawing final : public SpriteDrawer {
+class BellsDrawing final : public PictureDrawer<BellsArt> {
 public:
     static constexpr int capacity = 8;
 
@@ -21,14 +20,6 @@ public:
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
-    bool hasArt() const override;
-
-    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
-    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
-
-private:
-    mutable ArtSlot<BellsArt> art_;
-    SpriteSlots sprites_;
 };
 
 } // namespace kelvara::app

@@ -29,14 +29,8 @@ double fract(double v)
 } // namespace
 
 PloughDrawing::PloughDrawing(GpuCommands& gpu, ArtSlot<PloughArt> art)
-    : art_(art)
-    , sprites_(gpu, capacity)
+    : PictureDrawer(gpu, capacity, art)
 {
-}
-
-bool PloughDrawing::hasArt() const
-{
-    return art_.get() != nullptr;
 }
 
 DrawerCounts PloughDrawing::write(const Simulation& simulation, int slot, double, double)

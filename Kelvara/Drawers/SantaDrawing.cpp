@@ -27,15 +27,9 @@ std::string_view gallopFrame(double phase)
 } // namespace
 
 SantaDrawing::SantaDrawing(GpuCommands& gpu, ArtSlot<SantaArt> art, ArtSlot<GiftArt> gifts)
-    : art_(art)
+    : PictureDrawer(gpu, capacity, art)
     , gifts_(gifts)
-    , sprites_(gpu, capacity)
 {
-}
-
-bool SantaDrawing::hasArt() const
-{
-    return art_.get() != nullptr;
 }
 
 DrawerCounts SantaDrawing::write(const Simulation& simulation, int slot, double, double)

@@ -5,11 +5,10 @@
 // his own pictures.
 
 #include "Kelvara/Drawers/ArtLoader.hpp"
+#include "Kelvara/Drawers/PictureDrawer.hpp"
 #include "Kelvara/Drawers/SantaArt.hpp"
-#include "Kelvara/Drawers/SpriteSlots.hpp"
 #include "Kelvara/Drawers/VisitArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
-#include "Kelvara/Gpu/SpriteDrawer.hpp"
 
 #include <array>
 #include <span>
@@ -23,7 +22,7 @@ namespace kelvara::app {
 
 class TexturedRun;
 
-class SantaDrawing final : public SpriteDrawer {
+class SantaDrawing final : public PictureDrawer<SantaArt> {
 public:
     static constexpr int capacity = 24;
     static constexpr double pointsPerUnit = 2.9;
@@ -33,18 +32,12 @@ public:
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
-    bool hasArt() const override;
-
-    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
-    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
 
 private:
     void writeFlight(const SantaFlight& flight, const SantaArt& art, TexturedRun& sink) const;
     void writePlainGift(const SantaGift& gift, const SantaArt& art, TexturedRun& sink) const;
 
-    mutable ArtSlot<SantaArt> art_;
     ArtSlot<GiftArt> gifts_;
-    SpriteSlots sprites_;
 };
 
 } // namespace kelvara::app

@@ -20,14 +20,8 @@ constexpr double degrees = std::numbers::pi / 180;
 } // namespace
 
 SlingshotDrawing::SlingshotDrawing(GpuCommands& gpu, ArtSlot<SlingshotArt> art)
-    : art_(art)
-    , sprites_(gpu, capacity)
+    : PictureDrawer(gpu, capacity, art)
 {
-}
-
-bool SlingshotDrawing::hasArt() const
-{
-    return art_.get() != nullptr;
 }
 
 DrawerCounts SlingshotDrawing::write(const Simulation& simulation, int slot, double, double)

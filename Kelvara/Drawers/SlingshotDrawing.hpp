@@ -5,10 +5,9 @@
 
 #include "Engine/Core/Vec2.hpp"
 #include "Kelvara/Drawers/ArtLoader.hpp"
-#include "Kelvara/Drawers/SpriteSlots.hpp"
+#include "Kelvara/Drawers/PictureDrawer.hpp"
 #include "Kelvara/Drawers/ToyArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
-#include "Kelvara/Gpu/SpriteDrawer.hpp"
 
 #include <array>
 #include <span>
@@ -19,7 +18,7 @@ struct Slingshot;
 
 namespace kelvara::app {
 
-class SlingshotDrawing final : public SpriteDrawer {
+class SlingshotDrawing final : public PictureDrawer<SlingshotArt> {
 public:
     static constexpr int capacity = 154;
 
@@ -27,19 +26,14 @@ public:
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
-    bool hasArt() const override;
 
     // The slingshot's records for one slot (frame first, the pouch last); the count written.
     int write(const Slingshot& slingshot, std::span<const Vec2> arc, bool reduceMotion, int slot);
 
     // The first record of the slot's front pass.
     int frontStart(int slot) const { return frontStart_[static_cast<std::size_t>(slot)]; }
-    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
-    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
 
 private:
-    mutable ArtSlot<SlingshotArt> art_;
-    SpriteSlots sprites_;
     std::array<int, SnowRenderer::slotCount> frontStart_ {};
 };
 

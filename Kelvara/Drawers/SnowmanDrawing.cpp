@@ -209,15 +209,9 @@ void writeChunks(TexturedRun& run, const SnowChunkArt& art, const Simulation& si
 } // namespace
 
 SnowmanDrawing::SnowmanDrawing(GpuCommands& gpu, ArtSlot<SnowmanArt> art, ArtSlot<SnowChunkArt> chunkArt)
-    : art_(art)
+    : PictureDrawer(gpu, capacity, art)
     , chunkArt_(chunkArt)
-    , sprites_(gpu, capacity)
 {
-}
-
-bool SnowmanDrawing::hasArt() const
-{
-    return art_.get() != nullptr;
 }
 
 DrawerCounts SnowmanDrawing::write(const Simulation& simulation, int slot, double, double)

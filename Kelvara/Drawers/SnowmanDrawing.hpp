@@ -6,15 +6,14 @@
 // its plain balls and snowmen. Chunks need only the two spray pictures and are left out without them.
 
 #include "Kelvara/Drawers/ArtLoader.hpp"
-#include "Kelvara/Drawers/SpriteSlots.hpp"
+#include "Kelvara/Drawers/PictureDrawer.hpp"
 #include "Kelvara/Drawers/ToyArt.hpp"
-#include "Kelvara/Gpu/SpriteDrawer.hpp"
 
 #include <span>
 
 namespace kelvara::app {
 
-class SnowmanDrawing final : public SpriteDrawer {
+class SnowmanDrawing final : public PictureDrawer<SnowmanArt> {
 public:
     static constexpr int capacity = 400;
 
@@ -23,15 +22,9 @@ public:
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
-    bool hasArt() const override;
-
-    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
-    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
 
 private:
-    mutable ArtSlot<SnowmanArt> art_;
     ArtSlot<SnowChunkArt> chunkArt_;
-    SpriteSlots sprites_;
 };
 
 } // namespace kelvara::app

@@ -32,18 +32,12 @@ struct Box {
 } // namespace
 
 TreeDrawing::TreeDrawing(GpuCommands& gpu, ArtSlot<TreeArt> art, ArtSlot<FoxPuffArt> puff)
-    : art_(art)
+    : PictureDrawer(gpu, capacity, art)
     , puff_(puff)
-    , sprites_(gpu, capacity)
 {
     for (std::vector<Run>& runs : runs_)
         runs.reserve(ChristmasTree::maxTrees + 4);
     order_.reserve(ChristmasTree::maxTrees + 1);
-}
-
-bool TreeDrawing::hasArt() const
-{
-    return art_.get() != nullptr;
 }
 
 DrawerCounts TreeDrawing::write(const Simulation& simulation, int slot, double, double)

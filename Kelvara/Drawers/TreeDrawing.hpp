@@ -7,10 +7,9 @@
 #include "Engine/Christmas/TreeLayout.hpp"
 #include "Kelvara/Drawers/ArtLoader.hpp"
 #include "Kelvara/Drawers/FoxArt.hpp"
-#include "Kelvara/Drawers/SpriteSlots.hpp"
+#include "Kelvara/Drawers/PictureDrawer.hpp"
 #include "Kelvara/Drawers/TreeArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
-#include "Kelvara/Gpu/SpriteDrawer.hpp"
 
 #include <array>
 #include <cstdint>
@@ -26,7 +25,7 @@ namespace kelvara::app {
 
 class TexturedRun;
 
-class TreeDrawing final : public SpriteDrawer {
+class TreeDrawing final : public PictureDrawer<TreeArt> {
 public:
     static constexpr int capacity = 2400;
 
@@ -43,10 +42,7 @@ public:
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
-    bool hasArt() const override;
 
-    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
-    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
     const std::vector<Run>& runs(int slot) const { return runs_[static_cast<std::size_t>(slot)]; }
     std::size_t cachedLayouts() const { return layouts_.size(); }
 
@@ -63,9 +59,7 @@ private:
     void writeTree(
         const Simulation& simulation, const ChristmasTree& tree, const TreeArt& art, TexturedRun& sink);
 
-    mutable ArtSlot<TreeArt> art_;
     ArtSlot<FoxPuffArt> puff_;
-    SpriteSlots sprites_;
     std::array<std::vector<Run>, SnowRenderer::slotCount> runs_;
     std::vector<std::size_t> order_;
     std::map<std::uint32_t, CachedLayout> layouts_;
