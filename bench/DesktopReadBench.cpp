@@ -6,7 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -15,13 +21,15 @@ using namespace kelvara;
 
 constexpr int windowCount = 50;
 
+std::vector<std::uint32_t> opened;
+
 testing::DesktopSession* desktop(benchmark::State& state)
 {
     static std::string whyNot;
     static std::unique_ptr<testing::DesktopSession> session = [] {
         auto started = testing::DesktopSession::start(whyNot);
         for (int i = 0; started && i < windowCount; ++i)
-            started->openWindow(20 + (i % 10) * 130, 40 + (i / 10) * 150, 120, 90);
+            opened.push_back(started->openWindow(20 + (i % 10) * 130, 40 + (i / 10) * 150, 120, 90));
         return started;
     }();
     if (!session)
@@ -29,17 +37,60 @@ testing::DesktopSession* desktop(benchmark::State& state)
     return session.get();
 }
 
-// One read on the calling thread: the stacking list, monitors, and every window's geometry and properties.
-void BM_ReadDesktop50Windows(benchmark::State& state)
+// Seconds of CPU the process has used, from /proc (10 ms steps: meaningful over many reads).
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; fields >> field && i <= 15; ++i)
+        if (i >= 14)
+            ticks += std::stod(field); // utime, stime
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The X server's CPU per read, beside the reader's own.
+class ServerCost {
+public:
+    explicit ServerCost(const testing::DesktopSession& session)
+        : pid_(session.serverPid())
+        , start_(cpuSeconds(pid_))
+    {
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["server_us"]
+            = benchmark::Counter((cpuSeconds(pid_) - start_) * 1e6, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    pid_t pid_;
+    double start_;
+};
+
+// Reads over and over with 50 windows open: on one reader, or on a new one each time (`Reader::fresh`);
+// `between` runs untimed before each read.
+enum class Reader { kept, fresh };
+void readEach(
+    benchmark::State& state, Reader kind, const std::function<void(testing::DesktopSession&)>& between)
 {
     auto* session = desktop(state);
     if (!session)
         return;
-    platform::x11::X11DesktopReader reader(session->display());
-    const platform::DesktopReadRequest request { 1, {}, true };
+    auto reader = std::make_unique<platform::x11::X11DesktopReader>(session->display());
+    const ServerCost server(*session);
     std::size_t windows = 0;
     for (auto _ : state) {
-        auto answer = reader.read(request, 2.0);
+        if (between) {
+            state.PauseTiming();
+            between(*session);
+            state.ResumeTiming();
+        }
+        if (kind == Reader::fresh)
+            reader = std::make_unique<platform::x11::X11DesktopReader>(session->display());
+        auto answer = reader->read({ 1, {}, true }, 2.0);
         if (!answer.reading) {
             state.SkipWithError(answer.error.c_str());
             return;
@@ -47,9 +98,34 @@ void BM_ReadDesktop50Windows(benchmark::State& state)
         windows = answer.reading->windows.size();
         benchmark::DoNotOptimize(answer);
     }
+    server.report(state);
     state.counters["windows"] = static_cast<double>(windows);
 }
+
+// One read on the calling thread: the stacking list, monitors, and every window's geometry and properties.
+void BM_ReadDesktop50Windows(benchmark::State& state)
+{
+    readEach(state, Reader::kept, {});
+}
 BENCHMARK(BM_ReadDesktop50Windows)->Unit(benchmark::kMicrosecond);
+
+// The same read when one window has changed since the last (its opacity, set between reads, untimed).
+void BM_ReadAfterOneWindowChanged(benchmark::State& state)
+{
+    std::uint32_t opacity = 0xFFFFFFFFu;
+    readEach(state, Reader::kept, [&](testing::DesktopSession& session) {
+        opacity ^= 0x10000u;
+        session.setProperty(opened.at(7), "_NET_WM_WINDOW_OPACITY", "CARDINAL", { opacity });
+    });
+}
+BENCHMARK(BM_ReadAfterOneWindowChanged)->Unit(benchmark::kMicrosecond);
+
+// The first read of a new reader: connecting, naming the atoms and reading every window.
+void BM_FirstRead50Windows(benchmark::State& state)
+{
+    readEach(state, Reader::fresh, {});
+}
+BENCHMARK(BM_FirstRead50Windows)->Unit(benchmark::kMicrosecond);
 
 // A read as the poll does it: handed to the worker, its answer taken back on this thread.
 void BM_WorkerRoundTrip50Windows(benchmark::State& state)

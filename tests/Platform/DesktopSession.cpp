@@ -320,6 +320,13 @@ void DesktopSession::setAtoms(std::uint32_t id, const char* property, const std:
     sync();
 }
 
+void DesktopSession::setProperty(
+    std::uint32_t id, const char* property, const char* type, const std::vector<std::uint32_t>& values)
+{
+    setCardinals(id, property, type, values);
+    sync();
+}
+
 void DesktopSession::sync()
 {
     // A round trip: what was asked before is done before anyone else looks.

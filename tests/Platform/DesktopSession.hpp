@@ -38,6 +38,9 @@ public:
     std::uint32_t openDock(int x, int y, int width, int height, int strutBottom);
     // Sets an atom-list property (a window's types, say) on a window.
     void setAtoms(std::uint32_t id, const char* property, const std::vector<std::string>& names);
+    // Sets a 32-bit property of the given type (CARDINAL, say) on a window.
+    void setProperty(
+        std::uint32_t id, const char* property, const char* type, const std::vector<std::uint32_t>& values);
     // Holds every other client off the server until released, as a hung desktop would.
     void grabServer(bool grab);
     void closeWindow(std::uint32_t id);
