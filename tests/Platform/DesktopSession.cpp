@@ -348,4 +348,18 @@ void DesktopSession::closeWindow(std::uint32_t id)
     xcb_flush(windows_->c);
 }
 
+std::uint32_t DesktopSession::parentOf(std::uint32_t id) const
+{
+    auto* tree = xcb_query_tree_reply(windows_->c, xcb_query_tree(windows_->c, id), nullptr);
+    const std::uint32_t parent = tree ? tree->parent : 0;
+    std::free(tree);
+    return parent;
+}
+
+bool DesktopSession::restartWindowManager()
+{
+    return testing::waitForTakeAfter(
+        windows_->c, "WM_S0", [this] { run("openbox --restart"); }, startSeconds);
+}
+
 } // namespace kelvara::testing

@@ -44,6 +44,10 @@ public:
     // Holds every other client off the server until released, as a hung desktop would.
     void grabServer(bool grab);
     void closeWindow(std::uint32_t id);
+    // The window a window sits in (the window manager's frame, say; the root window when it has none).
+    std::uint32_t parentOf(std::uint32_t id) const;
+    // Restarts openbox in place, which frames every window anew; true once it has taken the screen again.
+    bool restartWindowManager();
     // Waits until `command` succeeds (exit status 0), up to `seconds`.
     bool waitFor(const std::string& command, double seconds = 20) const;
 
