@@ -5,10 +5,12 @@
 #include "tests/Platform/DesktopSession.hpp"
 
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -126,6 +128,19 @@ void BM_FirstRead50Windows(benchmark::State& state)
     readEach(state, Reader::fresh, {});
 }
 BENCHMARK(BM_FirstRead50Windows)->Unit(benchmark::kMicrosecond);
+
+// The floor of any read: one request answered by the same server, on a connection of its own.
+void BM_BareRoundTrip(benchmark::State& state)
+{
+    auto* session = desktop(state);
+    if (!session)
+        return;
+    xcb_connection_t* c = xcb_connect(session->display().c_str(), nullptr);
+    for (auto _ : state)
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMicrosecond);
 
 // A read as the poll does it: handed to the worker, its answer taken back on this thread.
 void BM_WorkerRoundTrip50Windows(benchmark::State& state)

@@ -90,8 +90,9 @@ constexpr std::array<const char*, static_cast<std::size_t>(Atom::count)> atomNam
 
 enum class Wait { reply, failed, timedOut };
 
-// Replies to a large batch trickle in as the server works through it; reading each trickle costs a
-// system call, so after the first wake the server is given a moment to write more.
+// Replies to a large round trickle in as the server works through it; reading each trickle costs a
+// system call, so after a round's first wake the server is given a moment to write more. A small round
+// (a still desktop's) is answered at once.
 constexpr std::chrono::microseconds gather { 150 };
 
 struct Failure {
@@ -170,6 +171,7 @@ struct X11DesktopReader::Connection {
     std::map<xcb_atom_t, std::string> atomNameCache;
     std::optional<X11WindowCache> windows; // from the atoms on
     double deadline = 0;
+    bool wokenThisRound = false;
 
     ~Connection()
     {
@@ -179,10 +181,16 @@ struct X11DesktopReader::Connection {
 
     xcb_atom_t atom(Atom which) const { return atoms[static_cast<std::size_t>(which)]; }
 
+    // Sends the requests asked so far: a new round, whose first answers are read as soon as they come.
+    void send()
+    {
+        xcb_flush(c);
+        wokenThisRound = false;
+    }
+
     Wait wait(unsigned int sequence, void** reply)
     {
         *reply = nullptr;
-        bool woken = false;
         for (;;) {
             xcb_generic_error_t* error = nullptr;
             if (xcb_poll_for_reply(c, sequence, reply, &error)) {
@@ -201,7 +209,7 @@ struct X11DesktopReader::Connection {
                 return Wait::timedOut;
             pollfd descriptor { xcb_get_file_descriptor(c), POLLIN, 0 };
             if (::poll(&descriptor, 1, std::max(1, static_cast<int>(remaining * 1000))) > 0
-                && std::exchange(woken, true))
+                && std::exchange(wokenThisRound, true))
                 std::this_thread::sleep_for(gather); // let the server write more before reading
         }
     }
@@ -253,7 +261,7 @@ struct X11DesktopReader::Connection {
         for (std::size_t i = 0; i < cookies.size(); ++i)
             cookies[i]
                 = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(atomNames[i])), atomNames[i]);
-        xcb_flush(c);
+        send();
         for (std::size_t i = 0; i < cookies.size(); ++i) {
             auto reply = get<xcb_intern_atom_reply_t>(cookies[i].sequence);
             if (!reply)
@@ -268,7 +276,7 @@ struct X11DesktopReader::Connection {
         if (!randr || !randr->present)
             return;
         const auto version = xcb_randr_query_version(c, 1, 5);
-        xcb_flush(c);
+        send();
         auto reply = get<xcb_randr_query_version_reply_t>(version.sequence);
         monitorsAvailable
             = reply && (reply->major_version > 1 || (reply->major_version == 1 && reply->minor_version >= 5));
@@ -324,7 +332,7 @@ std::vector<Monitor> X11DesktopReader::Connection::readMonitors(
                 primary.push_back(info->primary != 0);
             }
             if (!names.empty()) {
-                xcb_flush(c);
+                send();
                 for (auto& [index, atomName, nameCookie] : names) {
                     auto name = get<xcb_get_atom_name_reply_t>(nameCookie.sequence);
                     if (!name)
@@ -374,7 +382,7 @@ void X11DesktopReader::Connection::refresh(const std::vector<xcb_window_t>& clie
         }
         if (asked.empty())
             break;
-        xcb_flush(c);
+        send();
         for (const WindowRequests& r : asked) {
             if (!take(r, *windows->find(r.id))) {
                 windows->forget(r.id);
@@ -382,7 +390,7 @@ void X11DesktopReader::Connection::refresh(const std::vector<xcb_window_t>& clie
             }
         }
     }
-    xcb_flush(c); // windows no longer watched
+    send(); // windows no longer watched
 }
 
 WindowRequests X11DesktopReader::Connection::ask(
@@ -530,7 +538,7 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
     xcb_randr_get_monitors_cookie_t monitorsCookie {};
     if (monitorsAvailable)
         monitorsCookie = xcb_randr_get_monitors(c, root, 1);
-    xcb_flush(c);
+    send();
     auto stacking = property(stackingCookie);
     auto desktopReply = property(desktopCookie);
     auto rootGeometry = get<xcb_get_geometry_reply_t>(rootCookie.sequence);
