@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -104,12 +107,78 @@ void readEach(
     state.counters["windows"] = static_cast<double>(windows);
 }
 
+// Another client keeping the server busy as a drawing program does: a full-screen picture put 30 times a
+// second, and the compositor drawing the screen again after each. A read waits behind that work.
+class DrawingClient {
+public:
+    explicit DrawingClient(const std::string& display)
+        : worker_([this, display] { draw(display); })
+    {
+    }
+    ~DrawingClient()
+    {
+        stop_ = true;
+        worker_.join();
+    }
+    DrawingClient(const DrawingClient&) = delete;
+    DrawingClient& operator=(const DrawingClient&) = delete;
+
+private:
+    void draw(const std::string& display)
+    {
+        constexpr std::uint16_t width = 1440;
+        constexpr std::uint16_t height = 900;
+        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        // Over the whole screen, unmanaged, so that the compositor redraws the screen with every frame.
+        const xcb_window_t canvas = xcb_generate_id(c);
+        const std::uint32_t unmanaged = 1;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, canvas, screen->root, 0, 0, width, height, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, &unmanaged);
+        xcb_map_window(c, canvas);
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, canvas, 0, nullptr);
+        // As many rows as one request may carry.
+        const std::size_t rowBytes = std::size_t(width) * 4;
+        const auto rows = static_cast<std::uint16_t>(
+            std::min<std::size_t>(height, (xcb_get_maximum_request_length(c) * 4 - 64) / rowBytes));
+        std::vector<std::uint8_t> pixels(rowBytes * rows, 0x80);
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_) {
+            for (std::uint16_t y = 0; y < height; y += rows) {
+                const auto band = static_cast<std::uint16_t>(std::min<int>(rows, height - y));
+                xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, canvas, gc, width, band, 0,
+                    static_cast<std::int16_t>(y), 0, screen->root_depth,
+                    static_cast<std::uint32_t>(rowBytes * band), pixels.data());
+            }
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            next += std::chrono::microseconds(33333);
+            std::this_thread::sleep_until(next);
+        }
+        xcb_disconnect(c);
+    }
+
+    std::atomic<bool> stop_ { false };
+    std::thread worker_;
+};
+
 // One read on the calling thread: the stacking list, monitors, and every window's geometry and properties.
 void BM_ReadDesktop50Windows(benchmark::State& state)
 {
     readEach(state, Reader::kept, {});
 }
 BENCHMARK(BM_ReadDesktop50Windows)->Unit(benchmark::kMicrosecond);
+
+// The same read while another client draws full-screen frames (the server's CPU counts its drawing too).
+void BM_ReadWhileTheServerDraws(benchmark::State& state)
+{
+    auto* session = desktop(state);
+    if (!session)
+        return;
+    const DrawingClient drawing(session->display());
+    readEach(state, Reader::kept, {});
+}
+BENCHMARK(BM_ReadWhileTheServerDraws)->Unit(benchmark::kMicrosecond)->MinTime(3);
 
 // The same read when one window has changed since the last (its opacity, set between reads, untimed).
 void BM_ReadAfterOneWindowChanged(benchmark::State& state)
