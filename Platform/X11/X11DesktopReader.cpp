@@ -170,6 +170,7 @@ struct X11DesktopReader::Connection {
     bool monitorsAvailable = false;
     std::map<xcb_atom_t, std::string> atomNameCache;
     std::optional<X11WindowCache> windows; // from the atoms on
+    std::vector<xcb_window_t> listed; // front to back, as the last read found them
     double deadline = 0;
     bool wokenThisRound = false;
 
@@ -300,7 +301,10 @@ struct X11DesktopReader::Connection {
 
     DesktopReading read(const DesktopReadRequest& request);
     std::vector<Monitor> readMonitors(xcb_randr_get_monitors_cookie_t cookie, const DesktopRect& rootRect);
-    void refresh(const std::vector<xcb_window_t>& clients);
+    void refresh(const std::vector<xcb_window_t>& clients, std::unordered_set<xcb_window_t>& gone);
+    std::vector<WindowRequests> askStale(
+        const std::vector<xcb_window_t>& clients, const std::unordered_set<xcb_window_t>& gone);
+    void takeRound(const std::vector<WindowRequests>& asked, std::unordered_set<xcb_window_t>& gone);
     WindowRequests ask(xcb_window_t id, const CachedWindow& facts, std::uint32_t what);
     bool take(const WindowRequests& asked, CachedWindow& facts);
     std::optional<ReadWindow> describe(xcb_window_t id, const CachedWindow& facts,
@@ -357,40 +361,53 @@ std::vector<Monitor> X11DesktopReader::Connection::readMonitors(
     return ordered;
 }
 
-void X11DesktopReader::Connection::refresh(const std::vector<xcb_window_t>& clients)
+void X11DesktopReader::Connection::refresh(
+    const std::vector<xcb_window_t>& clients, std::unordered_set<xcb_window_t>& gone)
 {
-    std::unordered_set<xcb_window_t> gone; // asked again on the next read, not in this one
-    std::vector<WindowRequests> asked;
     for (std::size_t round = 0; round < maxRounds; ++round) {
-        for (const auto& [window, events] : windows->takeWatchChanges())
-            xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
-        asked.clear();
-        for (const xcb_window_t id : clients) {
-            CachedWindow* facts = windows->find(id);
-            if (!facts || gone.count(id))
-                continue;
-            std::uint32_t what = facts->stale;
-            const auto& types = facts->properties[WindowProperty::type];
-            if ((what & Stale::property(WindowProperty::type)) || !holds(types, atom(Atom::typeDock)))
-                what &= ~struts; // only a dock's struts count
-            if ((what & Stale::ancestry) && facts->ancestors.empty())
-                what &= ~(Stale::origin | Stale::mapState); // asked once the windows above it are watched
-            if (what == 0)
-                continue;
-            facts->stale &= ~what;
-            asked.push_back(ask(id, *facts, what));
-        }
+        const auto asked = askStale(clients, gone);
         if (asked.empty())
             break;
         send();
-        for (const WindowRequests& r : asked) {
-            if (!take(r, *windows->find(r.id))) {
-                windows->forget(r.id);
-                gone.insert(r.id);
-            }
-        }
+        takeRound(asked, gone);
     }
     send(); // windows no longer watched
+}
+
+std::vector<WindowRequests> X11DesktopReader::Connection::askStale(
+    const std::vector<xcb_window_t>& clients, const std::unordered_set<xcb_window_t>& gone)
+{
+    for (const auto& [window, events] : windows->takeWatchChanges())
+        xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
+    std::vector<WindowRequests> asked;
+    for (const xcb_window_t id : clients) {
+        CachedWindow* facts = windows->find(id);
+        if (!facts || gone.count(id))
+            continue;
+        std::uint32_t what = facts->stale;
+        const auto& types = facts->properties[WindowProperty::type];
+        if ((what & Stale::property(WindowProperty::type)) || !holds(types, atom(Atom::typeDock)))
+            what &= ~struts; // only a dock's struts count
+        if ((what & Stale::ancestry) && facts->ancestors.empty())
+            what &= ~(Stale::origin | Stale::mapState); // asked once the windows above it are watched
+        if (what == 0)
+            continue;
+        facts->stale &= ~what;
+        asked.push_back(ask(id, *facts, what));
+    }
+    return asked;
+}
+
+void X11DesktopReader::Connection::takeRound(
+    const std::vector<WindowRequests>& asked, std::unordered_set<xcb_window_t>& gone)
+{
+    for (const WindowRequests& r : asked) {
+        CachedWindow* facts = windows->find(r.id);
+        if (!take(r, *facts)) {
+            windows->forget(r.id);
+            gone.insert(r.id); // asked again on the next read, not in this one
+        }
+    }
 }
 
 WindowRequests X11DesktopReader::Connection::ask(
@@ -530,6 +547,11 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
     DesktopReading reading;
     reading.timestamp = monotonicSeconds();
 
+    // What the events that have come say has changed goes out with the first round.
+    takeEvents(true);
+    std::unordered_set<xcb_window_t> gone;
+    const auto early = askStale(listed, gone);
+
     // First round: the stacking list, the workspace and the monitors. Its answers also mark how far the
     // server's events on the listed windows are in: every change made before this read was asked for.
     auto stackingCookie = askProperty(root, Atom::clientListStacking, XCB_ATOM_WINDOW, 65536);
@@ -551,18 +573,20 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
     if (auto values = cardinals(desktopReply.get()); !values.empty())
         currentDesktop = values[0];
 
-    // The events up to the first round's answers: what has changed since the last read.
-    takeEvents(false);
+    takeRound(early, gone);
 
-    // Then what is stale of every listed window, all asked before any answer is awaited.
-    std::vector<xcb_window_t> clients;
+    // The events up to the first round's answers: what else has changed since the last read. It is asked
+    // in further rounds, with whatever the new windows in the list need.
+    takeEvents(false);
+    std::vector<xcb_window_t>& clients = listed;
+    clients.clear();
     if (stacking && stacking->format == 32 && stacking->type == XCB_ATOM_WINDOW) {
         const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(stacking.get()));
         clients.assign(ids, ids + xcb_get_property_value_length(stacking.get()) / 4);
     }
     std::reverse(clients.begin(), clients.end()); // front to back
     windows->follow(clients);
-    refresh(clients);
+    refresh(clients, gone);
 
     std::vector<DesktopFacts::DockWindow> docks;
     reading.windows.reserve(clients.size());
