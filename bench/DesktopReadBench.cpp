@@ -5,9 +5,20 @@
 #include "tests/Platform/DesktopSession.hpp"
 
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -15,13 +26,15 @@ using namespace kelvara;
 
 constexpr int windowCount = 50;
 
+std::vector<std::uint32_t> opened;
+
 testing::DesktopSession* desktop(benchmark::State& state)
 {
     static std::string whyNot;
     static std::unique_ptr<testing::DesktopSession> session = [] {
         auto started = testing::DesktopSession::start(whyNot);
         for (int i = 0; started && i < windowCount; ++i)
-            started->openWindow(20 + (i % 10) * 130, 40 + (i / 10) * 150, 120, 90);
+            opened.push_back(started->openWindow(20 + (i % 10) * 130, 40 + (i / 10) * 150, 120, 90));
         return started;
     }();
     if (!session)
@@ -29,17 +42,60 @@ testing::DesktopSession* desktop(benchmark::State& state)
     return session.get();
 }
 
-// One read on the calling thread: the stacking list, monitors, and every window's geometry and properties.
-void BM_ReadDesktop50Windows(benchmark::State& state)
+// Seconds of CPU the process has used, from /proc (10 ms steps: meaningful over many reads).
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; fields >> field && i <= 15; ++i)
+        if (i >= 14)
+            ticks += std::stod(field); // utime, stime
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The X server's CPU per read, beside the reader's own.
+class ServerCost {
+public:
+    explicit ServerCost(const testing::DesktopSession& session)
+        : pid_(session.serverPid())
+        , start_(cpuSeconds(pid_))
+    {
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["server_us"]
+            = benchmark::Counter((cpuSeconds(pid_) - start_) * 1e6, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    pid_t pid_;
+    double start_;
+};
+
+// Reads over and over with 50 windows open: on one reader, or on a new one each time (`Reader::fresh`);
+// `between` runs untimed before each read.
+enum class Reader { kept, fresh };
+void readEach(
+    benchmark::State& state, Reader kind, const std::function<void(testing::DesktopSession&)>& between)
 {
     auto* session = desktop(state);
     if (!session)
         return;
-    platform::x11::X11DesktopReader reader(session->display());
-    const platform::DesktopReadRequest request { 1, {}, true };
+    auto reader = std::make_unique<platform::x11::X11DesktopReader>(session->display());
+    const ServerCost server(*session);
     std::size_t windows = 0;
     for (auto _ : state) {
-        auto answer = reader.read(request, 2.0);
+        if (between) {
+            state.PauseTiming();
+            between(*session);
+            state.ResumeTiming();
+        }
+        if (kind == Reader::fresh)
+            reader = std::make_unique<platform::x11::X11DesktopReader>(session->display());
+        auto answer = reader->read({ 1, {}, true }, 2.0);
         if (!answer.reading) {
             state.SkipWithError(answer.error.c_str());
             return;
@@ -47,9 +103,113 @@ void BM_ReadDesktop50Windows(benchmark::State& state)
         windows = answer.reading->windows.size();
         benchmark::DoNotOptimize(answer);
     }
+    server.report(state);
     state.counters["windows"] = static_cast<double>(windows);
 }
+
+// Another client keeping the server busy as a drawing program does: a full-screen picture put 30 times a
+// second, and the compositor drawing the screen again after each. A read waits behind that work.
+class DrawingClient {
+public:
+    explicit DrawingClient(const std::string& display)
+        : worker_([this, display] { draw(display); })
+    {
+    }
+    ~DrawingClient()
+    {
+        stop_ = true;
+        worker_.join();
+    }
+    DrawingClient(const DrawingClient&) = delete;
+    DrawingClient& operator=(const DrawingClient&) = delete;
+
+private:
+    void draw(const std::string& display)
+    {
+        constexpr std::uint16_t width = 1440;
+        constexpr std::uint16_t height = 900;
+        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        // Over the whole screen, unmanaged, so that the compositor redraws the screen with every frame.
+        const xcb_window_t canvas = xcb_generate_id(c);
+        const std::uint32_t unmanaged = 1;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, canvas, screen->root, 0, 0, width, height, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, &unmanaged);
+        xcb_map_window(c, canvas);
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, canvas, 0, nullptr);
+        // As many rows as one request may carry.
+        const std::size_t rowBytes = std::size_t(width) * 4;
+        const auto rows = static_cast<std::uint16_t>(
+            std::min<std::size_t>(height, (xcb_get_maximum_request_length(c) * 4 - 64) / rowBytes));
+        std::vector<std::uint8_t> pixels(rowBytes * rows, 0x80);
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_) {
+            for (std::uint16_t y = 0; y < height; y += rows) {
+                const auto band = static_cast<std::uint16_t>(std::min<int>(rows, height - y));
+                xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, canvas, gc, width, band, 0,
+                    static_cast<std::int16_t>(y), 0, screen->root_depth,
+                    static_cast<std::uint32_t>(rowBytes * band), pixels.data());
+            }
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            next += std::chrono::microseconds(33333);
+            std::this_thread::sleep_until(next);
+        }
+        xcb_disconnect(c);
+    }
+
+    std::atomic<bool> stop_ { false };
+    std::thread worker_;
+};
+
+// One read on the calling thread: the stacking list, monitors, and every window's geometry and properties.
+void BM_ReadDesktop50Windows(benchmark::State& state)
+{
+    readEach(state, Reader::kept, {});
+}
 BENCHMARK(BM_ReadDesktop50Windows)->Unit(benchmark::kMicrosecond);
+
+// The same read while another client draws full-screen frames (the server's CPU counts its drawing too).
+void BM_ReadWhileTheServerDraws(benchmark::State& state)
+{
+    auto* session = desktop(state);
+    if (!session)
+        return;
+    const DrawingClient drawing(session->display());
+    readEach(state, Reader::kept, {});
+}
+BENCHMARK(BM_ReadWhileTheServerDraws)->Unit(benchmark::kMicrosecond)->MinTime(3);
+
+// The same read when one window has changed since the last (its opacity, set between reads, untimed).
+void BM_ReadAfterOneWindowChanged(benchmark::State& state)
+{
+    std::uint32_t opacity = 0xFFFFFFFFu;
+    readEach(state, Reader::kept, [&](testing::DesktopSession& session) {
+        opacity ^= 0x10000u;
+        session.setProperty(opened.at(7), "_NET_WM_WINDOW_OPACITY", "CARDINAL", { opacity });
+    });
+}
+BENCHMARK(BM_ReadAfterOneWindowChanged)->Unit(benchmark::kMicrosecond);
+
+// The first read of a new reader: connecting, naming the atoms and reading every window.
+void BM_FirstRead50Windows(benchmark::State& state)
+{
+    readEach(state, Reader::fresh, {});
+}
+BENCHMARK(BM_FirstRead50Windows)->Unit(benchmark::kMicrosecond);
+
+// The floor of any read: one request answered by the same server, on a connection of its own.
+void BM_BareRoundTrip(benchmark::State& state)
+{
+    auto* session = desktop(state);
+    if (!session)
+        return;
+    xcb_connection_t* c = xcb_connect(session->display().c_str(), nullptr);
+    for (auto _ : state)
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMicrosecond);
 
 // A read as the poll does it: handed to the worker, its answer taken back on this thread.
 void BM_WorkerRoundTrip50Windows(benchmark::State& state)

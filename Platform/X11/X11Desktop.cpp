@@ -2,7 +2,15 @@
 
 #include "Platform/X11/X11DesktopReader.hpp"
 
+#include <chrono>
+
 namespace kelvara::platform::x11 {
+
+namespace {
+
+constexpr std::chrono::seconds takeEventsEvery { 5 };
+
+} // namespace
 
 X11Desktop::X11Desktop(std::string displayName, double readTimeout)
     : displayName_(std::move(displayName))
@@ -54,7 +62,14 @@ void X11Desktop::work()
     X11DesktopReader reader(displayName_);
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || pending_; });
+        if (!wake_.wait_for(lock, takeEventsEvery, [this] { return stopping_ || pending_; })) {
+            // No read for a while (the screens asleep, say): the events on the windows are taken in anyway,
+            // so that they do not pile up in the server.
+            lock.unlock();
+            reader.takeEvents();
+            lock.lock();
+            continue;
+        }
         if (stopping_)
             return;
         auto [ticket, request] = std::move(*pending_);

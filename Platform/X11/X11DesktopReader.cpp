@@ -1,6 +1,7 @@
 #include "Platform/X11/X11DesktopReader.hpp"
 
 #include "Platform/DesktopFacts.hpp"
+#include "Platform/X11/X11WindowCache.hpp"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -14,9 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 #include <thread>
 #include <tuple>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kelvara::platform::x11 {
@@ -88,7 +90,9 @@ constexpr std::array<const char*, static_cast<std::size_t>(Atom::count)> atomNam
 
 enum class Wait { reply, failed, timedOut };
 
-// Replies trickle in as the server works through a batch; reading each trickle costs a system call.
+// Replies to a large round trickle in as the server works through it; reading each trickle costs a
+// system call, so after a round's first wake the server is given a moment to write more. A small round
+// (a still desktop's) is answered at once.
 constexpr std::chrono::microseconds gather { 150 };
 
 struct Failure {
@@ -110,16 +114,47 @@ std::vector<std::uint32_t> cardinals(const xcb_get_property_reply_t* reply)
     return std::vector<std::uint32_t>(values, values + std::max(length, 0));
 }
 
-// The per-window answers of one read.
+// How each window property is asked for: its name, its type and how many 32-bit values are read.
+struct PropertyAsk {
+    Atom name;
+    xcb_atom_t type;
+    std::uint32_t length;
+};
+constexpr std::array<PropertyAsk, propertyCount> propertyAsks = { {
+    { Atom::wmDesktop, XCB_ATOM_CARDINAL, 1 },
+    { Atom::wmState, XCB_ATOM_ATOM, 32 },
+    { Atom::windowType, XCB_ATOM_ATOM, 16 },
+    { Atom::frameExtents, XCB_ATOM_CARDINAL, 4 },
+    { Atom::gtkFrameExtents, XCB_ATOM_CARDINAL, 4 },
+    { Atom::opacity, XCB_ATOM_CARDINAL, 1 },
+    { Atom::pid, XCB_ATOM_CARDINAL, 1 },
+    { Atom::strutPartial, XCB_ATOM_CARDINAL, 12 },
+    { Atom::strut, XCB_ATOM_CARDINAL, 4 },
+} };
+
+// What a window must have answered to be known at all.
+constexpr std::uint32_t placeAndState = Stale::mapState | Stale::size | Stale::origin;
+constexpr std::uint32_t struts
+    = Stale::property(WindowProperty::strutPartial) | Stale::property(WindowProperty::strut);
+// Rounds in one read: the first asks what is stale, each further one walks one window up towards the root
+// (and asks a dock's struts once its type is known, a window's place once the windows above it are watched).
+constexpr std::size_t maxRounds = X11WindowCache::maxAncestors + 2;
+
+// One window's requests in a round: only what is stale.
 struct WindowRequests {
     xcb_window_t id = 0;
+    std::uint32_t asked = 0;
     xcb_get_window_attributes_cookie_t attributes {};
     xcb_get_geometry_cookie_t geometry {};
     xcb_translate_coordinates_cookie_t origin {};
-    std::array<xcb_get_property_cookie_t, 7> properties {};
+    xcb_query_tree_cookie_t tree {};
+    std::array<xcb_get_property_cookie_t, propertyCount> properties {};
 };
 
-enum Property : std::size_t { desktop, state, type, frame, gtkFrame, opacity, pid };
+bool holds(const std::vector<std::uint32_t>& values, std::uint32_t value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
 
 struct ReadWindow {
     DesktopWindow window;
@@ -134,7 +169,10 @@ struct X11DesktopReader::Connection {
     std::array<xcb_atom_t, static_cast<std::size_t>(Atom::count)> atoms {};
     bool monitorsAvailable = false;
     std::map<xcb_atom_t, std::string> atomNameCache;
+    std::optional<X11WindowCache> windows; // from the atoms on
+    std::vector<xcb_window_t> listed; // front to back, as the last read found them
     double deadline = 0;
+    bool wokenThisRound = false;
 
     ~Connection()
     {
@@ -143,6 +181,13 @@ struct X11DesktopReader::Connection {
     }
 
     xcb_atom_t atom(Atom which) const { return atoms[static_cast<std::size_t>(which)]; }
+
+    // Sends the requests asked so far: a new round, whose first answers are read as soon as they come.
+    void send()
+    {
+        xcb_flush(c);
+        wokenThisRound = false;
+    }
 
     Wait wait(unsigned int sequence, void** reply)
     {
@@ -164,7 +209,8 @@ struct X11DesktopReader::Connection {
             if (remaining <= 0)
                 return Wait::timedOut;
             pollfd descriptor { xcb_get_file_descriptor(c), POLLIN, 0 };
-            if (::poll(&descriptor, 1, std::max(1, static_cast<int>(remaining * 1000))) > 0)
+            if (::poll(&descriptor, 1, std::max(1, static_cast<int>(remaining * 1000))) > 0
+                && std::exchange(wokenThisRound, true))
                 std::this_thread::sleep_for(gather); // let the server write more before reading
         }
     }
@@ -178,6 +224,17 @@ struct X11DesktopReader::Connection {
         if (result == Wait::timedOut)
             throw Failure { "the X server did not answer in time" };
         return Reply<T>(static_cast<T*>(raw));
+    }
+
+    // Takes one answer when it was asked for; a missing one (the window has gone) clears `answered`.
+    template <class T, class Keep> void takeInto(bool asked, unsigned int sequence, bool& answered, Keep keep)
+    {
+        if (!asked)
+            return;
+        auto reply = get<T>(sequence);
+        answered = answered && reply;
+        if (reply)
+            keep(*reply);
     }
 
     Reply<xcb_get_property_reply_t> property(xcb_get_property_cookie_t cookie)
@@ -205,18 +262,22 @@ struct X11DesktopReader::Connection {
         for (std::size_t i = 0; i < cookies.size(); ++i)
             cookies[i]
                 = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(atomNames[i])), atomNames[i]);
-        xcb_flush(c);
+        send();
         for (std::size_t i = 0; i < cookies.size(); ++i) {
             auto reply = get<xcb_intern_atom_reply_t>(cookies[i].sequence);
             if (!reply)
                 throw Failure { "the X server refused to name an atom" };
             atoms[i] = reply->atom;
         }
+        std::array<xcb_atom_t, propertyCount> watched {};
+        for (std::size_t i = 0; i < propertyCount; ++i)
+            watched[i] = atom(propertyAsks[i].name);
+        windows.emplace(watched);
         const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
         if (!randr || !randr->present)
             return;
         const auto version = xcb_randr_query_version(c, 1, 5);
-        xcb_flush(c);
+        send();
         auto reply = get<xcb_randr_query_version_reply_t>(version.sequence);
         monitorsAvailable
             = reply && (reply->major_version > 1 || (reply->major_version == 1 && reply->minor_version >= 5));
@@ -228,10 +289,26 @@ struct X11DesktopReader::Connection {
         return xcb_get_property(c, 0, window, atom(name), type, 0, length);
     }
 
+    // Marks what the events received so far say has changed; `fromSocket` also reads what waits there.
+    void takeEvents(bool fromSocket)
+    {
+        while (
+            xcb_generic_event_t* event = fromSocket ? xcb_poll_for_event(c) : xcb_poll_for_queued_event(c)) {
+            windows->apply(*event);
+            std::free(event);
+        }
+    }
+
     DesktopReading read(const DesktopReadRequest& request);
     std::vector<Monitor> readMonitors(xcb_randr_get_monitors_cookie_t cookie, const DesktopRect& rootRect);
-    std::optional<ReadWindow> collect(WindowRequests& asked, std::optional<std::uint32_t> currentDesktop,
-        const DesktopReadRequest& request);
+    void refresh(const std::vector<xcb_window_t>& clients, std::unordered_set<xcb_window_t>& gone);
+    std::vector<WindowRequests> askStale(
+        const std::vector<xcb_window_t>& clients, const std::unordered_set<xcb_window_t>& gone);
+    void takeRound(const std::vector<WindowRequests>& asked, std::unordered_set<xcb_window_t>& gone);
+    WindowRequests ask(xcb_window_t id, const CachedWindow& facts, std::uint32_t what);
+    bool take(const WindowRequests& asked, CachedWindow& facts);
+    std::optional<ReadWindow> describe(xcb_window_t id, const CachedWindow& facts,
+        std::optional<std::uint32_t> currentDesktop, const DesktopReadRequest& request) const;
 };
 
 std::vector<Monitor> X11DesktopReader::Connection::readMonitors(
@@ -259,7 +336,7 @@ std::vector<Monitor> X11DesktopReader::Connection::readMonitors(
                 primary.push_back(info->primary != 0);
             }
             if (!names.empty()) {
-                xcb_flush(c);
+                send();
                 for (auto& [index, atomName, nameCookie] : names) {
                     auto name = get<xcb_get_atom_name_reply_t>(nameCookie.sequence);
                     if (!name)
@@ -284,86 +361,170 @@ std::vector<Monitor> X11DesktopReader::Connection::readMonitors(
     return ordered;
 }
 
-std::optional<ReadWindow> X11DesktopReader::Connection::collect(
-    WindowRequests& asked, std::optional<std::uint32_t> currentDesktop, const DesktopReadRequest& request)
+void X11DesktopReader::Connection::refresh(
+    const std::vector<xcb_window_t>& clients, std::unordered_set<xcb_window_t>& gone)
 {
-    // Every answer is taken, even for a window already left out, so none stays queued.
-    auto attributes = get<xcb_get_window_attributes_reply_t>(asked.attributes.sequence);
-    auto geometry = get<xcb_get_geometry_reply_t>(asked.geometry.sequence);
-    auto origin = get<xcb_translate_coordinates_reply_t>(asked.origin.sequence);
-    std::array<Reply<xcb_get_property_reply_t>, 7> properties;
-    for (std::size_t i = 0; i < properties.size(); ++i)
-        properties[i] = property(asked.properties[i]);
+    for (std::size_t round = 0; round < maxRounds; ++round) {
+        const auto asked = askStale(clients, gone);
+        if (asked.empty())
+            break;
+        send();
+        takeRound(asked, gone);
+    }
+    send(); // windows no longer watched
+}
 
-    if (!attributes || !geometry || !origin)
+std::vector<WindowRequests> X11DesktopReader::Connection::askStale(
+    const std::vector<xcb_window_t>& clients, const std::unordered_set<xcb_window_t>& gone)
+{
+    for (const auto& [window, events] : windows->takeWatchChanges())
+        xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
+    std::vector<WindowRequests> asked;
+    for (const xcb_window_t id : clients) {
+        CachedWindow* facts = windows->find(id);
+        if (!facts || gone.count(id))
+            continue;
+        std::uint32_t what = facts->stale;
+        const auto& types = facts->properties[WindowProperty::type];
+        if ((what & Stale::property(WindowProperty::type)) || !holds(types, atom(Atom::typeDock)))
+            what &= ~struts; // only a dock's struts count
+        if ((what & Stale::ancestry) && facts->ancestors.empty())
+            what &= ~(Stale::origin | Stale::mapState); // asked once the windows above it are watched
+        if (what == 0)
+            continue;
+        facts->stale &= ~what;
+        asked.push_back(ask(id, *facts, what));
+    }
+    return asked;
+}
+
+void X11DesktopReader::Connection::takeRound(
+    const std::vector<WindowRequests>& asked, std::unordered_set<xcb_window_t>& gone)
+{
+    for (const WindowRequests& r : asked) {
+        CachedWindow* facts = windows->find(r.id);
+        if (!take(r, *facts)) {
+            windows->forget(r.id);
+            gone.insert(r.id); // asked again on the next read, not in this one
+        }
+    }
+}
+
+WindowRequests X11DesktopReader::Connection::ask(
+    xcb_window_t id, const CachedWindow& facts, std::uint32_t what)
+{
+    WindowRequests r;
+    r.id = id;
+    r.asked = what;
+    if (what & Stale::mapState)
+        r.attributes = xcb_get_window_attributes(c, id);
+    if (what & Stale::size)
+        r.geometry = xcb_get_geometry(c, id);
+    if (what & Stale::origin)
+        r.origin = xcb_translate_coordinates(c, id, root, 0, 0);
+    if (what & Stale::ancestry)
+        r.tree = xcb_query_tree(c, facts.ancestors.empty() ? id : facts.ancestors.back());
+    for (std::size_t i = 0; i < propertyCount; ++i)
+        if (what & Stale::property(i))
+            r.properties[i]
+                = askProperty(id, propertyAsks[i].name, propertyAsks[i].type, propertyAsks[i].length);
+    return r;
+}
+
+// Takes the answers into the window's facts; false when the window (or one above it) has gone.
+bool X11DesktopReader::Connection::take(const WindowRequests& r, CachedWindow& facts)
+{
+    // Every answer is taken, even after one has failed, so none stays queued.
+    bool answered = true;
+    takeInto<xcb_get_window_attributes_reply_t>(r.asked & Stale::mapState, r.attributes.sequence, answered,
+        [&](const auto& reply) { facts.viewable = reply.map_state == XCB_MAP_STATE_VIEWABLE; });
+    takeInto<xcb_get_geometry_reply_t>(
+        r.asked & Stale::size, r.geometry.sequence, answered, [&](const auto& reply) {
+            facts.width = reply.width;
+            facts.height = reply.height;
+        });
+    takeInto<xcb_translate_coordinates_reply_t>(
+        r.asked & Stale::origin, r.origin.sequence, answered, [&](const auto& reply) {
+            facts.x = reply.dst_x;
+            facts.y = reply.dst_y;
+        });
+    takeInto<xcb_query_tree_reply_t>(
+        r.asked & Stale::ancestry, r.tree.sequence, answered, [&](const auto& reply) {
+            if (reply.parent != root && reply.parent != XCB_WINDOW_NONE)
+                windows->addAncestor(r.id, reply.parent);
+        });
+    for (std::size_t i = 0; i < propertyCount; ++i)
+        if (r.asked & Stale::property(i))
+            facts.properties[i] = cardinals(property(r.properties[i]).get());
+    if (answered && !(facts.stale & placeAndState))
+        facts.known = true; // every part of it answered since it was last forgotten
+    return answered;
+}
+
+std::optional<ReadWindow> X11DesktopReader::Connection::describe(xcb_window_t id, const CachedWindow& facts,
+    std::optional<std::uint32_t> currentDesktop, const DesktopReadRequest& request) const
+{
+    if (!facts.known)
         return std::nullopt; // the window went away during the read
-    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+    if (!facts.viewable)
         return std::nullopt; // minimised, or on a workspace not shown
     // KWin and mutter keep the windows of other workspaces mapped while compositing: their workspace
     // tells where they are.
-    const auto desktopValues = cardinals(properties[desktop].get());
+    const auto& desktopValues = facts.properties[WindowProperty::desktop];
     if (currentDesktop && !desktopValues.empty() && desktopValues[0] != allDesktops
         && desktopValues[0] != *currentDesktop)
         return std::nullopt;
 
-    std::set<xcb_atom_t> states;
-    if (auto* reply = properties[state].get(); reply && reply->format == 32) {
-        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        states.insert(values, values + xcb_get_property_value_length(reply) / 4);
-    }
-    if (states.count(atom(Atom::stateHidden)))
+    const auto& states = facts.properties[WindowProperty::state];
+    if (holds(states, atom(Atom::stateHidden)))
         return std::nullopt;
 
     ReadWindow out;
     DesktopWindow& window = out.window;
-    window.id = asked.id;
-    window.fullScreen = states.count(atom(Atom::stateFullScreen)) > 0;
+    window.id = id;
+    window.fullScreen = holds(states, atom(Atom::stateFullScreen));
 
     int layer = WindowLayer::normal;
     bool typed = false;
-    if (auto* reply = properties[type].get(); reply && reply->format == 32) {
-        const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        // The first type this program knows decides, as the window manager would have it.
-        for (int i = 0; i < count && !typed; ++i) {
-            const xcb_atom_t t = types[i];
-            typed = true;
-            if (t == atom(Atom::typeDesktop))
-                return std::nullopt;
-            if (t == atom(Atom::typeDock)) {
-                layer = WindowLayer::dock;
-                out.isDock = true;
-            } else if (t == atom(Atom::typeNotification) || t == atom(Atom::typeOnScreenDisplay)) {
-                layer = WindowLayer::notification;
-            } else if (t == atom(Atom::typeUtility) || t == atom(Atom::typeToolbar)
-                || t == atom(Atom::typeMenu)) {
-                layer = WindowLayer::floating;
-            } else if (t == atom(Atom::typeNormal) || t == atom(Atom::typeDialog)) {
-                layer = WindowLayer::normal;
-            } else {
-                typed = false;
-            }
+    // The first type this program knows decides, as the window manager would have it.
+    for (const xcb_atom_t t : facts.properties[WindowProperty::type]) {
+        typed = true;
+        if (t == atom(Atom::typeDesktop))
+            return std::nullopt;
+        if (t == atom(Atom::typeDock)) {
+            layer = WindowLayer::dock;
+            out.isDock = true;
+        } else if (t == atom(Atom::typeNotification) || t == atom(Atom::typeOnScreenDisplay)) {
+            layer = WindowLayer::notification;
+        } else if (t == atom(Atom::typeUtility) || t == atom(Atom::typeToolbar)
+            || t == atom(Atom::typeMenu)) {
+            layer = WindowLayer::floating;
+        } else if (t == atom(Atom::typeNormal) || t == atom(Atom::typeDialog)) {
+            layer = WindowLayer::normal;
+        } else {
+            typed = false;
         }
+        if (typed)
+            break;
     }
     if (!out.isDock && layer != WindowLayer::notification) {
         if (window.fullScreen)
             layer = WindowLayer::normal;
-        else if (states.count(atom(Atom::stateAbove)))
+        else if (holds(states, atom(Atom::stateAbove)))
             layer = WindowLayer::floating;
-        else if (states.count(atom(Atom::stateBelow)))
+        else if (holds(states, atom(Atom::stateBelow)))
             layer = WindowLayer::below;
     }
     window.layer = layer;
 
-    DesktopRect frame { double(origin->dst_x), double(origin->dst_y), double(geometry->width),
-        double(geometry->height) };
-    if (auto extents = cardinals(properties[Property::frame].get()); extents.size() >= 4) {
+    DesktopRect frame { double(facts.x), double(facts.y), double(facts.width), double(facts.height) };
+    if (const auto& extents = facts.properties[WindowProperty::frame]; extents.size() >= 4) {
         frame.x -= extents[0];
         frame.y -= extents[2];
         frame.width += double(extents[0]) + extents[1];
         frame.height += double(extents[2]) + extents[3];
     }
-    if (auto shadows = cardinals(properties[gtkFrame].get()); shadows.size() >= 4) {
+    if (const auto& shadows = facts.properties[WindowProperty::gtkFrame]; shadows.size() >= 4) {
         frame.x += shadows[0];
         frame.y += shadows[2];
         frame.width -= double(shadows[0]) + shadows[1];
@@ -371,13 +532,11 @@ std::optional<ReadWindow> X11DesktopReader::Connection::collect(
     }
     window.frame = clampRect(frame);
 
-    if (auto values = cardinals(properties[Property::opacity].get()); !values.empty())
+    if (const auto& values = facts.properties[WindowProperty::opacity]; !values.empty())
         window.alpha = double(values[0]) / double(0xFFFFFFFFu);
-    const bool own = std::find(request.ownWindowIds.begin(), request.ownWindowIds.end(), asked.id)
-        != request.ownWindowIds.end();
-    if (own) {
+    if (holds(request.ownWindowIds, id)) {
         window.ownerPid = request.ownPid;
-    } else if (auto values = cardinals(properties[Property::pid].get()); !values.empty()) {
+    } else if (const auto& values = facts.properties[WindowProperty::pid]; !values.empty()) {
         window.ownerPid = static_cast<std::int32_t>(std::min<std::uint32_t>(values[0], 0x7FFFFFFF));
     }
     return out;
@@ -388,14 +547,20 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
     DesktopReading reading;
     reading.timestamp = monotonicSeconds();
 
-    // First round: the stacking list, the workspace and the monitors.
+    // What the events that have come say has changed goes out with the first round.
+    takeEvents(true);
+    std::unordered_set<xcb_window_t> gone;
+    const auto early = askStale(listed, gone);
+
+    // First round: the stacking list, the workspace and the monitors. Its answers also mark how far the
+    // server's events on the listed windows are in: every change made before this read was asked for.
     auto stackingCookie = askProperty(root, Atom::clientListStacking, XCB_ATOM_WINDOW, 65536);
     auto desktopCookie = askProperty(root, Atom::currentDesktop, XCB_ATOM_CARDINAL, 1);
     auto rootCookie = xcb_get_geometry(c, root);
     xcb_randr_get_monitors_cookie_t monitorsCookie {};
     if (monitorsAvailable)
         monitorsCookie = xcb_randr_get_monitors(c, root, 1);
-    xcb_flush(c);
+    send();
     auto stacking = property(stackingCookie);
     auto desktopReply = property(desktopCookie);
     auto rootGeometry = get<xcb_get_geometry_reply_t>(rootCookie.sequence);
@@ -408,53 +573,34 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
     if (auto values = cardinals(desktopReply.get()); !values.empty())
         currentDesktop = values[0];
 
-    // Second round: every window's geometry and properties, all asked before any answer is awaited.
-    std::vector<xcb_window_t> clients;
+    takeRound(early, gone);
+
+    // The events up to the first round's answers: what else has changed since the last read. It is asked
+    // in further rounds, with whatever the new windows in the list need.
+    takeEvents(false);
+    std::vector<xcb_window_t>& clients = listed;
+    clients.clear();
     if (stacking && stacking->format == 32 && stacking->type == XCB_ATOM_WINDOW) {
         const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(stacking.get()));
         clients.assign(ids, ids + xcb_get_property_value_length(stacking.get()) / 4);
     }
     std::reverse(clients.begin(), clients.end()); // front to back
-    std::vector<WindowRequests> asked(clients.size());
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        const xcb_window_t w = clients[i];
-        WindowRequests& r = asked[i];
-        r.id = w;
-        r.attributes = xcb_get_window_attributes(c, w);
-        r.geometry = xcb_get_geometry(c, w);
-        r.origin = xcb_translate_coordinates(c, w, root, 0, 0);
-        r.properties[desktop] = askProperty(w, Atom::wmDesktop, XCB_ATOM_CARDINAL, 1);
-        r.properties[state] = askProperty(w, Atom::wmState, XCB_ATOM_ATOM, 32);
-        r.properties[type] = askProperty(w, Atom::windowType, XCB_ATOM_ATOM, 16);
-        r.properties[frame] = askProperty(w, Atom::frameExtents, XCB_ATOM_CARDINAL, 4);
-        r.properties[gtkFrame] = askProperty(w, Atom::gtkFrameExtents, XCB_ATOM_CARDINAL, 4);
-        r.properties[opacity] = askProperty(w, Atom::opacity, XCB_ATOM_CARDINAL, 1);
-        r.properties[pid] = askProperty(w, Atom::pid, XCB_ATOM_CARDINAL, 1);
-    }
-    xcb_flush(c);
+    windows->follow(clients);
+    refresh(clients, gone);
 
-    // Third round, only when there are docks: what they keep free.
     std::vector<DesktopFacts::DockWindow> docks;
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> struts;
-    reading.windows.reserve(asked.size());
-    for (auto& r : asked) {
-        auto read = collect(r, currentDesktop, request);
+    reading.windows.reserve(clients.size());
+    for (const xcb_window_t id : clients) {
+        const CachedWindow& facts = *windows->find(id);
+        auto read = describe(id, facts, currentDesktop, request);
         if (!read)
             continue;
         if (read->isDock) {
-            docks.push_back({ read->window.frame, {} });
-            struts.emplace_back(askProperty(r.id, Atom::strutPartial, XCB_ATOM_CARDINAL, 12),
-                askProperty(r.id, Atom::strut, XCB_ATOM_CARDINAL, 4));
+            const auto& partial = facts.properties[WindowProperty::strutPartial];
+            docks.push_back({ read->window.frame,
+                partial.size() >= 12 ? partial : facts.properties[WindowProperty::strut] });
         }
         reading.windows.push_back(read->window);
-    }
-    if (!struts.empty()) {
-        xcb_flush(c);
-        for (std::size_t i = 0; i < struts.size(); ++i) {
-            auto partial = cardinals(property(struts[i].first).get());
-            auto plain = cardinals(property(struts[i].second).get());
-            docks[i].strut = partial.size() >= 12 ? std::move(partial) : std::move(plain);
-        }
     }
     reading.dock = DesktopFacts::docks(docks, reading.monitors, rootRect);
 
@@ -494,6 +640,15 @@ DesktopAnswer X11DesktopReader::read(const DesktopReadRequest& request, double t
         answer.error = error.what();
     }
     return answer;
+}
+
+void X11DesktopReader::takeEvents()
+{
+    if (!connection_)
+        return;
+    connection_->takeEvents(true);
+    if (xcb_connection_has_error(connection_->c))
+        connection_.reset();
 }
 
 } // namespace kelvara::platform::x11

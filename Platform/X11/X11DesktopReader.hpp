@@ -23,7 +23,13 @@ public:
 
     // One read, with all requests of a round sent before any answer is awaited. Gives up with no answer
     // when the server has not answered within `timeoutSeconds`; the next read then connects afresh.
+    // Between reads the connection follows the server's events on the listed windows, and a read asks
+    // only for what they say has changed: one round trip, and one more per window level for a window new
+    // to the list (the frame it sits in is found and watched).
     DesktopAnswer read(const DesktopReadRequest& request, double timeoutSeconds);
+    // Takes in the events that came since the last read without waiting, so that they do not pile up in
+    // the server while no read is asked for.
+    void takeEvents();
 
 private:
     struct Connection;

@@ -320,6 +320,13 @@ void DesktopSession::setAtoms(std::uint32_t id, const char* property, const std:
     sync();
 }
 
+void DesktopSession::setProperty(
+    std::uint32_t id, const char* property, const char* type, const std::vector<std::uint32_t>& values)
+{
+    setCardinals(id, property, type, values);
+    sync();
+}
+
 void DesktopSession::sync()
 {
     // A round trip: what was asked before is done before anyone else looks.
@@ -339,6 +346,20 @@ void DesktopSession::closeWindow(std::uint32_t id)
 {
     xcb_destroy_window(windows_->c, id);
     xcb_flush(windows_->c);
+}
+
+std::uint32_t DesktopSession::parentOf(std::uint32_t id) const
+{
+    auto* tree = xcb_query_tree_reply(windows_->c, xcb_query_tree(windows_->c, id), nullptr);
+    const std::uint32_t parent = tree ? tree->parent : 0;
+    std::free(tree);
+    return parent;
+}
+
+bool DesktopSession::restartWindowManager()
+{
+    return testing::waitForTakeAfter(
+        windows_->c, "WM_S0", [this] { run("openbox --restart"); }, startSeconds);
 }
 
 } // namespace kelvara::testing

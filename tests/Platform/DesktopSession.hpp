@@ -38,9 +38,16 @@ public:
     std::uint32_t openDock(int x, int y, int width, int height, int strutBottom);
     // Sets an atom-list property (a window's types, say) on a window.
     void setAtoms(std::uint32_t id, const char* property, const std::vector<std::string>& names);
+    // Sets a 32-bit property of the given type (CARDINAL, say) on a window.
+    void setProperty(
+        std::uint32_t id, const char* property, const char* type, const std::vector<std::uint32_t>& values);
     // Holds every other client off the server until released, as a hung desktop would.
     void grabServer(bool grab);
     void closeWindow(std::uint32_t id);
+    // The window a window sits in (the window manager's frame, say; the root window when it has none).
+    std::uint32_t parentOf(std::uint32_t id) const;
+    // Restarts openbox in place, which frames every window anew; true once it has taken the screen again.
+    bool restartWindowManager();
     // Waits until `command` succeeds (exit status 0), up to `seconds`.
     bool waitFor(const std::string& command, double seconds = 20) const;
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -108,6 +109,41 @@ protected:
         return answer;
     }
 
+    static std::string text(const DesktopReading& reading)
+    {
+        std::ostringstream out;
+        for (const auto& w : reading.windows)
+            out << hex(w.id) << " (" << w.frame.x << ", " << w.frame.y << ", " << w.frame.width << " x "
+                << w.frame.height << ") layer " << w.layer << (w.fullScreen ? " full screen" : "")
+                << " alpha " << w.alpha.value_or(1) << " pid " << w.ownerPid << "; ";
+        for (const auto& [monitor, reserved] : reading.dock.bottomReserved)
+            out << "dock keeps " << reserved << " on " << monitor << "; ";
+        return out.str();
+    }
+
+    // The kept reader's next read against a new reader's, taken while the desktop stands still: the same
+    // new reading before and after it.
+    void expectSameAsNewReader(X11DesktopReader& kept)
+    {
+        DesktopReading fresh;
+        DesktopReading seen;
+        ASSERT_TRUE(testing::waitUntil(
+            [&] {
+                fresh = read();
+                auto answer = kept.read({ notUs, {}, false }, settleSeconds);
+                if (!answer.reading)
+                    return false;
+                seen = *answer.reading;
+                const auto after = read();
+                return after.windows == fresh.windows && after.dock == fresh.dock;
+            },
+            settleSeconds))
+            << "the desktop did not stand still";
+        EXPECT_TRUE(seen.windows == fresh.windows) << "kept: " << text(seen) << "\nnew:  " << text(fresh);
+        EXPECT_TRUE(seen.dock == fresh.dock) << "kept: " << text(seen) << "\nnew:  " << text(fresh);
+        EXPECT_EQ(seen.monitors, fresh.monitors);
+    }
+
     std::vector<int> frameExtents(std::uint32_t id)
     {
         std::string out;
@@ -173,6 +209,107 @@ TEST_F(X11DesktopTest, MovedWindowIsReadAtItsNewPlaceAndClosedOneIsGone)
     session->closeWindow(id);
     opened.clear();
     EXPECT_TRUE(readUntil(id, false));
+}
+
+// The program keeps one reader, which asks only for what the server's events say has changed: whatever
+// happens to a window, its next read sees what a new reader sees.
+TEST_F(X11DesktopTest, KeptReaderSeesEachChangeOnItsNextRead)
+{
+    ASSERT_EQ(session->run("wmctrl -n 2"), 0);
+    const auto id = open(100, 200, 400, 300);
+    const auto other = open(150, 250, 300, 200);
+    const std::string target = std::to_string(id);
+    X11DesktopReader kept(session->display());
+    ASSERT_TRUE(kept.read({ notUs, {}, false }, settleSeconds).reading);
+    std::uint32_t dock = 0;
+
+    const auto at = [&](const DesktopReading& r) { return find(r, id); };
+    const auto place = [](const DesktopReading& r, std::uint32_t window) {
+        for (std::size_t i = 0; i < r.windows.size(); ++i)
+            if (r.windows[i].id == window)
+                return i;
+        return r.windows.size();
+    };
+    const auto bottomReserved = [](const DesktopReading& r) {
+        return r.dock.bottomReserved.empty() ? 0.0 : r.dock.bottomReserved.begin()->second;
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        std::function<bool(const DesktopReading&)> made; // as a new reader sees it
+    };
+    const Step steps[] = {
+        { "moved", [&] { session->run("xdotool windowmove " + target + " 300 250"); },
+            [&](const DesktopReading& r) {
+                return at(r) && at(r)->frame.x == 300 && at(r)->frame.y == 250;
+            } },
+        { "resized", [&] { session->run("xdotool windowsize " + target + " 500 350"); },
+            [&](const DesktopReading& r) { return at(r) && at(r)->frame.width > 500; } },
+        { "lowered under another", [&] { session->run("wmctrl -i -a " + hex(other)); },
+            [&](const DesktopReading& r) { return place(r, other) < place(r, id); } },
+        { "raised again", [&] { session->run("wmctrl -i -a " + hex(id)); },
+            [&](const DesktopReading& r) { return place(r, id) < place(r, other); } },
+        { "kept above", [&] { session->run("wmctrl -i -r " + hex(id) + " -b add,above"); },
+            [&](const DesktopReading& r) { return at(r) && at(r)->layer == WindowLayer::floating; } },
+        { "full screen", [&] { session->run("wmctrl -i -r " + hex(id) + " -b add,fullscreen"); },
+            [&](const DesktopReading& r) {
+                return at(r) && at(r)->fullScreen && at(r)->frame == DesktopRect { 0, 0, 1440, 900 };
+            } },
+        { "back from full screen",
+            [&] { session->run("wmctrl -i -r " + hex(id) + " -b remove,fullscreen,above"); },
+            [&](const DesktopReading& r) {
+                return at(r) && !at(r)->fullScreen && at(r)->layer == WindowLayer::normal
+                    && at(r)->frame.width < 1440;
+            } },
+        { "typed a utility window",
+            [&] { session->setAtoms(id, "_NET_WM_WINDOW_TYPE", { "_NET_WM_WINDOW_TYPE_UTILITY" }); },
+            [&](const DesktopReading& r) { return at(r) && at(r)->layer == WindowLayer::floating; } },
+        { "made translucent",
+            [&] { session->setProperty(id, "_NET_WM_WINDOW_OPACITY", "CARDINAL", { 0x80000000u }); },
+            [&](const DesktopReading& r) { return at(r) && at(r)->alpha; } },
+        { "sent to the other workspace", [&] { session->run("wmctrl -i -r " + hex(id) + " -t 1"); },
+            [&](const DesktopReading& r) { return !at(r); } },
+        { "its workspace shown", [&] { session->run("wmctrl -s 1"); },
+            [&](const DesktopReading& r) { return at(r) != nullptr; } },
+        { "the first workspace shown", [&] { session->run("wmctrl -s 0"); },
+            [&](const DesktopReading& r) { return !at(r); } },
+        { "brought back", [&] { session->run("wmctrl -i -r " + hex(id) + " -t 0"); },
+            [&](const DesktopReading& r) { return at(r) != nullptr; } },
+        { "minimised", [&] { session->run("xdotool windowminimize " + target); },
+            [&](const DesktopReading& r) { return !at(r); } },
+        { "shown again", [&] { session->run("wmctrl -i -a " + hex(id)); },
+            [&](const DesktopReading& r) { return at(r) != nullptr; } },
+        { "framed anew by a restarted window manager", [&] { ASSERT_TRUE(session->restartWindowManager()); },
+            [&](const DesktopReading& r) { return at(r) && session->parentOf(session->parentOf(id)) != 0; } },
+        { "moved in its new frame", [&] { session->run("xdotool windowmove " + target + " 200 150"); },
+            [&](const DesktopReading& r) {
+                return at(r) && at(r)->frame.x == 200 && at(r)->frame.y == 150;
+            } },
+        { "a dock opened",
+            [&] {
+                dock = session->openDock(300, 900 - 48, 800, 48, 48);
+                opened.push_back(dock);
+            },
+            [&](const DesktopReading& r) { return find(r, dock) && bottomReserved(r) == 48; } },
+        { "the dock keeps more free",
+            [&] {
+                session->setProperty(
+                    dock, "_NET_WM_STRUT_PARTIAL", "CARDINAL", { 0, 0, 0, 52, 0, 0, 0, 0, 0, 0, 300, 1099 });
+            },
+            [&](const DesktopReading& r) { return bottomReserved(r) == 52; } },
+        { "closed",
+            [&] {
+                session->closeWindow(id);
+                std::erase(opened, id);
+            },
+            [&](const DesktopReading& r) { return !at(r); } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        ASSERT_TRUE(testing::waitUntil([&] { return step.made(read()); }, settleSeconds)) << text(read());
+        expectSameAsNewReader(kept);
+    }
 }
 
 TEST_F(X11DesktopTest, MinimisedWindowDisappears)
