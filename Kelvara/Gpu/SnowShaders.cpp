@@ -400,6 +400,8 @@ vec4 curtainColour(float t) {
 }
 void main() {
     vec2 pt = vUv * viewSize;
+    // A star is about a point across: a drawable with larger pixels would make blurred blobs of them.
+    bool starsShow = dFdx(pt.x) < 1.5;
     float x = pt.x / designScale;
     float y = pt.y / designScale;
     float width = viewSize.x / designScale;
@@ -434,7 +436,7 @@ void main() {
         skyColour = vec3(0.012, 0.03, 0.07) * skyA;
         vec2 cell = floor(pt / 4.0);
         float hsh = fract(sin(cell.x * 12.9898 + cell.y * 78.233) * 43758.5453);
-        if (hsh > 0.988) {
+        if (starsShow && hsh > 0.988) {
             float e = length(pt - (cell + 0.5) * 4.0);
             float twinkle = 0.65 + 0.35 * sin(2.6 * time + 900.0 * hsh);
             skyColour += vec3((1.0 - smoothstep(0.3, 1.1, e)) * (hsh - 0.988) / 0.012 * twinkle * skyA / 0.62 * 0.9);

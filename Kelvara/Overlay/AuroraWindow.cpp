@@ -75,27 +75,32 @@ FogUniforms AuroraRenderer::fogUniforms(const Simulation& simulation, double wid
 void AuroraRenderer::drawFrame(const Simulation& simulation, double viewWidth, double viewHeight)
 {
     const Aurora& aurora = simulation.aurora();
-    const bool drawAurora = aurora.isOn || aurora.level > 0; // still fading out
-    const bool drawFog = simulation.fogLevel > 0;
+    SkyPicture next;
+    if (aurora.isOn || aurora.level > 0) // still fading out
+        next.aurora = auroraUniforms(aurora, viewWidth, viewHeight, simulation.topInset);
+    if (simulation.fogLevel > 0)
+        next.fog = fogUniforms(simulation, viewWidth, viewHeight);
+    // The window keeps showing the last picture put.
+    if (shown_ && !changesVisibly(*shown_, next))
+        return;
     // One frame in flight: slot 0 is the only slot.
     if (gpu_.slotBusy(0))
         return;
     if (!gpu_.acquireTarget())
         return;
     gpu_.beginPass();
-    if (drawAurora) {
-        const AuroraUniforms u = auroraUniforms(aurora, viewWidth, viewHeight, simulation.topInset);
+    if (next.aurora) {
         gpu_.usePipeline(Pipeline::aurora);
-        gpu_.drawFullView(&u, sizeof u);
+        gpu_.drawFullView(&*next.aurora, sizeof *next.aurora);
     }
-    if (drawFog) {
+    if (next.fog) {
         // Over the aurora.
-        const FogUniforms u = fogUniforms(simulation, viewWidth, viewHeight);
         gpu_.usePipeline(Pipeline::fog);
-        gpu_.drawFullView(&u, sizeof u);
+        gpu_.drawFullView(&*next.fog, sizeof *next.fog);
     }
     gpu_.endPass();
     gpu_.commit(0);
+    shown_ = next;
 }
 
 AuroraWindow::AuroraWindow(const platform::DesktopRect& screenFrame)
@@ -107,9 +112,22 @@ AuroraWindow::AuroraWindow(const platform::DesktopRect& screenFrame)
 
 AuroraWindow::~AuroraWindow() = default;
 
+void AuroraWindow::orderOut()
+{
+    hideOverlay();
+    renderer_.forget();
+}
+
+void AuroraWindow::exposeEvent(QExposeEvent* event)
+{
+    // A window mapped again may hold none of the pixels put before.
+    renderer_.forget();
+    OverlayWindow::exposeEvent(event);
+}
+
 void AuroraWindow::drawFrame(const Simulation& simulation)
 {
-    // The drawable follows the window's backing scale, at half its pixels.
+    // The drawable follows the window's backing scale, at a quarter of its pixels each way.
     setDrawableScale(backingScale() * AuroraRenderer::drawScale);
     renderer_.drawFrame(simulation, width(), height());
 }

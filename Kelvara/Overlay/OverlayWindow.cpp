@@ -99,9 +99,10 @@ std::vector<OverlayWindow*>& overlayWindows()
 
 } // namespace
 
-GlScaledWindowTarget::GlScaledWindowTarget(QOpenGLContext& context, QWindow& window)
+GlScaledWindowTarget::GlScaledWindowTarget(QOpenGLContext& context, QWindow& window, SwapSource source)
     : context_(context)
     , window_(window)
+    , source_(source)
 {
 }
 
@@ -175,7 +176,7 @@ void GlScaledWindowTarget::present()
         gl->glBindFramebuffer(GL_FRAMEBUFFER, context_.defaultFramebufferObject());
     }
     context_.swapBuffers(&window_);
-    tallySwap();
+    tallySwap(source_);
 }
 
 OverlayWindow::OverlayWindow(const platform::DesktopRect& screenFrame, Layer layer)
@@ -203,7 +204,8 @@ OverlayWindow::OverlayWindow(const platform::DesktopRect& screenFrame, Layer lay
     // On the CPU alone the window is never made current nor swapped by OpenGL.
     if (drawing_ == Drawing::cpu)
         return;
-    target_ = std::make_unique<GlScaledWindowTarget>(sharedContext(), *this);
+    target_ = std::make_unique<GlScaledWindowTarget>(
+        sharedContext(), *this, layer == Layer::below ? SwapSource::aurora : SwapSource::snow);
     target_->makeCurrent();
     glCommands_ = std::make_unique<GlCommands>(GpuContext::shared(), *target_);
     commands_ = glCommands_.get();

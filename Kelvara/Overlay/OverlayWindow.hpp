@@ -8,6 +8,7 @@
 // frame with OpenGL or on the CPU, whichever costs less for what the frame holds.
 
 #include "Kelvara/Gpu/GlCommands.hpp"
+#include "Kelvara/Gpu/SwapTally.hpp"
 #include "Kelvara/Overlay/DrawingChoice.hpp"
 #include "Kelvara/View/ViewWindow.hpp"
 
@@ -34,7 +35,7 @@ class WeatherView;
 // into a framebuffer of that size stretched onto the window when shown.
 class GlScaledWindowTarget final : public GlTarget {
 public:
-    GlScaledWindowTarget(QOpenGLContext& context, QWindow& window);
+    GlScaledWindowTarget(QOpenGLContext& context, QWindow& window, SwapSource source);
     ~GlScaledWindowTarget() override;
     // Pixels per point; none draws at the window's own pixels.
     void setScale(std::optional<double> scale) { scale_ = scale; }
@@ -46,6 +47,7 @@ public:
 private:
     QOpenGLContext& context_;
     QWindow& window_;
+    SwapSource source_;
     std::optional<double> scale_;
     GLuint framebuffer_ = 0;
     GLuint texture_ = 0;

@@ -278,11 +278,11 @@ TEST(SnowPixels, ATrailWithoutLengthStillDraws)
     EXPECT_EQ(pixelAt(image, 18, 16).a, 0); // half a point beyond each end along x
 }
 
-// One full-view triangle of the aurora or fog programs over a 64 × 64 target.
+// One full-view triangle of the aurora or fog programs over a target of 64 × 64 pixels or the size given.
 template <class Uniforms>
-QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& uniforms)
+QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& uniforms, QSize size = { 64, 64 })
 {
-    GlOffscreenTarget target({ 64, 64 });
+    GlOffscreenTarget target(size);
     GlCommands gpu(context, target);
     EXPECT_TRUE(gpu.acquireTarget());
     gpu.beginPass();
@@ -294,12 +294,19 @@ QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& unif
     return target.read();
 }
 
+// Aurora uniforms of a square view, no light and no sky yet.
+AuroraUniforms squareView(float side)
+{
+    AuroraUniforms aurora;
+    aurora.viewSize = { side, side };
+    aurora.designScale = side / 956;
+    return aurora;
+}
+
 TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent)
 {
     KELVARA_REQUIRE_GPU(context);
-    AuroraUniforms aurora;
-    aurora.viewSize = { 64, 64 };
-    aurora.designScale = 64.0f / 956;
+    AuroraUniforms aurora = squareView(64);
     aurora.time = 3;
     for (int k = 0; k < 3; ++k) {
         aurora.shape[k] = { 20, 5, 0.01f, 0.3f };
@@ -312,6 +319,29 @@ TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent)
     const QImage sky = draw();
     EXPECT_GT(pixelAt(sky, 32, 30).a, 0); // the night-sky wash, fading in below the menu bar
     EXPECT_EQ(pixelAt(sky, 32, 6).a, 0); // nothing behind the menu bar
+}
+
+// Pixels brighter than the night sky's wash (red at most 2): the stars.
+int starPixels(const QImage& image)
+{
+    int stars = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            stars += pixelAt(image, x, y).r > 6 ? 1 : 0;
+    return stars;
+}
+
+TEST(SnowPixels, StarsOnlyWherePixelsAreSmallEnough)
+{
+    KELVARA_REQUIRE_GPU(context);
+    AuroraUniforms aurora = squareView(128);
+    aurora.sky = 1;
+    // A point a pixel: stars twinkle in the wash.
+    EXPECT_GT(starPixels(drawFullView(*context, Pipeline::aurora, aurora, { 128, 128 })), 0);
+    // Four points a pixel, as the aurora window draws: no blurred blobs, the wash alone.
+    const QImage quarter = drawFullView(*context, Pipeline::aurora, aurora, { 32, 32 });
+    EXPECT_EQ(starPixels(quarter), 0);
+    EXPECT_GT(pixelAt(quarter, 16, 4).a, 0);
 }
 
 TEST(SnowPixels, FogNeverPassesItsAlphaBound)
