@@ -68,6 +68,10 @@ FireworksDrawing::Counts FireworksDrawing::write(const Fireworks& fireworks, con
         frame.exposureMask = mask;
 
     RecordRun<GlowInstance> smoke = glows_.run(0, smokeCapacity);
+    double left = viewWidth;
+    double top = viewHeight;
+    double right = 0;
+    double bottom = 0;
     for (const SmokePuff& puff : fireworks.smoke) {
         const double a
             = std::min(puff.opacity() * (2 * fireworks.skyIntensity + 1), 0.14) * frame.vis(puff.x, puff.y);
@@ -75,7 +79,12 @@ FireworksDrawing::Counts FireworksDrawing::write(const Fireworks& fireworks, con
             = 2 * (puff.startRadius + (puff.endRadius - puff.startRadius) * (1 - std::exp(-0.5 * puff.age)));
         if (!smoke.push(glow(puff.x, puff.y, size, 0, premultiplied(smokeGrey, a))))
             break;
+        left = std::min(left, puff.x - size / 2);
+        top = std::min(top, puff.y - size / 2);
+        right = std::max(right, puff.x + size / 2);
+        bottom = std::max(bottom, puff.y + size / 2);
     }
+    smokeBoxes_[static_cast<std::size_t>(slot)] = { left, top, right - left, bottom - top };
     frame.lights = glows_.run(smoke.count(), glowCapacity - smoke.count());
     frame.trails = trails_.run(0, trailCapacity);
 
@@ -177,7 +186,11 @@ void FireworksDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slo
         return;
     const GpuBufferId glowBuffer = glows_.uploadedBuffer(slot);
     const GpuBufferId trailBuffer = trails_.uploadedBuffer(slot);
-    draw_patterns::quads<GlowInstance>(gpu, Pipeline::smoke, glowBuffer, 0, counts[0]);
+    if (counts[0] > 0 && glowBuffer != 0) {
+        gpu.beginSoftLayer(smokeDivisor);
+        draw_patterns::quads<GlowInstance>(gpu, Pipeline::smoke, glowBuffer, 0, counts[0]);
+        gpu.endSoftLayer(smokeBoxes_[static_cast<std::size_t>(slot)]);
+    }
     draw_patterns::quads<TrailInstance>(gpu, Pipeline::trail, trailBuffer, 0, counts[1]);
     draw_patterns::quads<GlowInstance>(gpu, Pipeline::glow, glowBuffer, counts[0], counts[2]);
 }

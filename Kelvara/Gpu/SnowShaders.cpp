@@ -435,8 +435,8 @@ void main() {
         skyA = sky * 0.62 * (1.0 - smoothstep(0.0, 0.7, pt.y / viewSize.y));
         skyColour = vec3(0.012, 0.03, 0.07) * skyA;
         vec2 cell = floor(pt / 4.0);
-        float hsh = fract(sin(cell.x * 12.9898 + cell.y * 78.233) * 43758.5453);
-        if (starsShow && hsh > 0.988) {
+        float hsh = starsShow ? fract(sin(cell.x * 12.9898 + cell.y * 78.233) * 43758.5453) : 0.0;
+        if (hsh > 0.988) {
             float e = length(pt - (cell + 0.5) * 4.0);
             float twinkle = 0.65 + 0.35 * sin(2.6 * time + 900.0 * hsh);
             skyColour += vec3((1.0 - smoothstep(0.3, 1.1, e)) * (hsh - 0.988) / 0.012 * twinkle * skyA / 0.62 * 0.9);

@@ -8,6 +8,7 @@
 // frame with OpenGL or on the CPU, whichever costs less for what the frame holds.
 
 #include "Kelvara/Gpu/GlCommands.hpp"
+#include "Kelvara/Gpu/GlLayer.hpp"
 #include "Kelvara/Gpu/SwapTally.hpp"
 #include "Kelvara/Overlay/DrawingChoice.hpp"
 #include "Kelvara/View/ViewWindow.hpp"
@@ -49,8 +50,7 @@ private:
     QWindow& window_;
     SwapSource source_;
     std::optional<double> scale_;
-    GLuint framebuffer_ = 0;
-    GLuint texture_ = 0;
+    GlLayer scaled_; // the drawing at its own scale
     TargetSize drawn_;
     TargetSize shown_;
     bool offscreen_ = false;

@@ -84,6 +84,14 @@ public:
     {
         calls.push_back("full " + std::to_string(bytes));
     }
+    void beginSoftLayer(int divisor) override { calls.push_back("soft layer 1/" + std::to_string(divisor)); }
+    void endSoftLayer(const kelvara::Rect& box) override
+    {
+        calls.push_back("soft layer over " + std::to_string(static_cast<int>(box.minX())) + " "
+            + std::to_string(static_cast<int>(box.minY())) + " "
+            + std::to_string(static_cast<int>(box.maxX())) + " "
+            + std::to_string(static_cast<int>(box.maxY())));
+    }
     void endPass() override { calls.push_back("end"); }
     void commit(int slot) override { calls.push_back("commit " + std::to_string(slot)); }
 

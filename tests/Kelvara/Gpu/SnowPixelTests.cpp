@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -182,9 +184,16 @@ TEST(GpuContext, NamesSoftwareRenderers)
         EXPECT_EQ(GpuContext::namesSoftwareRenderer(name), software) << name;
 }
 
-// Draws records of one kind with one pipeline, straight through the commands.
+// A soft layer to draw through: the divisor and the box laid over.
+struct SoftLayer {
+    int divisor = 1;
+    kelvara::Rect box;
+};
+
+// Draws records of one kind with one pipeline, straight through the commands or through a soft layer.
 template <class Record>
-QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Record>& records, QSize size)
+QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Record>& records, QSize size,
+    const std::optional<SoftLayer>& soft = std::nullopt)
 {
     GlOffscreenTarget target(size);
     GlCommands gpu(context, target);
@@ -193,9 +202,13 @@ QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Rec
     gpu.upload(buffer, records.data(), records.size() * sizeof(Record));
     gpu.beginPass();
     gpu.setViewSize(float(size.width()), float(size.height()));
+    if (soft)
+        gpu.beginSoftLayer(soft->divisor);
     gpu.usePipeline(pipeline);
     gpu.bindBuffer(buffer, 0);
     gpu.drawQuads(static_cast<int>(records.size()));
+    if (soft)
+        gpu.endSoftLayer(soft->box);
     gpu.endPass();
     gpu.commit(0);
     gpu.finish();
@@ -263,6 +276,35 @@ TEST(SnowPixels, GlowAlphaIsNeverBelowItsChannels)
     }
     EXPECT_GT(lit, 200);
     EXPECT_EQ(pixelAt(image, 2, 2).a, 0); // outside the disc
+}
+
+// Smoke drawn at a quarter of the pixels and stretched looks as drawn directly, the right way up, and
+// only within the box laid over.
+TEST(SnowPixels, SmokeThroughASoftLayerLooksAsDrawnDirectly)
+{
+    KELVARA_REQUIRE_GPU(context);
+    const std::vector<GlowInstance> puffs { { { 50, 40 }, 70, 0, { 0.3f, 0.3f, 0.32f, 0.4f } },
+        { { 90, 70 }, 50, 0, { 0.2f, 0.2f, 0.2f, 0.25f } } };
+    const QSize size { 128, 96 };
+    const QImage direct = drawRecords(*context, Pipeline::smoke, puffs, size);
+    const QImage layered
+        = drawRecords(*context, Pipeline::smoke, puffs, size, SoftLayer { 4, { 0, 0, 128, 96 } });
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const auto a = pixelAt(direct, x, y);
+            const auto b = pixelAt(layered, x, y);
+            worst = std::max({ worst, std::abs(a.r - b.r), std::abs(a.a - b.a) });
+        }
+    }
+    EXPECT_LE(worst, 8); // of 255: the falloff is linear, so the stretch barely shows
+    EXPECT_GT(pixelAt(layered, 50, 40).a, 80);
+    EXPECT_EQ(pixelAt(layered, 50, 90).a, 0);
+    // A box over the left half leaves the right half's smoke out.
+    const QImage left
+        = drawRecords(*context, Pipeline::smoke, puffs, size, SoftLayer { 4, { 0, 0, 64, 96 } });
+    EXPECT_EQ(pixelAt(left, 90, 70).a, 0);
+    EXPECT_EQ(pixelAt(left, 50, 40).a, pixelAt(layered, 50, 40).a);
 }
 
 TEST(SnowPixels, ATrailWithoutLengthStillDraws)

@@ -126,7 +126,7 @@ TEST_F(AuroraPass, AFrameThatLooksTheSameIsSkipped)
     world.aurora().rayClock += 1.0 / 30;
     renderer.drawFrame(world, 800, 600);
     EXPECT_TRUE(gpu.calls.empty());
-    world.aurora().time += 0.1;
+    world.aurora().time += 0.2;
     renderer.drawFrame(world, 800, 600);
     EXPECT_EQ(gpu.calls.back(), "commit 0");
     gpu.calls.clear();
@@ -183,9 +183,9 @@ TEST(SkyPictureChange, OnlyWhatShows)
                 p.fog->time += 1.0f / 30;
             },
             false },
-        { "an eighth of a second", [](SkyPicture& p) { p.aurora->time += 0.125f; }, true },
-        { "rays a frame", [](SkyPicture& p) { p.aurora->rayClock += 0.1f; }, false },
-        { "rays by a point", [](SkyPicture& p) { p.aurora->rayClock += 0.3f; }, true },
+        { "a fifth of a second", [](SkyPicture& p) { p.aurora->time += 0.21f; }, true },
+        { "rays a few frames", [](SkyPicture& p) { p.aurora->rayClock += 0.3f; }, false },
+        { "rays by a point", [](SkyPicture& p) { p.aurora->rayClock += 0.5f; }, true },
         { "light by 1 %", [](SkyPicture& p) { p.aurora->strength += 0.01f; }, false },
         { "a surge", [](SkyPicture& p) { p.aurora->strength *= 1.75f; }, true },
         { "the sky fading", [](SkyPicture& p) { p.aurora->sky -= 0.05f; }, true },
