@@ -68,10 +68,7 @@ FireworksDrawing::Counts FireworksDrawing::write(const Fireworks& fireworks, con
         frame.exposureMask = mask;
 
     RecordRun<GlowInstance> smoke = glows_.run(0, smokeCapacity);
-    double left = viewWidth;
-    double top = viewHeight;
-    double right = 0;
-    double bottom = 0;
+    smokeCover_.begin(viewWidth, viewHeight);
     for (const SmokePuff& puff : fireworks.smoke) {
         const double a
             = std::min(puff.opacity() * (2 * fireworks.skyIntensity + 1), 0.14) * frame.vis(puff.x, puff.y);
@@ -79,12 +76,9 @@ FireworksDrawing::Counts FireworksDrawing::write(const Fireworks& fireworks, con
             = 2 * (puff.startRadius + (puff.endRadius - puff.startRadius) * (1 - std::exp(-0.5 * puff.age)));
         if (!smoke.push(glow(puff.x, puff.y, size, 0, premultiplied(smokeGrey, a))))
             break;
-        left = std::min(left, puff.x - size / 2);
-        top = std::min(top, puff.y - size / 2);
-        right = std::max(right, puff.x + size / 2);
-        bottom = std::max(bottom, puff.y + size / 2);
+        smokeCover_.add({ puff.x - size / 2, puff.y - size / 2, size, size });
     }
-    smokeBoxes_[static_cast<std::size_t>(slot)] = { left, top, right - left, bottom - top };
+    smokeCover_.boxes(smokeBoxes_[static_cast<std::size_t>(slot)]);
     frame.lights = glows_.run(smoke.count(), glowCapacity - smoke.count());
     frame.trails = trails_.run(0, trailCapacity);
 

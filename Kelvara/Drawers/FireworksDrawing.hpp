@@ -3,8 +3,9 @@
 // trail segments behind the stars, and additive glows for shells, stars, sparks, glitter, pops and
 // burst flashes. Burst flashes large on this screen keep to the flash limit. The smoke is soft and
 // covers the screen several times over after a finale: it is drawn at a quarter of the pixels each way
-// where the target can, and laid over the box it covers.
+// where the target can, and laid over the cells it covers.
 
+#include "Kelvara/Drawers/CoverCells.hpp"
 #include "Kelvara/Drawers/FlashLimiter.hpp"
 #include "Kelvara/Drawers/SlotRecords.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace kelvara {
 class Fireworks;
@@ -56,8 +58,9 @@ private:
 
     SlotRecords<GlowInstance> glows_;
     SlotRecords<TrailInstance> trails_;
-    std::array<kelvara::Rect, SlotRecords<GlowInstance>::slotCount>
-        smokeBoxes_ {}; // the points each slot's smoke covers
+    CoverCells smokeCover_;
+    std::array<std::vector<kelvara::Rect>, SlotRecords<GlowInstance>::slotCount>
+        smokeBoxes_; // each slot's cover
     FlashLimiter flashes_;
     std::uint32_t frame_ = 0;
 };

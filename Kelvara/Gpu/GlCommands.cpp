@@ -379,17 +379,14 @@ void GlCommands::beginSoftLayer(int divisor)
     gl_.glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void GlCommands::endSoftLayer(const kelvara::Rect& box)
+ScissorBox GlCommands::cutOf(const kelvara::Rect& box) const
 {
-    if (!std::exchange(inSoftLayer_, false))
-        return;
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
-    gl_.glViewport(0, 0, size_.width, size_.height);
-    // Only the box is laid over: the layer is clear elsewhere. GL counts rows from the bottom.
+    // GL counts rows from the bottom.
     const double sx = size_.width / static_cast<double>(viewWidth_);
     const double sy = size_.height / static_cast<double>(viewHeight_);
-    const auto pixel
-        = [](double v, int limit) { return static_cast<int>(std::clamp(v, 0.0, double(limit))); };
+    const auto pixel = [](double v, int limit) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    };
     const int left = pixel(std::floor(box.minX() * sx), size_.width);
     const int right = std::max(pixel(std::ceil(box.maxX() * sx), size_.width), left);
     const int top = pixel(std::floor(box.minY() * sy), size_.height);
@@ -402,8 +399,15 @@ void GlCommands::endSoftLayer(const kelvara::Rect& box)
         const int y1 = std::max(std::min(cut.y + cut.height, scissor_->y + scissor_->height), y0);
         cut = { x0, y0, x1 - x0, y1 - y0 };
     }
-    gl_.glEnable(GL_SCISSOR_TEST);
-    gl_.glScissor(cut.x, cut.y, cut.width, cut.height);
+    return cut;
+}
+
+void GlCommands::endSoftLayer(std::span<const kelvara::Rect> boxes)
+{
+    if (!std::exchange(inSoftLayer_, false))
+        return;
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
+    gl_.glViewport(0, 0, size_.width, size_.height);
     // One sprite over the whole view, upside down: the layer's first row is the view's bottom.
     SpriteInstance sprite;
     sprite.col0 = { 1, 0 };
@@ -417,7 +421,15 @@ void GlCommands::endSoftLayer(const kelvara::Rect& box)
     usePipeline(Pipeline::sprite);
     bindTexture(0, softLayer_.texture());
     bindBuffer(softLayerRecord_, 0);
-    drawQuads(1);
+    // Only the boxes are laid over: the layer is clear elsewhere.
+    gl_.glEnable(GL_SCISSOR_TEST);
+    for (const kelvara::Rect& box : boxes) {
+        const ScissorBox cut = cutOf(box);
+        if (cut.width <= 0 || cut.height <= 0)
+            continue;
+        gl_.glScissor(cut.x, cut.y, cut.width, cut.height);
+        drawQuads(1);
+    }
     if (scissor_)
         gl_.glScissor(scissor_->x, scissor_->y, scissor_->width, scissor_->height);
     else

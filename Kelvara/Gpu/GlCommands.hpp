@@ -92,7 +92,7 @@ public:
     void drawTriangles(int vertices) override;
     void drawFullView(const void* uniforms, std::size_t bytes) override;
     void beginSoftLayer(int divisor) override;
-    void endSoftLayer(const kelvara::Rect& box) override;
+    void endSoftLayer(std::span<const kelvara::Rect> boxes) override;
     void endPass() override;
     void commit(int slot) override;
 
@@ -106,6 +106,8 @@ private:
     };
     // The buffer's OpenGL name, made now when it is not yet; 0 when it cannot be made.
     GLuint bufferName(GpuBufferId id);
+    // The target's pixels of a box of the view, within the pass's scissor.
+    ScissorBox cutOf(const kelvara::Rect& box) const;
     void pointAttributes();
 
     GpuContext& context_;

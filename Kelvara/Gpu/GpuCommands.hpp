@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace kelvara::app {
 
@@ -82,10 +83,10 @@ public:
     virtual void drawFullView(const void* uniforms, std::size_t bytes) = 0;
     // Soft, blurred draws (smoke) may go to a layer of 1/divisor of the target's pixels each way: the
     // draws until endSoftLayer land there, cleared first, and endSoftLayer lays the layer over the
-    // target within the box (points of the view), stretched with linear filtering. Targets without such
-    // layers draw them directly. A pipeline and its buffer are bound again after endSoftLayer.
+    // target within the boxes (points of the view, not overlapping), stretched with linear filtering. Targets
+    // without such layers draw them directly. A pipeline and its buffer are bound again after endSoftLayer.
     virtual void beginSoftLayer(int /*divisor*/) { }
-    virtual void endSoftLayer(const kelvara::Rect& /*box*/) { }
+    virtual void endSoftLayer(std::span<const kelvara::Rect> /*boxes*/) { }
     virtual void endPass() = 0;
     // Marks the slot busy until the GPU is done with it, and shows the frame.
     virtual void commit(int slot) = 0;

@@ -207,9 +207,9 @@ void MixedCommands::beginSoftLayer(int divisor)
     active().beginSoftLayer(divisor);
 }
 
-void MixedCommands::endSoftLayer(const kelvara::Rect& box)
+void MixedCommands::endSoftLayer(std::span<const kelvara::Rect> boxes)
 {
-    active().endSoftLayer(box);
+    active().endSoftLayer(boxes);
 }
 
 void MixedCommands::endPass()

@@ -61,7 +61,7 @@ public:
     void drawTriangles(int vertices) override;
     void drawFullView(const void* uniforms, std::size_t bytes) override;
     void beginSoftLayer(int divisor) override;
-    void endSoftLayer(const kelvara::Rect& box) override;
+    void endSoftLayer(std::span<const kelvara::Rect> boxes) override;
     void endPass() override;
     void commit(int slot) override;
 

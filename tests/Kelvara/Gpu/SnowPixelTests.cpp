@@ -208,7 +208,7 @@ QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Rec
     gpu.bindBuffer(buffer, 0);
     gpu.drawQuads(static_cast<int>(records.size()));
     if (soft)
-        gpu.endSoftLayer(soft->box);
+        gpu.endSoftLayer(std::span(&soft->box, 1));
     gpu.endPass();
     gpu.commit(0);
     gpu.finish();
