@@ -70,7 +70,7 @@ void BM_SoftwareGpuFireworksFrame(benchmark::State& state)
     CoverCells cover;
     cover.begin(width, height);
     for (const GlowInstance& puff : glows.first(static_cast<std::size_t>(counts.smoke)))
-        cover.add({ puff.center.x - puff.size / 2.0, puff.center.y - puff.size / 2.0, puff.size, puff.size });
+        cover.addDisc(puff.center.x, puff.center.y, puff.size / 2.0);
     std::vector<Rect> boxes;
     cover.boxes(boxes);
     double coveredArea = 0;
@@ -113,6 +113,7 @@ void BM_SoftwareGpuFireworksFrame(benchmark::State& state)
     state.counters["lightScreens"] = lightArea / (width * height);
     state.counters["largestLight"] = largestLight;
     state.counters["smoke"] = counts.smoke;
+    state.counters["boxes"] = static_cast<double>(boxes.size());
     state.counters["smokeScreens"] = smokeArea / (width * height);
     state.counters["coverScreens"] = coveredArea / (width * height);
     state.counters["trails"] = counts.trails;

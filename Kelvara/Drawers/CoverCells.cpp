@@ -14,21 +14,49 @@ void CoverCells::begin(double viewWidth, double viewHeight)
     marked_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0);
 }
 
+namespace {
+
+int cellOf(double v, int count)
+{
+    return static_cast<int>(
+        std::clamp(std::floor(v / CoverCells::cellSize), 0.0, static_cast<double>(count - 1)));
+}
+
+} // namespace
+
+void CoverCells::markRow(int row, double left, double right)
+{
+    if (!(right > 0 && left < viewWidth_))
+        return;
+    const int c0 = cellOf(left, columns_);
+    const int c1 = cellOf(right, columns_);
+    std::fill_n(marked_.begin() + row * columns_ + c0, c1 - c0 + 1, std::uint8_t { 1 });
+}
+
 void CoverCells::add(const Rect& box)
 {
     if (box.isEmpty() || columns_ == 0 || rows_ == 0)
         return;
-    const auto cellOf = [](double v, int count) {
-        return static_cast<int>(std::clamp(std::floor(v / cellSize), 0.0, static_cast<double>(count - 1)));
-    };
-    if (!(box.maxX() > 0 && box.minX() < viewWidth_ && box.maxY() > 0 && box.minY() < viewHeight_))
+    if (!(box.maxY() > 0 && box.minY() < viewHeight_))
         return;
-    const int c0 = cellOf(box.minX(), columns_);
-    const int c1 = cellOf(box.maxX(), columns_);
-    const int r0 = cellOf(box.minY(), rows_);
-    const int r1 = cellOf(box.maxY(), rows_);
-    for (int r = r0; r <= r1; ++r)
-        std::fill_n(marked_.begin() + r * columns_ + c0, c1 - c0 + 1, std::uint8_t { 1 });
+    for (int r = cellOf(box.minY(), rows_); r <= cellOf(box.maxY(), rows_); ++r)
+        markRow(r, box.minX(), box.maxX());
+}
+
+void CoverCells::addDisc(double centerX, double centerY, double radius)
+{
+    if (!(radius > 0) || columns_ == 0 || rows_ == 0)
+        return;
+    if (!(centerY + radius > 0 && centerY - radius < viewHeight_))
+        return;
+    for (int r = cellOf(centerY - radius, rows_); r <= cellOf(centerY + radius, rows_); ++r) {
+        // The disc is widest in this row where it comes nearest its centre.
+        const double dy = std::max({ r * cellSize - centerY, centerY - (r + 1) * cellSize, 0.0 });
+        if (dy >= radius)
+            continue;
+        const double half = std::sqrt(radius * radius - dy * dy);
+        markRow(r, centerX - half, centerX + half);
+    }
 }
 
 void CoverCells::boxes(std::vector<Rect>& out) const

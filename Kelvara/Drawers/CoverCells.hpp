@@ -18,11 +18,15 @@ public:
     void begin(double viewWidth, double viewHeight);
     // Marks every cell the box (points) touches within the view.
     void add(const Rect& box);
+    // Marks every cell the disc touches within the view (a soft round shape leaves its box's corners clear).
+    void addDisc(double centerX, double centerY, double radius);
     // The marked cells as boxes that do not overlap: runs along each row, a run with the same ends as
     // one in the row above joined to it. Replaces what `out` held.
     void boxes(std::vector<Rect>& out) const;
 
 private:
+    void markRow(int row, double left, double right);
+
     int columns_ = 0;
     int rows_ = 0;
     double viewWidth_ = 0;

@@ -76,7 +76,7 @@ FireworksDrawing::Counts FireworksDrawing::write(const Fireworks& fireworks, con
             = 2 * (puff.startRadius + (puff.endRadius - puff.startRadius) * (1 - std::exp(-0.5 * puff.age)));
         if (!smoke.push(glow(puff.x, puff.y, size, 0, premultiplied(smokeGrey, a))))
             break;
-        smokeCover_.add({ puff.x - size / 2, puff.y - size / 2, size, size });
+        smokeCover_.addDisc(puff.x, puff.y, size / 2);
     }
     smokeCover_.boxes(smokeBoxes_[static_cast<std::size_t>(slot)]);
     frame.lights = glows_.run(smoke.count(), glowCapacity - smoke.count());

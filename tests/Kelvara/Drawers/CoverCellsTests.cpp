@@ -40,6 +40,21 @@ TEST(CoverCells, RunsAlongRowsJoinedDownwards)
     }
 }
 
+TEST(CoverCells, ADiscLeavesItsBoxsCornersClear)
+{
+    CoverCells cells;
+    std::vector<Rect> boxes;
+    cells.begin(300, 200);
+    cells.addDisc(128, 128, 90);
+    cells.boxes(boxes);
+    EXPECT_EQ(boxes, (std::vector<Rect> { { 64, 0, 128, 64 }, { 0, 64, 256, 128 }, { 64, 192, 128, 8 } }));
+    cells.begin(300, 200);
+    cells.addDisc(-100, 100, 90); // wholly left of the view
+    cells.addDisc(100, 100, 0);
+    cells.boxes(boxes);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST(CoverCells, ANewFrameForgetsTheLast)
 {
     CoverCells cells;
