@@ -72,6 +72,22 @@ FogUniforms AuroraRenderer::fogUniforms(const Simulation& simulation, double wid
     return u;
 }
 
+double AuroraRenderer::litShare(const Simulation& simulation, double viewHeight)
+{
+    const Aurora& aurora = simulation.aurora();
+    if (simulation.fogLevel > 0 || !(viewHeight > 0))
+        return 1;
+    if (!aurora.isOn && !(aurora.level > 0))
+        return 0;
+    // The shader's sky fades out at 0.7 of the height; a curtain lights down to 4 design points below
+    // its edge, which swings by up to 1.4 of its amplitude. A few points more for the stretch's filter.
+    double share = aurora.nightSky ? 0.7 : 0;
+    const double designScale = viewHeight / designHeight;
+    for (const Aurora::Curtain& curtain : Aurora::curtains())
+        share = std::max(share, (curtain.y0 + 1.4 * curtain.amplitude + 4) * designScale / viewHeight);
+    return std::min(share + 8 / viewHeight, 1.0);
+}
+
 void AuroraRenderer::drawFrame(const Simulation& simulation, double viewWidth, double viewHeight)
 {
     const Aurora& aurora = simulation.aurora();
@@ -129,6 +145,7 @@ void AuroraWindow::drawFrame(const Simulation& simulation)
 {
     // The drawable follows the window's backing scale, at a quarter of its pixels each way.
     setDrawableScale(backingScale() * AuroraRenderer::drawScale);
+    setLitShare(AuroraRenderer::litShare(simulation, height()));
     renderer_.drawFrame(simulation, width(), height());
 }
 

@@ -53,6 +53,9 @@ public:
 
     static AuroraUniforms auroraUniforms(const Aurora& aurora, double width, double height, double topInset);
     static FogUniforms fogUniforms(const Simulation& simulation, double width, double height);
+    // The share of the view's height, from its top, the picture can light: all of it under fog, else
+    // down to the night sky's fade or the lowest a curtain's edge can swing, whichever is lower.
+    static double litShare(const Simulation& simulation, double viewHeight);
 
 private:
     GpuCommands& gpu_;

@@ -145,8 +145,19 @@ void GlScaledWindowTarget::present()
         QOpenGLExtraFunctions* gl = context_.extraFunctions();
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.framebuffer());
         gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.defaultFramebufferObject());
+        // Stretching costs a software rasteriser per pixel shown: rows that stay clear are only cleared.
+        // GL counts rows from the bottom.
+        const int lit = litShare_
+            ? std::clamp(static_cast<int>(std::ceil(*litShare_ * shown_.height)), 0, shown_.height)
+            : shown_.height;
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(0, 0, shown_.width, shown_.height - lit);
+        gl->glClearColor(0, 0, 0, 0);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        gl->glScissor(0, shown_.height - lit, shown_.width, lit);
         gl->glBlitFramebuffer(0, 0, drawn_.width, drawn_.height, 0, 0, shown_.width, shown_.height,
             GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl->glDisable(GL_SCISSOR_TEST);
         gl->glBindFramebuffer(GL_FRAMEBUFFER, context_.defaultFramebufferObject());
     }
     context_.swapBuffers(&window_);
@@ -412,6 +423,12 @@ void OverlayWindow::setCursorShape(CursorShape shape)
         setCursor(petCursor(true));
         break;
     }
+}
+
+void OverlayWindow::setLitShare(std::optional<double> share)
+{
+    if (target_)
+        target_->setLitShare(share);
 }
 
 void OverlayWindow::setDrawableScale(double scale)

@@ -40,6 +40,9 @@ public:
     ~GlScaledWindowTarget() override;
     // Pixels per point; none draws at the window's own pixels.
     void setScale(std::optional<double> scale) { scale_ = scale; }
+    // The share of the window's height, from its top, that a stretched drawing can light; the rest is
+    // cleared without stretching anything there. None: all of it.
+    void setLitShare(std::optional<double> share) { litShare_ = share; }
     bool makeCurrent() override;
     std::optional<TargetSize> begin() override;
     GLuint framebuffer() const override;
@@ -50,6 +53,7 @@ private:
     QWindow& window_;
     SwapSource source_;
     std::optional<double> scale_;
+    std::optional<double> litShare_;
     GlLayer scaled_; // the drawing at its own scale
     TargetSize drawn_;
     TargetSize shown_;
@@ -92,6 +96,8 @@ public:
     void setIgnoresMouseEvents(bool ignores) override;
     void setCursorShape(CursorShape shape) override;
     void setDrawableScale(double scale) override;
+    // See GlScaledWindowTarget::setLitShare.
+    void setLitShare(std::optional<double> share);
 
     bool ignoresMouseEvents() const { return ignoresMouse_; }
     std::optional<CursorShape> cursorShape() const { return cursor_; }

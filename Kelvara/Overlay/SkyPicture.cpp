@@ -6,11 +6,12 @@ namespace kelvara::app {
 namespace {
 
 // Steps of the clocks and lights that stay below what shows at a quarter of the pixels, where a pixel
-// spans four points. The curtains' lower edges move at most about 6 points a second, the rays 2.7
-// points per unit of their clock, the mist 0.75 to 2.4 points per point of drift and at most 5 points a
-// second of its own time outside a surge.
-constexpr float curtainSeconds = 0.2f;
-constexpr float rayClockStep = 0.45f;
+// spans four points: each keeps a move under half a pixel. The curtains' lower edges move at most about
+// 6 points a second, the rays 2.7 points per unit of their clock (which runs up to three times as fast
+// in a surge), the mist 0.75 to 2.4 points per point of drift and at most 5 points a second of its own
+// time outside a surge.
+constexpr float curtainSeconds = 0.25f;
+constexpr float rayClockStep = 0.5f;
 constexpr float lightStep = 0.03f;
 constexpr float fogSeconds = 0.1f;
 constexpr float driftStep = 0.5f;

@@ -126,7 +126,7 @@ TEST_F(AuroraPass, AFrameThatLooksTheSameIsSkipped)
     world.aurora().rayClock += 1.0 / 30;
     renderer.drawFrame(world, 800, 600);
     EXPECT_TRUE(gpu.calls.empty());
-    world.aurora().time += 0.2;
+    world.aurora().time += 0.25;
     renderer.drawFrame(world, 800, 600);
     EXPECT_EQ(gpu.calls.back(), "commit 0");
     gpu.calls.clear();
@@ -145,6 +145,23 @@ TEST_F(AuroraPass, AFrameThatLooksTheSameIsSkipped)
     renderer.forget();
     renderer.drawFrame(world, 800, 600);
     EXPECT_EQ(gpu.calls.back(), "commit 0");
+}
+
+TEST_F(AuroraPass, OnlyTheRowsThePictureCanLightAreStretched)
+{
+    const double height = 956; // the curtains' design height: a point is a design point
+    EXPECT_DOUBLE_EQ(AuroraRenderer::litShare(world, height), 0); // nothing to show
+    world.aurora().isOn = true;
+    world.aurora().nightSky = false;
+    // The lowest edge: the third curtain at 345 swinging 1.4 × 28 down, lit 4 below it, 8 for the filter.
+    EXPECT_NEAR(AuroraRenderer::litShare(world, height), (345 + 1.4 * 28 + 4 + 8) / height, 1e-9);
+    world.aurora().nightSky = true;
+    EXPECT_NEAR(AuroraRenderer::litShare(world, height), 0.7 + 8 / height, 1e-9); // the sky's fade
+    world.aurora().isOn = false;
+    world.aurora().level = 0.1; // still fading
+    EXPECT_GT(AuroraRenderer::litShare(world, height), 0.7);
+    world.fogLevel = 0.01;
+    EXPECT_DOUBLE_EQ(AuroraRenderer::litShare(world, height), 1); // mist everywhere
 }
 
 SkyPicture litSky()
@@ -183,9 +200,9 @@ TEST(SkyPictureChange, OnlyWhatShows)
                 p.fog->time += 1.0f / 30;
             },
             false },
-        { "a fifth of a second", [](SkyPicture& p) { p.aurora->time += 0.21f; }, true },
+        { "a quarter of a second", [](SkyPicture& p) { p.aurora->time += 0.26f; }, true },
         { "rays a few frames", [](SkyPicture& p) { p.aurora->rayClock += 0.3f; }, false },
-        { "rays by a point", [](SkyPicture& p) { p.aurora->rayClock += 0.5f; }, true },
+        { "rays by a point and a half", [](SkyPicture& p) { p.aurora->rayClock += 0.55f; }, true },
         { "light by 1 %", [](SkyPicture& p) { p.aurora->strength += 0.01f; }, false },
         { "a surge", [](SkyPicture& p) { p.aurora->strength *= 1.75f; }, true },
         { "the sky fading", [](SkyPicture& p) { p.aurora->sky -= 0.05f; }, true },
