@@ -16,7 +16,8 @@ struct SkyPicture {
 };
 
 // Whether `next` would look different from `shown`: a program starts or stops, the view or the inset
-// changes, a light changes by a few hundredths, or a curtain, a ray or the mist moves by about a point.
+// changes, a light changes by a few hundredths, or a curtain, a ray or the mist moves by a point or two
+// (under half a pixel of the quarter-size drawing).
 bool changesVisibly(const SkyPicture& shown, const SkyPicture& next);
 
 } // namespace kelvara::app
