@@ -2,13 +2,16 @@
 // xterms): the CPU of the program, the X server and the compositor while (a) a bare overlay clears and
 // swaps at 60 frames a second, (b) Kelvara lets plain snow fall at the rate it picks, drawn as it
 // chooses, (c) the same with OpenGL alone (KELVARA_DRAWING=gl), (d) on the CPU alone
-// (KELVARA_DRAWING=cpu) and (e) at 60 frames a second, (f) the aurora and (g) fireworks (a finale
-// falls within 30 s), then Kelvara (h) with the weather off, (i) paused by the screen saver and (j) with
-// the screen locked. Each case also gives the program's resident memory at its end. Each run starts a
-// fresh desktop; FRAME_COST_QUICK=1 measures (a) to (c) alone. The targets: per frame at most 0.7 of
-// the bare overlay's; per second at Kelvara's rate at most 0.3 of the bare overlay's at 60; off, paused and
-// locked no frames and under 0.5 % of a core. Run by hand: frame_cost_bench [runs] [seconds]. The environment
-// passes on to the programs measured.
+// (KELVARA_DRAWING=cpu) and (e) at 60 frames a second, (f) the aurora and (g) fireworks (the first
+// finale comes 22 to 32 s after the start: measure 40 s to see it), then Kelvara (h) with the weather
+// off, (i) paused by the screen saver and (j) with the screen locked. Each case also gives the aurora
+// window's frame rate, the snow window's slowest second and the program's resident memory at its end.
+// Each run starts a fresh desktop; FRAME_COST_QUICK=1 measures (a) to (c) alone, FRAME_COST_ONLY a
+// list of cases (snow, snowgl, snowcpu, snow60, aurora, fireworks, off, paused) beside (a). The targets: per
+// frame at most 0.7 of the bare overlay's; per second at Kelvara's rate at most 0.3 of the bare overlay's at
+// 60; off, paused and locked no frames and under 0.5 % of a core. Run by hand: frame_cost_bench [runs]
+// [seconds]. The environment passes on to the programs measured.
+#include "Kelvara/Gpu/SwapTally.hpp"
 #include "tests/Platform/DesktopSession.hpp"
 #include "tests/Platform/X11/FakeSessionServices.hpp"
 
@@ -18,6 +21,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -71,38 +75,44 @@ double residentMiB(pid_t pid)
     return 0;
 }
 
-// The swap count a program keeps in a mapped file (see SwapTally).
+// The swap counts a program keeps in a mapped file (see SwapTally): every swap, then the aurora's.
 class Tally {
 public:
     explicit Tally(const fs::path& path)
     {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0 && ::ftruncate(fd, sizeof(std::uint64_t)) == 0) {
-            void* memory = ::mmap(nullptr, sizeof(std::uint64_t), PROT_READ, MAP_SHARED, fd, 0);
+        if (fd >= 0 && ::ftruncate(fd, bytes) == 0) {
+            void* memory = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
             if (memory != MAP_FAILED)
-                value_ = static_cast<const std::atomic<std::uint64_t>*>(memory);
+                values_ = static_cast<const std::atomic<std::uint64_t>*>(memory);
         }
         if (fd >= 0)
             ::close(fd);
     }
     ~Tally()
     {
-        if (value_ != nullptr)
-            ::munmap(const_cast<std::atomic<std::uint64_t>*>(value_), sizeof(std::uint64_t));
+        if (values_ != nullptr)
+            ::munmap(const_cast<std::atomic<std::uint64_t>*>(values_), bytes);
     }
     Tally(const Tally&) = delete;
     Tally& operator=(const Tally&) = delete;
-    std::uint64_t read() const { return value_ != nullptr ? value_->load(std::memory_order_relaxed) : 0; }
+    std::uint64_t read(std::size_t which = kelvara::app::swapTallyAll) const
+    {
+        return values_ != nullptr ? values_[which].load(std::memory_order_relaxed) : 0;
+    }
 
 private:
-    const std::atomic<std::uint64_t>* value_ = nullptr;
+    static constexpr std::size_t bytes = sizeof(std::uint64_t) * kelvara::app::swapTallyCount;
+    const std::atomic<std::uint64_t>* values_ = nullptr;
 };
 
 struct Figures {
     double program = 0; // % of a core
     double server = 0;
     double compositor = 0;
-    double fps = 0;
+    double fps = 0; // every window's swaps
+    double auroraFps = 0; // the aurora window's alone
+    double slowestFps = 0; // the snow window's slowest second
     double residentMiB = 0; // the program's, at the end of the run
     double total() const { return program + server + compositor; }
     double perFrame() const { return fps > 0 ? total() / fps : 0; }
@@ -112,12 +122,13 @@ struct Sample {
     Clock::time_point when;
     double program, server, compositor;
     std::uint64_t swaps;
+    std::uint64_t auroraSwaps;
 };
 
 Sample sample(const DesktopSession& desktop, pid_t program, const Tally& tally)
 {
     return { Clock::now(), cpuSeconds(program), cpuSeconds(desktop.serverPid()),
-        cpuSeconds(desktop.compositorPid()), tally.read() };
+        cpuSeconds(desktop.compositorPid()), tally.read(), tally.read(kelvara::app::swapTallyAurora) };
 }
 
 bool waitUntil(const auto& condition, double seconds)
@@ -158,7 +169,20 @@ Figures measure(DesktopSession& desktop, const std::vector<std::string>& argv, c
         },
         30);
     const Sample first = sample(desktop, pid, tally);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    // The snow window's swaps every quarter second, for its slowest second (a fireworks finale).
+    constexpr auto step = std::chrono::milliseconds(250);
+    constexpr std::size_t perSecond = 4;
+    std::vector<std::uint64_t> snowSwaps { tally.read() - tally.read(kelvara::app::swapTallyAurora) };
+    for (auto next = first.when + step; next < first.when + std::chrono::duration<double>(seconds);
+         next += step) {
+        std::this_thread::sleep_until(next);
+        snowSwaps.push_back(tally.read() - tally.read(kelvara::app::swapTallyAurora));
+    }
+    double slowest = 0;
+    for (std::size_t i = perSecond; i < snowSwaps.size(); ++i) {
+        const auto inSecond = static_cast<double>(snowSwaps[i] - snowSwaps[i - perSecond]);
+        slowest = i == perSecond ? inSecond : std::min(slowest, inSecond);
+    }
     const Sample last = sample(desktop, pid, tally);
     const double resident = residentMiB(pid);
     desktop.end(pid);
@@ -166,13 +190,13 @@ Figures measure(DesktopSession& desktop, const std::vector<std::string>& argv, c
     const auto share = [wall](double a, double b) { return 100 * (b - a) / wall; };
     return { share(first.program, last.program), share(first.server, last.server),
         share(first.compositor, last.compositor), static_cast<double>(last.swaps - first.swaps) / wall,
-        resident };
+        static_cast<double>(last.auroraSwaps - first.auroraSwaps) / wall, slowest, resident };
 }
 
 void print(const char* name, const Figures& f)
 {
-    std::printf("  %-14s %8.2f %8.2f %10.2f %8.2f %7.1f %9.3f %8.1f\n", name, f.program, f.server,
-        f.compositor, f.total(), f.fps, f.perFrame(), f.residentMiB);
+    std::printf("  %-14s %8.2f %8.2f %10.2f %8.2f %7.1f %7.1f %7.1f %9.3f %8.1f\n", name, f.program, f.server,
+        f.compositor, f.total(), f.fps, f.auroraFps, f.slowestFps, f.perFrame(), f.residentMiB);
 }
 
 // One weather, or none; a rate of 0 lets Kelvara pick its own.
@@ -257,19 +281,31 @@ int main(int argc, char** argv)
                   return measure(*desktop, kelvaraArgv(tally, drawing), tally, on, seconds, quieten);
               };
         const double load = loadAverage();
-        const Figures snow = kelvaraRun("snow", true, 0);
+        // FRAME_COST_ONLY, a list such as "aurora,fireworks", measures those cases alone.
         const bool quick = std::getenv("FRAME_COST_QUICK") != nullptr;
-        const Figures snowGl = kelvaraRun("snowgl", true, 0, {}, "gl");
-        const Figures snowCpu = quick ? Figures {} : kelvaraRun("snowcpu", true, 0, {}, "cpu");
-        const Figures snow60 = quick ? Figures {} : kelvaraRun("snow60", true, 60);
-        const Figures aurora = quick ? Figures {} : kelvaraRun("aurora", true, 0, {}, {}, "aurora");
-        const Figures fireworks = quick ? Figures {} : kelvaraRun("fireworks", true, 0, {}, {}, "fireworks");
-        const Figures off = quick ? Figures {} : kelvaraRun("off", false, 0);
+        const std::string only
+            = std::getenv("FRAME_COST_ONLY") != nullptr ? std::getenv("FRAME_COST_ONLY") : "";
+        const auto wanted = [&](const std::string& name, bool inQuick) {
+            if (!only.empty())
+                return ("," + only + ",").find("," + name + ",") != std::string::npos;
+            return inQuick || !quick;
+        };
+        const auto runIf = [&](const char* name, bool inQuick, const std::string& drawing,
+                               const std::string& effect, int fps = 0) {
+            return wanted(name, inQuick) ? kelvaraRun(name, true, fps, {}, drawing, effect) : Figures {};
+        };
+        const Figures snow = runIf("snow", true, {}, "snow");
+        const Figures snowGl = runIf("snowgl", true, "gl", "snow");
+        const Figures snowCpu = runIf("snowcpu", false, "cpu", "snow");
+        const Figures snow60 = runIf("snow60", false, {}, "snow", 60);
+        const Figures aurora = runIf("aurora", false, {}, "aurora");
+        const Figures fireworks = runIf("fireworks", false, {}, "fireworks");
+        const Figures off = wanted("off", false) ? kelvaraRun("off", false, 0) : Figures {};
         // The screen saver and logind's session, as stand-ins on the run's bus.
         const QString address = QStringLiteral("unix:path=") + QString::fromStdString(bus.string());
         Figures paused;
         Figures locked;
-        if (!quick) {
+        if (wanted("paused", false)) {
             kelvara::testing::FakeSessionServices session(address);
             session.setSessionProperty(QStringLiteral("Active"), true);
             session.setSessionProperty(QStringLiteral("LockedHint"), false);
@@ -280,9 +316,9 @@ int main(int argc, char** argv)
         }
         desktop->end(busDaemon);
 
-        std::printf(
-            "run %d (load %.1f)     program   server compositor    total     fps  per frame   RSS MiB\n", run,
-            load);
+        std::printf("run %d (load %.1f)     program   server compositor    total     fps  aurora slowest  "
+                    "per frame   RSS MiB\n",
+            run, load);
         print("bare overlay", reference);
         print("snow", snow);
         print("snow, OpenGL", snowGl);

@@ -27,7 +27,7 @@ constexpr double screenHeight = 956;
 
 class BenchWindow final : public ViewWindow {
 public:
-    Rect frame() const override { return { 0, 0, screenWidth, screenHeight }; }
+    platform::DesktopRect frame() const override { return { 0, 0, screenWidth, screenHeight }; }
     double backingScale() const override { return 1; }
     double refreshRate() const override { return 60; }
     void setIgnoresMouseEvents(bool) override { }
@@ -64,8 +64,9 @@ void BM_WeatherViewTickSoftwareGpu(benchmark::State& state)
     mouse.moveTo(2000, 2000); // off the screen
     platform::SharedPointer pointer(mouse);
     BenchWindow window;
-    WeatherView view(1, std::nullopt, std::make_shared<SnowStore>(), Rect { 0, 0, screenWidth, screenHeight },
-        24, WeatherViewServices { clock, pointer, gpu, ViewDefaults {}, nullptr, nullptr });
+    WeatherView view(1, std::nullopt, std::make_shared<SnowStore>(),
+        platform::DesktopRect { 0, 0, screenWidth, screenHeight }, 24,
+        WeatherViewServices { clock, pointer, gpu, ViewDefaults {}, nullptr, nullptr });
     view.moveToWindow(&window);
     const auto windows = benchWindows();
     view.update(windows, false, false, {}, {}, 0, 0);

@@ -68,6 +68,7 @@ FireworksDrawing::Counts FireworksDrawing::write(const Fireworks& fireworks, con
         frame.exposureMask = mask;
 
     RecordRun<GlowInstance> smoke = glows_.run(0, smokeCapacity);
+    smokeCover_.begin(viewWidth, viewHeight);
     for (const SmokePuff& puff : fireworks.smoke) {
         const double a
             = std::min(puff.opacity() * (2 * fireworks.skyIntensity + 1), 0.14) * frame.vis(puff.x, puff.y);
@@ -75,7 +76,9 @@ FireworksDrawing::Counts FireworksDrawing::write(const Fireworks& fireworks, con
             = 2 * (puff.startRadius + (puff.endRadius - puff.startRadius) * (1 - std::exp(-0.5 * puff.age)));
         if (!smoke.push(glow(puff.x, puff.y, size, 0, premultiplied(smokeGrey, a))))
             break;
+        smokeCover_.addDisc(puff.x, puff.y, size / 2);
     }
+    smokeCover_.boxes(smokeBoxes_[static_cast<std::size_t>(slot)]);
     frame.lights = glows_.run(smoke.count(), glowCapacity - smoke.count());
     frame.trails = trails_.run(0, trailCapacity);
 
@@ -177,7 +180,11 @@ void FireworksDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slo
         return;
     const GpuBufferId glowBuffer = glows_.uploadedBuffer(slot);
     const GpuBufferId trailBuffer = trails_.uploadedBuffer(slot);
-    draw_patterns::quads<GlowInstance>(gpu, Pipeline::smoke, glowBuffer, 0, counts[0]);
+    if (counts[0] > 0 && glowBuffer != 0) {
+        gpu.beginSoftLayer(smokeDivisor);
+        draw_patterns::quads<GlowInstance>(gpu, Pipeline::smoke, glowBuffer, 0, counts[0]);
+        gpu.endSoftLayer(smokeBoxes_[static_cast<std::size_t>(slot)]);
+    }
     draw_patterns::quads<TrailInstance>(gpu, Pipeline::trail, trailBuffer, 0, counts[1]);
     draw_patterns::quads<GlowInstance>(gpu, Pipeline::glow, glowBuffer, counts[0], counts[2]);
 }

@@ -1,5 +1,6 @@
 #include "Kelvara/Gpu/GlCommands.hpp"
 
+#include "Kelvara/Gpu/GpuRecords.hpp"
 #include "Kelvara/Gpu/SwapTally.hpp"
 
 #include <QColorSpace>
@@ -9,6 +10,8 @@
 #include <QOpenGLFramebufferObject>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace kelvara::app {
@@ -140,6 +143,7 @@ GlCommands::~GlCommands()
             gl_.glDeleteBuffers(1, &buffer.name);
     if (!textures_.empty())
         gl_.glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    softLayer_.release(gl_);
 }
 
 GpuBufferId GlCommands::makeBuffer(std::size_t bytes)
@@ -243,6 +247,8 @@ void GlCommands::beginPass()
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
     gl_.glViewport(0, 0, size_.width, size_.height);
     gl_.glDisable(GL_SCISSOR_TEST);
+    scissor_.reset();
+    inSoftLayer_ = false;
     gl_.glDisable(GL_DEPTH_TEST);
     gl_.glClearColor(0, 0, 0, 0);
     gl_.glClear(GL_COLOR_BUFFER_BIT);
@@ -254,12 +260,15 @@ void GlCommands::beginPass()
 
 void GlCommands::setScissor(const ScissorBox& box)
 {
+    scissor_ = box;
     gl_.glEnable(GL_SCISSOR_TEST);
     gl_.glScissor(box.x, box.y, box.width, box.height);
 }
 
 void GlCommands::setViewSize(float width, float height)
 {
+    viewWidth_ = width;
+    viewHeight_ = height;
     const float size[4] = { width, height, 0, 0 };
     gl_.glBindBuffer(GL_UNIFORM_BUFFER, context_.snowUniformBuffer());
     gl_.glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(size), size);
@@ -351,6 +360,80 @@ void GlCommands::drawFullView(const void* uniforms, std::size_t bytes)
     for (GLuint location = 0; location < 8; ++location)
         gl_.glDisableVertexAttribArray(location);
     gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GlCommands::beginSoftLayer(int divisor)
+{
+    if (divisor <= 1 || inSoftLayer_ || !(viewWidth_ > 0) || !(viewHeight_ > 0))
+        return;
+    const TargetSize small { (size_.width + divisor - 1) / divisor, (size_.height + divisor - 1) / divisor };
+    // A layer that cannot be made leaves the draws on the target.
+    if (!softLayer_.fit(gl_, small, target_.framebuffer()))
+        return;
+    inSoftLayer_ = true;
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, softLayer_.framebuffer());
+    gl_.glViewport(0, 0, small.width, small.height);
+    // The pass's cut is made when the layer is laid over the target.
+    gl_.glDisable(GL_SCISSOR_TEST);
+    gl_.glClearColor(0, 0, 0, 0);
+    gl_.glClear(GL_COLOR_BUFFER_BIT);
+}
+
+ScissorBox GlCommands::cutOf(const kelvara::Rect& box) const
+{
+    // GL counts rows from the bottom.
+    const double sx = size_.width / static_cast<double>(viewWidth_);
+    const double sy = size_.height / static_cast<double>(viewHeight_);
+    const auto pixel = [](double v, int limit) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    };
+    const int left = pixel(std::floor(box.minX() * sx), size_.width);
+    const int right = std::max(pixel(std::ceil(box.maxX() * sx), size_.width), left);
+    const int top = pixel(std::floor(box.minY() * sy), size_.height);
+    const int bottom = std::max(pixel(std::ceil(box.maxY() * sy), size_.height), top);
+    ScissorBox cut { left, size_.height - bottom, right - left, bottom - top };
+    if (scissor_) {
+        const int x0 = std::max(cut.x, scissor_->x);
+        const int y0 = std::max(cut.y, scissor_->y);
+        const int x1 = std::max(std::min(cut.x + cut.width, scissor_->x + scissor_->width), x0);
+        const int y1 = std::max(std::min(cut.y + cut.height, scissor_->y + scissor_->height), y0);
+        cut = { x0, y0, x1 - x0, y1 - y0 };
+    }
+    return cut;
+}
+
+void GlCommands::endSoftLayer(std::span<const kelvara::Rect> boxes)
+{
+    if (!std::exchange(inSoftLayer_, false))
+        return;
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
+    gl_.glViewport(0, 0, size_.width, size_.height);
+    // One sprite over the whole view, upside down: the layer's first row is the view's bottom.
+    SpriteInstance sprite;
+    sprite.col0 = { 1, 0 };
+    sprite.col1 = { 0, -1 };
+    sprite.origin = { 0, viewHeight_ };
+    sprite.size = { viewWidth_, viewHeight_ };
+    sprite.tint = { 1, 1, 1, 1 };
+    if (softLayerRecord_ == 0)
+        softLayerRecord_ = makeBuffer(sizeof sprite);
+    upload(softLayerRecord_, &sprite, sizeof sprite);
+    usePipeline(Pipeline::sprite);
+    bindTexture(0, softLayer_.texture());
+    bindBuffer(softLayerRecord_, 0);
+    // Only the boxes are laid over: the layer is clear elsewhere.
+    gl_.glEnable(GL_SCISSOR_TEST);
+    for (const kelvara::Rect& box : boxes) {
+        const ScissorBox cut = cutOf(box);
+        if (cut.width <= 0 || cut.height <= 0)
+            continue;
+        gl_.glScissor(cut.x, cut.y, cut.width, cut.height);
+        drawQuads(1);
+    }
+    if (scissor_)
+        gl_.glScissor(scissor_->x, scissor_->y, scissor_->width, scissor_->height);
+    else
+        gl_.glDisable(GL_SCISSOR_TEST);
 }
 
 void GlCommands::endPass()

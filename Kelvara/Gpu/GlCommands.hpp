@@ -2,6 +2,7 @@
 // GpuCommands on OpenGL 3.3: instanced attributes are re-pointed per range (there are no
 // base-instance draws), per-slot fences stand in for "the slot's last frame has completed".
 
+#include "Kelvara/Gpu/GlLayer.hpp"
 #include "Kelvara/Gpu/GpuCommands.hpp"
 #include "Kelvara/Gpu/GpuContext.hpp"
 
@@ -90,6 +91,8 @@ public:
     void drawStrip(int vertices) override;
     void drawTriangles(int vertices) override;
     void drawFullView(const void* uniforms, std::size_t bytes) override;
+    void beginSoftLayer(int divisor) override;
+    void endSoftLayer(std::span<const kelvara::Rect> boxes) override;
     void endPass() override;
     void commit(int slot) override;
 
@@ -103,6 +106,8 @@ private:
     };
     // The buffer's OpenGL name, made now when it is not yet; 0 when it cannot be made.
     GLuint bufferName(GpuBufferId id);
+    // The target's pixels of a box of the view, within the pass's scissor.
+    ScissorBox cutOf(const kelvara::Rect& box) const;
     void pointAttributes();
 
     GpuContext& context_;
@@ -116,6 +121,12 @@ private:
     GLuint boundBuffer_ = 0;
     std::size_t boundOffset_ = 0;
     TargetSize size_;
+    float viewWidth_ = 0; // points
+    float viewHeight_ = 0;
+    std::optional<ScissorBox> scissor_; // of the pass, when set
+    GlLayer softLayer_;
+    GpuBufferId softLayerRecord_ = 0; // the one sprite that lays the layer over the target
+    bool inSoftLayer_ = false;
 };
 
 } // namespace kelvara::app

@@ -2,11 +2,13 @@
 // The GPU as the renderer and the sprite drawers see it: buffers, the per-slot frame rule and the
 // commands of one render pass. The OpenGL implementation is GlCommands; tests record the calls.
 
+#include "Engine/Core/Rect.hpp"
 #include "Kelvara/Gpu/SnowShaders.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace kelvara::app {
 
@@ -79,6 +81,12 @@ public:
     virtual void drawTriangles(int vertices) = 0;
     // The pass of the effect windows: one triangle over the view, reading these uniform bytes.
     virtual void drawFullView(const void* uniforms, std::size_t bytes) = 0;
+    // Soft, blurred draws (smoke) may go to a layer of 1/divisor of the target's pixels each way: the
+    // draws until endSoftLayer land there, cleared first, and endSoftLayer lays the layer over the
+    // target within the boxes (points of the view, not overlapping), stretched with linear filtering. Targets
+    // without such layers draw them directly. A pipeline and its buffer are bound again after endSoftLayer.
+    virtual void beginSoftLayer(int /*divisor*/) { }
+    virtual void endSoftLayer(std::span<const kelvara::Rect> /*boxes*/) { }
     virtual void endPass() = 0;
     // Marks the slot busy until the GPU is done with it, and shows the frame.
     virtual void commit(int slot) = 0;

@@ -202,6 +202,16 @@ void MixedCommands::drawFullView(const void* uniforms, std::size_t bytes)
     active().drawFullView(uniforms, bytes);
 }
 
+void MixedCommands::beginSoftLayer(int divisor)
+{
+    active().beginSoftLayer(divisor);
+}
+
+void MixedCommands::endSoftLayer(std::span<const kelvara::Rect> boxes)
+{
+    active().endSoftLayer(boxes);
+}
+
 void MixedCommands::endPass()
 {
     active().endPass();

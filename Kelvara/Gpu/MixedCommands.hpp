@@ -60,6 +60,8 @@ public:
     void drawStrip(int vertices) override;
     void drawTriangles(int vertices) override;
     void drawFullView(const void* uniforms, std::size_t bytes) override;
+    void beginSoftLayer(int divisor) override;
+    void endSoftLayer(std::span<const kelvara::Rect> boxes) override;
     void endPass() override;
     void commit(int slot) override;
 

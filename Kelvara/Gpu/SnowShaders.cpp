@@ -400,6 +400,8 @@ vec4 curtainColour(float t) {
 }
 void main() {
     vec2 pt = vUv * viewSize;
+    // A star is about a point across: a drawable with larger pixels would make blurred blobs of them.
+    bool starsShow = dFdx(pt.x) < 1.5;
     float x = pt.x / designScale;
     float y = pt.y / designScale;
     float width = viewSize.x / designScale;
@@ -433,7 +435,7 @@ void main() {
         skyA = sky * 0.62 * (1.0 - smoothstep(0.0, 0.7, pt.y / viewSize.y));
         skyColour = vec3(0.012, 0.03, 0.07) * skyA;
         vec2 cell = floor(pt / 4.0);
-        float hsh = fract(sin(cell.x * 12.9898 + cell.y * 78.233) * 43758.5453);
+        float hsh = starsShow ? fract(sin(cell.x * 12.9898 + cell.y * 78.233) * 43758.5453) : 0.0;
         if (hsh > 0.988) {
             float e = length(pt - (cell + 0.5) * 4.0);
             float twinkle = 0.65 + 0.35 * sin(2.6 * time + 900.0 * hsh);

@@ -72,30 +72,51 @@ FogUniforms AuroraRenderer::fogUniforms(const Simulation& simulation, double wid
     return u;
 }
 
+double AuroraRenderer::litShare(const Simulation& simulation, double viewHeight)
+{
+    const Aurora& aurora = simulation.aurora();
+    if (simulation.fogLevel > 0 || !(viewHeight > 0))
+        return 1;
+    if (!aurora.isOn && !(aurora.level > 0))
+        return 0;
+    // The shader's sky fades out at 0.7 of the height; a curtain lights down to 4 design points below
+    // its edge, which swings by up to 1.4 of its amplitude. A few points more for the stretch's filter.
+    double share = aurora.nightSky ? 0.7 : 0;
+    const double designScale = viewHeight / designHeight;
+    for (const Aurora::Curtain& curtain : Aurora::curtains())
+        share = std::max(share, (curtain.y0 + 1.4 * curtain.amplitude + 4) * designScale / viewHeight);
+    return std::min(share + 8 / viewHeight, 1.0);
+}
+
 void AuroraRenderer::drawFrame(const Simulation& simulation, double viewWidth, double viewHeight)
 {
     const Aurora& aurora = simulation.aurora();
-    const bool drawAurora = aurora.isOn || aurora.level > 0; // still fading out
-    const bool drawFog = simulation.fogLevel > 0;
+    SkyPicture next;
+    if (aurora.isOn || aurora.level > 0) // still fading out
+        next.aurora = auroraUniforms(aurora, viewWidth, viewHeight, simulation.topInset);
+    if (simulation.fogLevel > 0)
+        next.fog = fogUniforms(simulation, viewWidth, viewHeight);
+    // The window keeps showing the last picture put.
+    if (shown_ && !changesVisibly(*shown_, next))
+        return;
     // One frame in flight: slot 0 is the only slot.
     if (gpu_.slotBusy(0))
         return;
     if (!gpu_.acquireTarget())
         return;
     gpu_.beginPass();
-    if (drawAurora) {
-        const AuroraUniforms u = auroraUniforms(aurora, viewWidth, viewHeight, simulation.topInset);
+    if (next.aurora) {
         gpu_.usePipeline(Pipeline::aurora);
-        gpu_.drawFullView(&u, sizeof u);
+        gpu_.drawFullView(&*next.aurora, sizeof *next.aurora);
     }
-    if (drawFog) {
+    if (next.fog) {
         // Over the aurora.
-        const FogUniforms u = fogUniforms(simulation, viewWidth, viewHeight);
         gpu_.usePipeline(Pipeline::fog);
-        gpu_.drawFullView(&u, sizeof u);
+        gpu_.drawFullView(&*next.fog, sizeof *next.fog);
     }
     gpu_.endPass();
     gpu_.commit(0);
+    shown_ = next;
 }
 
 AuroraWindow::AuroraWindow(const platform::DesktopRect& screenFrame)
@@ -107,10 +128,24 @@ AuroraWindow::AuroraWindow(const platform::DesktopRect& screenFrame)
 
 AuroraWindow::~AuroraWindow() = default;
 
+void AuroraWindow::orderOut()
+{
+    hideOverlay();
+    renderer_.forget();
+}
+
+void AuroraWindow::exposeEvent(QExposeEvent* event)
+{
+    // A window mapped again may hold none of the pixels put before.
+    renderer_.forget();
+    OverlayWindow::exposeEvent(event);
+}
+
 void AuroraWindow::drawFrame(const Simulation& simulation)
 {
-    // The drawable follows the window's backing scale, at half its pixels.
+    // The drawable follows the window's backing scale, at a quarter of its pixels each way.
     setDrawableScale(backingScale() * AuroraRenderer::drawScale);
+    setLitShare(AuroraRenderer::litShare(simulation, height()));
     renderer_.drawFrame(simulation, width(), height());
 }
 

@@ -99,19 +99,17 @@ std::vector<OverlayWindow*>& overlayWindows()
 
 } // namespace
 
-GlScaledWindowTarget::GlScaledWindowTarget(QOpenGLContext& context, QWindow& window)
+GlScaledWindowTarget::GlScaledWindowTarget(QOpenGLContext& context, QWindow& window, SwapSource source)
     : context_(context)
     , window_(window)
+    , source_(source)
 {
 }
 
 GlScaledWindowTarget::~GlScaledWindowTarget()
 {
-    if (framebuffer_ == 0 || !context_.makeCurrent(&window_))
-        return;
-    QOpenGLExtraFunctions* gl = context_.extraFunctions();
-    gl->glDeleteFramebuffers(1, &framebuffer_);
-    gl->glDeleteTextures(1, &texture_);
+    if (scaled_.isMade() && context_.makeCurrent(&window_))
+        scaled_.release(*context_.extraFunctions());
 }
 
 bool GlScaledWindowTarget::makeCurrent()
@@ -131,51 +129,39 @@ std::optional<TargetSize> GlScaledWindowTarget::begin()
     if (!offscreen_)
         return shown_;
 
-    QOpenGLExtraFunctions* gl = context_.extraFunctions();
-    if (framebuffer_ == 0) {
-        gl->glGenFramebuffers(1, &framebuffer_);
-        gl->glGenTextures(1, &texture_);
-    }
-    GLint width = 0;
-    GLint height = 0;
-    gl->glBindTexture(GL_TEXTURE_2D, texture_);
-    gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    if (width != drawn_.width || height != drawn_.height) {
-        gl->glTexImage2D(
-            GL_TEXTURE_2D, 0, GL_RGBA8, drawn_.width, drawn_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-        const bool complete = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, context_.defaultFramebufferObject());
-        if (!complete) {
-            gl->glBindTexture(GL_TEXTURE_2D, 0);
-            return std::nullopt;
-        }
-    }
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    if (!scaled_.fit(*context_.extraFunctions(), drawn_, context_.defaultFramebufferObject()))
+        return std::nullopt;
     return drawn_;
 }
 
 GLuint GlScaledWindowTarget::framebuffer() const
 {
-    return offscreen_ ? framebuffer_ : context_.defaultFramebufferObject();
+    return offscreen_ ? scaled_.framebuffer() : context_.defaultFramebufferObject();
 }
 
 void GlScaledWindowTarget::present()
 {
     if (offscreen_) {
         QOpenGLExtraFunctions* gl = context_.extraFunctions();
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.framebuffer());
         gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.defaultFramebufferObject());
+        // Stretching costs a software rasteriser per pixel shown: rows that stay clear are only cleared.
+        // GL counts rows from the bottom.
+        const int lit = litShare_
+            ? std::clamp(static_cast<int>(std::ceil(*litShare_ * shown_.height)), 0, shown_.height)
+            : shown_.height;
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(0, 0, shown_.width, shown_.height - lit);
+        gl->glClearColor(0, 0, 0, 0);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        gl->glScissor(0, shown_.height - lit, shown_.width, lit);
         gl->glBlitFramebuffer(0, 0, drawn_.width, drawn_.height, 0, 0, shown_.width, shown_.height,
             GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl->glDisable(GL_SCISSOR_TEST);
         gl->glBindFramebuffer(GL_FRAMEBUFFER, context_.defaultFramebufferObject());
     }
     context_.swapBuffers(&window_);
-    tallySwap();
+    tallySwap(source_);
 }
 
 OverlayWindow::OverlayWindow(const platform::DesktopRect& screenFrame, Layer layer)
@@ -203,7 +189,8 @@ OverlayWindow::OverlayWindow(const platform::DesktopRect& screenFrame, Layer lay
     // On the CPU alone the window is never made current nor swapped by OpenGL.
     if (drawing_ == Drawing::cpu)
         return;
-    target_ = std::make_unique<GlScaledWindowTarget>(sharedContext(), *this);
+    target_ = std::make_unique<GlScaledWindowTarget>(
+        sharedContext(), *this, layer == Layer::below ? SwapSource::aurora : SwapSource::snow);
     target_->makeCurrent();
     glCommands_ = std::make_unique<GlCommands>(GpuContext::shared(), *target_);
     commands_ = glCommands_.get();
@@ -436,6 +423,12 @@ void OverlayWindow::setCursorShape(CursorShape shape)
         setCursor(petCursor(true));
         break;
     }
+}
+
+void OverlayWindow::setLitShare(std::optional<double> share)
+{
+    if (target_)
+        target_->setLitShare(share);
 }
 
 void OverlayWindow::setDrawableScale(double scale)

@@ -8,6 +8,8 @@
 // frame with OpenGL or on the CPU, whichever costs less for what the frame holds.
 
 #include "Kelvara/Gpu/GlCommands.hpp"
+#include "Kelvara/Gpu/GlLayer.hpp"
+#include "Kelvara/Gpu/SwapTally.hpp"
 #include "Kelvara/Overlay/DrawingChoice.hpp"
 #include "Kelvara/View/ViewWindow.hpp"
 
@@ -34,10 +36,13 @@ class WeatherView;
 // into a framebuffer of that size stretched onto the window when shown.
 class GlScaledWindowTarget final : public GlTarget {
 public:
-    GlScaledWindowTarget(QOpenGLContext& context, QWindow& window);
+    GlScaledWindowTarget(QOpenGLContext& context, QWindow& window, SwapSource source);
     ~GlScaledWindowTarget() override;
     // Pixels per point; none draws at the window's own pixels.
     void setScale(std::optional<double> scale) { scale_ = scale; }
+    // The share of the window's height, from its top, that a stretched drawing can light; the rest is
+    // cleared without stretching anything there. None: all of it.
+    void setLitShare(std::optional<double> share) { litShare_ = share; }
     bool makeCurrent() override;
     std::optional<TargetSize> begin() override;
     GLuint framebuffer() const override;
@@ -46,9 +51,10 @@ public:
 private:
     QOpenGLContext& context_;
     QWindow& window_;
+    SwapSource source_;
     std::optional<double> scale_;
-    GLuint framebuffer_ = 0;
-    GLuint texture_ = 0;
+    std::optional<double> litShare_;
+    GlLayer scaled_; // the drawing at its own scale
     TargetSize drawn_;
     TargetSize shown_;
     bool offscreen_ = false;
@@ -90,6 +96,8 @@ public:
     void setIgnoresMouseEvents(bool ignores) override;
     void setCursorShape(CursorShape shape) override;
     void setDrawableScale(double scale) override;
+    // See GlScaledWindowTarget::setLitShare.
+    void setLitShare(std::optional<double> share);
 
     bool ignoresMouseEvents() const { return ignoresMouse_; }
     std::optional<CursorShape> cursorShape() const { return cursor_; }

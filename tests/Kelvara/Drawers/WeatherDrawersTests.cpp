@@ -97,10 +97,13 @@ TEST_F(FireworksScene, SmokeStopsAtItsCapAndTheLightsFollowIt)
     EXPECT_EQ(drawing.frame(), 1u);
 
     gpu.calls.clear();
+    // The smoke goes through a soft layer laid over the cells of 64 points its puffs touch: a radius of
+    // 20 + 40 (1 - e^-0.5) around (500, 400).
     drawing.draw(DrawerPass::main, { counts.smoke, counts.trails, counts.glows, 0, 0, 0 }, 0, gpu);
     EXPECT_EQ(gpu.calls,
-        (std::vector<std::string> { "upload 1 4512", "pipeline smoke", "buffer 1 @0", "quads 140",
-            "pipeline glow", "buffer 1 @4480", "quads 1" }));
+        (std::vector<std::string> { "upload 1 4512", "soft layer 1/4", "pipeline smoke", "buffer 1 @0",
+            "quads 140", "soft layer over [448 320 576 448]", "pipeline glow", "buffer 1 @4480",
+            "quads 1" }));
 }
 
 TEST_F(FireworksScene, StarTrailsGrowWithTheirPoints)

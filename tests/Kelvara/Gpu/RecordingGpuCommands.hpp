@@ -84,6 +84,17 @@ public:
     {
         calls.push_back("full " + std::to_string(bytes));
     }
+    void beginSoftLayer(int divisor) override { calls.push_back("soft layer 1/" + std::to_string(divisor)); }
+    void endSoftLayer(std::span<const kelvara::Rect> boxes) override
+    {
+        std::string call = "soft layer over";
+        for (const kelvara::Rect& box : boxes)
+            call += " [" + std::to_string(static_cast<int>(box.minX())) + " "
+                + std::to_string(static_cast<int>(box.minY())) + " "
+                + std::to_string(static_cast<int>(box.maxX())) + " "
+                + std::to_string(static_cast<int>(box.maxY())) + "]";
+        calls.push_back(call);
+    }
     void endPass() override { calls.push_back("end"); }
     void commit(int slot) override { calls.push_back("commit " + std::to_string(slot)); }
 

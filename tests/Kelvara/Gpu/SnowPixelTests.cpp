@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -182,9 +184,16 @@ TEST(GpuContext, NamesSoftwareRenderers)
         EXPECT_EQ(GpuContext::namesSoftwareRenderer(name), software) << name;
 }
 
-// Draws records of one kind with one pipeline, straight through the commands.
+// A soft layer to draw through: the divisor and the box laid over.
+struct SoftLayer {
+    int divisor = 1;
+    kelvara::Rect box;
+};
+
+// Draws records of one kind with one pipeline, straight through the commands or through a soft layer.
 template <class Record>
-QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Record>& records, QSize size)
+QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Record>& records, QSize size,
+    const std::optional<SoftLayer>& soft = std::nullopt)
 {
     GlOffscreenTarget target(size);
     GlCommands gpu(context, target);
@@ -193,9 +202,13 @@ QImage drawRecords(GpuContext& context, Pipeline pipeline, const std::vector<Rec
     gpu.upload(buffer, records.data(), records.size() * sizeof(Record));
     gpu.beginPass();
     gpu.setViewSize(float(size.width()), float(size.height()));
+    if (soft)
+        gpu.beginSoftLayer(soft->divisor);
     gpu.usePipeline(pipeline);
     gpu.bindBuffer(buffer, 0);
     gpu.drawQuads(static_cast<int>(records.size()));
+    if (soft)
+        gpu.endSoftLayer(std::span(&soft->box, 1));
     gpu.endPass();
     gpu.commit(0);
     gpu.finish();
@@ -265,6 +278,35 @@ TEST(SnowPixels, GlowAlphaIsNeverBelowItsChannels)
     EXPECT_EQ(pixelAt(image, 2, 2).a, 0); // outside the disc
 }
 
+// Smoke drawn at a quarter of the pixels and stretched looks as drawn directly, the right way up, and
+// only within the box laid over.
+TEST(SnowPixels, SmokeThroughASoftLayerLooksAsDrawnDirectly)
+{
+    KELVARA_REQUIRE_GPU(context);
+    const std::vector<GlowInstance> puffs { { { 50, 40 }, 70, 0, { 0.3f, 0.3f, 0.32f, 0.4f } },
+        { { 90, 70 }, 50, 0, { 0.2f, 0.2f, 0.2f, 0.25f } } };
+    const QSize size { 128, 96 };
+    const QImage direct = drawRecords(*context, Pipeline::smoke, puffs, size);
+    const QImage layered
+        = drawRecords(*context, Pipeline::smoke, puffs, size, SoftLayer { 4, { 0, 0, 128, 96 } });
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const auto a = pixelAt(direct, x, y);
+            const auto b = pixelAt(layered, x, y);
+            worst = std::max({ worst, std::abs(a.r - b.r), std::abs(a.a - b.a) });
+        }
+    }
+    EXPECT_LE(worst, 8); // of 255: the falloff is linear, so the stretch barely shows
+    EXPECT_GT(pixelAt(layered, 50, 40).a, 80);
+    EXPECT_EQ(pixelAt(layered, 50, 90).a, 0);
+    // A box over the left half leaves the right half's smoke out.
+    const QImage left
+        = drawRecords(*context, Pipeline::smoke, puffs, size, SoftLayer { 4, { 0, 0, 64, 96 } });
+    EXPECT_EQ(pixelAt(left, 90, 70).a, 0);
+    EXPECT_EQ(pixelAt(left, 50, 40).a, pixelAt(layered, 50, 40).a);
+}
+
 TEST(SnowPixels, ATrailWithoutLengthStillDraws)
 {
     KELVARA_REQUIRE_GPU(context);
@@ -278,11 +320,11 @@ TEST(SnowPixels, ATrailWithoutLengthStillDraws)
     EXPECT_EQ(pixelAt(image, 18, 16).a, 0); // half a point beyond each end along x
 }
 
-// One full-view triangle of the aurora or fog programs over a 64 × 64 target.
+// One full-view triangle of the aurora or fog programs over a target of 64 × 64 pixels or the size given.
 template <class Uniforms>
-QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& uniforms)
+QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& uniforms, QSize size = { 64, 64 })
 {
-    GlOffscreenTarget target({ 64, 64 });
+    GlOffscreenTarget target(size);
     GlCommands gpu(context, target);
     EXPECT_TRUE(gpu.acquireTarget());
     gpu.beginPass();
@@ -294,12 +336,19 @@ QImage drawFullView(GpuContext& context, Pipeline pipeline, const Uniforms& unif
     return target.read();
 }
 
+// Aurora uniforms of a square view, no light and no sky yet.
+AuroraUniforms squareView(float side)
+{
+    AuroraUniforms aurora;
+    aurora.viewSize = { side, side };
+    aurora.designScale = side / 956;
+    return aurora;
+}
+
 TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent)
 {
     KELVARA_REQUIRE_GPU(context);
-    AuroraUniforms aurora;
-    aurora.viewSize = { 64, 64 };
-    aurora.designScale = 64.0f / 956;
+    AuroraUniforms aurora = squareView(64);
     aurora.time = 3;
     for (int k = 0; k < 3; ++k) {
         aurora.shape[k] = { 20, 5, 0.01f, 0.3f };
@@ -312,6 +361,29 @@ TEST(SnowPixels, AuroraWithoutStrengthOrSkyIsTransparent)
     const QImage sky = draw();
     EXPECT_GT(pixelAt(sky, 32, 30).a, 0); // the night-sky wash, fading in below the menu bar
     EXPECT_EQ(pixelAt(sky, 32, 6).a, 0); // nothing behind the menu bar
+}
+
+// Pixels brighter than the night sky's wash (red at most 2): the stars.
+int starPixels(const QImage& image)
+{
+    int stars = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            stars += pixelAt(image, x, y).r > 6 ? 1 : 0;
+    return stars;
+}
+
+TEST(SnowPixels, StarsOnlyWherePixelsAreSmallEnough)
+{
+    KELVARA_REQUIRE_GPU(context);
+    AuroraUniforms aurora = squareView(128);
+    aurora.sky = 1;
+    // A point a pixel: stars twinkle in the wash.
+    EXPECT_GT(starPixels(drawFullView(*context, Pipeline::aurora, aurora, { 128, 128 })), 0);
+    // Four points a pixel, as the aurora window draws: no blurred blobs, the wash alone.
+    const QImage quarter = drawFullView(*context, Pipeline::aurora, aurora, { 32, 32 });
+    EXPECT_EQ(starPixels(quarter), 0);
+    EXPECT_GT(pixelAt(quarter, 16, 4).a, 0);
 }
 
 TEST(SnowPixels, FogNeverPassesItsAlphaBound)
