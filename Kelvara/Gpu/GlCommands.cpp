@@ -284,6 +284,7 @@ void GlCommands::bindSharedTexture(int unit, SharedTexture texture)
 
 void GlCommands::bindTexture(int unit, GpuTextureId texture)
 {
+    context_.prepareTexture(texture);
     gl_.glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
     gl_.glBindTexture(GL_TEXTURE_2D, texture);
     gl_.glActiveTexture(GL_TEXTURE0);
