@@ -17,15 +17,23 @@ struct SharedTextures {
         snow_textures::ballSpeckle() };
     std::array<soft::Mipmaps, 6> mipmaps;
     std::array<soft::Texture, 6> textures;
+    // Each level's opaque spans: flakes and glints skip their clear corners.
+    std::array<std::vector<std::vector<std::int16_t>>, 6> spans;
 
     SharedTextures()
     {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             textures[i] = { bytes[i].size, bytes[i].size, bytes[i].rgba.data(), false };
-            if (i <= static_cast<std::size_t>(SharedTexture::glint)) {
-                mipmaps[i] = soft::makeMipmaps(textures[i]);
-                textures[i] = mipmaps[i].attachedTo(textures[i]);
+            if (i > static_cast<std::size_t>(SharedTexture::glint))
+                continue;
+            mipmaps[i] = soft::makeMipmaps(textures[i]);
+            spans[i].push_back(soft::opaqueSpans(textures[i]));
+            for (soft::Texture& level : mipmaps[i].levels) {
+                spans[i].push_back(soft::opaqueSpans(level));
+                level.spans = spans[i].back().empty() ? nullptr : spans[i].back().data();
             }
+            textures[i] = mipmaps[i].attachedTo(textures[i]);
+            textures[i].spans = spans[i].front().empty() ? nullptr : spans[i].front().data();
         }
     }
 };
@@ -369,22 +377,24 @@ bool SoftwareCommands::touchesMarks(const soft::ClipRect& box) const
 
 void SoftwareCommands::drawChanged()
 {
-    const int tile = 1 << tileShift;
+    constexpr int tile = 1 << tileShift;
+    // Tile by tile, each row a store of fixed size: most runs are a flake's two or three tiles, and a
+    // call per row of a run would cost more than its pixels.
     for (int r = firstMarkedRow_; r < endMarkedRow_; ++r) {
         const std::uint8_t* marks = marks_.data() + static_cast<std::ptrdiff_t>(r) * columns_;
         const int y1 = std::min((r + 1) * tile, size_.height);
         for (int c = 0; c < columns_; ++c) {
             if (marks[c] == 0)
                 continue;
-            int end = c;
-            while (end < columns_ && marks[end] != 0)
-                ++end;
             const int x0 = c * tile;
-            const int x1 = std::min(end * tile, size_.width);
-            for (int y = r * tile; y < y1; ++y)
-                std::fill_n(
-                    frame_->pixels + static_cast<std::ptrdiff_t>(y) * frame_->stride + x0, x1 - x0, 0u);
-            c = end;
+            const int width = std::min(tile, size_.width - x0);
+            for (int y = r * tile; y < y1; ++y) {
+                std::uint32_t* row = frame_->pixels + static_cast<std::ptrdiff_t>(y) * frame_->stride + x0;
+                if (width == tile)
+                    std::memset(row, 0, tile * sizeof(std::uint32_t));
+                else
+                    std::fill_n(row, width, 0u);
+            }
         }
     }
     // Every part over a changed tile is drawn again in the pass's order, into the changed tiles alone.

@@ -470,6 +470,12 @@ bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float u
         return false;
     const Levels levels = levelsAt(texture, texture.lod);
     const bool both = levels.weight > 0;
+    // Where every texel a pixel reads is clear it shades to nothing, which leaves the canvas as it is.
+    const bool spans = levels.near->spans != nullptr && (!both || levels.far->spans != nullptr);
+    const auto opaque = [](const Texture& level, const detail::Tap& row) {
+        return std::pair { std::min(level.spans[2 * row.first], level.spans[2 * row.second]),
+            std::max(level.spans[2 * row.first + 1], level.spans[2 * row.second + 1]) };
+    };
     std::array<detail::Tap, texturedWidth> nearColumns;
     std::array<detail::Tap, texturedWidth> farColumns;
     // The shading's colour is the texel / 255 · factor, back to 8 bits: texel · factor, rounded.
@@ -507,15 +513,28 @@ bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float u
             const detail::Tap farRow = both ? detail::clampedTap(v, levels.far->height) : nearRow;
             std::uint32_t* out = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride + left;
             const std::uint8_t* marks = cut.rowMarks(py);
+            std::pair<int, int> nearOpaque { 0, texturedWidth << 16 };
+            std::pair<int, int> farOpaque { 1, 0 };
+            if (spans) {
+                nearOpaque = opaque(*levels.near, nearRow);
+                if (both)
+                    farOpaque = opaque(*levels.far, farRow);
+                if (nearOpaque.first > nearOpaque.second && farOpaque.first > farOpaque.second)
+                    continue;
+            }
             for (int i = 0; i < width; ++i) {
                 if (marks != nullptr && marks[(left + i) >> cut.shift] == 0)
                     continue;
-                detail::Packed t
-                    = detail::filtered(*levels.near, nearColumns[static_cast<std::size_t>(i)], nearRow);
+                const detail::Tap& nearColumn = nearColumns[static_cast<std::size_t>(i)];
+                const detail::Tap& farColumn = farColumns[static_cast<std::size_t>(i)];
+                const bool nearClear
+                    = nearColumn.second < nearOpaque.first || nearColumn.first > nearOpaque.second;
+                if (nearClear
+                    && (!both || farColumn.second < farOpaque.first || farColumn.first > farOpaque.second))
+                    continue;
+                detail::Packed t = detail::filtered(*levels.near, nearColumn, nearRow);
                 if (both)
-                    t = detail::lerp(t,
-                        detail::filtered(*levels.far, farColumns[static_cast<std::size_t>(i)], farRow),
-                        levels.weight);
+                    t = detail::lerp(t, detail::filtered(*levels.far, farColumn, farRow), levels.weight);
                 // Texels hold R, G, B, A from the low byte up; the canvas wants red above blue.
                 const std::uint32_t rb = scaled(t.rb);
                 out[i] = blendLanes<B>(out[i], (rb & 0xffu) << 16 | rb >> 16, scaled(t.ga));
