@@ -240,6 +240,7 @@ std::optional<TargetSize> GlCommands::acquireTarget()
 
 void GlCommands::beginPass()
 {
+    context_.prepareSharedTextures();
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
     gl_.glViewport(0, 0, size_.width, size_.height);
     gl_.glDisable(GL_SCISSOR_TEST);

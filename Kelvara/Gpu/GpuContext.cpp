@@ -99,29 +99,6 @@ struct PictureCopies {
     std::set<GLuint> unfilled; // OpenGL's textures not yet filled from their copies
 };
 
-// The snow textures, computed on the CPU: the flakes and the glint are mipmapped.
-std::pair<TextureBytes, bool> sharedTextureBytes(SharedTexture texture)
-{
-    switch (texture) {
-    case SharedTexture::flakeFar:
-        return { snow_textures::flakeDisc(0), true };
-    case SharedTexture::flakeMiddle:
-        return { snow_textures::flakeDisc(1), true };
-    case SharedTexture::flakeClose:
-        return { snow_textures::flakeDisc(2), true };
-    case SharedTexture::glint:
-        return { snow_textures::glint(), true };
-    case SharedTexture::ballShade:
-        return { snow_textures::ballShade(), false };
-    case SharedTexture::ballSpeckle:
-        return { snow_textures::ballSpeckle(), false };
-    }
-    return {};
-}
-
-constexpr std::array<SharedTexture, 6> sharedTextures { SharedTexture::flakeFar, SharedTexture::flakeMiddle,
-    SharedTexture::flakeClose, SharedTexture::glint, SharedTexture::ballShade, SharedTexture::ballSpeckle };
-
 PictureCopies& pictureCopies()
 {
     static PictureCopies copies;
@@ -261,14 +238,10 @@ bool GpuContext::build(std::string& error)
     for (std::size_t kind = 1; kind < samplers_.size(); ++kind)
         configureSampler(gl_, samplers_[kind], static_cast<SamplerKind>(kind));
 
-    // The snow drawn on the CPU keeps its own copies: there OpenGL's are made when first drawn with.
-    if (!softwareRendering_) {
-        for (const SharedTexture which : sharedTextures) {
-            if (texture(which) == 0) {
-                error = "The snow textures could not be made";
-                return false;
-            }
-        }
+    // The snow drawn on the CPU keeps copies of its own: there OpenGL's are made before its first pass.
+    if (!softwareRendering_ && !makeSharedTextures()) {
+        error = sharedTexturesFailure;
+        return false;
     }
     gl_.glGenVertexArrays(1, &vertexArray_);
     gl_.glGenBuffers(1, &snowUniforms_);
@@ -285,14 +258,34 @@ bool GpuContext::build(std::string& error)
     return true;
 }
 
-GLuint GpuContext::texture(SharedTexture which)
+bool GpuContext::makeSharedTextures()
 {
-    GLuint& made = textures_[static_cast<std::size_t>(which)];
-    if (made == 0) {
-        const auto [bytes, mipmapped] = sharedTextureBytes(which);
-        made = makeTexture(bytes, mipmapped);
+    if (textures_[0] != 0)
+        return true;
+    const std::array<std::pair<TextureBytes, bool>, 6> computed { {
+        { snow_textures::flakeDisc(0), true },
+        { snow_textures::flakeDisc(1), true },
+        { snow_textures::flakeDisc(2), true },
+        { snow_textures::glint(), true },
+        { snow_textures::ballShade(), false },
+        { snow_textures::ballSpeckle(), false },
+    } };
+    std::array<GLuint, 6> made {};
+    for (std::size_t i = 0; i < computed.size(); ++i) {
+        made[i] = makeTexture(computed[i].first, computed[i].second);
+        if (made[i] == 0) {
+            gl_.glDeleteTextures(static_cast<GLsizei>(i), made.data());
+            return false;
+        }
     }
-    return made;
+    textures_ = made;
+    return true;
+}
+
+void GpuContext::prepareSharedTextures()
+{
+    if (!makeSharedTextures())
+        qFatal("%s", sharedTexturesFailure);
 }
 
 GLuint GpuContext::makeTexture(const TextureBytes& bytes, bool mipmapped)
@@ -313,13 +306,16 @@ GLuint GpuContext::makeTexture(const TextureBytes& bytes, bool mipmapped)
 
 bool GpuContext::fillTexture(GLuint texture, const std::uint8_t* rgba, int width, int height, int rowLength)
 {
+    // Filled within a pass, too: the active unit keeps the texture it had.
+    GLint bound = 0;
+    gl_.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     gl_.glBindTexture(GL_TEXTURE_2D, texture);
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_.glGenerateMipmap(GL_TEXTURE_2D);
-    gl_.glBindTexture(GL_TEXTURE_2D, 0);
+    gl_.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     return gl_.glGetError() == GL_NO_ERROR;
 }
 

@@ -65,9 +65,7 @@ public:
     // current context); a compile failure stops the program with the compiler's message.
     GLuint program(Pipeline pipeline);
     GLuint sampler(SamplerKind kind) const { return samplers_[static_cast<std::size_t>(kind)]; }
-    // The shared texture, made now if it was not at the start (on a software rasteriser, in the current
-    // context); 0 when it cannot be made.
-    GLuint texture(SharedTexture texture);
+    GLuint texture(SharedTexture texture) const { return textures_[static_cast<std::size_t>(texture)]; }
     GLuint vertexArray() const { return vertexArray_; }
     GLuint snowUniformBuffer() const { return snowUniforms_; }
     GLuint effectUniformBuffer() const { return effectUniforms_; }
@@ -83,11 +81,16 @@ public:
     static const PictureCopy* pictureCopy(GLuint texture);
     // Fills the texture from its copy if OpenGL has not drawn with it yet; call before binding it.
     void prepareTexture(GLuint texture);
+    // Makes the shared textures if they were not made at the start (on a software rasteriser); call
+    // before a pass. Failing to stops the program.
+    void prepareSharedTextures();
 
 private:
     GpuContext() = default;
     bool build(std::string& error);
     bool compile(const PipelineInfo& pipeline, std::string& error);
+    bool makeSharedTextures();
+    static constexpr const char* sharedTexturesFailure = "The snow textures could not be made";
     // Fills a texture's level 0 from premultiplied RGBA rows and makes its mipmaps; false on a GL error.
     bool fillTexture(GLuint texture, const std::uint8_t* rgba, int width, int height, int rowLength);
 
