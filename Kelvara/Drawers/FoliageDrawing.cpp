@@ -162,8 +162,7 @@ DrawerCounts FoliageDrawing<Look>::write(const Simulation& simulation, int slot,
 template <class Look>
 void FoliageDrawing<Look>::draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu)
 {
-    const FoliageArt* art = art_.get();
-    if (art == nullptr || !records_.isMade())
+    if (!records_.isMade())
         return;
     int first = 0;
     int count = 0;
@@ -182,7 +181,9 @@ void FoliageDrawing<Look>::draw(DrawerPass pass, const DrawerCounts& counts, int
     case DrawerPass::main:
         return;
     }
-    if (count < 1)
+    // The atlas is loaded by the first frame that has leaves or petals, not before.
+    const FoliageArt* art = count > 0 ? art_.get() : nullptr;
+    if (art == nullptr)
         return;
     draw_patterns::foliage(gpu, art->atlas.texture, records_.uploadedBuffer(slot), first, count);
 }

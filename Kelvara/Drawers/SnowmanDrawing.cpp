@@ -216,12 +216,12 @@ SnowmanDrawing::SnowmanDrawing(GpuCommands& gpu, ArtSlot<SnowmanArt> art, ArtSlo
 
 DrawerCounts SnowmanDrawing::write(const Simulation& simulation, int slot, double, double)
 {
-    const SnowmanArt* art = art_.get();
     const SnowToys& toys = simulation.toys;
-    if (art == nullptr
-        || (toys.balls.empty() && toys.fightBalls.empty() && toys.snowmanProps.empty()
-            && toys.snowChunks.empty())
-        || !sprites_.prepare())
+    // The pictures are loaded by the first frame with a toy to draw, not before.
+    if (toys.balls.empty() && toys.fightBalls.empty() && toys.snowmanProps.empty() && toys.snowChunks.empty())
+        return {};
+    const SnowmanArt* art = art_.get();
+    if (art == nullptr || !sprites_.prepare())
         return {};
     TexturedRun run = sprites_.run(slot);
     writeArms(run, *art, simulation);

@@ -244,6 +244,7 @@ std::optional<TargetSize> GlCommands::acquireTarget()
 
 void GlCommands::beginPass()
 {
+    context_.prepareSharedTextures();
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
     gl_.glViewport(0, 0, size_.width, size_.height);
     gl_.glDisable(GL_SCISSOR_TEST);
@@ -293,6 +294,7 @@ void GlCommands::bindSharedTexture(int unit, SharedTexture texture)
 
 void GlCommands::bindTexture(int unit, GpuTextureId texture)
 {
+    context_.prepareTexture(texture);
     gl_.glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
     gl_.glBindTexture(GL_TEXTURE_2D, texture);
     gl_.glActiveTexture(GL_TEXTURE0);

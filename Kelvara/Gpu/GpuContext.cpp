@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace kelvara::app {
 namespace {
@@ -95,6 +96,7 @@ void bindProgramSlots(QOpenGLExtraFunctions& gl, GLuint program)
 struct PictureCopies {
     bool keep = false;
     std::map<GLuint, PictureCopy> byName;
+    std::set<GLuint> unfilled; // OpenGL's textures not yet filled from their copies
 };
 
 PictureCopies& pictureCopies()
@@ -196,6 +198,28 @@ bool GpuContext::takeStaleErrors()
     return true;
 }
 
+bool GpuContext::compile(const PipelineInfo& pipeline, std::string& error)
+{
+    const GLuint program = compileProgram(gl_, snow_shaders::vertexSource(pipeline.vertexFunction),
+        snow_shaders::fragmentSource(pipeline.fragmentFunction), error);
+    if (program == 0)
+        return false;
+    bindProgramSlots(gl_, program);
+    programs_[static_cast<std::size_t>(pipeline.pipeline)] = program;
+    return true;
+}
+
+GLuint GpuContext::program(Pipeline pipeline)
+{
+    const GLuint made = programs_[static_cast<std::size_t>(pipeline)];
+    if (made != 0)
+        return made;
+    std::string error;
+    if (!compile(snow_shaders::info(pipeline), error))
+        qFatal("%s", error.c_str());
+    return programs_[static_cast<std::size_t>(pipeline)];
+}
+
 bool GpuContext::build(std::string& error)
 {
     gl_.initializeOpenGLFunctions();
@@ -203,32 +227,21 @@ bool GpuContext::build(std::string& error)
     const auto* renderer = reinterpret_cast<const char*>(gl_.glGetString(GL_RENDERER));
     renderer_ = renderer != nullptr ? renderer : "";
     softwareRendering_ = namesSoftwareRenderer(renderer_);
-    for (const PipelineInfo& pipeline : snow_shaders::pipelines()) {
-        const GLuint program = compileProgram(gl_, snow_shaders::vertexSource(pipeline.vertexFunction),
-            snow_shaders::fragmentSource(pipeline.fragmentFunction), error);
-        if (program == 0)
-            return false;
-        bindProgramSlots(gl_, program);
-        programs_[static_cast<std::size_t>(pipeline.pipeline)] = program;
+    // A software rasteriser keeps about a megabyte of compiled code per program, and the snow drawn on the
+    // CPU uses none of them: there each program is compiled when OpenGL first draws with it.
+    if (!softwareRendering_) {
+        for (const PipelineInfo& pipeline : snow_shaders::pipelines())
+            if (!compile(pipeline, error))
+                return false;
     }
     gl_.glGenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
     for (std::size_t kind = 1; kind < samplers_.size(); ++kind)
         configureSampler(gl_, samplers_[kind], static_cast<SamplerKind>(kind));
 
-    const std::array<std::pair<TextureBytes, bool>, 6> computed { {
-        { snow_textures::flakeDisc(0), true },
-        { snow_textures::flakeDisc(1), true },
-        { snow_textures::flakeDisc(2), true },
-        { snow_textures::glint(), true },
-        { snow_textures::ballShade(), false },
-        { snow_textures::ballSpeckle(), false },
-    } };
-    for (std::size_t i = 0; i < computed.size(); ++i) {
-        textures_[i] = makeTexture(computed[i].first, computed[i].second);
-        if (textures_[i] == 0) {
-            error = "The snow textures could not be made";
-            return false;
-        }
+    // The snow drawn on the CPU keeps copies of its own: there OpenGL's are made before its first pass.
+    if (!softwareRendering_ && !makeSharedTextures()) {
+        error = sharedTexturesFailure;
+        return false;
     }
     gl_.glGenVertexArrays(1, &vertexArray_);
     gl_.glGenBuffers(1, &snowUniforms_);
@@ -243,6 +256,36 @@ bool GpuContext::build(std::string& error)
         return false;
     }
     return true;
+}
+
+bool GpuContext::makeSharedTextures()
+{
+    if (textures_[0] != 0)
+        return true;
+    const std::array<std::pair<TextureBytes, bool>, 6> computed { {
+        { snow_textures::flakeDisc(0), true },
+        { snow_textures::flakeDisc(1), true },
+        { snow_textures::flakeDisc(2), true },
+        { snow_textures::glint(), true },
+        { snow_textures::ballShade(), false },
+        { snow_textures::ballSpeckle(), false },
+    } };
+    std::array<GLuint, 6> made {};
+    for (std::size_t i = 0; i < computed.size(); ++i) {
+        made[i] = makeTexture(computed[i].first, computed[i].second);
+        if (made[i] == 0) {
+            gl_.glDeleteTextures(static_cast<GLsizei>(i), made.data());
+            return false;
+        }
+    }
+    textures_ = made;
+    return true;
+}
+
+void GpuContext::prepareSharedTextures()
+{
+    if (!makeSharedTextures())
+        qFatal("%s", sharedTexturesFailure);
 }
 
 GLuint GpuContext::makeTexture(const TextureBytes& bytes, bool mipmapped)
@@ -261,6 +304,21 @@ GLuint GpuContext::makeTexture(const TextureBytes& bytes, bool mipmapped)
     return texture;
 }
 
+bool GpuContext::fillTexture(GLuint texture, const std::uint8_t* rgba, int width, int height, int rowLength)
+{
+    // Filled within a pass, too: the active unit keeps the texture it had.
+    GLint bound = 0;
+    gl_.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    gl_.glBindTexture(GL_TEXTURE_2D, texture);
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl_.glGenerateMipmap(GL_TEXTURE_2D);
+    gl_.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return gl_.glGetError() == GL_NO_ERROR;
+}
+
 GLuint GpuContext::makeTexture(const QImage& image)
 {
     if (image.isNull())
@@ -270,28 +328,42 @@ GLuint GpuContext::makeTexture(const QImage& image)
         return 0;
     GLuint texture = 0;
     gl_.glGenTextures(1, &texture);
-    gl_.glBindTexture(GL_TEXTURE_2D, texture);
-    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pixels.bytesPerLine() / 4));
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width(), pixels.height(), 0, GL_RGBA,
-        GL_UNSIGNED_BYTE, pixels.constBits());
-    gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl_.glGenerateMipmap(GL_TEXTURE_2D);
-    gl_.glBindTexture(GL_TEXTURE_2D, 0);
-    if (gl_.glGetError() != GL_NO_ERROR) {
-        gl_.glDeleteTextures(1, &texture);
+    PictureCopies& copies = pictureCopies();
+    // A name OpenGL hands out again after a texture was deleted keeps nothing of the old picture.
+    copies.byName.erase(texture);
+    copies.unfilled.erase(texture);
+    // With copies kept, frames drawn on the CPU read the copy: OpenGL's texture is filled when OpenGL
+    // first draws with it.
+    if (!copies.keep) {
+        if (!fillTexture(texture, pixels.constBits(), pixels.width(), pixels.height(),
+                static_cast<int>(pixels.bytesPerLine() / 4))) {
+            gl_.glDeleteTextures(1, &texture);
+            return 0;
+        }
+        return texture;
+    }
+    if (texture == 0 || gl_.glGetError() != GL_NO_ERROR)
         return 0;
-    }
-    if (pictureCopies().keep) {
-        PictureCopy& copy = pictureCopies().byName[texture];
-        copy.width = pixels.width();
-        copy.height = pixels.height();
-        const auto row = static_cast<std::size_t>(pixels.width()) * 4;
-        copy.rgba.resize(row * static_cast<std::size_t>(pixels.height()));
-        for (int y = 0; y < pixels.height(); ++y)
-            std::memcpy(copy.rgba.data() + row * static_cast<std::size_t>(y), pixels.constScanLine(y), row);
-    }
+    PictureCopy& copy = copies.byName[texture];
+    copy.width = pixels.width();
+    copy.height = pixels.height();
+    const auto row = static_cast<std::size_t>(pixels.width()) * 4;
+    copy.rgba.resize(row * static_cast<std::size_t>(pixels.height()));
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(copy.rgba.data() + row * static_cast<std::size_t>(y), pixels.constScanLine(y), row);
+    copies.unfilled.insert(texture);
     return texture;
+}
+
+void GpuContext::prepareTexture(GLuint texture)
+{
+    PictureCopies& copies = pictureCopies();
+    if (copies.unfilled.empty() || copies.unfilled.count(texture) == 0 || !takeStaleErrors())
+        return;
+    const PictureCopy& copy = copies.byName[texture];
+    // Not filled now (no memory): tried again at the next draw with it.
+    if (fillTexture(texture, copy.rgba.data(), copy.width, copy.height, copy.width))
+        copies.unfilled.erase(texture);
 }
 
 } // namespace kelvara::app

@@ -61,7 +61,9 @@ public:
     bool softwareRendering() const { return softwareRendering_; }
     // The context's GL_RENDERER string, empty when it gave none.
     const std::string& renderer() const { return renderer_; }
-    GLuint program(Pipeline pipeline) const { return programs_[static_cast<std::size_t>(pipeline)]; }
+    // The pipeline's program, compiled now if it was not at the start (on a software rasteriser, in the
+    // current context); a compile failure stops the program with the compiler's message.
+    GLuint program(Pipeline pipeline);
     GLuint sampler(SamplerKind kind) const { return samplers_[static_cast<std::size_t>(kind)]; }
     GLuint texture(SharedTexture texture) const { return textures_[static_cast<std::size_t>(texture)]; }
     GLuint vertexArray() const { return vertexArray_; }
@@ -72,14 +74,25 @@ public:
     GLuint makeTexture(const QImage& image);
     GLuint makeTexture(const TextureBytes& bytes, bool mipmapped);
 
-    // When frames are drawn on the CPU, every picture made from a QImage also keeps its pixels here,
-    // found by its texture name. Off by default, so drawing with OpenGL keeps no copies.
+    // When frames are drawn on the CPU, every picture made from a QImage keeps its pixels here, found by
+    // its texture name, and its OpenGL texture is filled only when OpenGL first draws with it. Off by
+    // default, so drawing with OpenGL keeps no copies.
     static void keepPictureCopies(bool keep);
     static const PictureCopy* pictureCopy(GLuint texture);
+    // Fills the texture from its copy if OpenGL has not drawn with it yet; call before binding it.
+    void prepareTexture(GLuint texture);
+    // Makes the shared textures if they were not made at the start (on a software rasteriser); call
+    // before a pass. Failing to stops the program.
+    void prepareSharedTextures();
 
 private:
     GpuContext() = default;
     bool build(std::string& error);
+    bool compile(const PipelineInfo& pipeline, std::string& error);
+    bool makeSharedTextures();
+    static constexpr const char* sharedTexturesFailure = "The snow textures could not be made";
+    // Fills a texture's level 0 from premultiplied RGBA rows and makes its mipmaps; false on a GL error.
+    bool fillTexture(GLuint texture, const std::uint8_t* rgba, int width, int height, int rowLength);
 
     QOpenGLExtraFunctions gl_;
     std::array<GLuint, pipelineCount> programs_ {};

@@ -155,7 +155,10 @@ RenderCounts SnowRenderer::update(const Simulation& simulation, int slot, double
             = snow_buffers::writeSplatShadows(simulation.toys.splats, balls.first(splatShadowQuota));
     using BallType = typename decltype(simulation.toys.balls)::value_type;
     using SnowmanType = typename decltype(simulation.toys.snowmen)::value_type;
-    const bool snowmanArt = hasArt(drawer(DrawerKind::snowman));
+    // Asked only with toys about, so that no frame without them loads the snowman's pictures.
+    const bool toys = !simulation.toys.balls.empty() || !simulation.toys.fightBalls.empty()
+        || !simulation.toys.snowmen.empty();
+    const bool snowmanArt = toys && hasArt(drawer(DrawerKind::snowman));
     if constexpr (DrawnBall<BallType> && DrawnSnowman<SnowmanType>)
         counts.balls = snow_buffers::writeBalls(simulation.toys.balls, simulation.toys.fightBalls,
             simulation.toys.snowmen, snowmanArt,

@@ -17,15 +17,23 @@ struct SharedTextures {
         snow_textures::ballSpeckle() };
     std::array<soft::Mipmaps, 6> mipmaps;
     std::array<soft::Texture, 6> textures;
+    // Each level's opaque spans: flakes and glints skip their clear corners.
+    std::array<std::vector<std::vector<std::int16_t>>, 6> spans;
 
     SharedTextures()
     {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             textures[i] = { bytes[i].size, bytes[i].size, bytes[i].rgba.data(), false };
-            if (i <= static_cast<std::size_t>(SharedTexture::glint)) {
-                mipmaps[i] = soft::makeMipmaps(textures[i]);
-                textures[i] = mipmaps[i].attachedTo(textures[i]);
+            if (i > static_cast<std::size_t>(SharedTexture::glint))
+                continue;
+            mipmaps[i] = soft::makeMipmaps(textures[i]);
+            spans[i].push_back(soft::opaqueSpans(textures[i]));
+            for (soft::Texture& level : mipmaps[i].levels) {
+                spans[i].push_back(soft::opaqueSpans(level));
+                level.spans = spans[i].back().empty() ? nullptr : spans[i].back().data();
             }
+            textures[i] = mipmaps[i].attachedTo(textures[i]);
+            textures[i].spans = spans[i].front().empty() ? nullptr : spans[i].front().data();
         }
     }
 };
@@ -41,6 +49,31 @@ const SharedTextures& sharedTextures()
 SoftwareCommands::SoftwareCommands(SoftwareTarget& target)
     : target_(target)
 {
+}
+
+void SoftwareCommands::Frame::clear()
+{
+    draws.clear();
+    records.clear();
+    boxes.clear();
+}
+
+bool SoftwareCommands::Draw::drawsAlike(const Draw& other) const
+{
+    const soft::DrawCall& a = call;
+    const soft::DrawCall& b = other.call;
+    const auto sameTexture = [](const soft::Texture& x, const soft::Texture& y) {
+        return x.rgba == y.rgba && x.width == y.width && x.height == y.height && x.repeat == y.repeat
+            && x.mipmaps == y.mipmaps && x.mipmapCount == y.mipmapCount;
+    };
+    const bool instanced
+        = a.assembly == soft::Assembly::quads || a.assembly == soft::Assembly::instancedTriangles;
+    return pipeline == other.pipeline && generations == other.generations && a.blend == b.blend
+        && a.assembly == b.assembly && a.stride == b.stride && (!instanced || a.vertices == b.vertices)
+        && a.clip.left == b.clip.left && a.clip.top == b.clip.top && a.clip.right == b.clip.right
+        && a.clip.bottom == b.clip.bottom && a.pixelsPerPointX == b.pixelsPerPointX
+        && a.pixelsPerPointY == b.pixelsPerPointY && sameTexture(a.textures.unit[0], b.textures.unit[0])
+        && sameTexture(a.textures.unit[1], b.textures.unit[1]);
 }
 
 GpuBufferId SoftwareCommands::makeBuffer(std::size_t bytes)
@@ -94,6 +127,7 @@ GpuTextureId SoftwareCommands::writeTexture(
     picture.width = width;
     picture.height = height;
     picture.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    ++picture.generation;
     return texture;
 }
 
@@ -106,6 +140,7 @@ std::optional<TargetSize> SoftwareCommands::acquireTarget()
     }
     if (!sized_ || frame_->size.width != size_.width || frame_->size.height != size_.height)
         resize(frame_->size);
+    whole_ = whole_ || frame_->fresh;
     return size_;
 }
 
@@ -113,55 +148,28 @@ void SoftwareCommands::resize(TargetSize size)
 {
     size_ = size;
     sized_ = true;
-    clearAll_ = true;
+    whole_ = true;
     const int tile = 1 << tileShift;
     columns_ = (size.width + tile - 1) / tile;
     rows_ = (size.height + tile - 1) / tile;
     const auto tiles = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
-    canvas_.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 0);
-    drawnNow_.assign(tiles, 0);
-    drawnLast_.assign(tiles, 0);
+    marks_.assign(tiles, 0);
+    firstMarkedRow_ = rows_;
+    endMarkedRow_ = 0;
     // At most one box per run, and a row has at most every other tile starting a run.
+    const auto most = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_ / 2 + 1);
     boxes_.clear();
-    boxes_.reserve(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_ / 2 + 1));
+    boxes_.reserve(most);
     open_.clear();
     open_.reserve(static_cast<std::size_t>(columns_ / 2 + 1));
     stillOpen_.clear();
     stillOpen_.reserve(static_cast<std::size_t>(columns_ / 2 + 1));
 }
 
-void SoftwareCommands::clearTiles(const std::vector<std::uint8_t>& tiles)
-{
-    const int tile = 1 << tileShift;
-    for (int r = 0; r < rows_; ++r) {
-        const std::uint8_t* marks = tiles.data() + static_cast<std::ptrdiff_t>(r) * columns_;
-        const int y0 = r * tile;
-        const int y1 = std::min(y0 + tile, size_.height);
-        for (int c = 0; c < columns_; ++c) {
-            if (marks[c] == 0)
-                continue;
-            int end = c;
-            while (end < columns_ && marks[end] != 0)
-                ++end;
-            const int x0 = c * tile;
-            const int x1 = std::min(end * tile, size_.width);
-            for (int y = y0; y < y1; ++y)
-                std::fill_n(canvas_.data() + static_cast<std::ptrdiff_t>(y) * size_.width + x0, x1 - x0, 0u);
-            c = end;
-        }
-    }
-}
-
 void SoftwareCommands::beginPass()
 {
     scissor_.reset();
-    if (!frame_)
-        return;
-    if (clearAll_)
-        std::fill(canvas_.begin(), canvas_.end(), 0u);
-    else
-        clearTiles(drawnLast_);
-    std::fill(drawnNow_.begin(), drawnNow_.end(), std::uint8_t { 0 });
+    now_.clear();
 }
 
 void SoftwareCommands::setScissor(const ScissorBox& box)
@@ -217,10 +225,17 @@ soft::Texture SoftwareCommands::textureOf(const Bound& bound) const
     return found->second.attachedTo(level0);
 }
 
+unsigned SoftwareCommands::generationOf(const Bound& bound) const
+{
+    if (bound.shared || bound.id < firstOwnTexture || bound.id - firstOwnTexture >= pictures_.size())
+        return 0;
+    return pictures_[bound.id - firstOwnTexture].generation;
+}
+
 void SoftwareCommands::draw(soft::Assembly assembly, int vertices, int instances)
 {
-    const soft::DrawFunction function = soft::drawFunction(pipeline_);
-    if (!frame_ || function == nullptr || boundBuffer_ == 0 || boundBuffer_ > buffers_.size())
+    const soft::BoxFunction boxes = soft::boxFunction(pipeline_);
+    if (!frame_ || boxes == nullptr || boundBuffer_ == 0 || boundBuffer_ > buffers_.size())
         return;
     const PipelineInfo& info = snow_shaders::info(pipeline_);
     const auto stride = static_cast<std::size_t>(snow_shaders::layout(info.records).stride);
@@ -236,26 +251,213 @@ void SoftwareCommands::draw(soft::Assembly assembly, int vertices, int instances
         instances = std::min(instances, records);
     else
         vertices = std::min(vertices, records);
+    const int parts = soft::partCount(assembly, vertices, instances);
+    if (parts <= 0)
+        return;
 
-    soft::DrawCall call;
-    call.canvas = { canvas_.data(), size_.width, size_.width, size_.height };
+    Draw kept;
+    soft::DrawCall& call = kept.call;
     call.clip = soft::clipOf(size_, scissor_ ? &*scissor_ : nullptr);
     if (call.clip.empty())
         return;
+    // Only the units the program reads: a picture left bound from an earlier draw changes nothing.
     for (std::size_t unit = 0; unit < 2; ++unit) {
+        if (info.samplers[unit] == SamplerKind::none)
+            continue;
         call.textures.unit[unit] = textureOf(bound_[unit]);
         call.textures.unit[unit].repeat = info.samplers[unit] == SamplerKind::speckle;
+        kept.generations[unit] = generationOf(bound_[unit]);
     }
-    call.tiles = { drawnNow_.data(), columns_, tileShift };
+    kept.pipeline = pipeline_;
     call.blend = info.blend;
     call.assembly = assembly;
-    call.records = bytes.data() + boundOffset_;
     call.stride = stride;
     call.vertices = vertices;
     call.instances = instances;
     call.pixelsPerPointX = viewWidth_ > 0 ? static_cast<float>(size_.width) / viewWidth_ : 1.0f;
     call.pixelsPerPointY = viewHeight_ > 0 ? static_cast<float>(size_.height) / viewHeight_ : 1.0f;
-    function(call);
+
+    // The records are kept: a buffer may be written again before the commit, and the next frame
+    // compares with them.
+    const std::size_t used = static_cast<std::size_t>(instanced ? instances : vertices) * stride;
+    kept.firstByte = now_.records.size();
+    now_.records.insert(now_.records.end(), bytes.begin() + static_cast<std::ptrdiff_t>(boundOffset_),
+        bytes.begin() + static_cast<std::ptrdiff_t>(boundOffset_ + used));
+    kept.firstPart = static_cast<int>(now_.boxes.size());
+    kept.parts = parts;
+    now_.boxes.resize(now_.boxes.size() + static_cast<std::size_t>(parts));
+    call.records = now_.records.data() + kept.firstByte;
+    boxes(call, now_.boxes.data() + kept.firstPart);
+    now_.draws.push_back(kept);
+    if (!whole_)
+        compareWithLast(now_.draws.size() - 1);
+}
+
+void SoftwareCommands::compareWithLast(std::size_t index)
+{
+    const Draw& now = now_.draws[index];
+    if (index >= last_.draws.size()) {
+        markAll(now_, now);
+        return;
+    }
+    const Draw& before = last_.draws[index];
+    if (!now.drawsAlike(before)) {
+        markAll(last_, before);
+        markAll(now_, now);
+        return;
+    }
+    const std::byte* records = now_.records.data() + now.firstByte;
+    const std::byte* lastRecords = last_.records.data() + before.firstByte;
+    const std::size_t stride = now.call.stride;
+    const int common = std::min(now.parts, before.parts);
+    for (int part = 0; part < common; ++part) {
+        const soft::PartRecords read = soft::partRecords(now.call.assembly, part);
+        const std::size_t from = static_cast<std::size_t>(read.first) * stride;
+        if (std::memcmp(records + from, lastRecords + from, static_cast<std::size_t>(read.count) * stride)
+            == 0)
+            continue;
+        mark(last_.boxes[static_cast<std::size_t>(before.firstPart + part)]);
+        mark(now_.boxes[static_cast<std::size_t>(now.firstPart + part)]);
+    }
+    for (int part = common; part < now.parts; ++part)
+        mark(now_.boxes[static_cast<std::size_t>(now.firstPart + part)]);
+    for (int part = common; part < before.parts; ++part)
+        mark(last_.boxes[static_cast<std::size_t>(before.firstPart + part)]);
+}
+
+void SoftwareCommands::markAll(const Frame& frame, const Draw& draw)
+{
+    for (int part = 0; part < draw.parts; ++part)
+        mark(frame.boxes[static_cast<std::size_t>(draw.firstPart + part)]);
+}
+
+void SoftwareCommands::mark(const soft::ClipRect& box)
+{
+    if (box.empty())
+        return;
+    const int c0 = box.left >> tileShift;
+    const int c1 = (box.right - 1) >> tileShift;
+    const int r0 = box.top >> tileShift;
+    const int r1 = (box.bottom - 1) >> tileShift;
+    for (int r = r0; r <= r1; ++r)
+        std::fill(
+            marks_.begin() + r * columns_ + c0, marks_.begin() + r * columns_ + c1 + 1, std::uint8_t { 1 });
+    firstMarkedRow_ = std::min(firstMarkedRow_, r0);
+    endMarkedRow_ = std::max(endMarkedRow_, r1 + 1);
+}
+
+soft::DrawCall SoftwareCommands::callOf(const Draw& draw) const
+{
+    soft::DrawCall call = draw.call;
+    call.canvas = { frame_->pixels, frame_->stride, size_.width, size_.height };
+    call.records = now_.records.data() + draw.firstByte;
+    return call;
+}
+
+void SoftwareCommands::drawWhole()
+{
+    for (int y = 0; y < size_.height; ++y)
+        std::fill_n(frame_->pixels + static_cast<std::ptrdiff_t>(y) * frame_->stride, size_.width, 0u);
+    for (const Draw& draw : now_.draws)
+        soft::drawFunction(draw.pipeline)(callOf(draw));
+}
+
+bool SoftwareCommands::touchesMarks(const soft::ClipRect& box) const
+{
+    const int c0 = box.left >> tileShift;
+    const int c1 = (box.right - 1) >> tileShift;
+    for (int r = std::max(box.top >> tileShift, firstMarkedRow_);
+         r <= std::min((box.bottom - 1) >> tileShift, endMarkedRow_ - 1); ++r) {
+        const std::uint8_t* marks = marks_.data() + static_cast<std::ptrdiff_t>(r) * columns_;
+        if (std::any_of(marks + c0, marks + c1 + 1, [](std::uint8_t mark) { return mark != 0; }))
+            return true;
+    }
+    return false;
+}
+
+void SoftwareCommands::drawChanged()
+{
+    constexpr int tile = 1 << tileShift;
+    // Tile by tile, each row a store of fixed size: most runs are a flake's two or three tiles, and a
+    // call per row of a run would cost more than its pixels.
+    for (int r = firstMarkedRow_; r < endMarkedRow_; ++r) {
+        const std::uint8_t* marks = marks_.data() + static_cast<std::ptrdiff_t>(r) * columns_;
+        const int y1 = std::min((r + 1) * tile, size_.height);
+        for (int c = 0; c < columns_; ++c) {
+            if (marks[c] == 0)
+                continue;
+            const int x0 = c * tile;
+            const int width = std::min(tile, size_.width - x0);
+            for (int y = r * tile; y < y1; ++y) {
+                std::uint32_t* row = frame_->pixels + static_cast<std::ptrdiff_t>(y) * frame_->stride + x0;
+                if (width == tile)
+                    std::memset(row, 0, tile * sizeof(std::uint32_t));
+                else
+                    std::fill_n(row, width, 0u);
+            }
+        }
+    }
+    // Every part over a changed tile is drawn again in the pass's order, into the changed tiles alone.
+    for (const Draw& draw : now_.draws) {
+        const soft::DrawFunction function = soft::drawFunction(draw.pipeline);
+        soft::DrawCall whole = callOf(draw);
+        whole.cut.marks = marks_.data();
+        whole.cut.columns = columns_;
+        whole.cut.shift = tileShift;
+        for (int part = 0; part < draw.parts; ++part) {
+            const soft::ClipRect& covers = now_.boxes[static_cast<std::size_t>(draw.firstPart + part)];
+            if (covers.empty() || !touchesMarks(covers))
+                continue;
+            soft::DrawCall one = soft::partOf(whole, part);
+            one.cut.box = covers;
+            function(one);
+        }
+    }
+}
+
+void SoftwareCommands::addRun(std::vector<PixelBox>& boxes, int row, int from, int to)
+{
+    // A run exactly under an open box extends it; any other run starts a box.
+    auto at = std::find_if(open_.begin(), open_.end(), [&](std::size_t i) { return boxes[i].x >= from; });
+    if (at != open_.end() && boxes[*at].x == from && boxes[*at].width == to - from) {
+        ++boxes[*at].height;
+        stillOpen_.push_back(*at);
+        return;
+    }
+    boxes.push_back({ from, row, to - from, 1 });
+    stillOpen_.push_back(boxes.size() - 1);
+}
+
+void SoftwareCommands::boxesOfMarks(int bridge, std::vector<PixelBox>& boxes)
+{
+    boxes.clear();
+    open_.clear();
+    for (int r = firstMarkedRow_; r < endMarkedRow_; ++r) {
+        stillOpen_.clear();
+        const std::uint8_t* marks = marks_.data() + static_cast<std::ptrdiff_t>(r) * columns_;
+        int runStart = -1;
+        int lastMarked = -1;
+        for (int c = 0; c < columns_; ++c) {
+            if (marks[c] == 0)
+                continue;
+            if (runStart >= 0 && c - lastMarked - 1 > bridge) {
+                addRun(boxes, r, runStart, lastMarked + 1);
+                runStart = -1;
+            }
+            if (runStart < 0)
+                runStart = c;
+            lastMarked = c;
+        }
+        if (runStart >= 0)
+            addRun(boxes, r, runStart, lastMarked + 1);
+        open_.swap(stillOpen_);
+    }
+    const int tile = 1 << tileShift;
+    for (PixelBox& box : boxes) {
+        const int x1 = std::min((box.x + box.width) * tile, size_.width);
+        const int y1 = std::min((box.y + box.height) * tile, size_.height);
+        box = { box.x * tile, box.y * tile, x1 - box.x * tile, y1 - box.y * tile };
+    }
 }
 
 void SoftwareCommands::drawQuads(int instances)
@@ -282,100 +484,32 @@ void SoftwareCommands::drawTriangles(int vertices)
         draw(soft::Assembly::triangles, vertices, 1);
 }
 
-bool SoftwareCommands::copyIfChanged(int column, int row)
-{
-    const int tile = 1 << tileShift;
-    const int x0 = column * tile;
-    const int width = std::min(x0 + tile, size_.width) - x0;
-    const int y0 = row * tile;
-    const int y1 = std::min(y0 + tile, size_.height);
-    const std::uint32_t* from = canvas_.data() + static_cast<std::ptrdiff_t>(y0) * size_.width + x0;
-    std::uint32_t* to = frame_->pixels + static_cast<std::ptrdiff_t>(y0) * frame_->stride + x0;
-    // One pass over the whole tile, no call per row: most candidates differ nowhere.
-    std::uint32_t differs = 0;
-    for (int y = 0; y < y1 - y0; ++y) {
-        const std::uint32_t* a = from + static_cast<std::ptrdiff_t>(y) * size_.width;
-        const std::uint32_t* b = to + static_cast<std::ptrdiff_t>(y) * frame_->stride;
-        for (int x = 0; x < width; ++x)
-            differs |= a[x] ^ b[x];
-    }
-    if (differs == 0)
-        return false;
-    for (int y = 0; y < y1 - y0; ++y)
-        std::memcpy(to + static_cast<std::ptrdiff_t>(y) * frame_->stride,
-            from + static_cast<std::ptrdiff_t>(y) * size_.width, static_cast<std::size_t>(width) * 4);
-    return true;
-}
-
-void SoftwareCommands::addRun(int row, int from, int to)
-{
-    // A run exactly under an open box extends it; any other run starts a box.
-    auto at = std::find_if(open_.begin(), open_.end(), [&](std::size_t i) { return boxes_[i].x >= from; });
-    if (at != open_.end() && boxes_[*at].x == from && boxes_[*at].width == to - from) {
-        ++boxes_[*at].height;
-        stillOpen_.push_back(*at);
-        return;
-    }
-    boxes_.push_back({ from, row, to - from, 1 });
-    stillOpen_.push_back(boxes_.size() - 1);
-}
-
-void SoftwareCommands::presentAll()
-{
-    for (int y = 0; y < size_.height; ++y)
-        std::memcpy(frame_->pixels + static_cast<std::ptrdiff_t>(y) * frame_->stride,
-            canvas_.data() + static_cast<std::ptrdiff_t>(y) * size_.width,
-            static_cast<std::size_t>(size_.width) * 4);
-    boxes_.push_back({ 0, 0, size_.width, size_.height });
-}
-
 void SoftwareCommands::commit(int)
 {
     if (!frame_)
         return;
-    boxes_.clear();
     presentedPixels_ = 0;
-    if (frame_->fresh || clearAll_) {
-        presentAll();
+    if (whole_) {
+        drawWhole();
+        boxes_.assign(1, { 0, 0, size_.width, size_.height });
     } else {
-        open_.clear();
-        for (int r = 0; r < rows_; ++r) {
-            stillOpen_.clear();
-            const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(r) * columns_;
-            int runStart = -1;
-            int lastChanged = -1;
-            for (int c = 0; c < columns_; ++c) {
-                const bool candidate = (drawnNow_[static_cast<std::size_t>(rowStart + c)]
-                                           | drawnLast_[static_cast<std::size_t>(rowStart + c)])
-                    != 0;
-                if (!candidate || !copyIfChanged(c, r))
-                    continue;
-                // A short gap of unchanged tiles goes along: the window shows them already, and a
-                // box more costs the X server and the compositor more than its pixels.
-                if (runStart >= 0 && c - lastChanged - 1 > bridgedTiles) {
-                    addRun(r, runStart, lastChanged + 1);
-                    runStart = -1;
-                }
-                if (runStart < 0)
-                    runStart = c;
-                lastChanged = c;
-            }
-            if (runStart >= 0)
-                addRun(r, runStart, lastChanged + 1);
-            open_.swap(stillOpen_);
-        }
-        const int tile = 1 << tileShift;
-        for (PixelBox& box : boxes_) {
-            const int x1 = std::min((box.x + box.width) * tile, size_.width);
-            const int y1 = std::min((box.y + box.height) * tile, size_.height);
-            box = { box.x * tile, box.y * tile, x1 - box.x * tile, y1 - box.y * tile };
-        }
+        for (std::size_t index = now_.draws.size(); index < last_.draws.size(); ++index)
+            markAll(last_, last_.draws[index]);
+        drawChanged();
+        // Short gaps go along: the window shows them already, and a box more costs the X server and
+        // the compositor more than its pixels.
+        boxesOfMarks(bridgedTiles, boxes_);
     }
+    for (int r = firstMarkedRow_; r < endMarkedRow_; ++r)
+        std::fill_n(marks_.begin() + static_cast<std::ptrdiff_t>(r) * columns_, columns_, std::uint8_t { 0 });
+    firstMarkedRow_ = rows_;
+    endMarkedRow_ = 0;
     for (const PixelBox& box : boxes_)
         presentedPixels_ += static_cast<long long>(box.width) * box.height;
     target_.present(boxes_);
-    clearAll_ = false;
-    drawnLast_.swap(drawnNow_);
+    whole_ = false;
+    std::swap(now_, last_);
+    now_.clear();
     frame_.reset();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// GpuCommands on the CPU: each frame is drawn into a canvas of our own, then only the tiles whose
-// pixels differ from the frame the window shows are copied into it and presented, merged into boxes.
-// Candidates are the tiles drawn this frame or the last, so an unchanged pile costs drawing but no
-// X traffic. Buffers are byte arrays; the effect windows' full-view passes stay on OpenGL.
+// GpuCommands on the CPU, drawing straight into the frame the window shows. A pass's draws are kept
+// with their records and the box each part (a flake, a ball, a sprite, a triangle of a pile) covers;
+// at the commit each part is compared with the same part of the last frame, and only where one changed
+// (its box last frame and now) is the frame cleared, drawn again, part by part in order, and put. An
+// unchanged pile, a resting fox or a still flake cost neither drawing nor X traffic. Buffers are byte
+// arrays; the effect windows' full-view passes stay on OpenGL.
 
 #include "Kelvara/Gpu/SoftwarePipelines.hpp"
 #include "Kelvara/Gpu/SoftwareTarget.hpp"
@@ -21,7 +23,7 @@ class SoftwareCommands final : public GpuCommands {
 public:
     // Damage tiles are 1 << tileShift pixels square.
     static constexpr int tileShift = 3;
-    // Unchanged tiles between two changed ones in a row that are sent with them rather than apart.
+    // Untouched tiles between two changed ones in a row that are put with them rather than apart.
     static constexpr int bridgedTiles = 12;
     // Our own textures' ids start here, far above the names OpenGL hands out.
     static constexpr GpuTextureId firstOwnTexture = 0x40000000u;
@@ -52,6 +54,7 @@ public:
         int width = 0;
         int height = 0;
         std::vector<std::uint8_t> rgba;
+        unsigned generation = 0; // counts the writes, so draws of a changed picture are drawn again
     };
 
     // A buffer's bytes as last uploaded; none for an unknown id.
@@ -60,7 +63,7 @@ public:
     const Picture* picture(GpuTextureId texture) const;
     // The window shows something else (frames were drawn elsewhere): the next frame is drawn and
     // presented whole.
-    void drawWholeNext() { clearAll_ = true; }
+    void drawWholeNext() { whole_ = true; }
 
     // Pixels in the boxes of the last present.
     long long lastPresentedPixels() const { return presentedPixels_; }
@@ -71,27 +74,58 @@ private:
         SharedTexture sharedTexture = SharedTexture::flakeFar;
         GpuTextureId id = 0;
     };
+    // One draw of a pass: what it draws with, where its records sit among the frame's and where its
+    // parts' boxes start.
+    struct Draw {
+        Pipeline pipeline = Pipeline::alpha;
+        soft::DrawCall call; // its records and canvas are set when drawn
+        std::array<unsigned, 2> generations {};
+        std::size_t firstByte = 0;
+        int firstPart = 0;
+        int parts = 0;
+        // Draws alike, part for part: the same pipeline, pictures, clip, scale and assembly.
+        bool drawsAlike(const Draw& other) const;
+    };
+    // What a frame drew: its draws, their records and their parts' boxes.
+    struct Frame {
+        std::vector<Draw> draws;
+        std::vector<std::byte> records;
+        std::vector<soft::ClipRect> boxes;
+        void clear();
+    };
     void resize(TargetSize size);
     soft::Texture textureOf(const Bound& bound) const;
+    unsigned generationOf(const Bound& bound) const;
     void draw(soft::Assembly assembly, int vertices, int instances);
-    void clearTiles(const std::vector<std::uint8_t>& tiles);
-    bool copyIfChanged(int column, int row);
-    void addRun(int row, int from, int to);
-    void presentAll();
+    // Marks the changes of the draw just kept against the same draw of the last frame.
+    void compareWithLast(std::size_t index);
+    void markAll(const Frame& frame, const Draw& draw);
+    void mark(const soft::ClipRect& box);
+    soft::DrawCall callOf(const Draw& draw) const;
+    void drawWhole();
+    bool touchesMarks(const soft::ClipRect& box) const;
+    // Clears the changed tiles and draws every part over them again, into them alone.
+    void drawChanged();
+    // Boxes of the marked tiles, runs of a row merged across gaps up to `bridge` tiles and stacked
+    // with the same runs of the rows below; in pixels.
+    void boxesOfMarks(int bridge, std::vector<PixelBox>& boxes);
+    void addRun(std::vector<PixelBox>& boxes, int row, int from, int to);
 
     SoftwareTarget& target_;
     std::optional<SoftwareFrame> frame_;
     TargetSize size_;
     bool sized_ = false;
-    bool clearAll_ = true;
-    std::vector<std::uint32_t> canvas_;
+    bool whole_ = true;
     int columns_ = 0;
     int rows_ = 0;
-    std::vector<std::uint8_t> drawnNow_;
-    std::vector<std::uint8_t> drawnLast_;
-    std::vector<PixelBox> boxes_; // tile units until presented
+    std::vector<std::uint8_t> marks_; // tiles changed this frame
+    int firstMarkedRow_ = 0;
+    int endMarkedRow_ = 0;
+    std::vector<PixelBox> boxes_; // the boxes put: tile units until done
     std::vector<std::size_t> open_; // boxes that reach the previous tile row, left to right
     std::vector<std::size_t> stillOpen_;
+    Frame now_;
+    Frame last_;
     long long presentedPixels_ = 0;
 
     // Each buffer holds what was uploaded, growing up to the capacity it was made with: most are

@@ -15,24 +15,94 @@ enum class Assembly { quads, instancedTriangles, strip, triangles };
 struct DrawCall {
     Canvas canvas;
     ClipRect clip;
+    // The pixels written, which come out as when the whole of `clip` is: the changed tiles drawn again.
+    Cut cut;
     Textures textures;
-    TileMarks tiles;
     Blend blend = Blend::over;
     Assembly assembly = Assembly::quads;
     const std::byte* records = nullptr;
     std::size_t stride = 0; // bytes per record
     int vertices = 0; // per instance, or in all when not instanced
     int instances = 0;
+    // The vertex id of the first record of a strip or list: a part of one drawn alone keeps its ids.
+    int firstVertex = 0;
     float pixelsPerPointX = 1;
     float pixelsPerPointY = 1;
 };
 
 using DrawFunction = void (*)(const DrawCall& call);
 
+// The parts of a draw that are drawn, compared and boxed on their own: each instance, each triangle of
+// a strip or a list.
+int partCount(Assembly assembly, int vertices, int instances);
+// The records a part reads: its first one and how many follow it.
+struct PartRecords {
+    int first = 0;
+    int count = 0;
+};
+PartRecords partRecords(Assembly assembly, int part);
+// The call cut down to one part, drawn as the whole call draws it.
+DrawCall partOf(const DrawCall& call, int part);
+
+// Writes the pixels each part of the call may touch, within its clip (empty for none), to `boxes`.
+using BoxFunction = void (*)(const DrawCall& call, ClipRect* boxes);
+
 // The pipeline's draw function; none where the pipeline has no CPU program (it draws nothing).
 DrawFunction drawFunction(Pipeline pipeline);
+// The pipeline's part boxes; none where it has no draw function.
+BoxFunction boxFunction(Pipeline pipeline);
 
 namespace detail {
+
+// The pixels whose centres the corners' box may hold, snapped as the rasteriser snaps them, within the
+// clip.
+ClipRect pixelsWithin(float left, float top, float right, float bottom, const ClipRect& clip);
+
+template <class P> void partBoxes(const DrawCall& call, ClipRect* boxes)
+{
+    VertexInput input;
+    input.pixelsPerPointX = call.pixelsPerPointX;
+    input.pixelsPerPointY = call.pixelsPerPointY;
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    const auto start = [&](const Corner& c) {
+        left = right = c.x;
+        top = bottom = c.y;
+    };
+    const auto add = [&](const Corner& c) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+    };
+    const auto corner = [&](const std::byte* record, int vertexId) {
+        input.record = record;
+        input.vertexId = vertexId;
+        return P::vertex(input);
+    };
+    const int parts = partCount(call.assembly, call.vertices, call.instances);
+    for (int part = 0; part < parts; ++part) {
+        const PartRecords records = partRecords(call.assembly, part);
+        const std::byte* record = call.records + static_cast<std::size_t>(records.first) * call.stride;
+        const bool instanced
+            = call.assembly == Assembly::quads || call.assembly == Assembly::instancedTriangles;
+        const int corners = call.assembly == Assembly::quads
+            ? 4
+            : (call.assembly == Assembly::instancedTriangles ? call.vertices / 3 * 3 : 3);
+        for (int v = 0; v < corners; ++v) {
+            const Corner c = instanced ? corner(record, v)
+                                       : corner(record + static_cast<std::size_t>(v) * call.stride,
+                                           call.firstVertex + records.first + v);
+            if (v == 0)
+                start(c);
+            else
+                add(c);
+        }
+        boxes[part] = corners > 0 ? pixelsWithin(left, top, right, bottom, call.clip) : ClipRect {};
+    }
+}
 
 template <class P, Blend B> void assemble(const DrawCall& call)
 {
@@ -41,11 +111,11 @@ template <class P, Blend B> void assemble(const DrawCall& call)
     input.pixelsPerPointY = call.pixelsPerPointY;
     const auto corner = [&](const std::byte* record, int vertexId) {
         input.record = record;
-        input.vertexId = vertexId;
+        input.vertexId = call.firstVertex + vertexId;
         return P::vertex(input);
     };
     const auto triangle = [&](const Corner& a, const Corner& b, const Corner& c) {
-        drawTriangle<P, B>(call.canvas, call.clip, call.textures, call.tiles, a, b, c);
+        drawTriangle<P, B>(call.canvas, call.clip, call.cut, call.textures, a, b, c);
     };
     switch (call.assembly) {
     case Assembly::quads:
@@ -55,7 +125,7 @@ template <class P, Blend B> void assemble(const DrawCall& call)
             const Corner c1 = corner(record, 1);
             const Corner c2 = corner(record, 2);
             const Corner c3 = corner(record, 3);
-            if (drawRectangle<P, B>(call.canvas, call.clip, call.textures, call.tiles, c0, c1, c2, c3))
+            if (drawRectangle<P, B>(call.canvas, call.clip, call.cut, call.textures, c0, c1, c2, c3))
                 continue;
             triangle(c0, c1, c2);
             triangle(c1, c3, c2);

@@ -31,25 +31,21 @@ struct ClipRect {
     bool empty() const { return left >= right || top >= bottom; }
 };
 
-// The whole target, cut by a GL scissor box (bottom-left origin).
-ClipRect clipOf(TargetSize target, const ScissorBox* scissor);
-
-// Marks the fixed-size tiles a drawn triangle's box covers, so that a frame knows what it touched.
-struct TileMarks {
-    std::uint8_t* marks = nullptr; // one byte per tile, rows of `columns`
+// The pixels a draw writes: those in `box` and, when marks are given, only those in marked tiles.
+struct Cut {
+    ClipRect box { 0, 0, 1 << 30, 1 << 30 };
+    const std::uint8_t* marks = nullptr; // one byte per tile, rows of `columns`
     int columns = 0;
     int shift = 3; // tile side = 1 << shift pixels
-    void mark(int left, int top, int right, int bottom) const
+    // The marks of the tiles along pixel row py; null when every pixel counts.
+    const std::uint8_t* rowMarks(int py) const
     {
-        if (marks == nullptr)
-            return;
-        const int c0 = left >> shift;
-        const int c1 = (right - 1) >> shift;
-        const int r1 = (bottom - 1) >> shift;
-        for (int r = top >> shift; r <= r1; ++r)
-            std::fill(marks + r * columns + c0, marks + r * columns + c1 + 1, std::uint8_t { 1 });
+        return marks == nullptr ? nullptr : marks + static_cast<std::ptrdiff_t>(py >> shift) * columns;
     }
 };
+
+// The whole target, cut by a GL scissor box (bottom-left origin).
+ClipRect clipOf(TargetSize target, const ScissorBox* scissor);
 
 namespace raster {
 
@@ -248,10 +244,12 @@ template <int N> inline bool cutToDisc(const Planes<N>& planes, std::size_t k, i
     return true;
 }
 
-// Shades pixels first…last of row py.
+// Shades the pixels of first…last of row py that the cut lets through. The values step from the row's
+// first pixel however the row is cut, so a pixel shades alike in a whole frame and in a frame drawn
+// again only where it changed.
 template <class P, Blend B, int N>
-inline void shadeRow(
-    const Canvas& canvas, const Textures& textures, const Planes<N>& planes, int py, int first, int last)
+inline void shadeRow(const Canvas& canvas, const Textures& textures, const Planes<N>& planes, int py,
+    int first, int last, const Cut& cut)
 {
     constexpr int disc = discOf<P>();
     if constexpr (disc >= 0) {
@@ -259,20 +257,55 @@ inline void shadeRow(
         if (!cutToDisc(planes, static_cast<std::size_t>(disc), py, first, last))
             return;
     }
+    int from = std::max(first, cut.box.left);
+    int to = std::min(last, cut.box.right - 1);
+    const std::uint8_t* marks = cut.rowMarks(py);
+    if (marks != nullptr && from <= to) {
+        int c0 = from >> cut.shift;
+        int c1 = to >> cut.shift;
+        while (c0 <= c1 && marks[c0] == 0)
+            ++c0;
+        while (c1 >= c0 && marks[c1] == 0)
+            --c1;
+        from = std::max(from, c0 << cut.shift);
+        to = std::min(to, ((c1 + 1) << cut.shift) - 1);
+    }
+    if (from > to)
+        return;
     Corner at;
     const float cy = static_cast<float>(py) + 0.5f;
     const float cx = static_cast<float>(first) + 0.5f;
     at.y = cy;
     for (std::size_t k = 0; k < static_cast<std::size_t>(N); ++k)
         at.v[k] = planes.base[k] + planes.dy[k] * cy + planes.dx[k] * cx;
+    const auto skip = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            for (std::size_t k = 0; k < static_cast<std::size_t>(N); ++k)
+                at.v[k] += planes.dx[k];
+    };
     std::uint32_t* out = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride;
-    for (int px = first; px <= last; ++px) {
-        at.x = static_cast<float>(px) + 0.5f;
-        Float4 colour;
-        if (P::shade(at, textures, colour))
-            out[px] = blend<B>(out[px], colour);
-        for (std::size_t k = 0; k < static_cast<std::size_t>(N); ++k)
-            at.v[k] += planes.dx[k];
+    const auto shade = [&](int a, int b) {
+        for (int px = a; px <= b; ++px) {
+            at.x = static_cast<float>(px) + 0.5f;
+            Float4 colour;
+            if (P::shade(at, textures, colour))
+                out[px] = blend<B>(out[px], colour);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(N); ++k)
+                at.v[k] += planes.dx[k];
+        }
+    };
+    skip(from - first);
+    if (marks == nullptr) {
+        shade(from, to);
+        return;
+    }
+    for (int a = from; a <= to;) {
+        const int b = std::min(to, (((a >> cut.shift) + 1) << cut.shift) - 1);
+        if (marks[a >> cut.shift] != 0)
+            shade(a, b);
+        else
+            skip(b - a + 1);
+        a = b + 1;
     }
 }
 
@@ -300,10 +333,11 @@ inline std::int64_t lastInside(std::int64_t row, std::int64_t step)
 
 } // namespace raster
 
-// Draws one triangle of program P with blend B, clipped to `clip` (already inside the canvas).
+// Draws one triangle of program P with blend B, clipped to `clip` (already inside the canvas), into the
+// pixels the cut lets through alone: the pixels there come out as when the whole triangle is drawn.
 template <class P, Blend B>
-void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& textures,
-    const TileMarks& tiles, const Corner& c0, const Corner& c1, const Corner& c2)
+void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Cut& cut, const Textures& textures,
+    const Corner& c0, const Corner& c1, const Corner& c2)
 {
     using namespace raster;
     constexpr int n = varyingsOf<P>();
@@ -333,9 +367,13 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& te
         = static_cast<int>(std::min<std::int64_t>(clip.right - 1, lastPixel(std::max({ x0, x1, x2 })))) + 1;
     const int bottom
         = static_cast<int>(std::min<std::int64_t>(clip.bottom - 1, lastPixel(std::max({ y0, y1, y2 })))) + 1;
-    if (left >= right || top >= bottom)
+    if (left >= right || top >= bottom || right <= cut.box.left || left >= cut.box.right)
         return;
-    tiles.mark(left, top, right, bottom);
+    // Rows are found alike from any first row: only the rows cut from.
+    const int firstRow = std::max(top, cut.box.top);
+    const int endRow = std::min(bottom, cut.box.bottom);
+    if (firstRow >= endRow)
+        return;
 
     std::array<Edge, 3> edges;
     edges[0].set(x0, y0, x1, y1);
@@ -361,8 +399,8 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& te
         // Narrow: walk the row's pixels, three additions each, and keep where all three edges hold.
         std::array<std::int64_t, 3> rowStart;
         for (std::size_t i = 0; i < 3; ++i)
-            rowStart[i] = edges[i].origin + edges[i].stepY * top + edges[i].stepX * left;
-        for (int py = top; py < bottom; ++py) {
+            rowStart[i] = edges[i].origin + edges[i].stepY * firstRow + edges[i].stepX * left;
+        for (int py = firstRow; py < endRow; ++py) {
             std::array<std::int64_t, 3> e = rowStart;
             for (std::size_t i = 0; i < 3; ++i)
                 rowStart[i] += edges[i].stepY;
@@ -379,11 +417,11 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& te
                     e[i] += edges[i].stepX;
             }
             if (first >= 0)
-                shadeRow<P, B>(canvas, lodded, planes, py, first, last);
+                shadeRow<P, B>(canvas, lodded, planes, py, first, last, cut);
         }
         return;
     }
-    for (int py = top; py < bottom; ++py) {
+    for (int py = firstRow; py < endRow; ++py) {
         // The row's span: where all three edges hold.
         std::int64_t from = left;
         std::int64_t to = right - 1;
@@ -397,7 +435,7 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Textures& te
                 to = -1;
         }
         if (from <= to)
-            shadeRow<P, B>(canvas, lodded, planes, py, static_cast<int>(from), static_cast<int>(to));
+            shadeRow<P, B>(canvas, lodded, planes, py, static_cast<int>(from), static_cast<int>(to), cut);
     }
 }
 
@@ -421,10 +459,10 @@ inline float columnTaps(
 // A texture times one factor over an axis-aligned rectangle: what the program would shade, with the
 // filter taps found once per column and row instead of per pixel. Answers false, drawing nothing, where
 // it cannot (no texture, a repeating one, a factor outside 0…1, values that vary across what they
-// should not).
+// should not). Only the pixels of the box the cut lets through are written, as when the whole box is.
 template <Blend B>
 bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float uBase, float du, float vBase,
-    float dv, float factor, const ClipRect& box)
+    float dv, float factor, const ClipRect& box, const Cut& cut)
 {
     using namespace raster;
     if (B == Blend::off || texture.rgba == nullptr || texture.width <= 0 || texture.height <= 0
@@ -432,6 +470,12 @@ bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float u
         return false;
     const Levels levels = levelsAt(texture, texture.lod);
     const bool both = levels.weight > 0;
+    // Where every texel a pixel reads is clear it shades to nothing, which leaves the canvas as it is.
+    const bool spans = levels.near->spans != nullptr && (!both || levels.far->spans != nullptr);
+    const auto opaque = [](const Texture& level, const detail::Tap& row) {
+        return std::pair { std::min(level.spans[2 * row.first], level.spans[2 * row.second]),
+            std::max(level.spans[2 * row.first + 1], level.spans[2 * row.second + 1]) };
+    };
     std::array<detail::Tap, texturedWidth> nearColumns;
     std::array<detail::Tap, texturedWidth> farColumns;
     // The shading's colour is the texel / 255 · factor, back to 8 bits: texel · factor, rounded.
@@ -442,30 +486,55 @@ bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float u
         return static_cast<std::uint32_t>(product & 0x1ffu)
             | static_cast<std::uint32_t>(product >> 32 & 0x1ffu) << 16;
     };
+    // Columns step from the box's left edge, rows are found each on their own.
     float u = uBase + du * (static_cast<float>(box.left) + 0.5f);
-    for (int left = box.left; left < box.right; left += texturedWidth) {
-        const int width = std::min(texturedWidth, box.right - left);
+    const int firstColumn = std::max(box.left, cut.box.left);
+    const int endColumn = std::min(box.right, cut.box.right);
+    const int firstRow = std::max(box.top, cut.box.top);
+    const int endRow = std::min(box.bottom, cut.box.bottom);
+    if (firstColumn >= endColumn || firstRow >= endRow)
+        return true;
+    for (int x = box.left; x < firstColumn; ++x)
+        u += du;
+    for (int left = firstColumn; left < endColumn; left += texturedWidth) {
+        const int width = std::min(texturedWidth, endColumn - left);
         if (both)
             columnTaps(farColumns, *levels.far, u, du, width);
         u = columnTaps(nearColumns, *levels.near, u, du, width);
         // Flakes land anywhere on the canvas: ask for all their rows at once rather than wait on each.
-        for (int py = box.top; py < box.bottom; ++py) {
+        for (int py = firstRow; py < endRow; ++py) {
             const std::uint32_t* row = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride;
             __builtin_prefetch(row + left, 1);
             __builtin_prefetch(row + left + width - 1, 1);
         }
-        for (int py = box.top; py < box.bottom; ++py) {
+        for (int py = firstRow; py < endRow; ++py) {
             const float v = vBase + dv * (static_cast<float>(py) + 0.5f);
             const detail::Tap nearRow = detail::clampedTap(v, levels.near->height);
             const detail::Tap farRow = both ? detail::clampedTap(v, levels.far->height) : nearRow;
             std::uint32_t* out = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride + left;
-            for (int i = 0; i < width; ++i) {
-                detail::Packed t
-                    = detail::filtered(*levels.near, nearColumns[static_cast<std::size_t>(i)], nearRow);
+            const std::uint8_t* marks = cut.rowMarks(py);
+            std::pair<int, int> nearOpaque { 0, texturedWidth << 16 };
+            std::pair<int, int> farOpaque { 1, 0 };
+            if (spans) {
+                nearOpaque = opaque(*levels.near, nearRow);
                 if (both)
-                    t = detail::lerp(t,
-                        detail::filtered(*levels.far, farColumns[static_cast<std::size_t>(i)], farRow),
-                        levels.weight);
+                    farOpaque = opaque(*levels.far, farRow);
+                if (nearOpaque.first > nearOpaque.second && farOpaque.first > farOpaque.second)
+                    continue;
+            }
+            for (int i = 0; i < width; ++i) {
+                if (marks != nullptr && marks[(left + i) >> cut.shift] == 0)
+                    continue;
+                const detail::Tap& nearColumn = nearColumns[static_cast<std::size_t>(i)];
+                const detail::Tap& farColumn = farColumns[static_cast<std::size_t>(i)];
+                const bool nearClear
+                    = nearColumn.second < nearOpaque.first || nearColumn.first > nearOpaque.second;
+                if (nearClear
+                    && (!both || farColumn.second < farOpaque.first || farColumn.first > farOpaque.second))
+                    continue;
+                detail::Packed t = detail::filtered(*levels.near, nearColumn, nearRow);
+                if (both)
+                    t = detail::lerp(t, detail::filtered(*levels.far, farColumn, farRow), levels.weight);
                 // Texels hold R, G, B, A from the low byte up; the canvas wants red above blue.
                 const std::uint32_t rb = scaled(t.rb);
                 out[i] = blendLanes<B>(out[i], (rb & 0xffu) << 16 | rb >> 16, scaled(t.ga));
@@ -477,10 +546,11 @@ bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float u
 
 // Draws the quad of corners 0, 1, 2, 3 (the strip's triangles 0 1 2 and 1 3 2) as one rectangle when it
 // is one: unrotated, with values that are one plane over it. Answers false, drawing nothing, otherwise.
-// Pixels on its edges go as the two triangles' would: left and bottom edges own them.
+// Pixels on its edges go as the two triangles' would: left and bottom edges own them. Only the pixels
+// the cut lets through are written, as when the whole quad is.
 template <class P, Blend B>
-bool drawRectangle(const Canvas& canvas, const ClipRect& clip, const Textures& textures,
-    const TileMarks& tiles, const Corner& c0, const Corner& c1, const Corner& c2, const Corner& c3)
+bool drawRectangle(const Canvas& canvas, const ClipRect& clip, const Cut& cut, const Textures& textures,
+    const Corner& c0, const Corner& c1, const Corner& c2, const Corner& c3)
 {
     using namespace raster;
     constexpr int n = varyingsOf<P>();
@@ -507,7 +577,6 @@ bool drawRectangle(const Canvas& canvas, const ClipRect& clip, const Textures& t
         = static_cast<int>(std::min<std::int64_t>(clip.bottom, floorDiv(yHigh - one / 2, one) + 1));
     if (left >= right || top >= bottom)
         return true;
-    tiles.mark(left, top, right, bottom);
 
     const float fx = static_cast<float>(x1 - x0) / one;
     const float fy = static_cast<float>(y2 - y0) / one;
@@ -523,11 +592,11 @@ bool drawRectangle(const Canvas& canvas, const ClipRect& clip, const Textures& t
         const float factor = P::rectangleFactor(planes.base, planes.dx, planes.dy);
         constexpr auto uv = static_cast<std::size_t>(textureCoordinatesOf<P>()[0]);
         if (drawTexturedRectangle<B>(canvas, lodded.unit[0], planes.base[uv], planes.dx[uv],
-                planes.base[uv + 1], planes.dy[uv + 1], factor, { left, top, right, bottom }))
+                planes.base[uv + 1], planes.dy[uv + 1], factor, { left, top, right, bottom }, cut))
             return true;
     }
-    for (int py = top; py < bottom; ++py)
-        shadeRow<P, B>(canvas, lodded, planes, py, left, right - 1);
+    for (int py = std::max(top, cut.box.top); py < std::min(bottom, cut.box.bottom); ++py)
+        shadeRow<P, B>(canvas, lodded, planes, py, left, right - 1, cut);
     return true;
 }
 

@@ -29,6 +29,28 @@ Tap tapOf(int index, int from, int to)
 
 } // namespace
 
+std::vector<std::int16_t> opaqueSpans(const Texture& level)
+{
+    std::vector<std::int16_t> spans;
+    if (level.rgba == nullptr || level.width <= 0 || level.height <= 0 || level.width > 32767)
+        return spans;
+    spans.reserve(static_cast<std::size_t>(level.height) * 2);
+    for (int y = 0; y < level.height; ++y) {
+        const std::uint8_t* row = level.rgba + static_cast<std::ptrdiff_t>(y) * level.width * 4;
+        const auto clear
+            = [row](int x) { return (row[x * 4] | row[x * 4 + 1] | row[x * 4 + 2] | row[x * 4 + 3]) == 0; };
+        int first = 0;
+        while (first < level.width && clear(first))
+            ++first;
+        int last = level.width - 1;
+        while (last >= first && clear(last))
+            --last;
+        spans.push_back(static_cast<std::int16_t>(first));
+        spans.push_back(static_cast<std::int16_t>(last));
+    }
+    return spans;
+}
+
 Mipmaps makeMipmaps(const Texture& level0)
 {
     Mipmaps mipmaps;

@@ -43,6 +43,9 @@ struct Texture {
     const Texture* mipmaps = nullptr;
     int mipmapCount = 0;
     float lod = 0;
+    // Per row, the first and last columns holding a texel that is not wholly transparent (the first
+    // past the last for none); none when not known.
+    const std::int16_t* spans = nullptr;
 };
 
 // A texture's smaller levels, halved by 2 × 2 averages as glGenerateMipmap does.
@@ -58,6 +61,9 @@ struct Mipmaps {
     }
 };
 Mipmaps makeMipmaps(const Texture& level0);
+
+// The spans of a level's rows (see Texture::spans); none for a level too wide to count in 16 bits.
+std::vector<std::int16_t> opaqueSpans(const Texture& level);
 
 struct Textures {
     std::array<Texture, 2> unit {};

@@ -53,6 +53,8 @@ TEST(GpuContext, CompilesAllSeventeenPrograms)
     KELVARA_REQUIRE_GPU(context);
     for (const PipelineInfo& pipeline : snow_shaders::pipelines())
         EXPECT_NE(context->program(pipeline.pipeline), 0u) << pipeline.name;
+    // Made at the start on hardware, before the first pass on a software rasteriser.
+    context->prepareSharedTextures();
     for (SharedTexture texture :
         { SharedTexture::flakeFar, SharedTexture::flakeMiddle, SharedTexture::flakeClose,
             SharedTexture::glint, SharedTexture::ballShade, SharedTexture::ballSpeckle })

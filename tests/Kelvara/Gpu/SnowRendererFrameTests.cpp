@@ -1,10 +1,14 @@
+#include "Kelvara/Drawers/FoliageDrawing.hpp"
+#include "Kelvara/Drawers/SnowmanDrawing.hpp"
 #include "Kelvara/Gpu/GlCommands.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
+#include "support/Scenario.hpp"
 #include "tests/Kelvara/Gpu/RecordingGpuCommands.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace kelvara::app {
 namespace {
@@ -112,6 +116,43 @@ TEST_F(FrameCycle, UploadsOnlyTheUsedBytes)
     EXPECT_EQ(std::count_if(gpu.calls.begin(), gpu.calls.end(),
                   [](const std::string& c) { return c.rfind("upload 7", 0) == 0; }),
         0);
+}
+
+int snowmanPicturesAsked = 0;
+int leafPicturesAsked = 0;
+
+// Falling snow on a window, and no toys, leaves or petals: their drawers never ask for their pictures,
+// so none is loaded, uploaded or copied for the CPU.
+TEST(SnowRendererPictures, AreNotLoadedForAFrameWithoutWhatTheyShow)
+{
+    snowmanPicturesAsked = 0;
+    leafPicturesAsked = 0;
+    scenario::ScenarioDef def;
+    def.width = 400;
+    def.height = 300;
+    def.windows = { { 40, 120, 200, 100 } };
+    def.frameTime = 1.0 / 30;
+    scenario::Scenario scene(def);
+    scene.start();
+    RecordingGpuCommands gpu;
+    SnowRenderer renderer(scene.world().layers.capacity(), gpu);
+    renderer.setDrawer(DrawerKind::snowman,
+        std::make_unique<SnowmanDrawing>(gpu, ArtSlot<SnowmanArt>([]() -> const SnowmanArt* {
+            ++snowmanPicturesAsked;
+            return nullptr;
+        })));
+    renderer.setDrawer(
+        DrawerKind::leaves, std::make_unique<LeafDrawing>(gpu, ArtSlot<FoliageArt>([]() -> const FoliageArt* {
+            ++leafPicturesAsked;
+            return nullptr;
+        })));
+    for (int frame = 0; frame < 20; ++frame) {
+        scene.run(1.0 / 30);
+        ASSERT_TRUE(renderer.render(scene.world(), def.width, def.height));
+    }
+    EXPECT_GT(scene.world().layers.count(), 0);
+    EXPECT_EQ(snowmanPicturesAsked, 0);
+    EXPECT_EQ(leafPicturesAsked, 0);
 }
 
 TEST(TopBandScissor, CutsTheMenuBarBandInPixels)

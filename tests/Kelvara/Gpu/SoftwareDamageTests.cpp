@@ -1,11 +1,15 @@
-// What a frame drawn on the CPU sends to the window: only the tiles whose pixels changed, as boxes.
+// What a frame drawn on the CPU draws again and sends to the window: only the tiles where a part
+// changed, as boxes, and the window then shows what a whole frame would.
 
+#include "Kelvara/Gpu/SnowRenderer.hpp"
 #include "Kelvara/Gpu/SoftwareCommands.hpp"
+#include "support/Scenario.hpp"
 #include "tests/Kelvara/Gpu/MemorySoftwareTarget.hpp"
 #include "tests/Kelvara/Gpu/SoftwareVersusGl.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace kelvara::app {
@@ -48,12 +52,29 @@ SnowInstance flakeAt(float x, float y)
     return { { x, y }, 9, 1, { 0, 0 } };
 }
 
-// The frame a fresh window shows after drawing only these flakes.
-QImage drawnAlone(const std::vector<SnowInstance>& snow)
+// The frame a fresh window shows after drawing only these flakes and this pile.
+QImage drawnAlone(const std::vector<SnowInstance>& snow, const std::vector<PileVertex>& strip = {})
 {
     Window fresh;
-    fresh.frame(snow);
+    fresh.frame(snow, strip);
     return fresh.target.image();
+}
+
+// A band of snow along the window's foot as a strip, its top at the heights given from left to right.
+std::vector<PileVertex> pileOf(const std::vector<float>& tops)
+{
+    std::vector<PileVertex> strip;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        const float x = 157.0f * static_cast<float>(i) / static_cast<float>(tops.size() - 1);
+        strip.push_back({ { 0.9f, 0.95f, 1, 1 }, { x, tops[i] } });
+        strip.push_back({ { 0.6f, 0.7f, 0.9f, 1 }, { x, 94 } });
+    }
+    return strip;
+}
+
+bool within(const PixelBox& box, int left, int right)
+{
+    return box.x >= left && box.x + box.width <= right;
 }
 
 // Whether the pixel lies in the tiles around a 9-point flake at (x, y).
@@ -99,6 +120,78 @@ TEST(SoftwareDamage, AMovedFlakePresentsOnlyItsOldAndNewPlace)
                 ASSERT_TRUE(nearFlake(x, y, 120, 60) || nearFlake(x, y, 130.4f, 70.2f)) << x << ", " << y;
     // And the window shows exactly the new frame.
     EXPECT_EQ(window.target.image(), drawnAlone({ flakeAt(40.3f, 30.6f), flakeAt(130.4f, 70.2f) }));
+}
+
+TEST(SoftwareDamage, AFlakeFallingIntoAStillPileLeavesNoTrail)
+{
+    Window window;
+    const std::vector<PileVertex> pile = pileOf({ 70, 66, 72, 68, 71 });
+    for (int step = 0; step < 8; ++step) {
+        const auto flake
+            = flakeAt(60.0f + 3.7f * static_cast<float>(step), 48.0f + 4.3f * static_cast<float>(step));
+        window.frame({ flake }, pile);
+        ASSERT_EQ(window.target.image(), drawnAlone({ flake }, pile)) << "step " << step;
+        if (step == 0)
+            continue;
+        // The pile is put again only where the flake was or is.
+        for (const PixelBox& box : window.target.presented)
+            EXPECT_TRUE(within(box, 40, 104)) << box.x << "+" << box.width;
+    }
+}
+
+TEST(SoftwareDamage, AChangedPileIsDrawnAgainOnlyWhereItChanged)
+{
+    Window window;
+    window.frame({ flakeAt(20, 20) }, pileOf({ 70, 70, 70, 70, 70 }));
+    // The middle top rises: the three triangles that share it change, from x 39.25 to 117.75.
+    const std::vector<PileVertex> risen = pileOf({ 70, 70, 58, 70, 70 });
+    window.frame({ flakeAt(20, 20) }, risen);
+    ASSERT_FALSE(window.target.presented.empty());
+    for (const PixelBox& box : window.target.presented)
+        EXPECT_TRUE(within(box, 32, 120)) << box.x << "+" << box.width;
+    EXPECT_EQ(window.target.image(), drawnAlone({ flakeAt(20, 20) }, risen));
+    // Unchanged again: nothing is drawn or put.
+    window.frame({ flakeAt(20, 20) }, risen);
+    EXPECT_TRUE(window.target.presented.empty());
+}
+
+// Falling snow over a window with grown piles, drawn by the renderer frame after frame where it changed,
+// shows exactly what the same frames drawn whole show.
+TEST(SoftwareDamage, FramesDrawnWhereTheyChangedMatchFramesDrawnWhole)
+{
+    constexpr int width = 320;
+    constexpr int height = 200;
+    scenario::ScenarioDef def;
+    def.width = width;
+    def.height = height;
+    def.topInset = 0;
+    def.windows = { { 40, 90, 200, 90 } };
+    def.frameTime = 1.0 / 30;
+    scenario::Scenario scene(def);
+    scene.start();
+    for (const auto& pile : scene.world().visiblePiles) {
+        auto& heights = pile->heights();
+        for (std::size_t c = 0; c < heights.size(); ++c)
+            heights[c] = 8 + 4 * std::sin(0.3 * static_cast<double>(c));
+    }
+    testing::MemorySoftwareTarget changedTarget({ width, height });
+    SoftwareCommands changed(changedTarget);
+    SnowRenderer changedRenderer(scene.world().layers.capacity(), changed);
+    testing::MemorySoftwareTarget wholeTarget({ width, height });
+    SoftwareCommands whole(wholeTarget);
+    SnowRenderer wholeRenderer(scene.world().layers.capacity(), whole);
+    long long changedPixels = 0;
+    for (int frame = 0; frame < 45; ++frame) {
+        scene.run(1.0 / 30);
+        whole.drawWholeNext();
+        ASSERT_TRUE(changedRenderer.render(scene.world(), width, height));
+        ASSERT_TRUE(wholeRenderer.render(scene.world(), width, height));
+        ASSERT_EQ(changedTarget.image(), wholeTarget.image()) << "frame " << frame;
+        if (frame > 0)
+            changedPixels += changed.lastPresentedPixels();
+    }
+    EXPECT_GT(scene.world().layers.count(), 20);
+    EXPECT_LT(changedPixels, 44LL * width * height) << "frames are not put whole";
 }
 
 TEST(SoftwareDamage, AnEmptiedFrameIsCleared)
