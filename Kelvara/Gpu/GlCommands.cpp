@@ -242,6 +242,15 @@ std::optional<TargetSize> GlCommands::acquireTarget()
     return size;
 }
 
+bool GlCommands::prepareTextures()
+{
+    if (!context_.takeStaleErrors())
+        return false;
+    context_.prepareSharedTextures();
+    context_.prepareTextures();
+    return true;
+}
+
 void GlCommands::beginPass()
 {
     context_.prepareSharedTextures();

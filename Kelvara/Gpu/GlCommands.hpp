@@ -96,6 +96,10 @@ public:
     void endPass() override;
     void commit(int slot) override;
 
+    // Makes the snow textures and fills the pictures OpenGL has not drawn with yet (on a software
+    // rasteriser they wait for OpenGL's first pass); false when no context is current.
+    bool prepareTextures();
+
     // Waits until every committed slot is done (tests and teardown only).
     void finish();
 

@@ -87,6 +87,10 @@ public:
     // without such layers draw them directly. A pipeline and its buffer are bound again after endSoftLayer.
     virtual void beginSoftLayer(int /*divisor*/) { }
     virtual void endSoftLayer(std::span<const kelvara::Rect> /*boxes*/) { }
+    // Smoke, trails or flashes may be drawn soon. A target that draws them by other means than the frames
+    // before readies those means within its next frame, so the first frame that draws them pays nothing
+    // for it.
+    virtual void expectCostlyDraws() { }
     virtual void endPass() = 0;
     // Marks the slot busy until the GPU is done with it, and shows the frame.
     virtual void commit(int slot) = 0;

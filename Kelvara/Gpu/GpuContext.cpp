@@ -355,6 +355,14 @@ GLuint GpuContext::makeTexture(const QImage& image)
     return texture;
 }
 
+void GpuContext::prepareTextures()
+{
+    // Copied: a fill takes its name off the list.
+    const std::set<GLuint> unfilled = pictureCopies().unfilled;
+    for (const GLuint texture : unfilled)
+        prepareTexture(texture);
+}
+
 void GpuContext::prepareTexture(GLuint texture)
 {
     PictureCopies& copies = pictureCopies();

@@ -81,6 +81,8 @@ public:
     static const PictureCopy* pictureCopy(GLuint texture);
     // Fills the texture from its copy if OpenGL has not drawn with it yet; call before binding it.
     void prepareTexture(GLuint texture);
+    // Fills every picture OpenGL has not drawn with yet.
+    void prepareTextures();
     // Makes the shared textures if they were not made at the start (on a software rasteriser); call
     // before a pass. Failing to stops the program.
     void prepareSharedTextures();

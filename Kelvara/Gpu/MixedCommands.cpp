@@ -121,9 +121,23 @@ std::optional<TargetSize> MixedCommands::acquireTarget()
 {
     usedCostly_ = false;
     const std::optional<TargetSize> size = active().acquireTarget();
-    if (size && !state_.onCpu && glStale_)
+    if (!size)
+        return size;
+    // On a software rasteriser OpenGL's first texture fills cost a few tenths of a second: made as soon as
+    // costly draws are expected (again next frame when no context is current), they stay out of the
+    // first frame that draws them.
+    if (costlyExpected_ && !glReady_ && gl_.prepareTextures()) {
+        glReady_ = true;
         refillGl();
+    } else if (!state_.onCpu && glStale_) {
+        refillGl();
+    }
     return size;
+}
+
+void MixedCommands::expectCostlyDraws()
+{
+    costlyExpected_ = true;
 }
 
 void MixedCommands::beginPass()

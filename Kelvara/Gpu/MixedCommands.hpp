@@ -62,6 +62,7 @@ public:
     void drawFullView(const void* uniforms, std::size_t bytes) override;
     void beginSoftLayer(int divisor) override;
     void endSoftLayer(std::span<const kelvara::Rect> boxes) override;
+    void expectCostlyDraws() override;
     void endPass() override;
     void commit(int slot) override;
 
@@ -89,6 +90,8 @@ private:
     MixedDrawing state_;
     bool usedCostly_ = false;
     bool glStale_ = false;
+    bool costlyExpected_ = false;
+    bool glReady_ = false; // OpenGL's textures and pictures were made ahead of its first frame
 };
 
 } // namespace kelvara::app

@@ -3,6 +3,7 @@
 #include "Kelvara/View/WeatherView.hpp"
 
 #include "Engine/Weathers/Aurora.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
 #include "Engine/Weathers/SnowEffect.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Engine/World/SnowStore.hpp"
@@ -173,6 +174,9 @@ void WeatherView::frame(double timestamp)
     renderer_->showFairyLights = fairyLights;
     debugDrawing_->topInset = simulation_->topInset;
     debugDrawing_->textScale = drawableScale_;
+    // The show's rockets are drawn by other means on some machines: those are readied before the first.
+    if (simulation_->fireworks().autoShow())
+        renderer_->gpu().expectCostlyDraws();
     const bool drawn = renderer_->render(*simulation_, boundsWidth_, boundsHeight_);
     const double t2 = services_.clock.now();
 

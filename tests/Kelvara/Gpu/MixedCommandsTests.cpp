@@ -6,7 +6,9 @@
 #include "tests/Kelvara/Gpu/SoftwareVersusGl.hpp"
 #include "tests/Kelvara/Gpu/SoftwareVersusGlRecords.hpp"
 
+#include <QImage>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,39 @@ TEST(MixedCommands, FramesOnTheCpuNeedNoOpenGlContext)
     rig.frame(false);
     rig.gl.finish();
     EXPECT_TRUE(alike({ rig.glTarget.read(), calmScene().image() }));
+}
+
+// A picture's level-0 width in OpenGL: 0 until its pixels are filled.
+int filledWidth(GpuContext& context, GLuint texture)
+{
+    QOpenGLExtraFunctions& gl = context.gl();
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    GLint width = 0;
+    gl.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    return width;
+}
+
+// Filling OpenGL's pictures costs a software rasteriser a few tenths of a second the first time: once
+// costly draws are expected it is done in a frame on the CPU, and never for plain snow.
+TEST(MixedCommands, ExpectedCostlyDrawsFillOpenGlsPicturesWhileTheCpuDraws)
+{
+    KELVARA_REQUIRE_GPU(context);
+    GpuContext::keepPictureCopies(true);
+    QImage image(16, 16, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(QColor(40, 80, 120, 200));
+    const GLuint picture = context->makeTexture(image);
+    GpuContext::keepPictureCopies(false);
+    ASSERT_NE(picture, 0u);
+    Rig rig(*context);
+
+    rig.frame(false);
+    EXPECT_EQ(filledWidth(*context, picture), 0) << "plain snow on the CPU filled OpenGL's picture";
+    rig.mixed.expectCostlyDraws();
+    rig.frame(false);
+    ASSERT_TRUE(rig.mixed.drawsOnCpu());
+    EXPECT_EQ(filledWidth(*context, picture), 16);
+    context->gl().glDeleteTextures(1, &picture);
 }
 
 } // namespace
