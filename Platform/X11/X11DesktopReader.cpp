@@ -148,6 +148,7 @@ struct WindowRequests {
     xcb_get_geometry_cookie_t geometry {};
     xcb_translate_coordinates_cookie_t origin {};
     xcb_query_tree_cookie_t tree {};
+    xcb_window_t treeOf = 0; // the window itself, or the highest window above it found so far
     std::array<xcb_get_property_cookie_t, propertyCount> properties {};
 };
 
@@ -422,8 +423,10 @@ WindowRequests X11DesktopReader::Connection::ask(
         r.geometry = xcb_get_geometry(c, id);
     if (what & Stale::origin)
         r.origin = xcb_translate_coordinates(c, id, root, 0, 0);
-    if (what & Stale::ancestry)
-        r.tree = xcb_query_tree(c, facts.ancestors.empty() ? id : facts.ancestors.back());
+    if (what & Stale::ancestry) {
+        r.treeOf = facts.ancestors.empty() ? id : facts.ancestors.back();
+        r.tree = xcb_query_tree(c, r.treeOf);
+    }
     for (std::size_t i = 0; i < propertyCount; ++i)
         if (what & Stale::property(i))
             r.properties[i]
@@ -431,11 +434,12 @@ WindowRequests X11DesktopReader::Connection::ask(
     return r;
 }
 
-// Takes the answers into the window's facts; false when the window (or one above it) has gone.
+// Takes the answers into the window's facts; false when the window has gone.
 bool X11DesktopReader::Connection::take(const WindowRequests& r, CachedWindow& facts)
 {
     // Every answer is taken, even after one has failed, so none stays queued.
     bool answered = true;
+    bool aboveAnswered = true;
     takeInto<xcb_get_window_attributes_reply_t>(r.asked & Stale::mapState, r.attributes.sequence, answered,
         [&](const auto& reply) { facts.viewable = reply.map_state == XCB_MAP_STATE_VIEWABLE; });
     takeInto<xcb_get_geometry_reply_t>(
@@ -448,8 +452,8 @@ bool X11DesktopReader::Connection::take(const WindowRequests& r, CachedWindow& f
             facts.x = reply.dst_x;
             facts.y = reply.dst_y;
         });
-    takeInto<xcb_query_tree_reply_t>(
-        r.asked & Stale::ancestry, r.tree.sequence, answered, [&](const auto& reply) {
+    takeInto<xcb_query_tree_reply_t>(r.asked & Stale::ancestry, r.tree.sequence,
+        r.treeOf == r.id ? answered : aboveAnswered, [&](const auto& reply) {
             if (reply.parent != root && reply.parent != XCB_WINDOW_NONE)
                 windows->addAncestor(r.id, reply.parent);
         });
@@ -458,6 +462,10 @@ bool X11DesktopReader::Connection::take(const WindowRequests& r, CachedWindow& f
             facts.properties[i] = cardinals(property(r.properties[i]).get());
     if (answered && !(facts.stale & placeAndState))
         facts.known = true; // every part of it answered since it was last forgotten
+    // A window above it has gone, as a frame does when the window manager frames the window anew: what
+    // the window answered stands, and the way up is found again.
+    if (answered && !aboveAnswered)
+        windows->loseAncestors(r.id);
     return answered;
 }
 

@@ -118,6 +118,12 @@ void X11WindowCache::addAncestor(xcb_window_t client, xcb_window_t ancestor)
     facts->stale |= Stale::ancestry | Stale::origin | Stale::mapState;
 }
 
+void X11WindowCache::loseAncestors(xcb_window_t client)
+{
+    if (CachedWindow* facts = find(client))
+        resetAncestry(client, *facts);
+}
+
 void X11WindowCache::forget(xcb_window_t client)
 {
     CachedWindow* facts = find(client);

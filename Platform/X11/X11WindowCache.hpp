@@ -66,6 +66,9 @@ public:
     // `client`'s next window up towards the root (its parent, or the parent of its highest known ancestor):
     // watched from the next round, after which its place and map state are asked again.
     void addAncestor(xcb_window_t client, xcb_window_t ancestor);
+    // A window above `client` did not answer (gone): the windows above it are found again, and its place and
+    // map state asked again once they are watched.
+    void loseAncestors(xcb_window_t client);
     // A window that did not answer (gone, or going): stale in everything and watched afresh.
     void forget(xcb_window_t client);
 

@@ -279,7 +279,22 @@ std::uint32_t DesktopSession::openWindow(int x, int y, int width, int height)
     const std::uint32_t id = create(x, y, width, height);
     if (!mapAndWait(id, "xprop -id " + hexId(id) + " _NET_FRAME_EXTENTS | grep -q '='"))
         return 0;
-    return waitFor("xprop -root _NET_CLIENT_LIST_STACKING | grep -qi " + hexId(id)) ? id : 0;
+    return waitFor("xprop -root _NET_CLIENT_LIST_STACKING | grep -qi " + hexId(id)) && shown(id) ? id : 0;
+}
+
+bool DesktopSession::shown(std::uint32_t id) const
+{
+    // openbox lists a window (and sets its frame extents) a moment before it maps the frame.
+    return waitUntil([&] { return viewable(id); }, startSeconds);
+}
+
+bool DesktopSession::viewable(std::uint32_t id) const
+{
+    auto* attributes
+        = xcb_get_window_attributes_reply(windows_->c, xcb_get_window_attributes(windows_->c, id), nullptr);
+    const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return mapped;
 }
 
 bool DesktopSession::mapAndWait(std::uint32_t id, const std::string& check)
@@ -308,7 +323,8 @@ std::uint32_t DesktopSession::openDock(int x, int y, int width, int height, int 
     setCardinals(id, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
         { 0, 0, 0, bottom, 0, 0, 0, 0, 0, 0, static_cast<std::uint32_t>(x),
             static_cast<std::uint32_t>(x + width - 1) });
-    return mapAndWait(id, "xprop -root _NET_CLIENT_LIST_STACKING | grep -qi " + hexId(id)) ? id : 0;
+    return mapAndWait(id, "xprop -root _NET_CLIENT_LIST_STACKING | grep -qi " + hexId(id)) && shown(id) ? id
+                                                                                                        : 0;
 }
 
 void DesktopSession::setAtoms(std::uint32_t id, const char* property, const std::vector<std::string>& names)

@@ -32,9 +32,10 @@ public:
     void end(pid_t pid);
 
     // Opens a plain top-level window of the given client size, asking for its frame at (x, y).
-    // Returns its id once the window manager has framed and mapped it (0 on failure).
+    // Returns its id once the window manager has framed, listed and shown it (0 on failure).
     std::uint32_t openWindow(int x, int y, int width, int height);
-    // Opens a dock-type window (undecorated) that keeps `strutBottom` pixels free at the root's bottom.
+    // Opens a dock-type window (undecorated) that keeps `strutBottom` pixels free at the root's bottom;
+    // returns once it is listed and shown.
     std::uint32_t openDock(int x, int y, int width, int height, int strutBottom);
     // Sets an atom-list property (a window's types, say) on a window.
     void setAtoms(std::uint32_t id, const char* property, const std::vector<std::string>& names);
@@ -56,6 +57,10 @@ private:
     void stop(pid_t pid);
     std::uint32_t create(int x, int y, int width, int height);
     bool mapAndWait(std::uint32_t id, const std::string& check);
+    // Whether the window and every window it sits in are mapped.
+    bool viewable(std::uint32_t id) const;
+    // Waits until the window is viewable.
+    bool shown(std::uint32_t id) const;
     void sync();
     void setCardinals(
         std::uint32_t id, const char* property, const char* type, const std::vector<std::uint32_t>& values);

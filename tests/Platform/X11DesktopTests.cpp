@@ -8,12 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
+#include <stop_token>
 #include <thread>
+#include <utility>
 
 namespace kelvara::platform::x11 {
 namespace {
@@ -310,6 +315,64 @@ TEST_F(X11DesktopTest, KeptReaderSeesEachChangeOnItsNextRead)
         ASSERT_TRUE(testing::waitUntil([&] { return step.made(read()); }, settleSeconds)) << text(read());
         expectSameAsNewReader(kept);
     }
+}
+
+// A window put in a new frame again and again while it is read, as a restarting window manager or one
+// that frames a window anew when its decorations change does: every reading has it at its place, for a
+// kept reader and a new one alike, even when the frame it was found in has gone by the next round.
+TEST_F(X11DesktopTest, WindowIsReadWhileItsFrameIsReplaced)
+{
+    xcb_connection_t* c = xcb_connect(session->display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    // The frames are this test's own (override-redirect): openbox leaves them and the window alone.
+    const auto frame = [c, screen] {
+        const xcb_window_t id = xcb_generate_id(c);
+        const std::uint32_t values[] = { screen->black_pixel, 1 };
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, screen->root, 100, 200, 400, 300, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+            values);
+        xcb_map_window(c, id);
+        return id;
+    };
+    const auto sync = [c] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
+    xcb_window_t outer = frame();
+    const xcb_window_t client = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, client, outer, 0, 0, 400, 300, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(c, client);
+    sync();
+    session->setProperty(screen->root, "_NET_CLIENT_LIST_STACKING", "WINDOW", { client });
+    const DesktopRect place { 100, 200, 400, 300 };
+    ASSERT_TRUE(testing::waitUntil([&] { return find(read(), client) != nullptr; }, settleSeconds));
+
+    std::jthread reframer([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            const xcb_window_t next = frame();
+            xcb_reparent_window(c, client, next, 0, 0);
+            xcb_destroy_window(c, std::exchange(outer, next));
+            sync();
+        }
+    });
+    X11DesktopReader kept(session->display());
+    int missed = 0;
+    std::string lastMiss;
+    for (int i = 0; i < 100; ++i) {
+        X11DesktopReader fresh(session->display());
+        for (X11DesktopReader* reader : { &kept, &fresh }) {
+            const auto answer = reader->read({ notUs, {}, false }, settleSeconds);
+            const DesktopWindow* window = answer.reading ? find(*answer.reading, client) : nullptr;
+            if (window && window->frame == place)
+                continue;
+            ++missed;
+            lastMiss = answer.reading ? text(*answer.reading) : answer.error;
+        }
+    }
+    reframer.request_stop();
+    reframer.join();
+    EXPECT_EQ(missed, 0) << "last: " << lastMiss;
+    xcb_destroy_window(c, outer);
+    xcb_disconnect(c);
 }
 
 TEST_F(X11DesktopTest, MinimisedWindowDisappears)
