@@ -16,6 +16,9 @@
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <poll.h>
 
 #include <algorithm>
 #include <csignal>
@@ -337,10 +340,51 @@ QString OverlayDesktop::startCompositor()
     return {};
 }
 
+namespace {
+
+// Whether the server answers the connection within `milliseconds`. A window manager stopped while it
+// held a server grab keeps every other client waiting until it runs again.
+bool serverAnswers(xcb_connection_t* c, xcb_get_input_focus_cookie_t cookie, int milliseconds)
+{
+    xcb_flush(c);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(c, cookie.sequence, &reply, &error) != 0) {
+            std::free(reply);
+            std::free(error);
+            return true;
+        }
+        if (clock.elapsed() > milliseconds || xcb_connection_has_error(c) != 0)
+            return false;
+        pollfd ready { xcb_get_file_descriptor(c), POLLIN, 0 };
+        ::poll(&ready, 1, 10);
+    }
+}
+
+} // namespace
+
 void OverlayDesktop::holdWindowManager(bool hold)
 {
-    if (windowManager_ != nullptr && windowManager_->processId() > 0)
-        ::kill(static_cast<pid_t>(windowManager_->processId()), hold ? SIGSTOP : SIGCONT);
+    if (windowManager_ == nullptr || windowManager_->processId() <= 0)
+        return;
+    const auto manager = static_cast<pid_t>(windowManager_->processId());
+    if (!hold || !x_) {
+        ::kill(manager, hold ? SIGSTOP : SIGCONT);
+        return;
+    }
+    // Stopped inside a server grab, the manager would freeze the whole desktop: let it run on until it
+    // lets go, and stop it again.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        ::kill(manager, SIGSTOP);
+        const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(x_->c);
+        if (serverAnswers(x_->c, cookie, 500))
+            return;
+        ::kill(manager, SIGCONT);
+        serverAnswers(x_->c, cookie, 10'000);
+    }
 }
 
 QString OverlayDesktop::restartWindowManager()

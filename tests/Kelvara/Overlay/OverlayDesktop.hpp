@@ -81,7 +81,8 @@ public:
     // What everything started here runs with: this display and the private session bus.
     const QProcessEnvironment& environment() const { return environment_; }
 
-    // Stops (SIGSTOP) or resumes the window manager, as a busy machine would hold it up.
+    // Stops (SIGSTOP) or resumes the window manager, as a busy machine would hold it up; never while it
+    // holds a server grab, which would freeze the desktop.
     void holdWindowManager(bool hold);
     // Restarts openbox in place and waits until the new one owns the screen; the empty text when
     // all is well, else why not.
