@@ -15,19 +15,20 @@ declare -A allowed=() # room -> its list, each name resolved to a room
 rooms=()
 problems=()
 
-# The room an included path lies in: Engine/Core/Vec2.hpp -> Engine/Core, Platform/Pointer.hpp -> Platform,
-# Platform/X11/X11Desktop.hpp -> Platform/X11; a path outside the three folders: tests, or nothing.
+# The room an included path lies in, into $target: Engine/Core/Vec2.hpp -> Engine/Core,
+# Platform/Pointer.hpp -> Platform, Platform/X11/X11Desktop.hpp -> Platform/X11; a path outside the three
+# folders: tests, or nothing. No subshell: it runs for every include of the tree.
 room_of_include() {
     local path=$1 top rest
     top=${path%%/*}
     rest=${path#*/}
+    target=""
     case $top in
     Engine | Kelvara)
-        if [[ $rest == */* ]]; then echo "$top/${rest%%/*}"; else echo "$top"; fi ;;
+        if [[ $rest == */* ]]; then target="$top/${rest%%/*}"; else target=$top; fi ;;
     Platform)
-        if [[ $rest == X11/* || $rest == Fakes/* ]]; then echo "Platform/${rest%%/*}"; else echo Platform; fi ;;
-    tests) echo tests ;;
-    *) echo "" ;;
+        if [[ $rest == X11/* || $rest == Fakes/* ]]; then target="Platform/${rest%%/*}"; else target=Platform; fi ;;
+    tests) target=tests ;;
     esac
 }
 
@@ -74,8 +75,9 @@ may_include() {
 
 for room in "${rooms[@]}"; do
     while IFS=: read -r file number text; do
-        path=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$text")
-        target=$(room_of_include "$path")
+        [[ $text =~ \"([^\"]*)\" ]] || continue
+        path=${BASH_REMATCH[1]}
+        room_of_include "$path"
         [ -n "$target" ] || continue
         if ! may_include "$room" "$target"; then
             problems+=("$file:$number: $room may not include $path")

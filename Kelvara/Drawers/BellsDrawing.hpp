@@ -8,7 +8,6 @@
 #include "Kelvara/Gpu/GpuRecords.hpp"
 
 #include <array>
-#include <span>
 
 namespace kelvara::app {
 

@@ -8,8 +8,6 @@
 #include "Kelvara/Drawers/ToyArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
 
-#include <span>
-
 namespace kelvara {
 struct Plough;
 }

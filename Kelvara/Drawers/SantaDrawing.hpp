@@ -11,7 +11,6 @@
 #include "Kelvara/Gpu/GpuRecords.hpp"
 
 #include <array>
-#include <span>
 
 namespace kelvara {
 struct SantaFlight;

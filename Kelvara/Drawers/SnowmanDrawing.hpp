@@ -9,8 +9,6 @@
 #include "Kelvara/Drawers/PictureDrawer.hpp"
 #include "Kelvara/Drawers/ToyArt.hpp"
 
-#include <span>
-
 namespace kelvara::app {
 
 class SnowmanDrawing final : public PictureDrawer<SnowmanArt> {

@@ -149,7 +149,7 @@ void OnboardingModel::setMoveFailure(const std::optional<QString>& failure)
     emit moveFailureChanged();
 }
 
-void OnboardingModel::setMove(Move move)
+void OnboardingModel::setMove(MoveCommand move)
 {
     move_ = std::move(move);
 }

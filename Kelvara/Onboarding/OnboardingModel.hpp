@@ -44,8 +44,6 @@ class OnboardingModel final : public QObject {
     Q_PROPERTY(bool wallpaperSet READ wallpaperSet NOTIFY wallpaperSetChanged)
     Q_PROPERTY(bool moving READ moving NOTIFY movingChanged)
 public:
-    using Move = MoveCommand;
-
     static constexpr const char* defaultMoveFailure = "Kelvara couldn't copy itself into Applications.";
 
     struct Place {
@@ -79,7 +77,7 @@ public:
     bool wallpaperSet() const { return wallpaperSet_; }
     bool moving() const { return moving_; }
     const std::optional<QString>& moveFailure() const { return moveFailure_; }
-    void setMove(Move move);
+    void setMove(MoveCommand move);
 
     // Kept only in the settings: the preset the snow settings match, else snow.
     QuickPresets::SnowLevel snowLevel() const;
@@ -137,7 +135,7 @@ private:
     std::optional<QString> pickedWallpaper_;
     bool wallpaperSet_ = false;
     std::shared_ptr<QString> waitingPick_; // shared with the wait, which may outlive the walk
-    Move move_;
+    MoveCommand move_;
     bool moving_ = false;
     std::optional<QString> moveFailure_;
 };

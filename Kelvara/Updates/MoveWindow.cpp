@@ -52,7 +52,7 @@ QLabel* movePictureLabel(int size, const MoveArrowSwing& swing, QWidget* parent)
 
 } // namespace
 
-MoveWindow::MoveWindow(Move move, std::function<void()> notNow, std::function<void()> quit,
+MoveWindow::MoveWindow(MoveCommand move, std::function<void()> notNow, std::function<void()> quit,
     const platform::MotionPreference* motion, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , onMove_(std::move(move))

@@ -22,10 +22,8 @@ class MoveArrowSwing;
 class MoveWindow final : public QWidget {
     Q_OBJECT
 public:
-    using Move = MoveCommand;
-
     // `motion`: the desktop's wish for less motion, which keeps the picture's arrow still; none: it swings.
-    MoveWindow(Move move, std::function<void()> notNow, std::function<void()> quit,
+    MoveWindow(MoveCommand move, std::function<void()> notNow, std::function<void()> quit,
         const platform::MotionPreference* motion = nullptr, QWidget* parent = nullptr);
 
     enum class Mode { asking, working, manual };
@@ -47,7 +45,7 @@ protected:
 private:
     void showFailure(const QString& message);
 
-    Move onMove_;
+    MoveCommand onMove_;
     std::function<void()> onNotNow_;
     std::function<void()> onQuit_;
     Mode mode_ = Mode::asking;
