@@ -75,6 +75,7 @@ struct Derived {
     bool slingshotAllowed = false;
     bool heavy = false;
     bool blizzard = false;
+    bool flashesAhead = false;
 };
 
 Derived derive(const Settings& settings)
@@ -87,6 +88,9 @@ Derived derive(const Settings& settings)
     out.slingshotAllowed = settings.isOn() && !out.melts && settings.playWithSnow() && settings.piling();
     out.heavy = settings.heavySnow() && effect != WeatherEffect::aurora;
     out.blizzard = settings.blizzard() && effect == WeatherEffect::snow;
+    out.flashesAhead = settings.isOn()
+        && (effect == WeatherEffect::fireworks || effect == WeatherEffect::starfall
+            || (effect == WeatherEffect::rain && settings.lightning()));
     return out;
 }
 
@@ -151,8 +155,8 @@ void OverlayController::applySettings(Overlay& overlay, bool reduceMotion)
     world.keepWindowsClear = settings_.keepWindowsClear();
     world.snowPlayMelts = derived.melts;
     world.toys.slingshotAllowed = derived.slingshotAllowed;
-    overlay.view->applyViewSettings(ViewSettings {
-        settings_.playWithSnow(), derived.heavy, derived.blizzard, settings_.fairyLights(), reduceMotion });
+    overlay.view->applyViewSettings(ViewSettings { settings_.playWithSnow(), derived.heavy, derived.blizzard,
+        settings_.fairyLights(), reduceMotion, derived.flashesAhead });
     applyPlayTimers(world);
     services_.panels.refreshTreePanelFor(*overlay.view);
     if (world.snowPlayMelts)

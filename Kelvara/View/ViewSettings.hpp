@@ -9,6 +9,8 @@ struct ViewSettings {
     bool blizzard = false;
     bool fairyLights = false;
     bool steadyFairyLights = false; // the lights do not twinkle (reduce motion)
+    // Rockets, meteors or lightning may come at any moment: what draws them is readied ahead.
+    bool flashesAhead = false;
     bool operator==(const ViewSettings&) const = default;
 };
 

@@ -130,6 +130,7 @@ void WeatherView::applySettings(const ViewSettings& settings)
     fairyLights = settings.fairyLights;
     renderer_->showFairyLights = fairyLights;
     steadyFairyLights = settings.steadyFairyLights;
+    flashesAhead_ = settings.flashesAhead;
     if (SpriteDrawer* lights = renderer_->drawer(DrawerKind::lights))
         lights->setSteady(steadyFairyLights);
 }
@@ -174,8 +175,9 @@ void WeatherView::frame(double timestamp)
     renderer_->showFairyLights = fairyLights;
     debugDrawing_->topInset = simulation_->topInset;
     debugDrawing_->textScale = drawableScale_;
-    // The show's rockets are drawn by other means on some machines: those are readied before the first.
-    if (simulation_->fireworks().autoShow())
+    // Rockets, meteors and lightning are drawn by other means on some machines: those are readied
+    // before the first, which a click or the sky may bring at any moment.
+    if (flashesAhead_ || simulation_->fireworks().autoShow())
         renderer_->gpu().expectCostlyDraws();
     const bool drawn = renderer_->render(*simulation_, boundsWidth_, boundsHeight_);
     const double t2 = services_.clock.now();

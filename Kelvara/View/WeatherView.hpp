@@ -242,6 +242,7 @@ private:
     double lastAutoFill_ = -10;
     int auroraFrame_ = 0;
     bool ploughWasDriving_ = false;
+    bool flashesAhead_ = false; // readies the costly draws every frame
 
     bool catching_ = false;
     bool grabbing_ = false;

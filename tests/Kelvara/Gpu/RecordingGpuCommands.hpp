@@ -45,6 +45,7 @@ public:
             return std::nullopt;
         return target;
     }
+    void expectCostlyDraws() override { calls.push_back("expect costly"); }
     void beginPass() override { calls.push_back("begin"); }
     void setScissor(const ScissorBox& box) override
     {

@@ -507,6 +507,30 @@ TEST_F(SettingsApplicationTest, HeavySnowStaysUnderOtherWeathersButNotUnderTheAu
     EXPECT_FALSE(world("A").heavySnow);
 }
 
+TEST_F(SettingsApplicationTest, OnlyWeathersWithRocketsMeteorsOrLightningReadyTheirDrawingAhead)
+{
+    startWithServices();
+    struct Case {
+        WeatherEffect effect;
+        bool lightning;
+        bool on;
+        bool ahead;
+    };
+    for (const Case& c :
+        { Case { WeatherEffect::snow, true, true, false }, Case { WeatherEffect::aurora, true, true, false },
+            Case { WeatherEffect::sakura, true, true, false },
+            Case { WeatherEffect::fireworks, false, true, true },
+            Case { WeatherEffect::rain, true, true, true }, Case { WeatherEffect::rain, false, true, false },
+            Case { WeatherEffect::fireworks, true, false, false } }) {
+        SCOPED_TRACE(static_cast<int>(c.effect));
+        settings.setEffect(c.effect);
+        settings.setLightning(c.lightning);
+        settings.setIsOn(c.on);
+        settle();
+        EXPECT_EQ(view("A").viewSettings.flashesAhead, c.ahead);
+    }
+}
+
 TEST_F(SettingsApplicationTest, SantasNoteCardClosesOnlyWhereSnowPlayMelts)
 {
     startWithServices();

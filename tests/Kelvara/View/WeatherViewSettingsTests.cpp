@@ -1,6 +1,7 @@
 // The settings a weather view takes from the overlay controller.
 #include "tests/Kelvara/View/WeatherViewFixture.hpp"
 
+#include "Engine/Weathers/Fireworks.hpp"
 #include "Kelvara/Drawers/FairyLightsDrawing.hpp"
 #include "Kelvara/Drawers/WeatherDrawers.hpp"
 #include "Kelvara/Gpu/SnowRenderer.hpp"
@@ -65,6 +66,30 @@ TEST_F(WeatherViewTest, FairyLightsReachTheRenderer)
     view->applySettings(ViewSettings { true, false, false, false, false });
     EXPECT_FALSE(view->renderer().showFairyLights);
     EXPECT_FALSE(view->steadyFairyLights);
+}
+
+// A click may launch a rocket, the sky may strike: what draws them is readied in the frames before,
+// not in the frame of the first flash, and plain snow readies nothing.
+TEST_F(WeatherViewTest, FlashesAheadReadyTheCostlyDrawsEveryFrameAndPlainSnowNever)
+{
+    auto view = makeShownView(1470, 956);
+    const auto readied = [&] {
+        gpu.calls.clear();
+        tick(*view);
+        return std::count(gpu.calls.begin(), gpu.calls.end(), "expect costly");
+    };
+    EXPECT_EQ(readied(), 0);
+
+    ViewSettings flashes;
+    flashes.flashesAhead = true;
+    view->applySettings(flashes);
+    EXPECT_EQ(readied(), 1);
+    EXPECT_EQ(readied(), 1) << "asked again each frame, for a context that was not current";
+
+    view->applySettings(ViewSettings {});
+    EXPECT_EQ(readied(), 0);
+    view->simulation().fireworks().setAutoShow(true);
+    EXPECT_EQ(readied(), 1) << "the automatic show readies them on its own";
 }
 
 // The program fills each view's renderer with its drawers: then it can show fireworks (the New Year
