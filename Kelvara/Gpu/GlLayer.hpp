@@ -11,7 +11,7 @@ namespace kelvara::app {
 class GlLayer {
 public:
     // Gives the layer the size in pixels, keeping its pixels when it already has it; false when its
-    // framebuffer cannot be drawn into. Leaves `restore` bound as the framebuffer.
+    // framebuffer cannot be drawn into. Binds `restore` as the framebuffer again when it remakes the layer.
     bool fit(QOpenGLExtraFunctions& gl, TargetSize size, GLuint restore);
     // Deletes the texture and the framebuffer; the context must be current.
     void release(QOpenGLExtraFunctions& gl);
@@ -19,7 +19,6 @@ public:
     bool isMade() const { return framebuffer_ != 0; }
     GLuint framebuffer() const { return framebuffer_; }
     GLuint texture() const { return texture_; }
-    TargetSize size() const { return size_; }
 
 private:
     GLuint framebuffer_ = 0;

@@ -62,17 +62,15 @@ bool SoftwareCommands::Draw::drawsAlike(const Draw& other) const
 {
     const soft::DrawCall& a = call;
     const soft::DrawCall& b = other.call;
+    // The pipeline fixes the blend, the record stride and which units repeat.
     const auto sameTexture = [](const soft::Texture& x, const soft::Texture& y) {
-        return x.rgba == y.rgba && x.width == y.width && x.height == y.height && x.repeat == y.repeat
-            && x.mipmaps == y.mipmaps && x.mipmapCount == y.mipmapCount;
+        return x.rgba == y.rgba && x.width == y.width && x.height == y.height && x.mipmaps == y.mipmaps
+            && x.mipmapCount == y.mipmapCount;
     };
-    const bool instanced
-        = a.assembly == soft::Assembly::quads || a.assembly == soft::Assembly::instancedTriangles;
-    return pipeline == other.pipeline && generations == other.generations && a.blend == b.blend
-        && a.assembly == b.assembly && a.stride == b.stride && (!instanced || a.vertices == b.vertices)
-        && a.clip.left == b.clip.left && a.clip.top == b.clip.top && a.clip.right == b.clip.right
-        && a.clip.bottom == b.clip.bottom && a.pixelsPerPointX == b.pixelsPerPointX
-        && a.pixelsPerPointY == b.pixelsPerPointY && sameTexture(a.textures.unit[0], b.textures.unit[0])
+    return pipeline == other.pipeline && generations == other.generations && a.assembly == b.assembly
+        && (!soft::instanced(a.assembly) || a.vertices == b.vertices) && a.clip == b.clip
+        && a.pixelsPerPointX == b.pixelsPerPointX && a.pixelsPerPointY == b.pixelsPerPointY
+        && sameTexture(a.textures.unit[0], b.textures.unit[0])
         && sameTexture(a.textures.unit[1], b.textures.unit[1]);
 }
 
@@ -245,8 +243,7 @@ void SoftwareCommands::draw(soft::Assembly assembly, int vertices, int instances
     // Never read past the buffer, whatever the counts say.
     const auto records
         = static_cast<int>(std::min<std::size_t>((bytes.size() - boundOffset_) / stride, 1u << 30));
-    const bool instanced
-        = assembly == soft::Assembly::quads || assembly == soft::Assembly::instancedTriangles;
+    const bool instanced = soft::instanced(assembly);
     if (instanced)
         instances = std::min(instances, records);
     else
@@ -408,29 +405,27 @@ void SoftwareCommands::drawChanged()
             const soft::ClipRect& covers = now_.boxes[static_cast<std::size_t>(draw.firstPart + part)];
             if (covers.empty() || !touchesMarks(covers))
                 continue;
-            soft::DrawCall one = soft::partOf(whole, part);
-            one.cut.box = covers;
-            function(one);
+            function(soft::partOf(whole, part));
         }
     }
 }
 
-void SoftwareCommands::addRun(std::vector<PixelBox>& boxes, int row, int from, int to)
+void SoftwareCommands::addRun(int row, int from, int to)
 {
     // A run exactly under an open box extends it; any other run starts a box.
-    auto at = std::find_if(open_.begin(), open_.end(), [&](std::size_t i) { return boxes[i].x >= from; });
-    if (at != open_.end() && boxes[*at].x == from && boxes[*at].width == to - from) {
-        ++boxes[*at].height;
+    auto at = std::find_if(open_.begin(), open_.end(), [&](std::size_t i) { return boxes_[i].x >= from; });
+    if (at != open_.end() && boxes_[*at].x == from && boxes_[*at].width == to - from) {
+        ++boxes_[*at].height;
         stillOpen_.push_back(*at);
         return;
     }
-    boxes.push_back({ from, row, to - from, 1 });
-    stillOpen_.push_back(boxes.size() - 1);
+    boxes_.push_back({ from, row, to - from, 1 });
+    stillOpen_.push_back(boxes_.size() - 1);
 }
 
-void SoftwareCommands::boxesOfMarks(int bridge, std::vector<PixelBox>& boxes)
+void SoftwareCommands::boxesOfMarks()
 {
-    boxes.clear();
+    boxes_.clear();
     open_.clear();
     for (int r = firstMarkedRow_; r < endMarkedRow_; ++r) {
         stillOpen_.clear();
@@ -440,8 +435,8 @@ void SoftwareCommands::boxesOfMarks(int bridge, std::vector<PixelBox>& boxes)
         for (int c = 0; c < columns_; ++c) {
             if (marks[c] == 0)
                 continue;
-            if (runStart >= 0 && c - lastMarked - 1 > bridge) {
-                addRun(boxes, r, runStart, lastMarked + 1);
+            if (runStart >= 0 && c - lastMarked - 1 > bridgedTiles) {
+                addRun(r, runStart, lastMarked + 1);
                 runStart = -1;
             }
             if (runStart < 0)
@@ -449,11 +444,11 @@ void SoftwareCommands::boxesOfMarks(int bridge, std::vector<PixelBox>& boxes)
             lastMarked = c;
         }
         if (runStart >= 0)
-            addRun(boxes, r, runStart, lastMarked + 1);
+            addRun(r, runStart, lastMarked + 1);
         open_.swap(stillOpen_);
     }
     const int tile = 1 << tileShift;
-    for (PixelBox& box : boxes) {
+    for (PixelBox& box : boxes_) {
         const int x1 = std::min((box.x + box.width) * tile, size_.width);
         const int y1 = std::min((box.y + box.height) * tile, size_.height);
         box = { box.x * tile, box.y * tile, x1 - box.x * tile, y1 - box.y * tile };
@@ -498,7 +493,7 @@ void SoftwareCommands::commit(int)
         drawChanged();
         // Short gaps go along: the window shows them already, and a box more costs the X server and
         // the compositor more than its pixels.
-        boxesOfMarks(bridgedTiles, boxes_);
+        boxesOfMarks();
     }
     for (int r = firstMarkedRow_; r < endMarkedRow_; ++r)
         std::fill_n(marks_.begin() + static_cast<std::ptrdiff_t>(r) * columns_, columns_, std::uint8_t { 0 });

@@ -106,10 +106,10 @@ private:
     bool touchesMarks(const soft::ClipRect& box) const;
     // Clears the changed tiles and draws every part over them again, into them alone.
     void drawChanged();
-    // Boxes of the marked tiles, runs of a row merged across gaps up to `bridge` tiles and stacked
-    // with the same runs of the rows below; in pixels.
-    void boxesOfMarks(int bridge, std::vector<PixelBox>& boxes);
-    void addRun(std::vector<PixelBox>& boxes, int row, int from, int to);
+    // Boxes of the marked tiles into boxes_, runs of a row merged across gaps up to `bridgedTiles` tiles
+    // and stacked with the same runs of the rows below; in pixels.
+    void boxesOfMarks();
+    void addRun(int row, int from, int to);
 
     SoftwareTarget& target_;
     std::optional<SoftwareFrame> frame_;

@@ -93,7 +93,7 @@ DrawCall partOf(const DrawCall& call, int part)
     DrawCall one = call;
     const PartRecords records = partRecords(call.assembly, part);
     one.records = call.records + static_cast<std::size_t>(records.first) * call.stride;
-    if (call.assembly == Assembly::quads || call.assembly == Assembly::instancedTriangles) {
+    if (instanced(call.assembly)) {
         one.instances = 1;
     } else {
         one.vertices = records.count;

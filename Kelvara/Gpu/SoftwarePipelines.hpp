@@ -12,6 +12,12 @@ namespace kelvara::app::soft {
 // triangle lists, a strip of records, or a list of records.
 enum class Assembly { quads, instancedTriangles, strip, triangles };
 
+// Instanced assemblies read one record per part, for all its corners.
+constexpr bool instanced(Assembly assembly)
+{
+    return assembly == Assembly::quads || assembly == Assembly::instancedTriangles;
+}
+
 struct DrawCall {
     Canvas canvas;
     ClipRect clip;
@@ -82,19 +88,18 @@ template <class P> void partBoxes(const DrawCall& call, ClipRect* boxes)
         input.vertexId = vertexId;
         return P::vertex(input);
     };
+    const bool perInstance = instanced(call.assembly);
+    const int corners = call.assembly == Assembly::quads
+        ? 4
+        : (call.assembly == Assembly::instancedTriangles ? call.vertices / 3 * 3 : 3);
     const int parts = partCount(call.assembly, call.vertices, call.instances);
     for (int part = 0; part < parts; ++part) {
         const PartRecords records = partRecords(call.assembly, part);
         const std::byte* record = call.records + static_cast<std::size_t>(records.first) * call.stride;
-        const bool instanced
-            = call.assembly == Assembly::quads || call.assembly == Assembly::instancedTriangles;
-        const int corners = call.assembly == Assembly::quads
-            ? 4
-            : (call.assembly == Assembly::instancedTriangles ? call.vertices / 3 * 3 : 3);
         for (int v = 0; v < corners; ++v) {
-            const Corner c = instanced ? corner(record, v)
-                                       : corner(record + static_cast<std::size_t>(v) * call.stride,
-                                           call.firstVertex + records.first + v);
+            const Corner c = perInstance ? corner(record, v)
+                                         : corner(record + static_cast<std::size_t>(v) * call.stride,
+                                             call.firstVertex + records.first + v);
             if (v == 0)
                 start(c);
             else

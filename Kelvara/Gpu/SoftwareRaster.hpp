@@ -29,11 +29,11 @@ struct ClipRect {
     int right = 0;
     int bottom = 0;
     bool empty() const { return left >= right || top >= bottom; }
+    bool operator==(const ClipRect&) const = default;
 };
 
-// The pixels a draw writes: those in `box` and, when marks are given, only those in marked tiles.
+// The pixels a draw writes: when marks are given, only those in marked tiles.
 struct Cut {
-    ClipRect box { 0, 0, 1 << 30, 1 << 30 };
     const std::uint8_t* marks = nullptr; // one byte per tile, rows of `columns`
     int columns = 0;
     int shift = 3; // tile side = 1 << shift pixels
@@ -257,8 +257,8 @@ inline void shadeRow(const Canvas& canvas, const Textures& textures, const Plane
         if (!cutToDisc(planes, static_cast<std::size_t>(disc), py, first, last))
             return;
     }
-    int from = std::max(first, cut.box.left);
-    int to = std::min(last, cut.box.right - 1);
+    int from = first;
+    int to = last;
     const std::uint8_t* marks = cut.rowMarks(py);
     if (marks != nullptr && from <= to) {
         int c0 = from >> cut.shift;
@@ -367,12 +367,7 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Cut& cut, co
         = static_cast<int>(std::min<std::int64_t>(clip.right - 1, lastPixel(std::max({ x0, x1, x2 })))) + 1;
     const int bottom
         = static_cast<int>(std::min<std::int64_t>(clip.bottom - 1, lastPixel(std::max({ y0, y1, y2 })))) + 1;
-    if (left >= right || top >= bottom || right <= cut.box.left || left >= cut.box.right)
-        return;
-    // Rows are found alike from any first row: only the rows cut from.
-    const int firstRow = std::max(top, cut.box.top);
-    const int endRow = std::min(bottom, cut.box.bottom);
-    if (firstRow >= endRow)
+    if (left >= right || top >= bottom)
         return;
 
     std::array<Edge, 3> edges;
@@ -399,8 +394,8 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Cut& cut, co
         // Narrow: walk the row's pixels, three additions each, and keep where all three edges hold.
         std::array<std::int64_t, 3> rowStart;
         for (std::size_t i = 0; i < 3; ++i)
-            rowStart[i] = edges[i].origin + edges[i].stepY * firstRow + edges[i].stepX * left;
-        for (int py = firstRow; py < endRow; ++py) {
+            rowStart[i] = edges[i].origin + edges[i].stepY * top + edges[i].stepX * left;
+        for (int py = top; py < bottom; ++py) {
             std::array<std::int64_t, 3> e = rowStart;
             for (std::size_t i = 0; i < 3; ++i)
                 rowStart[i] += edges[i].stepY;
@@ -421,7 +416,7 @@ void drawTriangle(const Canvas& canvas, const ClipRect& clip, const Cut& cut, co
         }
         return;
     }
-    for (int py = firstRow; py < endRow; ++py) {
+    for (int py = top; py < bottom; ++py) {
         // The row's span: where all three edges hold.
         std::int64_t from = left;
         std::int64_t to = right - 1;
@@ -488,26 +483,20 @@ bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float u
     };
     // Columns step from the box's left edge, rows are found each on their own.
     float u = uBase + du * (static_cast<float>(box.left) + 0.5f);
-    const int firstColumn = std::max(box.left, cut.box.left);
-    const int endColumn = std::min(box.right, cut.box.right);
-    const int firstRow = std::max(box.top, cut.box.top);
-    const int endRow = std::min(box.bottom, cut.box.bottom);
-    if (firstColumn >= endColumn || firstRow >= endRow)
+    if (box.empty())
         return true;
-    for (int x = box.left; x < firstColumn; ++x)
-        u += du;
-    for (int left = firstColumn; left < endColumn; left += texturedWidth) {
-        const int width = std::min(texturedWidth, endColumn - left);
+    for (int left = box.left; left < box.right; left += texturedWidth) {
+        const int width = std::min(texturedWidth, box.right - left);
         if (both)
             columnTaps(farColumns, *levels.far, u, du, width);
         u = columnTaps(nearColumns, *levels.near, u, du, width);
         // Flakes land anywhere on the canvas: ask for all their rows at once rather than wait on each.
-        for (int py = firstRow; py < endRow; ++py) {
+        for (int py = box.top; py < box.bottom; ++py) {
             const std::uint32_t* row = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride;
             __builtin_prefetch(row + left, 1);
             __builtin_prefetch(row + left + width - 1, 1);
         }
-        for (int py = firstRow; py < endRow; ++py) {
+        for (int py = box.top; py < box.bottom; ++py) {
             const float v = vBase + dv * (static_cast<float>(py) + 0.5f);
             const detail::Tap nearRow = detail::clampedTap(v, levels.near->height);
             const detail::Tap farRow = both ? detail::clampedTap(v, levels.far->height) : nearRow;
@@ -595,7 +584,7 @@ bool drawRectangle(const Canvas& canvas, const ClipRect& clip, const Cut& cut, c
                 planes.base[uv + 1], planes.dy[uv + 1], factor, { left, top, right, bottom }, cut))
             return true;
     }
-    for (int py = std::max(top, cut.box.top); py < std::min(bottom, cut.box.bottom); ++py)
+    for (int py = top; py < bottom; ++py)
         shadeRow<P, B>(canvas, lodded, planes, py, left, right - 1, cut);
     return true;
 }
