@@ -2,6 +2,7 @@
 #include "Kelvara/View/WindowSnapshot.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "Platform/X11/X11DesktopReader.hpp"
+#include "bench/ProcessCpu.hpp"
 #include "tests/Platform/DesktopSession.hpp"
 
 #include <benchmark/benchmark.h>
@@ -13,10 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -42,39 +40,6 @@ testing::DesktopSession* desktop(benchmark::State& state)
     return session.get();
 }
 
-// Seconds of CPU the process has used, from /proc (10 ms steps: meaningful over many reads).
-double cpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; fields >> field && i <= 15; ++i)
-        if (i >= 14)
-            ticks += std::stod(field); // utime, stime
-    return ticks / double(::sysconf(_SC_CLK_TCK));
-}
-
-// The X server's CPU per read, beside the reader's own.
-class ServerCost {
-public:
-    explicit ServerCost(const testing::DesktopSession& session)
-        : pid_(session.serverPid())
-        , start_(cpuSeconds(pid_))
-    {
-    }
-    void report(benchmark::State& state) const
-    {
-        state.counters["server_us"]
-            = benchmark::Counter((cpuSeconds(pid_) - start_) * 1e6, benchmark::Counter::kAvgIterations);
-    }
-
-private:
-    pid_t pid_;
-    double start_;
-};
-
 // Reads over and over with 50 windows open: on one reader, or on a new one each time (`Reader::fresh`);
 // `between` runs untimed before each read.
 enum class Reader { kept, fresh };
@@ -85,7 +50,8 @@ void readEach(
     if (!session)
         return;
     auto reader = std::make_unique<platform::x11::X11DesktopReader>(session->display());
-    const ServerCost server(*session);
+    // The X server's CPU per read, beside the reader's own.
+    const double serverStart = bench::cpuSeconds(session->serverPid());
     std::size_t windows = 0;
     for (auto _ : state) {
         if (between) {
@@ -103,7 +69,8 @@ void readEach(
         windows = answer.reading->windows.size();
         benchmark::DoNotOptimize(answer);
     }
-    server.report(state);
+    state.counters["server_us"] = benchmark::Counter(
+        (bench::cpuSeconds(session->serverPid()) - serverStart) * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["windows"] = static_cast<double>(windows);
 }
 
@@ -162,7 +129,8 @@ private:
     std::thread worker_;
 };
 
-// One read on the calling thread: the stacking list, monitors, and every window's geometry and properties.
+// Reads on one kept reader of a still desktop: one round (the stacking list, the workspace, the monitors);
+// the windows' facts come from what the server's events left standing.
 void BM_ReadDesktop50Windows(benchmark::State& state)
 {
     readEach(state, Reader::kept, {});
@@ -191,7 +159,8 @@ void BM_ReadAfterOneWindowChanged(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAfterOneWindowChanged)->Unit(benchmark::kMicrosecond);
 
-// The first read of a new reader: connecting, naming the atoms and reading every window.
+// The first read of a new reader: connecting, naming the atoms and reading every window (and closing the
+// reader before it).
 void BM_FirstRead50Windows(benchmark::State& state)
 {
     readEach(state, Reader::fresh, {});

@@ -12,6 +12,7 @@
 // 60; off, paused and locked no frames and under 0.5 % of a core. Run by hand: frame_cost_bench [runs]
 // [seconds]. The environment passes on to the programs measured.
 #include "Kelvara/Gpu/SwapTally.hpp"
+#include "bench/ProcessCpu.hpp"
 #include "tests/Platform/DesktopSession.hpp"
 #include "tests/Platform/X11/FakeSessionServices.hpp"
 
@@ -41,29 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using kelvara::testing::DesktopSession;
 using Clock = std::chrono::steady_clock;
-
-// Seconds of CPU a process has used, its threads included; negative once it is gone.
-double cpuSeconds(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(file, text))
-        return -1;
-    // The name may hold spaces: the fields after it start past the last ')'.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14)
-            user = std::stoull(field);
-        if (index == 15) {
-            system = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
+using kelvara::bench::cpuSeconds;
 
 // A process's resident memory in MiB (VmRSS), 0 when it is gone.
 double residentMiB(pid_t pid)

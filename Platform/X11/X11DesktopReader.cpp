@@ -148,7 +148,7 @@ struct WindowRequests {
     xcb_get_geometry_cookie_t geometry {};
     xcb_translate_coordinates_cookie_t origin {};
     xcb_query_tree_cookie_t tree {};
-    xcb_window_t treeOf = 0; // the window itself, or the highest window above it found so far
+    bool treeOfItself = false; // the tree asked is the window's own, not its highest known ancestor's
     std::array<xcb_get_property_cookie_t, propertyCount> properties {};
 };
 
@@ -424,8 +424,8 @@ WindowRequests X11DesktopReader::Connection::ask(
     if (what & Stale::origin)
         r.origin = xcb_translate_coordinates(c, id, root, 0, 0);
     if (what & Stale::ancestry) {
-        r.treeOf = facts.ancestors.empty() ? id : facts.ancestors.back();
-        r.tree = xcb_query_tree(c, r.treeOf);
+        r.treeOfItself = facts.ancestors.empty();
+        r.tree = xcb_query_tree(c, r.treeOfItself ? id : facts.ancestors.back());
     }
     for (std::size_t i = 0; i < propertyCount; ++i)
         if (what & Stale::property(i))
@@ -453,7 +453,7 @@ bool X11DesktopReader::Connection::take(const WindowRequests& r, CachedWindow& f
             facts.y = reply.dst_y;
         });
     takeInto<xcb_query_tree_reply_t>(r.asked & Stale::ancestry, r.tree.sequence,
-        r.treeOf == r.id ? answered : aboveAnswered, [&](const auto& reply) {
+        r.treeOfItself ? answered : aboveAnswered, [&](const auto& reply) {
             if (reply.parent != root && reply.parent != XCB_WINDOW_NONE)
                 windows->addAncestor(r.id, reply.parent);
         });
@@ -586,19 +586,18 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
     // The events up to the first round's answers: what else has changed since the last read. It is asked
     // in further rounds, with whatever the new windows in the list need.
     takeEvents(false);
-    std::vector<xcb_window_t>& clients = listed;
-    clients.clear();
+    listed.clear();
     if (stacking && stacking->format == 32 && stacking->type == XCB_ATOM_WINDOW) {
         const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(stacking.get()));
-        clients.assign(ids, ids + xcb_get_property_value_length(stacking.get()) / 4);
+        listed.assign(ids, ids + xcb_get_property_value_length(stacking.get()) / 4);
     }
-    std::reverse(clients.begin(), clients.end()); // front to back
-    windows->follow(clients);
-    refresh(clients, gone);
+    std::reverse(listed.begin(), listed.end()); // front to back
+    windows->follow(listed);
+    refresh(listed, gone);
 
     std::vector<DesktopFacts::DockWindow> docks;
-    reading.windows.reserve(clients.size());
-    for (const xcb_window_t id : clients) {
+    reading.windows.reserve(listed.size());
+    for (const xcb_window_t id : listed) {
         const CachedWindow& facts = *windows->find(id);
         auto read = describe(id, facts, currentDesktop, request);
         if (!read)

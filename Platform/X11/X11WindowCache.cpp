@@ -35,6 +35,10 @@ CachedWindow* X11WindowCache::find(xcb_window_t id)
 
 void X11WindowCache::follow(const std::vector<xcb_window_t>& listed)
 {
+    // Most reads find the list as it was: nothing to keep or drop, and nothing allocated.
+    if (listed == followed_)
+        return;
+    followed_ = listed;
     const std::unordered_set<xcb_window_t> keep(listed.begin(), listed.end());
     for (auto it = listed_.begin(); it != listed_.end();) {
         if (keep.count(it->first)) {
@@ -80,14 +84,12 @@ void X11WindowCache::apply(const xcb_generic_event_t& event)
         if (auto within = clientsWithin_.find(window); within != clientsWithin_.end()) {
             const auto clients = within->second;
             for (const xcb_window_t client : clients)
-                resetAncestry(client, listed_.at(client));
+                loseAncestors(client);
         }
-        if (CachedWindow* facts = find(window)) {
-            if (type == XCB_DESTROY_NOTIFY)
-                forget(window); // a new window may come back under the same id
-            else
-                resetAncestry(window, *facts);
-        }
+        if (type == XCB_DESTROY_NOTIFY)
+            forget(window); // a new window may come back under the same id
+        else
+            loseAncestors(window);
         break;
     }
     default:
@@ -115,13 +117,16 @@ void X11WindowCache::addAncestor(xcb_window_t client, xcb_window_t ancestor)
     if (within.empty())
         watchChanged_.insert(ancestor);
     within.push_back(client);
-    facts->stale |= Stale::ancestry | Stale::origin | Stale::mapState;
+    facts->stale |= Stale::place;
 }
 
 void X11WindowCache::loseAncestors(xcb_window_t client)
 {
-    if (CachedWindow* facts = find(client))
-        resetAncestry(client, *facts);
+    CachedWindow* facts = find(client);
+    if (!facts)
+        return;
+    dropAncestors(client, *facts);
+    facts->stale |= Stale::place;
 }
 
 void X11WindowCache::forget(xcb_window_t client)
@@ -132,12 +137,6 @@ void X11WindowCache::forget(xcb_window_t client)
     dropAncestors(client, *facts);
     *facts = CachedWindow {};
     watchChanged_.insert(client);
-}
-
-void X11WindowCache::resetAncestry(xcb_window_t client, CachedWindow& facts)
-{
-    dropAncestors(client, facts);
-    facts.stale |= Stale::ancestry | Stale::origin | Stale::mapState;
 }
 
 void X11WindowCache::dropAncestors(xcb_window_t client, CachedWindow& facts)

@@ -32,6 +32,8 @@ constexpr std::uint32_t property(std::size_t which)
     return 1u << (4 + which);
 }
 inline constexpr std::uint32_t everything = (1u << (4 + propertyCount)) - 1;
+// Where the window sits: asked again whenever the windows above it change.
+inline constexpr std::uint32_t place = ancestry | origin | mapState;
 } // namespace Stale
 
 struct CachedWindow {
@@ -80,7 +82,6 @@ public:
 private:
     // Marks `itself` stale on a listed window, `below` on the listed windows within it.
     void changed(xcb_window_t window, std::uint32_t itself, std::uint32_t below);
-    void resetAncestry(xcb_window_t client, CachedWindow& facts);
     void dropAncestors(xcb_window_t client, CachedWindow& facts);
     std::uint32_t wantedEvents(xcb_window_t window) const;
 
@@ -88,6 +89,7 @@ private:
     std::unordered_map<xcb_window_t, CachedWindow> listed_;
     std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> clientsWithin_; // ancestor → listed windows
     std::set<xcb_window_t> watchChanged_;
+    std::vector<xcb_window_t> followed_; // the list `follow` last kept
 };
 
 } // namespace kelvara::platform::x11
