@@ -125,6 +125,7 @@ DrawerCounts FoliageDrawing<Look>::write(const Simulation& simulation, int slot,
     const auto& effect = Look::of(simulation);
     if (!effect.hasFalling() && !effect.hasResting())
         return {};
+    // The atlas is loaded by the first frame that has leaves or petals, not before.
     const FoliageArt* art = art_.get();
     if (art == nullptr || !records_.prepare())
         return {};
@@ -181,8 +182,9 @@ void FoliageDrawing<Look>::draw(DrawerPass pass, const DrawerCounts& counts, int
     case DrawerPass::main:
         return;
     }
-    // The atlas is loaded by the first frame that has leaves or petals, not before.
-    const FoliageArt* art = count > 0 ? art_.get() : nullptr;
+    if (count < 1)
+        return;
+    const FoliageArt* art = art_.get();
     if (art == nullptr)
         return;
     draw_patterns::foliage(gpu, art->atlas.texture, records_.uploadedBuffer(slot), first, count);

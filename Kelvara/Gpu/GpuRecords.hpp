@@ -11,6 +11,7 @@ namespace kelvara::app {
 struct Float2 {
     float x = 0;
     float y = 0;
+    bool operator==(const Float2&) const = default;
 };
 
 struct alignas(16) Float4 {

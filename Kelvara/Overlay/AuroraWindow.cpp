@@ -82,9 +82,8 @@ double AuroraRenderer::litShare(const Simulation& simulation, double viewHeight)
     // The shader's sky fades out at 0.7 of the height; a curtain lights down to 4 design points below
     // its edge, which swings by up to 1.4 of its amplitude. A few points more for the stretch's filter.
     double share = aurora.nightSky ? 0.7 : 0;
-    const double designScale = viewHeight / designHeight;
     for (const Aurora::Curtain& curtain : Aurora::curtains())
-        share = std::max(share, (curtain.y0 + 1.4 * curtain.amplitude + 4) * designScale / viewHeight);
+        share = std::max(share, (curtain.y0 + 1.4 * curtain.amplitude + 4) / designHeight);
     return std::min(share + 8 / viewHeight, 1.0);
 }
 

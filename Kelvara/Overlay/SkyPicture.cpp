@@ -6,10 +6,10 @@ namespace kelvara::app {
 namespace {
 
 // Steps of the clocks and lights that stay below what shows at a quarter of the pixels, where a pixel
-// spans four points: each keeps a move under half a pixel. The curtains' lower edges move at most about
-// 6 points a second, the rays 2.7 points per unit of their clock (which runs up to three times as fast
-// in a surge), the mist 0.75 to 2.4 points per point of drift and at most 5 points a second of its own
-// time outside a surge.
+// spans four points at one pixel per point: each keeps a move under half a pixel there. The curtains' lower
+// edges move at most about 6 points a second, the rays 2.7 points per unit of their clock (which runs up to
+// three times as fast in a surge), the mist 0.75 to 2.4 points per point of drift and at most 5 points a
+// second of its own time outside a surge.
 constexpr float curtainSeconds = 0.25f;
 constexpr float rayClockStep = 0.5f;
 constexpr float lightStep = 0.03f;
@@ -22,21 +22,17 @@ bool moved(float a, float b, float step)
     return !(std::fabs(a - b) < step);
 }
 
-bool sameView(Float2 a, Float2 b)
-{
-    return a.x == b.x && a.y == b.y;
-}
-
 bool auroraChanges(const AuroraUniforms& a, const AuroraUniforms& b)
 {
-    return !sameView(a.viewSize, b.viewSize) || a.designScale != b.designScale || a.topInset != b.topInset
-        || moved(a.time, b.time, curtainSeconds) || moved(a.rayClock, b.rayClock, rayClockStep)
-        || moved(a.strength, b.strength, lightStep) || moved(a.sky, b.sky, lightStep);
+    // The design scale follows the view's height.
+    return a.viewSize != b.viewSize || a.topInset != b.topInset || moved(a.time, b.time, curtainSeconds)
+        || moved(a.rayClock, b.rayClock, rayClockStep) || moved(a.strength, b.strength, lightStep)
+        || moved(a.sky, b.sky, lightStep);
 }
 
 bool fogChanges(const FogUniforms& a, const FogUniforms& b)
 {
-    return !sameView(a.viewSize, b.viewSize) || a.topInset != b.topInset || moved(a.time, b.time, fogSeconds)
+    return a.viewSize != b.viewSize || a.topInset != b.topInset || moved(a.time, b.time, fogSeconds)
         || moved(a.drift, b.drift, driftStep) || moved(a.level, b.level, lightStep)
         || moved(a.surge, b.surge, surgeStep);
 }
