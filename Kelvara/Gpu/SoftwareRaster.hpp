@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace kelvara::app::soft {
 
@@ -502,7 +503,8 @@ bool drawTexturedRectangle(const Canvas& canvas, const Texture& texture, float u
             const detail::Tap farRow = both ? detail::clampedTap(v, levels.far->height) : nearRow;
             std::uint32_t* out = canvas.pixels + static_cast<std::ptrdiff_t>(py) * canvas.stride + left;
             const std::uint8_t* marks = cut.rowMarks(py);
-            std::pair<int, int> nearOpaque { 0, texturedWidth << 16 };
+            // Texel columns that may hold colour: without spans every one, and none of the far level.
+            std::pair<int, int> nearOpaque { 0, std::numeric_limits<int>::max() };
             std::pair<int, int> farOpaque { 1, 0 };
             if (spans) {
                 nearOpaque = opaque(*levels.near, nearRow);
