@@ -1,7 +1,6 @@
 #include "Kelvara/Drawers/BellsDrawing.hpp"
 
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/Drawers/DrawPatterns.hpp"
 #include "Kelvara/Drawers/SpriteSlots.hpp"
 
 #include <algorithm>
@@ -64,13 +63,6 @@ DrawerCounts BellsDrawing::write(const Simulation& simulation, int slot, double,
 
     sprites_.written(slot, sink);
     return { sink.count(), 0, 0, 0, 0, 0 };
-}
-
-void BellsDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu)
-{
-    if (pass != DrawerPass::main || counts[0] < 1)
-        return;
-    draw_patterns::eachSprite(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
 }
 
 } // namespace kelvara::app

@@ -18,7 +18,6 @@ public:
     explicit BellsDrawing(GpuCommands& gpu, ArtSlot<BellsArt> art = ArtSlot<BellsArt>());
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
-    void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
 };
 
 } // namespace kelvara::app

@@ -2,7 +2,6 @@
 
 #include "Engine/Fox/FoxGait.hpp"
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/Drawers/DrawPatterns.hpp"
 #include "Kelvara/Drawers/SpriteRecords.hpp"
 
 #include <algorithm>
@@ -45,16 +44,15 @@ double pairAt(const std::vector<double>& pair, std::size_t i)
 
 FoxDrawing::FoxDrawing(
     GpuCommands& gpu, ArtSlot<FoxAssets> assets, ArtSlot<FoxPuffArt> puff, ArtSlot<FoxHeartArt> heart)
-    : assets_(assets)
+    : PictureDrawer(gpu, capacity, assets)
     , puff_(puff)
     , heart_(heart)
-    , sprites_(gpu, capacity)
 {
 }
 
 const FoxAssets* FoxDrawing::assets() const
 {
-    const FoxAssets* assets = assets_.get();
+    const FoxAssets* assets = art_.get();
     if (assets != nullptr && !rig_) {
         rig_ = CharacterRig::build(assets->definition);
         if (!rig_)
@@ -141,7 +139,7 @@ void FoxDrawing::writePart(
 {
     if (!(alpha > 0.003))
         return;
-    const FoxAssets& assets = *assets_.get();
+    const FoxAssets& assets = *art_.get();
     const auto tint = static_cast<float>(alpha);
     if (art.kind == FoxArt::Kind::pose) {
         const RigDefinition& definition = assets.definition;
@@ -168,13 +166,6 @@ void FoxDrawing::writePart(
         run.put(then(base, rig_->transforms()[i]), partTextures_[i], pairAt(parts[i].size, 0),
             pairAt(parts[i].size, 1), { shade, shade, shade, tint });
     }
-}
-
-void FoxDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu)
-{
-    if (pass != DrawerPass::main || counts[0] < 1)
-        return;
-    draw_patterns::eachSprite(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
 }
 
 } // namespace kelvara::app

@@ -7,8 +7,7 @@
 #include "Engine/Fox/CharacterRig.hpp"
 #include "Engine/Fox/FoxPose.hpp"
 #include "Kelvara/Drawers/FoxArt.hpp"
-#include "Kelvara/Drawers/SpriteSlots.hpp"
-#include "Kelvara/Gpu/SpriteDrawer.hpp"
+#include "Kelvara/Drawers/PictureDrawer.hpp"
 
 #include <array>
 #include <optional>
@@ -16,7 +15,7 @@
 
 namespace kelvara::app {
 
-class FoxDrawing final : public SpriteDrawer {
+class FoxDrawing final : public PictureDrawer<FoxAssets> {
 public:
     static constexpr int capacity = 32;
     static constexpr double fadeSeconds = 0.18;
@@ -28,11 +27,9 @@ public:
         ArtSlot<FoxHeartArt> heart = ArtSlot<FoxHeartArt>());
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
-    void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
+    // The pictures alone are not enough: the rig must build from their description.
     bool hasArt() const override;
 
-    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
-    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
     // The art fading out, if a fade runs.
     const std::optional<FoxArt>& fading() const { return fading_; }
 
@@ -40,12 +37,10 @@ private:
     const FoxAssets* assets() const;
     void writePart(TexturedRun& run, const FoxArt& art, const Affine& base, double alpha, bool reduceMotion);
 
-    mutable ArtSlot<FoxAssets> assets_;
     ArtSlot<FoxPuffArt> puff_;
     ArtSlot<FoxHeartArt> heart_;
     mutable std::optional<CharacterRig> rig_;
     mutable std::vector<GpuTextureId> partTextures_;
-    SpriteSlots sprites_;
     std::array<double, 14> motion_ {};
     std::optional<FoxArt> shown_;
     std::optional<FoxArt> fading_;

@@ -2,7 +2,6 @@
 
 #include "Engine/Toys/Plough.hpp"
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/Drawers/DrawPatterns.hpp"
 #include "Kelvara/Drawers/SpriteRecords.hpp"
 
 #include <cmath>
@@ -135,13 +134,6 @@ int PloughDrawing::write(const Plough& plough, bool reduceMotion, double screenW
 
     sprites_.written(slot, run);
     return run.count();
-}
-
-void PloughDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu)
-{
-    if (pass != DrawerPass::main || counts[0] < 1)
-        return;
-    draw_patterns::eachSprite(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
 }
 
 } // namespace kelvara::app

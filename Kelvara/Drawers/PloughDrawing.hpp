@@ -21,7 +21,6 @@ public:
     explicit PloughDrawing(GpuCommands& gpu, ArtSlot<PloughArt> art = ArtSlot<PloughArt>());
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
-    void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
 
     // The plough's sprites for one slot; the count written.
     int write(const Plough& plough, bool reduceMotion, double screenWidth, int slot);

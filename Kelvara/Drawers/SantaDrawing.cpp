@@ -1,7 +1,6 @@
 #include "Kelvara/Drawers/SantaDrawing.hpp"
 
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/Drawers/DrawPatterns.hpp"
 #include "Kelvara/Drawers/SpriteSlots.hpp"
 
 #include <algorithm>
@@ -126,13 +125,6 @@ void SantaDrawing::writePlainGift(const SantaGift& gift, const SantaArt& art, Te
                  translate(0, closedHeight / 2 - h / 2), translate(-across * w, -0.5 * h),
                  scale(w / shown->texture.width, h / shown->texture.height)),
         shown->texture, { 1, 1, 1, static_cast<float>(alpha) });
-}
-
-void SantaDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu)
-{
-    if (pass != DrawerPass::main || counts[0] < 1)
-        return;
-    draw_patterns::eachSprite(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
 }
 
 } // namespace kelvara::app

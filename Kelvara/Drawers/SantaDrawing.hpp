@@ -30,7 +30,6 @@ public:
         ArtSlot<GiftArt> gifts = ArtSlot<GiftArt>());
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
-    void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
 
 private:
     void writeFlight(const SantaFlight& flight, const SantaArt& art, TexturedRun& sink) const;

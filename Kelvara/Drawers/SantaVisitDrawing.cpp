@@ -3,7 +3,6 @@
 #include "Engine/Core/ScreenFit.hpp"
 #include "Engine/Toys/Slingshot.hpp"
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/Drawers/DrawPatterns.hpp"
 #include "Kelvara/Drawers/SpriteSlots.hpp"
 
 #include <QLocale>
@@ -34,14 +33,13 @@ QString firstText(const visit_captions::Caption& caption, const std::string& lan
 } // namespace
 
 SantaVisitDrawing::SantaVisitDrawing(GpuCommands& gpu, Sources sources)
-    : glow_(sources.glow)
+    : PictureDrawer(gpu, capacity, sources.glow)
     , gifts_(sources.gifts)
     , bells_(sources.bells)
     , wish_(sources.wish)
     , santa_(sources.santa)
     , captionSource_(std::move(sources.captions))
     , languageSource_(std::move(sources.language))
-    , sprites_(gpu, capacity)
 {
     if (!captionSource_) {
         captionSource_ = [](const QString& text, TextSprites::Style style, double size) {
@@ -50,11 +48,6 @@ SantaVisitDrawing::SantaVisitDrawing(GpuCommands& gpu, Sources sources)
     }
     if (!languageSource_)
         languageSource_ = systemLanguage;
-}
-
-bool SantaVisitDrawing::hasArt() const
-{
-    return glow_.get() != nullptr;
 }
 
 void SantaVisitDrawing::pushSprite(const Affine& m, Texture texture, double alpha, Rgb tint)
@@ -108,7 +101,7 @@ void SantaVisitDrawing::updateLanguage(double time)
 
 DrawerCounts SantaVisitDrawing::write(const Simulation& simulation, int slot, double, double)
 {
-    const GlowArt* glow = glow_.get();
+    const GlowArt* glow = art_.get();
     if (glow == nullptr)
         return {};
     const BellState& bells = simulation.bellState;
@@ -332,9 +325,7 @@ void SantaVisitDrawing::pushCaption(const TextSprites::Sprite& text, Vec2 p, dou
 
 void SantaVisitDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu)
 {
-    if (pass != DrawerPass::main || counts[0] < 1)
-        return;
-    draw_patterns::spriteRuns(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
+    drawMain(pass, counts, slot, gpu, Batching::textureRuns);
 }
 
 } // namespace kelvara::app

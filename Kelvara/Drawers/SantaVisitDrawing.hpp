@@ -9,11 +9,10 @@
 #include "Engine/Core/Vec2.hpp"
 #include "Kelvara/Drawers/ArtLoader.hpp"
 #include "Kelvara/Drawers/BellsArt.hpp"
+#include "Kelvara/Drawers/PictureDrawer.hpp"
 #include "Kelvara/Drawers/SantaArt.hpp"
-#include "Kelvara/Drawers/SpriteSlots.hpp"
 #include "Kelvara/Drawers/VisitArt.hpp"
 #include "Kelvara/Gpu/GpuRecords.hpp"
-#include "Kelvara/Gpu/SpriteDrawer.hpp"
 #include "Kelvara/Gpu/TextSprites.hpp"
 
 #include <QString>
@@ -21,7 +20,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -50,7 +48,7 @@ struct VisitSources {
     LanguageSource language; // unset: the system's first language
 };
 
-class SantaVisitDrawing final : public SpriteDrawer {
+class SantaVisitDrawing final : public PictureDrawer<GlowArt> {
 public:
     static constexpr int capacity = 460;
 
@@ -69,10 +67,6 @@ public:
 
     DrawerCounts write(const Simulation& simulation, int slot, double viewWidth, double viewHeight) override;
     void draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu) override;
-    bool hasArt() const override;
-
-    const SlotRecords<SpriteInstance>& records() const { return sprites_.records(); }
-    std::span<const GpuTextureId> textures(int slot) const { return sprites_.textures(slot); }
     // The praise word of the current victory.
     const QString& word() const { return word_; }
 
@@ -121,14 +115,12 @@ private:
     void pushTag(const QString& text, const visit_captions::Caption& style, Vec2 at, double width,
         double captionWidth, Vec2 captionOffset, const GiftArt& gifts);
 
-    mutable ArtSlot<GlowArt> glow_;
     ArtSlot<GiftArt> gifts_;
     ArtSlot<BellsArt> bells_;
     ArtSlot<WishArt> wish_;
     ArtSlot<SantaArt> santa_;
     CaptionSource captionSource_;
     VisitSources::LanguageSource languageSource_;
-    SpriteSlots sprites_;
     TexturedRun* sink_ = nullptr; // during write
     Vec2 screen_; // the world's width and height, during write
 

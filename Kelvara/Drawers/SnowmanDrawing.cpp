@@ -2,7 +2,6 @@
 
 #include "Engine/Toys/SnowToys.hpp"
 #include "Engine/World/Simulation.hpp"
-#include "Kelvara/Drawers/DrawPatterns.hpp"
 #include "Kelvara/Drawers/SpriteRecords.hpp"
 
 #include <algorithm>
@@ -238,9 +237,7 @@ DrawerCounts SnowmanDrawing::write(const Simulation& simulation, int slot, doubl
 
 void SnowmanDrawing::draw(DrawerPass pass, const DrawerCounts& counts, int slot, GpuCommands& gpu)
 {
-    if (pass != DrawerPass::main || counts[0] < 1)
-        return;
-    draw_patterns::spriteRuns(gpu, sprites_.uploadedBuffer(slot), textures(slot), counts[0]);
+    drawMain(pass, counts, slot, gpu, Batching::textureRuns);
 }
 
 } // namespace kelvara::app
