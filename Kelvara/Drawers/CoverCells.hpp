@@ -4,8 +4,8 @@
 // frames of one view size; nothing is allocated per frame after the first.
 
 #include "Engine/Core/Rect.hpp"
+#include "Kelvara/Gpu/TileMarks.hpp"
 
-#include <cstdint>
 #include <vector>
 
 namespace kelvara::app {
@@ -22,16 +22,14 @@ public:
     void addDisc(double centerX, double centerY, double radius);
     // The marked cells as boxes that do not overlap: runs along each row, a run with the same ends as
     // one in the row above joined to it. Replaces what `out` held.
-    void boxes(std::vector<Rect>& out) const;
+    void boxes(std::vector<Rect>& out);
 
 private:
     void markRow(int row, double left, double right);
 
-    int columns_ = 0;
-    int rows_ = 0;
     double viewWidth_ = 0;
     double viewHeight_ = 0;
-    std::vector<std::uint8_t> marked_; // row by row
+    TileMarks marked_;
 };
 
 } // namespace kelvara::app

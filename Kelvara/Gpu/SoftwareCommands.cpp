@@ -148,20 +148,9 @@ void SoftwareCommands::resize(TargetSize size)
     sized_ = true;
     whole_ = true;
     const int tile = 1 << tileShift;
-    columns_ = (size.width + tile - 1) / tile;
-    rows_ = (size.height + tile - 1) / tile;
-    const auto tiles = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
-    marks_.assign(tiles, 0);
-    firstMarkedRow_ = rows_;
-    endMarkedRow_ = 0;
-    // At most one box per run, and a row has at most every other tile starting a run.
-    const auto most = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_ / 2 + 1);
+    marks_.resize((size.width + tile - 1) / tile, (size.height + tile - 1) / tile);
     boxes_.clear();
-    boxes_.reserve(most);
-    open_.clear();
-    open_.reserve(static_cast<std::size_t>(columns_ / 2 + 1));
-    stillOpen_.clear();
-    stillOpen_.reserve(static_cast<std::size_t>(columns_ / 2 + 1));
+    boxes_.reserve(marks_.mostBoxes());
 }
 
 void SoftwareCommands::beginPass()
@@ -332,15 +321,8 @@ void SoftwareCommands::mark(const soft::ClipRect& box)
 {
     if (box.empty())
         return;
-    const int c0 = box.left >> tileShift;
-    const int c1 = (box.right - 1) >> tileShift;
-    const int r0 = box.top >> tileShift;
-    const int r1 = (box.bottom - 1) >> tileShift;
-    for (int r = r0; r <= r1; ++r)
-        std::fill(
-            marks_.begin() + r * columns_ + c0, marks_.begin() + r * columns_ + c1 + 1, std::uint8_t { 1 });
-    firstMarkedRow_ = std::min(firstMarkedRow_, r0);
-    endMarkedRow_ = std::max(endMarkedRow_, r1 + 1);
+    marks_.mark(box.left >> tileShift, box.top >> tileShift, (box.right - 1) >> tileShift,
+        (box.bottom - 1) >> tileShift);
 }
 
 soft::DrawCall SoftwareCommands::callOf(const Draw& draw) const
@@ -361,15 +343,8 @@ void SoftwareCommands::drawWhole()
 
 bool SoftwareCommands::touchesMarks(const soft::ClipRect& box) const
 {
-    const int c0 = box.left >> tileShift;
-    const int c1 = (box.right - 1) >> tileShift;
-    for (int r = std::max(box.top >> tileShift, firstMarkedRow_);
-         r <= std::min((box.bottom - 1) >> tileShift, endMarkedRow_ - 1); ++r) {
-        const std::uint8_t* marks = marks_.data() + static_cast<std::ptrdiff_t>(r) * columns_;
-        if (std::any_of(marks + c0, marks + c1 + 1, [](std::uint8_t mark) { return mark != 0; }))
-            return true;
-    }
-    return false;
+    return marks_.anyMarked(box.left >> tileShift, box.top >> tileShift, (box.right - 1) >> tileShift,
+        (box.bottom - 1) >> tileShift);
 }
 
 void SoftwareCommands::drawChanged()
@@ -377,10 +352,10 @@ void SoftwareCommands::drawChanged()
     constexpr int tile = 1 << tileShift;
     // Tile by tile, each row a store of fixed size: most runs are a flake's two or three tiles, and a
     // call per row of a run would cost more than its pixels.
-    for (int r = firstMarkedRow_; r < endMarkedRow_; ++r) {
-        const std::uint8_t* marks = marks_.data() + static_cast<std::ptrdiff_t>(r) * columns_;
+    for (int r = marks_.firstMarkedRow(); r < marks_.endMarkedRow(); ++r) {
+        const std::uint8_t* marks = marks_.row(r);
         const int y1 = std::min((r + 1) * tile, size_.height);
-        for (int c = 0; c < columns_; ++c) {
+        for (int c = 0; c < marks_.columns(); ++c) {
             if (marks[c] == 0)
                 continue;
             const int x0 = c * tile;
@@ -399,7 +374,7 @@ void SoftwareCommands::drawChanged()
         const soft::DrawFunction function = soft::drawFunction(draw.pipeline);
         soft::DrawCall whole = callOf(draw);
         whole.cut.marks = marks_.data();
-        whole.cut.columns = columns_;
+        whole.cut.columns = marks_.columns();
         whole.cut.shift = tileShift;
         for (int part = 0; part < draw.parts; ++part) {
             const soft::ClipRect& covers = now_.boxes[static_cast<std::size_t>(draw.firstPart + part)];
@@ -410,48 +385,15 @@ void SoftwareCommands::drawChanged()
     }
 }
 
-void SoftwareCommands::addRun(int row, int from, int to)
-{
-    // A run exactly under an open box extends it; any other run starts a box.
-    auto at = std::find_if(open_.begin(), open_.end(), [&](std::size_t i) { return boxes_[i].x >= from; });
-    if (at != open_.end() && boxes_[*at].x == from && boxes_[*at].width == to - from) {
-        ++boxes_[*at].height;
-        stillOpen_.push_back(*at);
-        return;
-    }
-    boxes_.push_back({ from, row, to - from, 1 });
-    stillOpen_.push_back(boxes_.size() - 1);
-}
-
 void SoftwareCommands::boxesOfMarks()
 {
+    constexpr int tile = 1 << tileShift;
     boxes_.clear();
-    open_.clear();
-    for (int r = firstMarkedRow_; r < endMarkedRow_; ++r) {
-        stillOpen_.clear();
-        const std::uint8_t* marks = marks_.data() + static_cast<std::ptrdiff_t>(r) * columns_;
-        int runStart = -1;
-        int lastMarked = -1;
-        for (int c = 0; c < columns_; ++c) {
-            if (marks[c] == 0)
-                continue;
-            if (runStart >= 0 && c - lastMarked - 1 > bridgedTiles) {
-                addRun(r, runStart, lastMarked + 1);
-                runStart = -1;
-            }
-            if (runStart < 0)
-                runStart = c;
-            lastMarked = c;
-        }
-        if (runStart >= 0)
-            addRun(r, runStart, lastMarked + 1);
-        open_.swap(stillOpen_);
-    }
-    const int tile = 1 << tileShift;
-    for (PixelBox& box : boxes_) {
-        const int x1 = std::min((box.x + box.width) * tile, size_.width);
-        const int y1 = std::min((box.y + box.height) * tile, size_.height);
-        box = { box.x * tile, box.y * tile, x1 - box.x * tile, y1 - box.y * tile };
+    for (const CellBox& cells : marks_.boxes(bridgedTiles)) {
+        const int x0 = cells.column * tile;
+        const int y0 = cells.row * tile;
+        boxes_.push_back({ x0, y0, std::min((cells.column + cells.columns) * tile, size_.width) - x0,
+            std::min((cells.row + cells.rows) * tile, size_.height) - y0 });
     }
 }
 
@@ -495,10 +437,7 @@ void SoftwareCommands::commit(int)
         // the compositor more than its pixels.
         boxesOfMarks();
     }
-    for (int r = firstMarkedRow_; r < endMarkedRow_; ++r)
-        std::fill_n(marks_.begin() + static_cast<std::ptrdiff_t>(r) * columns_, columns_, std::uint8_t { 0 });
-    firstMarkedRow_ = rows_;
-    endMarkedRow_ = 0;
+    marks_.clear();
     for (const PixelBox& box : boxes_)
         presentedPixels_ += static_cast<long long>(box.width) * box.height;
     target_.present(boxes_);

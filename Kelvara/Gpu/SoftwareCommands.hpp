@@ -8,6 +8,7 @@
 
 #include "Kelvara/Gpu/SoftwarePipelines.hpp"
 #include "Kelvara/Gpu/SoftwareTarget.hpp"
+#include "Kelvara/Gpu/TileMarks.hpp"
 
 #include <array>
 #include <cstddef>
@@ -106,24 +107,16 @@ private:
     bool touchesMarks(const soft::ClipRect& box) const;
     // Clears the changed tiles and draws every part over them again, into them alone.
     void drawChanged();
-    // Boxes of the marked tiles into boxes_, runs of a row merged across gaps up to `bridgedTiles` tiles
-    // and stacked with the same runs of the rows below; in pixels.
+    // Boxes of the marked tiles into boxes_, in pixels: runs merged across gaps of up to `bridgedTiles`.
     void boxesOfMarks();
-    void addRun(int row, int from, int to);
 
     SoftwareTarget& target_;
     std::optional<SoftwareFrame> frame_;
     TargetSize size_;
     bool sized_ = false;
     bool whole_ = true;
-    int columns_ = 0;
-    int rows_ = 0;
-    std::vector<std::uint8_t> marks_; // tiles changed this frame
-    int firstMarkedRow_ = 0;
-    int endMarkedRow_ = 0;
-    std::vector<PixelBox> boxes_; // the boxes put: tile units until done
-    std::vector<std::size_t> open_; // boxes that reach the previous tile row, left to right
-    std::vector<std::size_t> stillOpen_;
+    TileMarks marks_; // tiles changed this frame
+    std::vector<PixelBox> boxes_; // the boxes put
     Frame now_;
     Frame last_;
     long long presentedPixels_ = 0;
