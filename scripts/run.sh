@@ -4,7 +4,8 @@
 # On an X11 desktop (DISPLAY set) it starts kelvara there; it lives in the tray until you quit it.
 # Without a display it makes a small virtual desktop (Xvfb, openbox, xcompmgr and a few xterms), lets it
 # snow heavily there for a while (40 s, or the number of seconds given: `bash scripts/run.sh 90`), saves
-# a screenshot of the snow settling on those windows and prints the picture's path. KELVARA_RUN_EFFECT
+# a screenshot of the snow settling on those windows and prints the picture's path. The virtual desktop
+# takes the lowest free display number, or the one KELVARA_RUN_DISPLAY names (":5"). KELVARA_RUN_EFFECT
 # picks another weather the settings offer for the settings file (rain, fireworks, leaves, sakura, aurora).
 # The settings there mark the welcome as done, so the weather starts at once. The screenshot is compared
 # with one of the bare desktop where the weather shows (the window tops for snow, the sky above the windows
@@ -32,65 +33,22 @@ case "$effect" in
 esac
 shot="$PWD/build/kelvara-$effect.png"
 scratch=$(mktemp -d)
-pids=()
+source scripts/virtual-desktop.sh
 finish() {
-  # Stop what this script started, newest first, each by its own id.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
+  stop_desktop
   rm -rf "$scratch"
 }
 trap finish EXIT
 
-# Waits up to 15 s for a program to write its first line into a file.
-first_line() {
-  for _ in $(seq 150); do
-    [ -s "$1" ] && { head -n1 "$1"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# The virtual screen; -displayfd writes the number it picked once it is ready.
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-pids+=($!)
-number=$(first_line "$scratch/display") || { echo "Xvfb did not start:" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$number"
-echo "virtual desktop on $DISPLAY"
-
-openbox >/dev/null 2>&1 &
-pids+=($!)
-xcompmgr >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-xterm -geometry 70x18+120+260 -title "Notes" >/dev/null 2>&1 &
-pids+=($!)
-xterm -geometry 50x12+760+420 -title "Terminal" -bg '#20242c' -fg '#d8dee9' >/dev/null 2>&1 &
-pids+=($!)
-xterm -geometry 40x8+540+120 -title "Clock" -e bash -c 'while :; do clear; date +"%H:%M:%S"; sleep 1; done' \
-  >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_desktop
 bare="$scratch/bare.png"
 import -window root "$bare"
-
-# Kelvara's settings and data in the scratch folder, so nothing of yours is touched: heavy snow, and the
-# welcome already seen, so the weather starts at once.
-mkdir -p "$scratch/config/Kelvara" "$scratch/data" "$scratch/run"
-chmod 700 "$scratch/run"
-printf '[General]\nhasOnboarded=true\nisOn=true\neffect=%s\namount=1\nheavySnow=true\n' "$effect" >"$scratch/config/Kelvara/Kelvara.conf"
-# A session bus of its own, so the virtual desktop's copy is not taken for one already running.
-dbus-daemon --session --nofork --print-address=1 >"$scratch/bus" 2>/dev/null &
-pids+=($!)
-bus=$(first_line "$scratch/bus") || { echo "dbus-daemon did not start" >&2; exit 1; }
-DBUS_SESSION_BUS_ADDRESS="$bus" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
-  XDG_RUNTIME_DIR="$scratch/run" "$program" >"$scratch/kelvara.log" 2>&1 &
-pids+=($!)
+# Kelvara's settings and data are in the scratch folder, so nothing of yours is touched.
+start_kelvara "$program" "$effect"
 
 echo "letting the $effect run for $seconds s..."
 sleep "$seconds"
-if ! kill -0 "${pids[-1]}" 2>/dev/null; then
+if ! kill -0 "$kelvara_pid" 2>/dev/null; then
   echo "kelvara stopped early:" >&2
   cat "$scratch/kelvara.log" >&2
   exit 1

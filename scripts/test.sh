@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with warnings as errors and runs every test;
-# then builds the model's tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# then builds the model's and the drawing rooms' tests and the program with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them.
 #
 # KELVARA_DESKTOP_REPEAT=N instead runs only the desktop tests (those with a real X server, window
 # manager, compositor or D-Bus daemon of their own: label "desktop"), side by side, each N times in a
@@ -46,7 +47,13 @@ mkdir "$fuzz_corpus/snowplay"
 build-fuzz/fuzz/kelvara_fuzz_snowplay -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       "$fuzz_corpus/snowplay" fuzz/corpus/snowplay
 
+# The model, the drawing rooms and the program itself under AddressSanitizer and
+# UndefinedBehaviorSanitizer: the model's tests, the application's unit tests (the GPU layer, the drawers,
+# the weather view and the overlay controller among them), the pixel tests of the drawing on a virtual
+# desktop, and the program on a virtual desktop, snow and then fireworks, each ended by SIGTERM.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_WERROR=ON -DKELVARA_SANITIZE=ON -DKELVARA_LINE_TABLES_ONLY=ON \
-      -DKELVARA_BUILD_APP=OFF -DKELVARA_BUILD_BENCH=OFF
-cmake --build build-asan -j "$jobs"
+      -DKELVARA_BUILD_BENCH=OFF
+cmake --build build-asan -j "$jobs" --target engine_tests include_check_tests app_tests gpu_tests kelvara
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -L engine
+bash scripts/sanitized-tests.sh build-asan "$jobs"
+bash scripts/sanitized-run.sh build-asan/Kelvara/kelvara 20

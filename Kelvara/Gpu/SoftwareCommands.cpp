@@ -93,7 +93,9 @@ void SoftwareCommands::upload(GpuBufferId buffer, const void* bytes, std::size_t
         to.reserve(std::min(capacity, std::max(used, 2 * to.size())));
         to.resize(used);
     }
-    std::memcpy(to.data(), bytes, used);
+    // An empty buffer's storage may be null, which memcpy may not be given even for no bytes.
+    if (used > 0)
+        std::memcpy(to.data(), bytes, used);
 }
 
 std::span<const std::byte> SoftwareCommands::bufferBytes(GpuBufferId buffer) const

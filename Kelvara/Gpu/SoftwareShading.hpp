@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace kelvara::app::soft {
@@ -87,10 +88,14 @@ inline Corner cornerAt(const VertexInput& input, Float2 point)
     return corner;
 }
 
-// The record the input points at, as its type.
-template <class Record> const Record& recordOf(const VertexInput& input)
+// The record the input points at, as its type. Copied out, since the bytes are a buffer's storage with
+// no alignment of their own (a record's type may ask for 16) and records may start at any offset.
+template <class Record> Record recordOf(const VertexInput& input)
 {
-    return *reinterpret_cast<const Record*>(input.record);
+    static_assert(std::is_trivially_copyable_v<Record>);
+    Record record;
+    std::memcpy(&record, input.record, sizeof record);
+    return record;
 }
 
 namespace detail {
