@@ -22,6 +22,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kelvara::app::testing {
 
@@ -287,6 +288,18 @@ TEST_P(WindowManagerTest, APanelAcrossTheBottomIsTheFloor)
     const QImage before = OverlayDesktop::grabScreen();
     const QString why = desktop.startPanel(100);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    // The panel alone, once it has drawn itself: the same rows in two shots half a second apart. What its
+    // rows must still show under the snow.
+    const int panelTop = before.height() - 32;
+    const auto panelRows = [&](const QImage& shot) { return shot.copy(0, panelTop, shot.width(), 32); };
+    QImage panelAlone = OverlayDesktop::grabScreen();
+    ASSERT_TRUE(waitFor([&] {
+        OverlayDesktop::processEventsUntil([] { return false; }, 500);
+        const QImage again = OverlayDesktop::grabScreen();
+        const bool still = panelRows(again) == panelRows(panelAlone);
+        panelAlone = again;
+        return still;
+    })) << "the panel never stood still";
     WindowOverlay& screen = startSnowing();
     Simulation& world = screen.world();
     const double screenHeight = screen.view().boundsHeight();
@@ -338,6 +351,32 @@ TEST_P(WindowManagerTest, APanelAcrossTheBottomIsTheFloor)
                   before, after, static_cast<int>(world.height) - 40, static_cast<int>(world.height)),
         30)
         << "nothing drawn along the panel's top";
+
+    // Nothing of the weather shows over the panel: its rows stay as the panel drew them, shot after shot
+    // of falling snow, but for the clock, which may turn to the next minute meanwhile.
+    std::vector<bool> clockColumns(static_cast<std::size_t>(before.width()), false);
+    for (int y = panelTop; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (panelAlone.pixel(x, y) != panelAlone.pixel(0, y))
+                for (int near = std::max(0, x - 24); near < std::min(before.width(), x + 25); ++near)
+                    clockColumns[static_cast<std::size_t>(near)] = true;
+    ASSERT_LT(std::count(clockColumns.begin(), clockColumns.end(), true), before.width() / 2)
+        << "the panel's rows are not plain enough to see snow on";
+    int overPanel = 0;
+    for (int shot = 0; shot < 8; ++shot) {
+        const QImage snowing = OverlayDesktop::grabScreen();
+        for (int y = panelTop; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                if (!clockColumns[static_cast<std::size_t>(x)]
+                    && snowing.pixel(x, y) != panelAlone.pixel(x, y))
+                    ++overPanel;
+        if (overPanel > 0) {
+            snowing.save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/floor-over-panel-%1.png")
+                             .arg(QLatin1String(managerName(GetParam()))));
+            break;
+        }
+    }
+    EXPECT_EQ(overPanel, 0) << "the weather is drawn over the panel's rows";
 }
 
 // A narrower panel along the bottom is the Dock, with the ground beside it at the screen's bottom edge.
