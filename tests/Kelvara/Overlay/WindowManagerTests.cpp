@@ -97,6 +97,11 @@ protected:
         return snowOn(*world.piles.at(id));
     }
 
+    // The panel across the bottom: the scene on it photographed, and its rows free of weather.
+    void photographTheScene(const Simulation& world);
+    void expectNothingOverThePanel(const QImage& panelAlone, int panelTop);
+
+    QImage desktopBeforeThePanel;
     // Every failure names the manager it happened under.
     ::testing::ScopedTrace trace_ { __FILE__, __LINE__,
         std::string("window manager: ") + managerName(GetParam()) };
@@ -285,7 +290,8 @@ TEST_P(WindowManagerTest, AFullScreenWindowPausesItsScreen)
 // snowmen, the fox and the slingshot stand there.
 TEST_P(WindowManagerTest, APanelAcrossTheBottomIsTheFloor)
 {
-    const QImage before = OverlayDesktop::grabScreen();
+    desktopBeforeThePanel = OverlayDesktop::grabScreen();
+    const QImage& before = desktopBeforeThePanel;
     const QString why = desktop.startPanel(100);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     // The panel alone, once it has drawn itself: the same rows in two shots half a second apart. What its
@@ -326,8 +332,17 @@ TEST_P(WindowManagerTest, APanelAcrossTheBottomIsTheFloor)
     // Photographed on openbox with tint2, the desktop this layout is known from. (Under mutter the snow
     // window was seen moved off its place while the recovery put it back: a picture there need not show
     // what the world holds at that moment.)
-    if (GetParam() != WindowManager::openbox)
+    if (GetParam() == WindowManager::openbox)
+        photographTheScene(world);
+    // The panel's rows, looked at under openbox with tint2 and xfwm4 with xfce4-panel.
+    if (GetParam() != WindowManager::openbox && GetParam() != WindowManager::xfwm4)
         return;
+    expectNothingOverThePanel(panelAlone, panelTop);
+}
+
+void WindowManagerTest::photographTheScene(const Simulation& world)
+{
+    const QImage& before = desktopBeforeThePanel;
     // Some snowball of the scene (the fox may knock a snowman over meanwhile) shows white on the screen.
     const auto snowWhiteAtABall = [&world](const QImage& shot) {
         for (const Snowball& ball : world.toys.balls)
@@ -351,7 +366,11 @@ TEST_P(WindowManagerTest, APanelAcrossTheBottomIsTheFloor)
                   before, after, static_cast<int>(world.height) - 40, static_cast<int>(world.height)),
         30)
         << "nothing drawn along the panel's top";
+}
 
+void WindowManagerTest::expectNothingOverThePanel(const QImage& panelAlone, int panelTop)
+{
+    const QImage& before = desktopBeforeThePanel;
     // Nothing of the weather shows over the panel: its rows stay as the panel drew them, shot after shot
     // of falling snow, but for the clock, which may turn to the next minute meanwhile.
     std::vector<bool> clockColumns(static_cast<std::size_t>(before.width()), false);
