@@ -21,6 +21,10 @@ StatusLine::StatusLine(QWidget* parent)
         }
     });
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The callout size of the sheet's small texts, not whatever the window around it uses.
+    QFont callout = font();
+    callout.setPixelSize(calloutPixels);
+    setFont(callout);
 }
 
 void StatusLine::setText(const QString& text)

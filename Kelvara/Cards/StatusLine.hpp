@@ -13,6 +13,7 @@ class StatusLine final : public QWidget {
     Q_PROPERTY(double opacity READ opacity WRITE setOpacity)
 public:
     static constexpr double minimumScale = 0.75;
+    static constexpr int calloutPixels = 12; // the callout text style
     static constexpr int fadeMs = 200;
 
     explicit StatusLine(QWidget* parent = nullptr);

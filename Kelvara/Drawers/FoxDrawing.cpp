@@ -90,9 +90,12 @@ DrawerCounts FoxDrawing::write(const Simulation& simulation, int slot, double, d
     shown_ = art;
     double mix = 1;
     if (fading_) {
-        mix = std::min((now - fadeStart_) / fadeSeconds, 1.0);
-        if (mix >= 1)
+        mix = (now - fadeStart_) / fadeSeconds;
+        // Done, or a clock that went back (another world): either way the fade ends rather than hangs.
+        if (!(mix >= 0 && mix < 1)) {
             fading_.reset();
+            mix = 1;
+        }
     }
 
     const bool reduceMotion = simulation.reduceMotion;
@@ -103,10 +106,12 @@ DrawerCounts FoxDrawing::write(const Simulation& simulation, int slot, double, d
     const Affine base = then(ground, rotate(lean), scale(mirrored ? -rigScale : rigScale, rigScale));
 
     TexturedRun run = sprites_.run(slot);
-    // The old look under the new one.
+    // The old look under the new one. Two looks at 1 − mix and mix would let the scene show through the
+    // body (a quarter of it half way), so the old one stays whole while the new one comes in over it, and
+    // only then fades out where the new one does not cover it.
     if (fading_)
-        writePart(run, *fading_, base, 1 - mix, reduceMotion);
-    writePart(run, art, base, mix, reduceMotion);
+        writePart(run, *fading_, base, std::min(2 * (1 - mix), 1.0), reduceMotion);
+    writePart(run, art, base, std::min(2 * mix, 1.0), reduceMotion);
 
     const FoxPuffArt* puff = puff_.get();
     if (visitor->snowAmount > 0.01 && puff != nullptr) {

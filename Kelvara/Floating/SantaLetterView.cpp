@@ -2,6 +2,7 @@
 
 #include "Kelvara/Floating/LetterPaper.hpp"
 #include "Kelvara/Floating/LetterStage.hpp"
+#include "Kelvara/Kit/ProminentButton.hpp"
 
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
@@ -54,10 +55,8 @@ SantaLetterView::SantaLetterView(LetterModel* model, QWidget* parent)
 
 QPushButton* SantaLetterView::addButton(const QString& title, const char* name)
 {
-    auto* button = new QPushButton(title, row_);
+    QPushButton* button = borderedButton(title, row_);
     button->setObjectName(QString::fromLatin1(name));
-    button->setFixedHeight(30);
-    button->setCursor(Qt::PointingHandCursor);
     static_cast<QHBoxLayout*>(row_->layout())->addWidget(button);
     return button;
 }

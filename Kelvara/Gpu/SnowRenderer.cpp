@@ -28,14 +28,19 @@ bool RenderCounts::isEmpty() const
     return true;
 }
 
-std::optional<ScissorBox> topBandScissor(double topInset, double viewWidth, TargetSize target)
+std::optional<ScissorBox> worldBandScissor(
+    double topInset, std::optional<double> floor, double viewWidth, TargetSize target)
 {
-    if (!(topInset > 0) || !(viewWidth > 0))
+    const bool cutsTop = topInset > 0;
+    const bool cutsBottom = floor && *floor >= 0;
+    if (!(cutsTop || cutsBottom) || !(viewWidth > 0))
         return std::nullopt;
     const double scale = target.width / viewWidth;
-    const int cut = std::min(static_cast<int>(std::round(topInset * scale)), target.height);
-    // GL counts rows from the bottom: keep everything below the cut band.
-    return ScissorBox { 0, 0, target.width, target.height - cut };
+    const int bottom
+        = cutsBottom ? std::min(static_cast<int>(std::round(*floor * scale)), target.height) : target.height;
+    const int top = cutsTop ? std::min(static_cast<int>(std::round(topInset * scale)), bottom) : 0;
+    // GL counts rows from the bottom: keep the rows between the cut bands.
+    return ScissorBox { 0, target.height - bottom, target.width, bottom - top };
 }
 
 SnowRenderer::SnowRenderer(int particleCapacity, GpuCommands& gpu)
@@ -128,7 +133,7 @@ void SnowRenderer::encode(
 {
     const SlotBuffers& buffers = buffers_[static_cast<std::size_t>(slot)];
     gpu_.beginPass();
-    const auto scissor = topBandScissor(counts.topInset, viewWidth, target);
+    const auto scissor = worldBandScissor(counts.topInset, counts.floor, viewWidth, target);
     if (scissor)
         gpu_.setScissor(*scissor);
     gpu_.setViewSize(static_cast<float>(viewWidth), static_cast<float>(viewHeight));

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvara::app {
@@ -27,6 +28,9 @@ struct RenderCounts {
     int decorVertices = 0;
     std::array<DrawerCounts, drawerKindCount> drawers {};
     double topInset = 0;
+    // The world's bottom when it ends above the view's (a panel across the bottom is the floor): nothing
+    // is drawn below it.
+    std::optional<double> floor;
 
     DrawerCounts& operator[](DrawerKind kind) { return drawers[static_cast<std::size_t>(kind)]; }
     const DrawerCounts& operator[](DrawerKind kind) const { return drawers[static_cast<std::size_t>(kind)]; }
@@ -50,8 +54,10 @@ struct SnowStaging {
     std::vector<SurfaceSample> samples;
 };
 
-// Pixel scissor that keeps the band above the top inset (the menu bar) free; none for inset 0.
-std::optional<ScissorBox> topBandScissor(double topInset, double viewWidth, TargetSize target);
+// Pixel scissor that keeps the band above the top inset (the menu bar) and the rows below the floor (a
+// panel across the bottom) free; none for inset 0 and no floor.
+std::optional<ScissorBox> worldBandScissor(
+    double topInset, std::optional<double> floor, double viewWidth, TargetSize target);
 
 // Views drawn over the world at the end of a frame's pass, for debugging.
 class OverlayLayers {

@@ -189,6 +189,8 @@ RenderCounts SnowRenderer::update(const Simulation& simulation, int slot, double
 
     writeDrawers(simulation, slot, viewWidth, viewHeight, counts);
     counts.topInset = simulation.topInset;
+    if (simulation.height < viewHeight)
+        counts.floor = simulation.height;
     return counts;
 }
 

@@ -30,7 +30,7 @@ QPixmap plainPicture(int size, const QColor& arrow, double nudge)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.drawPixmap(QRect(0, 0, size, size), KelvaraIcon::pixmap(size));
     painter.setPen(arrow);
-    painter.setFont(pixelFont(int(size * 0.34), QFont::DemiBold));
+    painter.setFont(pixelFont(int(size * 0.24), QFont::DemiBold));
     painter.drawText(
         QRectF(size + nudge * size * 0.05, 0, size * 0.7, size), Qt::AlignCenter, QStringLiteral("→"));
     const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
@@ -51,16 +51,19 @@ QPixmap plainPicture(int size, const QColor& arrow, double nudge)
     return picture;
 }
 
-// The picture over its own blurred black silhouette (35 %, 2 px down), in a margin wide enough for it.
-QPixmap withShadow(const QPixmap& picture)
+// The picture over its own blurred black silhouette (35 %, a twentieth of the size down), in a margin
+// wide enough for it.
+QPixmap withShadow(const QPixmap& picture, int pictureSize)
 {
-    constexpr int margin = 8;
+    constexpr double blur = 8;
+    const double drop = 0.05 * pictureSize;
+    const int margin = static_cast<int>(std::ceil(blur + drop));
     QGraphicsScene scene;
     auto* item = scene.addPixmap(picture);
     auto* shadow = new QGraphicsDropShadowEffect;
     shadow->setColor(QColor(0, 0, 0, 89));
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 2);
+    shadow->setBlurRadius(blur);
+    shadow->setOffset(0, drop);
     item->setGraphicsEffect(shadow);
     const QSizeF size = picture.deviceIndependentSize();
     const QRectF area(-margin, -margin, size.width() + 2 * margin, size.height() + 2 * margin);
@@ -80,7 +83,7 @@ QPixmap movePicture(int size, MovePictureGround ground, const QColor& arrow, dou
     nudge = std::clamp(nudge, -1.0, 1.0);
     if (ground == MovePictureGround::light)
         return plainPicture(size, arrow, nudge);
-    return withShadow(plainPicture(size, Qt::white, nudge));
+    return withShadow(plainPicture(size, Qt::white, nudge), size);
 }
 
 MoveArrowSwing::MoveArrowSwing(const platform::MotionPreference* motion, QObject* parent)

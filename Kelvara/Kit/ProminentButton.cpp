@@ -8,16 +8,25 @@
 namespace kelvara::app {
 
 namespace {
-constexpr int controlHeight = 32;
-}
 
-QPushButton* prominentButton(const QString& text, const QString& symbol, QWidget* parent)
+constexpr int controlHeight = 32;
+
+// A button at the large control height in the body font, with a hand cursor.
+QPushButton* largeButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setFont(textFont(TextStyle::body));
     button->setFixedHeight(controlHeight);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(text);
+    return button;
+}
+
+} // namespace
+
+QPushButton* prominentButton(const QString& text, const QString& symbol, QWidget* parent)
+{
+    QPushButton* button = largeButton(text, parent);
     if (!symbol.isEmpty())
         button->setIcon(SymbolIcon::icon(symbol, Qt::white));
     const QColor accent = button->palette().color(QPalette::Highlight);
@@ -28,6 +37,26 @@ QPushButton* prominentButton(const QString& text, const QString& symbol, QWidget
                                          "QPushButton:pressed { background-color: %2; }"
                                          "QPushButton:disabled { background-color: %3; color: white; }")
                               .arg(accent.name(), accent.darker(115).name(), pale.name(QColor::HexArgb)));
+    return button;
+}
+
+QPushButton* borderedButton(const QString& text, QWidget* parent)
+{
+    QPushButton* button = largeButton(text, parent);
+    const QPalette palette = button->palette();
+    const QColor face = palette.color(QPalette::Base);
+    QColor edge = palette.color(QPalette::ButtonText);
+    edge.setAlphaF(0.2F);
+    QColor faded = palette.color(QPalette::ButtonText);
+    faded.setAlphaF(0.4F);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 6px; padding: 0 14px; }"
+                       "QPushButton:hover { background-color: %4; }"
+                       "QPushButton:pressed { background-color: %5; }"
+                       "QPushButton:disabled { color: %6; }")
+            .arg(face.name(), palette.color(QPalette::ButtonText).name(), edge.name(QColor::HexArgb),
+                face.darker(104).name(), face.darker(112).name(), faded.name(QColor::HexArgb)));
     return button;
 }
 

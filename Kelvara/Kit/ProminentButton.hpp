@@ -1,6 +1,6 @@
 #pragma once
-// The primary button of a form or window: accent fill, white text, corner radius 6, at the large
-// control height; paler while disabled. An optional symbol sits before the text, in white.
+// The buttons of forms and windows, at the large control height with corner radius 6. The primary one:
+// accent fill, white text, paler while disabled; an optional symbol sits before the text, in white.
 
 #include <QString>
 
@@ -11,6 +11,10 @@ namespace kelvara::app {
 
 QPushButton* prominentButton(
     const QString& text, const QString& symbol = QString(), QWidget* parent = nullptr);
+
+// The other buttons of a window's row of actions: the same height, corners and padding, on the
+// window's base colour with a faint border.
+QPushButton* borderedButton(const QString& text, QWidget* parent = nullptr);
 
 // A flat button whose text is drawn in the accent colour with a hand cursor: a link.
 void showAsLink(QPushButton& button);

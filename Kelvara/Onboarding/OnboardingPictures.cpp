@@ -247,9 +247,11 @@ double itemWidth(const StripItem& item, const QFont& regular, const QFont& bold)
 
 } // namespace
 
-MenuBarPicture::MenuBarPicture(Settings& settings, const platform::MotionPreference* motion, QWidget* parent)
+MenuBarPicture::MenuBarPicture(
+    Settings& settings, const platform::MotionPreference* motion, bool atBottom, QWidget* parent)
     : OnboardingStage(settings, parent)
     , motion_(motion)
+    , atBottom_(atBottom)
 {
     setAccessibleName(tr("The tray, with Kelvara's little snow face by the clock"));
     // The ring grows and fades over 1.4 s, then starts again; it rests while the window is inactive.
@@ -283,19 +285,25 @@ QRectF MenuBarPicture::iconFrame() const
     const double clock = QFontMetricsF(regular).horizontalAdvance(QStringLiteral("Wed 9:41"));
     const double right
         = width() - stripInset - clock - stripSpacing - glyphSize - stripSpacing - glyphSize - stripSpacing;
-    const QPointF centre(right - clusterWidth / 2, stripHeight / 2);
+    const QPointF centre(right - clusterWidth / 2, stripTop() + stripHeight / 2);
     return { centre - QPointF(iconSize / 2, iconSize / 2), QSizeF(iconSize, iconSize) };
+}
+
+double MenuBarPicture::stripTop() const
+{
+    return atBottom_ ? height() - stripHeight : 0;
 }
 
 void MenuBarPicture::paintStill(QPainter& painter)
 {
-    const QRectF strip(0, 0, width(), stripHeight);
+    const double stripY = stripTop();
+    const QRectF strip(0, stripY, width(), stripHeight);
     painter.fillRect(strip, QColor(0, 0, 0, 89));
     const QFont regular = pixelFont(13);
     const QFont bold = pixelFont(13, QFont::DemiBold);
     const auto drawItem = [&](const StripItem& item, double x) {
         if (!item.symbol.isEmpty()) {
-            const QRectF glyph(x, (stripHeight - glyphSize) / 2, glyphSize, glyphSize);
+            const QRectF glyph(x, stripY + (stripHeight - glyphSize) / 2, glyphSize, glyphSize);
             painter.drawImage(glyph,
                 SymbolIcon::image(
                     item.symbol, int(glyphSize), Qt::white, painter.device()->devicePixelRatioF()));
@@ -303,7 +311,7 @@ void MenuBarPicture::paintStill(QPainter& painter)
         }
         painter.setFont(item.semibold ? bold : regular);
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(x, 0, itemWidth(item, regular, bold) + 1, stripHeight),
+        painter.drawText(QRectF(x, stripY, itemWidth(item, regular, bold) + 1, stripHeight),
             Qt::AlignLeft | Qt::AlignVCenter, item.text);
     };
     // The left: the applications menu, the focused program and its menus.
@@ -325,27 +333,28 @@ void MenuBarPicture::paintStill(QPainter& painter)
     painter.drawPixmap(
         icon, KelvaraIcon::pixmap(int(iconSize), painter.device()->devicePixelRatioF()), QRectF());
 
-    // The callout under the strip, pointing up at the icon.
+    // The callout beside the strip, pointing at the icon: under a top panel, over a bottom one.
     const QFont arrowFont = pixelFont(18, QFont::Bold);
     const QFont calloutFont = pixelFont(15, QFont::DemiBold);
     const QString callout = tr("Kelvara lives here");
     const double calloutWidth = QFontMetricsF(calloutFont).horizontalAdvance(callout) + 2;
-    const double top = icon.center().y() - clusterWidth / 2 + 38;
+    const double calloutHeight = QFontMetricsF(calloutFont).height();
     const double arrowHeight = QFontMetricsF(arrowFont).height();
+    const double arrowTop = atBottom_ ? icon.center().y() + clusterWidth / 2 - 38 - arrowHeight
+                                      : icon.center().y() - clusterWidth / 2 + 38;
     const QColor shadow(0, 0, 0, 153);
-    const QRectF arrowRect(icon.center().x() - 20, top, 40, arrowHeight);
-    painter.setFont(arrowFont);
-    const QImage arrow
-        = SymbolIcon::image(QStringLiteral("arrow.up"), 18, Qt::white, painter.device()->devicePixelRatioF());
-    const QImage arrowShadow
-        = SymbolIcon::image(QStringLiteral("arrow.up"), 18, shadow, painter.device()->devicePixelRatioF());
-    const QRectF arrowGlyph(icon.center().x() - 9, top + (arrowHeight - 18) / 2, 18, 18);
+    const QString arrowSymbol = atBottom_ ? QStringLiteral("arrow.down") : QStringLiteral("arrow.up");
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QImage arrow = SymbolIcon::image(arrowSymbol, 18, Qt::white, ratio);
+    const QImage arrowShadow = SymbolIcon::image(arrowSymbol, 18, shadow, ratio);
+    const QRectF arrowGlyph(icon.center().x() - 9, arrowTop + (arrowHeight - 18) / 2, 18, 18);
     painter.drawImage(arrowGlyph.translated(0, 1), arrowShadow);
     painter.drawImage(arrowGlyph, arrow);
     // Kept whole and inside the stage, however long the words.
     double left = icon.center().x() - calloutWidth / 2;
     left = std::min(left, width() - 8 - calloutWidth);
-    const QRectF textRect(left, arrowRect.bottom() + 2, calloutWidth, QFontMetricsF(calloutFont).height());
+    const double textTop = atBottom_ ? arrowTop - 2 - calloutHeight : arrowTop + arrowHeight + 2;
+    const QRectF textRect(left, textTop, calloutWidth, calloutHeight);
     painter.setFont(calloutFont);
     shadowedText(painter, textRect, Qt::AlignCenter, callout, shadow, 4, QPointF(0, 1));
 }

@@ -100,24 +100,31 @@ private:
     MovePictureFrames frames_;
 };
 
-// A top panel with the tray on its right, a ring pulsing round our icon and "Kelvara lives here"
-// pointing up at it. With reduced motion the ring stays still.
+// A panel with the tray on its right, a ring pulsing round our icon and "Kelvara lives here" pointing at
+// it: a top panel with the callout under it, or, where the tray is at the bottom, a bottom panel with
+// the callout over it. With reduced motion the ring stays still.
 class MenuBarPicture final : public OnboardingStage {
     Q_OBJECT
 public:
-    MenuBarPicture(Settings& settings, const platform::MotionPreference* motion, QWidget* parent = nullptr);
+    MenuBarPicture(Settings& settings, const platform::MotionPreference* motion, bool atBottom = false,
+        QWidget* parent = nullptr);
     ~MenuBarPicture() override;
 
     bool pulsing() const { return pulse_.state() == QAbstractAnimation::Running; }
     // Where the icon sits in the panel.
     QRectF iconFrame() const;
+    bool atBottom() const { return atBottom_; }
 
 protected:
     void paintStill(QPainter& painter) override;
     void paintMoving(QPainter& painter) override;
 
 private:
+    // The panel's top edge on the stage.
+    double stripTop() const;
+
     const platform::MotionPreference* motion_;
+    bool atBottom_ = false;
     QVariantAnimation pulse_;
 };
 

@@ -42,7 +42,9 @@ QWidget* makeStage(OnboardingModel& model, const OnboardingWindow::Services& ser
     case OnboardingPage::ready:
         break;
     }
-    return new MenuBarPicture(settings, services.motion, parent);
+    // The picture shows the tray where the page's words say it is.
+    const bool atBottom = services.pages.trayAtBottom && services.pages.trayAtBottom().value_or(false);
+    return new MenuBarPicture(settings, services.motion, atBottom, parent);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The panel's debug section, shown on the main page when Alt (the Option key) is held as the panel
-// opens: switches for the overlay's diagnostic views and buttons that request one-shot test actions.
+// The panel's debug section, shown on the main page when Shift (or Alt, where the window manager lets
+// Alt with a click through) is held as the panel opens: switches for the overlay's diagnostic views and
+// buttons that request one-shot test actions.
 
 class QWidget;
 

@@ -12,6 +12,7 @@
 #include "Kelvara/Panel/PanelBlocks.hpp"
 #include "Kelvara/Panel/PanelDebug.hpp"
 #include "Kelvara/Panel/PanelEffects.hpp"
+#include "Kelvara/Panel/PanelMenuButton.hpp"
 #include "Kelvara/Panel/PanelPickers.hpp"
 #include "Kelvara/Panel/PanelPlayBox.hpp"
 #include "Kelvara/Panel/PanelScroll.hpp"
@@ -148,9 +149,11 @@ QWidget* buildStrengthBox(PanelView& view, QWidget* parent)
     return box;
 }
 
-QToolButton* footerButton(const QString& text, const QString& symbol, QWidget* parent)
+QToolButton* footerButton(
+    const QString& text, const QString& symbol, QWidget* parent, QToolButton* button = nullptr)
 {
-    auto* button = new QToolButton(parent);
+    if (button == nullptr)
+        button = new QToolButton(parent);
     button->setText(text);
     button->setIcon(SymbolIcon::icon(symbol, secondaryText(parent->palette())));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -187,9 +190,9 @@ QWidget* buildFooter(PanelView& view, QWidget* parent)
         settingsButton, &QToolButton::clicked, &view, [&view] { openSettingsFromPanel(view, std::nullopt); });
     row->addWidget(settingsButton);
 
-    auto* more = footerButton(QStringLiteral("More"), QStringLiteral("ellipsis.circle"), footer);
+    QToolButton* more = footerButton(
+        QStringLiteral("More"), QStringLiteral("ellipsis.circle"), footer, new PanelMenuButton(footer));
     more->setObjectName(QStringLiteral("panelMore"));
-    more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("panelMoreMenu"));
     QObject::connect(menu->addAction(QStringLiteral("Wallpaper…")), &QAction::triggered, &view,

@@ -11,6 +11,29 @@ namespace {
 
 constexpr int leastHeight = 60; // the middle never shrinks below a few rows
 
+// A thin rounded thumb in the panel's text colour, faint, on no track and without arrow buttons, so the
+// bar sits lightly at the panel's edge as the rest of the panel does.
+QString thinBarStyle(const QPalette& palette)
+{
+    const QColor thumb = palette.color(QPalette::WindowText);
+    const auto rgba = [](const QColor& colour, double alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue())
+            .arg(static_cast<int>(alpha * 255));
+    };
+    return QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 28px; }"
+        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed "
+        "{ background: %2; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical "
+        "{ height: 0; border: none; background: none; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        .arg(rgba(thumb, 0.3), rgba(thumb, 0.5));
+}
+
 } // namespace
 
 PanelScroll::PanelScroll(QWidget* content, QWidget* parent)
@@ -26,6 +49,7 @@ PanelScroll::PanelScroll(QWidget* content, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     setWidget(content);
+    verticalScrollBar()->setStyleSheet(thinBarStyle(palette()));
 }
 
 int PanelScroll::contentHeight() const

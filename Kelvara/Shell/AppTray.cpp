@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QScreen>
@@ -91,11 +92,17 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
     connect(&delegate_.shortcuts(), &AppShortcuts::failuresChanged, this, &AppTray::refresh);
     // A theme switched from light to dark repaints the face in the other colour.
     QCoreApplication::instance()->installEventFilter(this);
+    menu_->installEventFilter(this);
     refresh();
 }
 
 bool AppTray::eventFilter(QObject* watched, QEvent* event)
 {
+    // Alt held to open the panel with its debug section must not close the menu, as a menu does when Alt
+    // goes down over it.
+    if (watched == menu_.get() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+        return true;
     if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
         icons_ = makeTrayIcons(picture_, trayMarkColour(QGuiApplication::palette()));
         refresh();

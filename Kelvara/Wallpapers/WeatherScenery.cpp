@@ -103,13 +103,15 @@ void umbrellaWalker(Painter& p, double x, double groundY, double size, const Out
 {
     child(p, x, groundY, size, outfit);
     const double s = size;
+    // Held up in the hand at the child's side, so the pole runs beside the face, not across it.
+    const double pole = x + 0.17 * s;
     QPen handle(p.colour(iron));
     handle.setWidthF(0.025 * s);
     p.g.setPen(handle);
-    p.g.drawLine(QPointF(x + 0.02 * s, groundY - 0.55 * s), QPointF(x + 0.02 * s, groundY - 1.18 * s));
+    p.g.drawLine(QPointF(pole, groundY - 0.44 * s), QPointF(pole, groundY - 1.18 * s));
     p.g.setPen(Qt::NoPen);
     QPainterPath canopy;
-    const QPointF top(x + 0.02 * s, groundY - 1.22 * s);
+    const QPointF top(pole, groundY - 1.22 * s);
     const double half = 0.5 * s;
     canopy.moveTo(top.x() - half, top.y() + 0.22 * s);
     canopy.cubicTo(top.x() - half, top.y() - 0.16 * s, top.x() + half, top.y() - 0.16 * s, top.x() + half,

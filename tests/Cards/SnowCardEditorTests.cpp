@@ -110,7 +110,11 @@ TEST_F(EditorFixture, TheStatusFadesAndALongOneStaysOnOneLine)
     EXPECT_EQ(line.fade().easingCurve().type(), QEasingCurve::OutQuad);
     ASSERT_TRUE(QTest::qWaitFor([&] { return line.opacity() >= 1; }, 5000));
     EXPECT_EQ(line.shownText(), QStringLiteral("Saved."));
-    EXPECT_EQ(line.shownFont().pointSizeF(), line.font().pointSizeF());
+    QFont large = editor.font();
+    large.setPixelSize(20);
+    editor.setFont(large);
+    EXPECT_EQ(line.font().pixelSize(), 12) << "the callout size, whatever the window's font";
+    EXPECT_EQ(line.shownFont().pixelSize(), line.font().pixelSize());
 
     const QString slightlyLong
         = QStringLiteral("Saved to Pictures as Snow card for Grandma Rose 2026-12-17.png");
@@ -118,12 +122,12 @@ TEST_F(EditorFixture, TheStatusFadesAndALongOneStaysOnOneLine)
     line.setFixedWidth(static_cast<int>(wide * 0.85));
     model.setStatus(slightlyLong);
     EXPECT_EQ(line.shownText(), slightlyLong) << "shrunk, not cut";
-    EXPECT_LT(line.shownFont().pointSizeF(), line.font().pointSizeF());
+    EXPECT_LT(line.shownFont().pixelSize(), line.font().pixelSize());
     EXPECT_LE(QFontMetricsF(line.shownFont()).horizontalAdvance(line.shownText()), line.width());
 
     const QString veryLong = slightlyLong + slightlyLong + slightlyLong;
     model.setStatus(veryLong);
-    EXPECT_NEAR(line.shownFont().pointSizeF(), 0.75 * line.font().pointSizeF(), 0.01);
+    EXPECT_EQ(line.shownFont().pixelSize(), static_cast<int>(0.75 * line.font().pixelSize()));
     EXPECT_TRUE(line.shownText().endsWith(QChar(0x2026))) << line.shownText().toStdString();
     EXPECT_LE(QFontMetricsF(line.shownFont()).horizontalAdvance(line.shownText()), line.width());
     EXPECT_LE(line.height(), 2 * QFontMetricsF(line.font()).height()) << "one line";

@@ -155,17 +155,30 @@ TEST(SnowRendererPictures, AreNotLoadedForAFrameWithoutWhatTheyShow)
     EXPECT_EQ(leafPicturesAsked, 0);
 }
 
-TEST(TopBandScissor, CutsTheMenuBarBandInPixels)
+TEST(WorldBandScissor, CutsTheMenuBarBandAndBelowTheFloorInPixels)
 {
-    EXPECT_FALSE(topBandScissor(0, 1000, { 2000, 1200 }));
-    EXPECT_FALSE(topBandScissor(24, 0, { 2000, 1200 }));
-    EXPECT_EQ(*topBandScissor(24, 1000, { 2000, 1200 }), (ScissorBox { 0, 0, 2000, 1152 }));
-    EXPECT_EQ(
-        *topBandScissor(0.25, 1000, { 2000, 1200 }), (ScissorBox { 0, 0, 2000, 1199 })); // 0.5 rounds up
-    EXPECT_EQ(*topBandScissor(5000, 1000, { 2000, 1200 }), (ScissorBox { 0, 0, 2000, 0 }));
+    struct Case {
+        double topInset;
+        std::optional<double> floor;
+        double viewWidth;
+        std::optional<ScissorBox> expected;
+    };
+    const Case cases[] {
+        { 0, std::nullopt, 1000, std::nullopt }, { 24, std::nullopt, 0, std::nullopt },
+        { 24, std::nullopt, 1000, ScissorBox { 0, 0, 2000, 1152 } },
+        { 0.25, std::nullopt, 1000, ScissorBox { 0, 0, 2000, 1199 } }, // 0.5 rounds up
+        { 5000, std::nullopt, 1000, ScissorBox { 0, 0, 2000, 0 } },
+        { 0, 568, 1000, ScissorBox { 0, 64, 2000, 1136 } }, // a panel of 32 points along the bottom
+        { 24, 568, 1000, ScissorBox { 0, 64, 2000, 1088 } },
+        { 0, 900, 1000, ScissorBox { 0, 0, 2000, 1200 } }, // a floor below the view cuts nothing
+        { 700, 568, 1000, ScissorBox { 0, 64, 2000, 0 } }, // an inset past the floor leaves nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(worldBandScissor(c.topInset, c.floor, c.viewWidth, { 2000, 1200 }), c.expected)
+            << c.topInset << " " << c.floor.value_or(-1);
 }
 
-TEST_F(FrameCycle, ScissorIsSetOnlyWithATopInset)
+TEST_F(FrameCycle, ScissorIsSetOnlyWithATopInsetOrAFloor)
 {
     RenderCounts counts = flakes(1);
     ASSERT_TRUE(frame(counts));
@@ -177,6 +190,14 @@ TEST_F(FrameCycle, ScissorIsSetOnlyWithATopInset)
     const auto begin = std::find(gpu.calls.begin(), gpu.calls.end(), "begin");
     ASSERT_NE(begin, gpu.calls.end());
     EXPECT_EQ(*(begin + 1), "scissor 0 0 2000 1152");
+
+    // A floor above the view's bottom cuts the rows below it too.
+    counts.floor = 568;
+    gpu.calls.clear();
+    ASSERT_TRUE(frame(counts));
+    const auto next = std::find(gpu.calls.begin(), gpu.calls.end(), "begin");
+    ASSERT_NE(next, gpu.calls.end());
+    EXPECT_EQ(*(next + 1), "scissor 0 64 2000 1088");
 }
 
 TEST(RenderCountsEmpty, IgnoresRangeStartsShadowsHalosAndInset)

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace kelvara::app::testing {
 
@@ -40,6 +41,7 @@ protected:
         OnboardingWindow::Services services;
         services.pages.toggleShortcut = [] { return QStringLiteral("Ctrl+Alt+Super+S"); };
         services.pages.inSeason = [] { return true; };
+        services.pages.trayAtBottom = [this] { return trayAtBottom; };
         services.motion = &motion;
         window = std::make_unique<OnboardingWindow>(walk, services);
         window->show();
@@ -90,6 +92,7 @@ protected:
     WallpaperManager wallpapers { defaults, screens, desktop,
         { folder.path(), KelvaraIcon::resourceFolder() } };
     platform::FakeScheduler scheduler;
+    std::optional<bool> trayAtBottom;
     std::unique_ptr<OnboardingWindow> window;
 };
 
@@ -105,12 +108,15 @@ TEST_F(OnboardingScreenshotTest, EachPage)
         bool fine;
         int steps;
         bool liveSnow;
+        std::optional<bool> trayAtBottom = std::nullopt;
     };
     for (const Case& c : { Case { "onboarding-install.png", false, 0, true },
              Case { "onboarding-hello.png", true, 0, true }, Case { "onboarding-yours.png", true, 1, true },
              Case { "onboarding-wallpaper.png", true, 2, false },
-             Case { "onboarding-ready.png", true, 3, true } }) {
+             Case { "onboarding-ready.png", true, 3, true, false },
+             Case { "onboarding-ready-bottom-tray.png", true, 3, true, true } }) {
         SCOPED_TRACE(c.file);
+        trayAtBottom = c.trayAtBottom;
         OnboardingWindow& shown
             = shownWindow(c.fine ? AppLocation::Verdict::fine()
                                  : AppLocation::Verdict::move(AppLocation::Reason::downloads));

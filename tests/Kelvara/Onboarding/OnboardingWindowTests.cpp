@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
+
 namespace kelvara::app::testing {
 
 namespace {
@@ -32,6 +34,7 @@ protected:
         OnboardingWindow::Services services;
         services.pages.toggleShortcut = [shortcut] { return shortcut; };
         services.pages.inSeason = [this] { return season; };
+        services.pages.trayAtBottom = [this] { return trayAtBottom; };
         services.motion = &motion;
         services.openApplications = [this] { ++opened; };
         services.quit = [this] { ++quits; };
@@ -55,6 +58,7 @@ protected:
     }
 
     bool season = false;
+    std::optional<bool> trayAtBottom;
     int opened = 0;
     int quits = 0;
     std::unique_ptr<OnboardingWindow> window;
@@ -211,6 +215,27 @@ TEST_F(OnboardingWindowTest, TheReadyPageSaysWhereTheTrayIs)
     EXPECT_EQ(traySentence(false), QStringLiteral("Kelvara lives in your tray, up by the clock."));
     EXPECT_EQ(traySentence(true), QStringLiteral("Kelvara lives in your tray, down by the clock."));
     EXPECT_EQ(traySentence(std::nullopt), QStringLiteral("Kelvara lives in your tray, by the clock."));
+}
+
+// Its picture shows the tray where the words put it: a bottom panel with the callout over it, else a top
+// one with the callout under it.
+TEST_F(OnboardingWindowTest, TheReadyPicturePutsTheTrayWhereTheWordsDo)
+{
+    for (const std::optional<bool> bottom :
+        { std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>() }) {
+        SCOPED_TRACE(bottom ? (*bottom ? "bottom" : "top") : "unknown");
+        trayAtBottom = bottom;
+        makeWindow();
+        walk().next();
+        walk().next();
+        walk().next();
+        ASSERT_EQ(walk().page(), OnboardingPage::ready);
+        auto* picture = qobject_cast<MenuBarPicture*>(window->stage());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->atBottom(), bottom.value_or(false));
+        picture->resize(picture->sizeHint());
+        EXPECT_EQ(picture->iconFrame().center().y() > picture->height() / 2.0, bottom.value_or(false));
+    }
 }
 
 TEST_F(OnboardingWindowTest, TheHelloPageTellsOfSantaInSeasonOrWhenHeVisitsAnyTime)

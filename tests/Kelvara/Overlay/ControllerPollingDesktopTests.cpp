@@ -2,6 +2,8 @@
 // window server and dock source: snow settles on a real window, follows it when it moves and falls when
 // it closes. The world is stepped by hand between polls so that snow piles up in a few seconds.
 
+#include "Engine/Fox/FoxState.hpp"
+#include "Engine/Toys/SnowToys.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "tests/Kelvara/Overlay/ControllerDesktopFixture.hpp"
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
@@ -148,6 +150,61 @@ TEST_F(PollingDesktopTest, SnowSettlesOnARealWindowFollowsItAndFallsWhenItCloses
     std::printf(
         "polling: %d polls applied; pile %.0f → %.0f pt²; %d → %d flakes at the closed window's top\n",
         overlay.snapshotsApplied, first, grown, flakesBefore, flakesAfter);
+}
+
+// Every snowman finished on the desktop is counted once in the settings' "snowmen built": one stacked by
+// hand and one the snow builds itself. Summoned snowmen are not built, so they are not counted.
+TEST_F(PollingDesktopTest, SnowmenStackedByHandAndBuiltByTheSnowAreCounted)
+{
+    OverlayController& overlay = startPolling();
+    ASSERT_EQ(overlay.overlays().size(), 1u);
+    Simulation& world = windowOverlay(overlay.overlays().at(0)).world();
+    ASSERT_TRUE(pumpUntil([&] { return world.ground->hasSpans(); }, 30000)) << "no ground";
+    world.isSnowing = false;
+    for (double& h : world.ground->heights())
+        h = 24;
+    const auto ball = [&world](double x, double y, double r, Snowball::State state) -> Snowball& {
+        Snowball b;
+        b.id = world.toys.nextBallID++;
+        b.x = x;
+        b.y = y;
+        b.radius = r;
+        b.state = state;
+        b.born = world.time;
+        world.toys.balls.push_back(b);
+        return world.toys.balls.back();
+    };
+    // By hand: a top ball dropped on two stacked on the snow.
+    const double x = 0.3 * world.width;
+    const double top = world.height - 24;
+    Snowball& bottom = ball(x, top - 20 + SnowballRules::sinkDepth(20), 20, Snowball::State::resting);
+    bottom.surfaceID = groundWindowID;
+    bottom.offset = x - world.ground->originX;
+    const Snowball below = bottom;
+    Snowball& middle = ball(x, below.y - below.radius - 16, 16, Snowball::State::resting);
+    middle.onBallID = below.id;
+    const Snowball held = middle;
+    ball(x + 1, held.y - 60, 12, Snowball::State::flying);
+    ASSERT_TRUE(pumpUntil([&] { return settings.snowmenBuilt() >= 1; }, 30000))
+        << "the snowman stacked by hand was not counted";
+    EXPECT_GT(summonSnowmen(world), 0);
+    ASSERT_TRUE(pumpUntil([&] { return world.toys.arrivals.empty(); }, 30000)) << "the summoned never came";
+
+    // By the snow itself, on the next check.
+    world.foxState.selfBuildSnowmen = true;
+    world.foxState.selfBuildIdleSeconds = 0;
+    world.foxState.selfBuildChance = 1.1;
+    world.foxState.nextSnowPlayCheck = world.time;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return std::any_of(world.toys.snowmen.begin(), world.toys.snowmen.end(),
+                [](const Snowman& s) { return s.selfBuilt; });
+        },
+        60000))
+        << "the snow built no snowman";
+    EXPECT_TRUE(pumpUntil([&] { return settings.snowmenBuilt() == 2; }, 30000))
+        << "snowmen built: " << settings.snowmenBuilt();
+    EXPECT_EQ(world.toys.snowmenCompleted, 2);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kelvara::app::testing {
 
@@ -96,6 +97,11 @@ protected:
         return snowOn(*world.piles.at(id));
     }
 
+    // The panel across the bottom: the scene on it photographed, and its rows free of weather.
+    void photographTheScene(const Simulation& world);
+    void expectNothingOverThePanel(const QImage& panelAlone, int panelTop);
+
+    QImage desktopBeforeThePanel;
     // Every failure names the manager it happened under.
     ::testing::ScopedTrace trace_ { __FILE__, __LINE__,
         std::string("window manager: ") + managerName(GetParam()) };
@@ -284,9 +290,22 @@ TEST_P(WindowManagerTest, AFullScreenWindowPausesItsScreen)
 // snowmen, the fox and the slingshot stand there.
 TEST_P(WindowManagerTest, APanelAcrossTheBottomIsTheFloor)
 {
-    const QImage before = OverlayDesktop::grabScreen();
+    desktopBeforeThePanel = OverlayDesktop::grabScreen();
+    const QImage& before = desktopBeforeThePanel;
     const QString why = desktop.startPanel(100);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    // The panel alone, once it has drawn itself: the same rows in two shots half a second apart. What its
+    // rows must still show under the snow.
+    const int panelTop = before.height() - 32;
+    const auto panelRows = [&](const QImage& shot) { return shot.copy(0, panelTop, shot.width(), 32); };
+    QImage panelAlone = OverlayDesktop::grabScreen();
+    ASSERT_TRUE(waitFor([&] {
+        OverlayDesktop::processEventsUntil([] { return false; }, 500);
+        const QImage again = OverlayDesktop::grabScreen();
+        const bool still = panelRows(again) == panelRows(panelAlone);
+        panelAlone = again;
+        return still;
+    })) << "the panel never stood still";
     WindowOverlay& screen = startSnowing();
     Simulation& world = screen.world();
     const double screenHeight = screen.view().boundsHeight();
@@ -313,8 +332,17 @@ TEST_P(WindowManagerTest, APanelAcrossTheBottomIsTheFloor)
     // Photographed on openbox with tint2, the desktop this layout is known from. (Under mutter the snow
     // window was seen moved off its place while the recovery put it back: a picture there need not show
     // what the world holds at that moment.)
-    if (GetParam() != WindowManager::openbox)
+    if (GetParam() == WindowManager::openbox)
+        photographTheScene(world);
+    // The panel's rows, looked at under openbox with tint2 and xfwm4 with xfce4-panel.
+    if (GetParam() != WindowManager::openbox && GetParam() != WindowManager::xfwm4)
         return;
+    expectNothingOverThePanel(panelAlone, panelTop);
+}
+
+void WindowManagerTest::photographTheScene(const Simulation& world)
+{
+    const QImage& before = desktopBeforeThePanel;
     // Some snowball of the scene (the fox may knock a snowman over meanwhile) shows white on the screen.
     const auto snowWhiteAtABall = [&world](const QImage& shot) {
         for (const Snowball& ball : world.toys.balls)
@@ -338,6 +366,36 @@ TEST_P(WindowManagerTest, APanelAcrossTheBottomIsTheFloor)
                   before, after, static_cast<int>(world.height) - 40, static_cast<int>(world.height)),
         30)
         << "nothing drawn along the panel's top";
+}
+
+void WindowManagerTest::expectNothingOverThePanel(const QImage& panelAlone, int panelTop)
+{
+    const QImage& before = desktopBeforeThePanel;
+    // Nothing of the weather shows over the panel: its rows stay as the panel drew them, shot after shot
+    // of falling snow, but for the clock, which may turn to the next minute meanwhile.
+    std::vector<bool> clockColumns(static_cast<std::size_t>(before.width()), false);
+    for (int y = panelTop; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (panelAlone.pixel(x, y) != panelAlone.pixel(0, y))
+                for (int near = std::max(0, x - 24); near < std::min(before.width(), x + 25); ++near)
+                    clockColumns[static_cast<std::size_t>(near)] = true;
+    ASSERT_LT(std::count(clockColumns.begin(), clockColumns.end(), true), before.width() / 2)
+        << "the panel's rows are not plain enough to see snow on";
+    int overPanel = 0;
+    for (int shot = 0; shot < 8; ++shot) {
+        const QImage snowing = OverlayDesktop::grabScreen();
+        for (int y = panelTop; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                if (!clockColumns[static_cast<std::size_t>(x)]
+                    && snowing.pixel(x, y) != panelAlone.pixel(x, y))
+                    ++overPanel;
+        if (overPanel > 0) {
+            snowing.save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/floor-over-panel-%1.png")
+                             .arg(QLatin1String(managerName(GetParam()))));
+            break;
+        }
+    }
+    EXPECT_EQ(overPanel, 0) << "the weather is drawn over the panel's rows";
 }
 
 // A narrower panel along the bottom is the Dock, with the ground beside it at the screen's bottom edge.

@@ -5,15 +5,19 @@
 #include "Kelvara/Kit/SegmentedControl.hpp"
 #include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Panel/PanelMainPage.hpp"
+#include "Kelvara/Panel/PanelMenuButton.hpp"
 #include "Kelvara/Panel/PanelPlayBox.hpp"
+#include "Kelvara/Panel/PanelScroll.hpp"
 #include "tests/Kelvara/Panel/PanelFixture.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -140,6 +144,32 @@ TEST_F(PanelViewTest, FireworksWithoutTheShowGreyTheSliderButNotTheButton)
     makePanel();
     EXPECT_FALSE(find<QWidget>("strength")->isEnabled());
     EXPECT_TRUE(find<QPushButton>("effectCommand")->isEnabled());
+}
+
+// "More" carries its own chevron right after its text, on the middle of the small letters above the
+// baseline, in place of the tool button's arrow in its bottom corner; the scroll bar is a thin one.
+TEST_F(PanelViewTest, MoreShowsItsChevronBesideItsTextAndTheMiddleScrollsWithAThinBar)
+{
+    makePanel();
+    open();
+    auto* more = qobject_cast<PanelMenuButton*>(find<QToolButton>("panelMore"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(more->size(), more->sizeHint()) << "fixed to its ideal size";
+    const QRect chevron = more->chevronRect();
+    EXPECT_LE(chevron.right(), more->width());
+    const double textRight
+        = (more->width() - PanelMenuButton::chevronSize - PanelMenuButton::chevronGap) / 2.0
+        + (more->iconSize().width() + 4 + QFontMetricsF(more->font()).horizontalAdvance(more->text())) / 2;
+    EXPECT_NEAR(chevron.left(), textRight + PanelMenuButton::chevronGap, 1) << "right after the text";
+    const QFontMetrics metrics(more->font());
+    const int baseline = (more->height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    EXPECT_LT(chevron.center().y(), baseline) << "the chevron sits below the text's baseline";
+    EXPECT_GT(chevron.center().y(), baseline - metrics.ascent());
+
+    auto* scroll = find<PanelScroll>("panelScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->verticalScrollBar()->sizeHint().width(), 10) << "Qt's wide bar with arrows";
 }
 
 TEST_F(PanelViewTest, TheFooterOpensSettingsAfterClosingAndMoreReachesItsCommands)

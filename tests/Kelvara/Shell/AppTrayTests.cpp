@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -111,6 +112,21 @@ TEST_F(AppTrayTest, ALeftClickTogglesThePanelAndTheRightClickKeepsTheMenu)
     tray.panel().closePanel();
     EXPECT_EQ(defaults.boolValue(FirstTipsController::panelOpenedKey), true)
         << "the tips know the panel was found";
+}
+
+// Alt held over the open menu (to open the panel with its debug section) leaves the menu open; Escape
+// still closes it.
+TEST_F(AppTrayTest, AltOverTheOpenMenuKeepsItOpen)
+{
+    ASSERT_TRUE(delegate->finishLaunching());
+    AppTray tray(*delegate, QImage());
+    tray.menu().popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tray.menu()));
+    QTest::keyPress(&tray.menu(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(&tray.menu(), Qt::Key_Alt);
+    EXPECT_TRUE(tray.menu().isVisible()) << "Alt closed the menu";
+    QTest::keyClick(&tray.menu(), Qt::Key_Escape);
+    EXPECT_FALSE(tray.menu().isVisible());
 }
 
 TEST(TrayIconPlace, IsTheIconsRectangleOnlyWhereATrayReportsOne)

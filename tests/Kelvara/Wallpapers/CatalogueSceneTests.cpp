@@ -44,16 +44,16 @@ TEST(CatalogueScenes, ShippedPaintingsKeepTheirPixels)
         { "w11-snowfield", "4d6273485d09b33d0af8e505", "2bc38e84a06c284b1f476110" },
         { "l1-countryside", "6593dc44dabe71c9e00c4933", "8c3d4f674ce86087a7e30a83" },
         { "l2-village", "a1a7bcc184783b48ffd514b2", "e5626c5a7d038f4f5f08ab6b" },
-        { "l3-tram", "02a4255085801d15fa8ec618", "ff2494145bdc0e9a0892725d" },
+        { "l3-tram", "ae3a0f18997a9b913d575f1e", "4c730b8eecbaa15e70896c28" },
         { "f1-oldtown", "d13a2526cb784dc020002321", "4fb0dfe6ce2a1641d78257eb" },
         { "f2-city", "065bf4cacc4feda482096141", "df9af6a059474a2bd1be8b01" },
         { "f3-riverside", "6810e39ebeee98c21dfeaa12", "abadb74d1bd05f5ce0a16953" },
-        { "s1-stroll", "fcc856cc6ea3285a3f52db8a", "eb81c4abc7177f94501788c9" },
+        { "s1-stroll", "932f86369ed218ec439bc966", "e2ee03bc3ef3fc5b0bf494fc" },
         { "s2-temple", "531d9b65c053e3e38305c71e", "3bb7e7321026c4a94fab2fc3" },
         { "s3-fuji", "82c309b31482699e2c8de396", "ee0860dfd8d1ff3e02864830" },
-        { "r1-shop", "3744c97c0bf505576165641e", "a58b0b3c0a9b6632355e4818" },
-        { "r2-avenue", "aa2a4bc9d97fbdffd8cf40ab", "73e1e4479088b36a36148a5a" },
-        { "r3-busstop", "17913ec6d8b3af0147bacfbb", "9d76f450ed009068e3e3b407" },
+        { "r1-shop", "4722c2fe10cc6941369851d8", "815a1337d1c2a02c61f9525b" },
+        { "r2-avenue", "ed0766cdf31f2e09c5f55bf3", "77e9ca27b2c64051aaa8e251" },
+        { "r3-busstop", "d532fba005ddb7fbcfad501d", "35f25617c3f4ea8a304d33d5" },
     };
     for (const Pinned& p : pinned) {
         const QString id = QString::fromLatin1(p.id);
