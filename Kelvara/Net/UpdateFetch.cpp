@@ -46,6 +46,7 @@ void UpdateFetch::get(const QUrl& url, qint64 cap, QIODevice* sink, std::optiona
     cancel();
     body_.clear();
     received_ = 0;
+    skipped_ = 0;
     redirects_ = 0;
     cap_ = cap;
     sink_ = sink;
@@ -89,8 +90,10 @@ void UpdateFetch::get(const QUrl& url, qint64 cap, QIODevice* sink, std::optiona
                 QStringLiteral("The update address sent Kelvara to an address that is not secure."));
         else if (++redirects_ > maxRedirects)
             fail(Failure::redirectLoop, QStringLiteral("The update address redirects in a loop."));
-        else
+        else {
+            skipped_ = 0;
             emit reply->redirectAllowed();
+        }
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply == reply_)
@@ -130,7 +133,13 @@ void UpdateFetch::readSome()
 {
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
-        reply_->skip(reply_->bytesAvailable()); // a redirect's body is not ours to keep
+        // A redirect's body is not ours to keep, and one larger than the fetch may be is no redirect to
+        // wait out: Qt follows it only once the body has passed.
+        skipped_ += reply_->skip(reply_->bytesAvailable());
+        if (isRedirect(status) && skipped_ > cap_)
+            fail(Failure::redirectTooLarge,
+                QStringLiteral("The update address sent Kelvara on with an answer too large for a redirect, "
+                               "so it was refused."));
         return;
     }
     const QByteArray chunk = reply_->readAll();

@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -16,6 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <vector>
 
 using kelvara::testing::Home;
 using kelvara::testing::PrivateSessionBus;
@@ -183,6 +188,106 @@ TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
     ASSERT_TRUE(run.finishedWithin(20000));
     EXPECT_EQ(run.exitCode(), 0) << "a firework chord with the snow on is harmless: " << run.log();
 }
+
+// Something other than a file at one of the three names the program locks or writes: the settings file, the
+// settings file's lock and the one-copy lock (used without a session bus), put there before the start or
+// while it runs. The program starts, writes a settings change, and a quit signal still ends it within 5 s
+// with the snow play saved.
+enum class OddPlace { settings, settingsLock, oneCopyLock };
+
+struct OddCase {
+    const char* name;
+    OddPlace place;
+    bool (*make)(const QString& path);
+    bool whileRunning;
+};
+
+bool makeFifo(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+bool makeFolder(const QString& path)
+{
+    return QDir().mkdir(path);
+}
+bool makeLink(const QString& path)
+{
+    return QFile::link(QStringLiteral("/dev/zero"), path);
+}
+bool makeDevice(const QString& path)
+{
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+}
+
+class OddFiles : public KelvaraProgram, public ::testing::WithParamInterface<OddCase> {
+protected:
+    QString oddPath() const
+    {
+        switch (GetParam().place) {
+        case OddPlace::settings:
+            return home.settingsFile();
+        case OddPlace::settingsLock:
+            return home.settingsFile() + QStringLiteral(".lock");
+        case OddPlace::oneCopyLock:
+            break;
+        }
+        return home.path("run/kelvara.lock");
+    }
+    bool putOddThing() const
+    {
+        QFile::remove(oddPath());
+        return GetParam().make(oddPath());
+    }
+};
+
+TEST_P(OddFiles, NeverHoldTheProgramAndAQuitSignalStillSaves)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    QProcessEnvironment env = environment();
+    if (GetParam().place == OddPlace::oneCopyLock)
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + home.path("run/no-bus"));
+    if (!GetParam().whileRunning && !putOddThing())
+        GTEST_SKIP() << "cannot make it here";
+    QFile::remove(home.snowmenFile());
+
+    ProgramRun run(env);
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+    if (GetParam().whileRunning && !putOddThing())
+        GTEST_SKIP() << "cannot make it here";
+    ASSERT_TRUE(
+        runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") }));
+    if (GetParam().place != OddPlace::oneCopyLock)
+        EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=false"); }, 10000)) << run.log();
+
+    QElapsedTimer took;
+    took.start();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.finishedWithin(5000)) << run.log();
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_EQ(run.exitCode(), 0) << run.log();
+    EXPECT_TRUE(QFile::exists(home.snowmenFile())) << "the snow play is saved: " << run.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddFiles, ::testing::ValuesIn([] {
+    std::vector<OddCase> cases;
+    const std::pair<const char*, bool (*)(const QString&)> kinds[]
+        = { { "Fifo", makeFifo }, { "Folder", makeFolder }, { "Link", makeLink }, { "Device", makeDevice } };
+    const std::pair<const char*, OddPlace> places[] = { { "Settings", OddPlace::settings },
+        { "SettingsLock", OddPlace::settingsLock }, { "OneCopyLock", OddPlace::oneCopyLock } };
+    static std::vector<std::string> names;
+    names.reserve(32);
+    for (const auto& [place, where] : places)
+        for (const auto& [kind, make] : kinds)
+            for (const bool running : { false, true }) {
+                names.push_back(std::string(kind) + "At" + place + (running ? "WhileRunning" : "AtStart"));
+                cases.push_back({ names.back().c_str(), where, make, running });
+            }
+    return cases;
+}()),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(KelvaraWithoutADisplay, SaysWhyAndStops)
 {
