@@ -3,6 +3,7 @@
 #include "Platform/SafeFiles.hpp"
 #include "Platform/UserNotices.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,13 +60,12 @@ QSettingsDefaults::QSettingsDefaults(const QString& filePath)
     : wanted_(filePath)
     , lockPath_(filePath + QStringLiteral(".lock"))
 {
-    writeTimer_.setSingleShot(true);
-    writeTimer_.callOnTimeout([this] { sync(); });
     openWorkingCopy(filePath);
 }
 
 QSettingsDefaults::~QSettingsDefaults()
 {
+    notices_ = nullptr; // whatever it was may be gone already, and no one is left to read a message
     if (dirty_)
         writeFile();
 }
@@ -194,10 +194,22 @@ void QSettingsDefaults::changed()
     scheduleWrite(writeDelay);
 }
 
+// Without an event loop (a tool, a test) there is nothing to wait in: a change is written at once, and a
+// failed write is tried again at the next change.
 void QSettingsDefaults::scheduleWrite(std::chrono::milliseconds delay)
 {
-    if (!writeTimer_.isActive() || writeTimer_.remainingTimeAsDuration() > delay)
-        writeTimer_.start(delay);
+    if (QCoreApplication::instance() == nullptr) {
+        if (delay < retryInterval)
+            writeFile();
+        return;
+    }
+    if (!writeTimer_) {
+        writeTimer_ = std::make_unique<QTimer>();
+        writeTimer_->setSingleShot(true);
+        writeTimer_->callOnTimeout([this] { sync(); });
+    }
+    if (!writeTimer_->isActive() || writeTimer_->remainingTimeAsDuration() > delay)
+        writeTimer_->start(delay);
 }
 
 bool QSettingsDefaults::sync()
@@ -205,6 +217,29 @@ bool QSettingsDefaults::sync()
     if (!dirty_)
         return usable_;
     return writeFile();
+}
+
+// QSettings does not check every write of its file: a disk that fills up part-way leaves a cut file that it
+// takes for written. The copy's bytes are parsed afresh and must give back every value. When they do not,
+// every value is marked changed again, so that QSettings writes all of them next time rather than read the
+// cut copy back.
+bool QSettingsDefaults::holdsEverything(const QByteArray& bytes)
+{
+    const QString check = working_->filePath(QStringLiteral("check.conf"));
+    bool same = working_->isValid() && writeFileAtomically(check, bytes, 0600);
+    const QStringList keys = settings_->allKeys();
+    if (same) {
+        const QSettings parsed(check, QSettings::IniFormat);
+        same = parsed.allKeys().size() == keys.size()
+            && std::all_of(keys.begin(), keys.end(), [&](const QString& key) {
+                   return parsed.value(key).toString() == settings_->value(key).toString();
+               });
+    }
+    if (!same) {
+        for (const QString& key : keys)
+            settings_->setValue(key, settings_->value(key));
+    }
+    return same;
 }
 
 bool QSettingsDefaults::failed(const QString& body)
@@ -220,7 +255,8 @@ bool QSettingsDefaults::failed(const QString& body)
 
 bool QSettingsDefaults::writeFile()
 {
-    writeTimer_.stop();
+    if (writeTimer_)
+        writeTimer_->stop();
     firstWritten_ = true;
     if (!usable_) {
         settings_->sync();
@@ -241,7 +277,8 @@ bool QSettingsDefaults::writeFile()
     }
     const FileRead copy = copied ? readRegularFile(copyPath_, 4 * maxFileBytes, Links::refuse)
                                  : FileRead { FileRead::Kind::failed, {}, EIO };
-    if (copy.kind != FileRead::Kind::read && copy.kind != FileRead::Kind::absent)
+    if ((copy.kind != FileRead::Kind::read && copy.kind != FileRead::Kind::absent)
+        || !holdsEverything(copy.bytes))
         return failed(QStringLiteral("%1 cannot be written: Kelvara's working copy of it in %2 cannot be "
                                      "written or read, so your settings changes are not saved.")
                           .arg(wanted_, working_->path()));

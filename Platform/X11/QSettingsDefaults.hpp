@@ -86,6 +86,7 @@ private:
     bool writeFile();
     bool clearName(const QString& path, std::optional<QString> what = std::nullopt);
     void takeOutsideChanges();
+    bool holdsEverything(const QByteArray& bytes);
     bool failed(const QString& body);
     void tellProblems();
     std::optional<Stamp> stampOf() const;
@@ -104,7 +105,7 @@ private:
     bool dirty_ = false;
     bool firstWritten_ = false;
     bool unwritable_ = false;
-    QTimer writeTimer_;
+    std::unique_ptr<QTimer> writeTimer_; // made at the first wait, where there is an event loop
     UserNotices* notices_ = nullptr;
 };
 

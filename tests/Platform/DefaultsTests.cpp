@@ -279,8 +279,9 @@ TEST_P(UnusableWhileRunning, IsSetAsideAtTheNextWrite)
     ASSERT_TRUE(QFileInfo(file).isFile());
 
     const QString at = GetParam().atLock ? file + QStringLiteral(".lock") : file;
-    if (!GetParam().atLock)
+    if (!GetParam().atLock) {
         ASSERT_TRUE(QFile::remove(file));
+    }
     if (!GetParam().make(at))
         GTEST_SKIP() << "cannot make a " << GetParam().name << " here";
     defaults.setObject("speed", 2.0);

@@ -58,26 +58,27 @@ TEST(QuitSignalsDeathTest, AStuckMainThreadStillEndsSoonAfterTheSignalWithTheSav
     EXPECT_TRUE(QFile::exists(marker));
 }
 
+void quitNormally()
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = { name, nullptr };
+    QCoreApplication application(argc, argv);
+    {
+        QuitSignals quitSignals([] { QCoreApplication::quit(); });
+        quitSignals.setLastResort([] { std::fputs("last resort ran\n", stderr); }, 300ms);
+        std::thread([] { ::kill(::getpid(), SIGTERM); }).detach();
+        QCoreApplication::exec();
+    }
+    std::this_thread::sleep_for(600ms);
+    std::fputs("ended normally\n", stderr);
+    std::_Exit(0);
+}
+
 // The watch goes with the object: a normal quit is not ended by it later.
 TEST(QuitSignalsDeathTest, ANormalQuitIsLeftToItself)
 {
-    EXPECT_EXIT(
-        {
-            int argc = 1;
-            char name[] = "app_tests";
-            char* argv[] = { name, nullptr };
-            QCoreApplication application(argc, argv);
-            {
-                QuitSignals quitSignals([] { QCoreApplication::quit(); });
-                quitSignals.setLastResort([] { std::fputs("last resort ran\n", stderr); }, 300ms);
-                std::thread([] { ::kill(::getpid(), SIGTERM); }).detach();
-                QCoreApplication::exec();
-            }
-            std::this_thread::sleep_for(600ms);
-            std::fputs("ended normally\n", stderr);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "ended normally");
+    EXPECT_EXIT(quitNormally(), ::testing::ExitedWithCode(0), "ended normally");
 }
 
 } // namespace
