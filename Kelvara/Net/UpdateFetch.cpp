@@ -122,6 +122,16 @@ void UpdateFetch::cancel()
 bool UpdateFetch::judgeStatus(bool ended)
 {
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Qt follows a redirect only once its body has passed, and does not hand that body over: one larger than
+    // the fetch may be would hold the fetch until its deadline. Its announced length is judged at once.
+    if (!ended && status.isValid() && isRedirect(status.toInt())) {
+        bool known = false;
+        const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > cap_) {
+            failRedirectTooLarge();
+            return true;
+        }
+    }
     if (!status.isValid() || status.toInt() == 200
         || (!ended && (status.toInt() < 200 || isRedirect(status.toInt()))))
         return false;
@@ -133,13 +143,10 @@ void UpdateFetch::readSome()
 {
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
-        // A redirect's body is not ours to keep, and one larger than the fetch may be is no redirect to
-        // wait out: Qt follows it only once the body has passed.
+        // A redirect's body is not ours to keep; one that comes without a length is counted as it passes.
         skipped_ += reply_->skip(reply_->bytesAvailable());
         if (isRedirect(status) && skipped_ > cap_)
-            fail(Failure::redirectTooLarge,
-                QStringLiteral("The update address sent Kelvara on with an answer too large for a redirect, "
-                               "so it was refused."));
+            failRedirectTooLarge();
         return;
     }
     const QByteArray chunk = reply_->readAll();
@@ -189,6 +196,14 @@ void UpdateFetch::complete()
     reply_ = nullptr;
     reply->deleteLater();
     emit finished({});
+}
+
+void UpdateFetch::failRedirectTooLarge()
+{
+    fail(Failure::redirectTooLarge,
+        QStringLiteral(
+            "The update address sent Kelvara on with an answer too large for a redirect, so it was "
+            "refused."));
 }
 
 void UpdateFetch::fail(Failure failure, const QString& error)

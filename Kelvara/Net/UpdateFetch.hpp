@@ -67,6 +67,7 @@ private:
     bool judgeStatus(bool ended);
     void complete();
     void fail(Failure failure, const QString& error);
+    void failRedirectTooLarge();
 
     QNetworkAccessManager network_;
     QSslConfiguration tls_;

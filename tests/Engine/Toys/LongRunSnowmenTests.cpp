@@ -1,15 +1,18 @@
-// Saved snowmen through a long, busy run: ten minutes of windows opened and closed over the whole screen,
-// fireworks, and the weather switched off and on every six seconds. Nothing of that is a rule that removes a
-// snowman on the ground, so the three restored there are all still there to save at the end. A snowman on a
-// window is another matter: when its window goes while the weather is off, together with others, the world
-// takes it for a switch of workspace and keeps the pile out of sight; ten minutes unseen, the pile is
-// forgotten and the balls on it melt.
+// Saved snowmen through a long, busy run: twenty minutes of windows opened and closed over the whole screen
+// (some landing on the snowmen), fireworks, and the weather switched off and on every six seconds. None of
+// that removes a snowman on the ground; the visiting fox does, once a snowman has been left alone for its
+// delay. A snowman on a window goes with its window: when the window goes while the weather is off, together
+// with others, the world takes it for a switch of workspace and keeps the pile out of sight; ten minutes
+// unseen, the pile is forgotten and the balls on it melt.
 
 #include "Engine/Toys/SavedSnowman.hpp"
+#include "Engine/Weathers/Fireworks.hpp"
 #include "support/Scenario.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 
 using namespace kelvara;
@@ -26,17 +29,22 @@ SavedSnowman onGround(double x)
     return saved;
 }
 
-TEST(LongRunSnowmen, TenBusyMinutesKeepTheRestoredSnowmen)
+// Twenty busy minutes of the desktop, the world's clock running only while the weather is on; how many of the
+// three restored snowmen still stand at the end.
+std::size_t standingAfterABusyRun(std::optional<double> visitorDelaySeconds)
 {
     scenario::ScenarioDef def;
     def.windows = scenario::sampleWindows();
     scenario::Scenario run(def);
     run.start(12);
     Simulation& world = run.world();
+    world.foxState.visitorDelaySeconds = visitorDelaySeconds;
     const std::vector<SavedSnowman> saved = { onGround(300), onGround(760), onGround(1250) };
-    ASSERT_EQ(restoreSnowmen(world, saved), 3);
+    EXPECT_EQ(restoreSnowmen(world, saved), 3);
+    std::vector<std::uint32_t> restored;
+    for (const Snowman& snowman : world.toys.snowmen)
+        restored.push_back(snowman.id);
     run.run(5);
-    ASSERT_EQ(savedSnowmen(world).size(), 3u);
 
     std::mt19937 random(69);
     std::uniform_real_distribution<double> across(0, def.width - 200);
@@ -45,7 +53,7 @@ TEST(LongRunSnowmen, TenBusyMinutesKeepTheRestoredSnowmen)
     std::uint32_t nextID = 200;
     std::vector<WindowRect> windows = def.windows;
     bool on = true;
-    for (int second = 0; second < 600; ++second) {
+    for (int second = 0; second < 1200; ++second) {
         // A window opens, one closes; now and then one lands reaching the bottom of the screen.
         const double w = size(random);
         const double h = size(random) * 0.7;
@@ -66,9 +74,23 @@ TEST(LongRunSnowmen, TenBusyMinutesKeepTheRestoredSnowmen)
         // Switched off, the view stops: its world neither steps nor polls.
         if (on)
             run.run(1);
-        ASSERT_EQ(savedSnowmen(world).size(), 3u) << "at second " << second;
     }
-    EXPECT_EQ(world.toys.snowmen.size(), 3u);
+    return std::size_t(std::count_if(
+        world.toys.snowmen.begin(), world.toys.snowmen.end(), [&restored](const Snowman& snowman) {
+            return std::find(restored.begin(), restored.end(), snowman.id) != restored.end();
+        }));
+}
+
+TEST(LongRunSnowmen, WindowsFireworksAndTheWeatherSwitchedOffAndOnRemoveNoSnowman)
+{
+    EXPECT_EQ(standingAfterABusyRun(std::nullopt), 3u);
+}
+
+// The rule that does remove them: a snowman left alone for the visitor delay (five minutes by default) gets
+// a visit from the fox, which knocks it over; one after another.
+TEST(LongRunSnowmen, TheVisitingFoxKnocksOverEverySnowmanLeftAloneForFiveMinutes)
+{
+    EXPECT_LE(standingAfterABusyRun(300.0), 1u);
 }
 
 TEST(LongRunSnowmen, ASnowmanOnAWindowThatWentAwayLastsUntilThePileIsForgottenTenMinutesLater)
@@ -89,18 +111,23 @@ TEST(LongRunSnowmen, ASnowmanOnAWindowThatWentAwayLastsUntilThePileIsForgottenTe
     saved.x = 860;
     saved.radii = { 20, 18, 16 };
     ASSERT_EQ(restoreSnowmen(world, std::vector { saved }), 1);
+    const std::uint32_t id = world.toys.snowmen.back().id;
+    const auto stands = [&world, id] {
+        return std::any_of(world.toys.snowmen.begin(), world.toys.snowmen.end(),
+            [id](const Snowman& snowman) { return snowman.id == id; });
+    };
     run.run(5);
-    ASSERT_EQ(savedSnowmen(world).size(), 1u);
+    ASSERT_TRUE(stands());
 
     // Off: the view stops. Meanwhile the user closes windows 101, 102 and 104.
     run.setWindows({ scenario::sampleWindows()[2] });
     world.pointerLeft(); // on again
     run.run(60);
-    EXPECT_EQ(savedSnowmen(world).size(), 1u) << "kept with the pile, out of sight";
+    EXPECT_TRUE(stands()) << "kept with the pile, out of sight";
     run.run(530);
-    EXPECT_EQ(savedSnowmen(world).size(), 1u);
+    EXPECT_TRUE(stands());
     run.run(20);
-    EXPECT_TRUE(savedSnowmen(world).empty()) << "forgotten with its window's pile after ten minutes unseen";
+    EXPECT_FALSE(stands()) << "forgotten with its window's pile after ten minutes unseen";
 }
 
 } // namespace

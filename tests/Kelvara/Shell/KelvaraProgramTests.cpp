@@ -259,8 +259,9 @@ TEST_P(OddFiles, NeverHoldTheProgramAndAQuitSignalStillSaves)
         GTEST_SKIP() << "cannot make it here";
     ASSERT_TRUE(
         runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") }));
-    if (GetParam().place != OddPlace::oneCopyLock)
+    if (GetParam().place != OddPlace::oneCopyLock) {
         EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=false"); }, 10000)) << run.log();
+    }
 
     QElapsedTimer took;
     took.start();

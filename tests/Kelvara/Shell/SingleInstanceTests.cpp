@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Nodes, OneCopyLockKinds,
             "link", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); } },
         LockNode { "danglingLink",
             [](const QString& path) { return QFile::link(path + QStringLiteral(".nowhere"), path); } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(SingleInstance, FakeHandsRequestsToTheHandler)
 {
