@@ -1,6 +1,7 @@
 // The real kelvara program on a private X display and session bus, with its folders in a scratch
 // place: one copy per session, a quit by signal that saves, and the snow switch on its key chord.
 
+#include "Engine/Toys/SnowPlayFile.hpp"
 #include "tests/Kelvara/Shell/ProgramRun.hpp"
 #include "tests/Kelvara/Shell/TestSession.hpp"
 #include "tests/Platform/X11/StandInService.hpp"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -251,7 +253,19 @@ TEST_P(OddFiles, NeverHoldTheProgramAndAQuitSignalStillSaves)
             QStringLiteral("unix:path=") + home.path("run/no-bus"));
     if (!GetParam().whileRunning && !putOddThing())
         GTEST_SKIP() << "cannot make it here";
-    QFile::remove(home.snowmenFile());
+    // A snowman saved on a screen this desktop does not have: moved to the screen there is, or kept as it is.
+    kelvara::SnowPlayFile play;
+    kelvara::SavedSnowman snowman;
+    snowman.x = 300;
+    snowman.offset = 300;
+    snowman.radii = { 20, 18, 16 };
+    play.displays["elsewhere"] = { snowman };
+    QDir().mkpath(QFileInfo(home.snowmenFile()).path());
+    {
+        QFile file(home.snowmenFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(play.encoded().value_or("")));
+    }
 
     ProgramRun run(env);
     ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
@@ -269,7 +283,13 @@ TEST_P(OddFiles, NeverHoldTheProgramAndAQuitSignalStillSaves)
     ASSERT_TRUE(run.finishedWithin(5000)) << run.log();
     EXPECT_LT(took.elapsed(), 5000);
     EXPECT_EQ(run.exitCode(), 0) << run.log();
-    EXPECT_TRUE(QFile::exists(home.snowmenFile())) << "the snow play is saved: " << run.log();
+    QFile saved(home.snowmenFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::string bytes = saved.readAll().toStdString();
+    std::size_t snowmen = 0;
+    for (const auto& [screen, standing] : kelvara::SnowPlayFile::read(bytes).file.displays)
+        snowmen += standing.size();
+    EXPECT_EQ(snowmen, 1u) << "no snow play is lost: " << bytes << run.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddFiles, ::testing::ValuesIn([] {
