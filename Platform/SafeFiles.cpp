@@ -142,6 +142,57 @@ QString datedAsidePath(const QString& path, const QString& label)
     return aside;
 }
 
+NodeKind nodeKind(const QString& path)
+{
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? NodeKind::absent : NodeKind::unknown;
+    if (S_ISREG(info.st_mode))
+        return NodeKind::regular;
+    if (S_ISDIR(info.st_mode))
+        return NodeKind::folder;
+    if (S_ISLNK(info.st_mode))
+        return NodeKind::link;
+    if (S_ISFIFO(info.st_mode))
+        return NodeKind::fifo;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return NodeKind::device;
+    if (S_ISSOCK(info.st_mode))
+        return NodeKind::socket;
+    return NodeKind::unknown;
+}
+
+QString describeNode(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::absent:
+        return QStringLiteral("nothing");
+    case NodeKind::regular:
+        return QStringLiteral("a file");
+    case NodeKind::folder:
+        return QStringLiteral("a folder");
+    case NodeKind::link:
+        return QStringLiteral("a link");
+    case NodeKind::fifo:
+        return QStringLiteral("a FIFO (a named pipe)");
+    case NodeKind::device:
+        return QStringLiteral("a device");
+    case NodeKind::socket:
+        return QStringLiteral("a socket");
+    case NodeKind::unknown:
+        break;
+    }
+    return QStringLiteral("something that is not a file");
+}
+
+std::optional<QString> moveAside(const QString& path, const QString& label)
+{
+    const QString aside = datedAsidePath(path, label);
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return std::nullopt;
+    return aside;
+}
+
 QString FileWrite::message() const
 {
     return QString::fromLocal8Bit(std::strerror(error));

@@ -47,6 +47,16 @@ struct FileWrite {
 FileWrite writeFileAtomically(
     const QString& path, QByteArrayView bytes, std::optional<mode_t> mode = std::nullopt);
 
+// What is at a name, seen without following a link and without opening it (which a FIFO would hold).
+enum class NodeKind : int { absent, regular, folder, link, fifo, device, socket, unknown };
+NodeKind nodeKind(const QString& path);
+// "a folder", "a link", "a FIFO (a named pipe)", ...: for telling the user what was found.
+QString describeNode(NodeKind kind);
+
+// Moves whatever is at `path` to a free dated name beside it (see datedAsidePath); the new name, or none when
+// it could not be moved.
+std::optional<QString> moveAside(const QString& path, const QString& label);
+
 // A free name beside `path` for setting it aside, dated: "snowmen.json" with "unreadable" becomes
 // "snowmen-unreadable-20261217-131922.json", and a second one within the same second "...-131922-2.json".
 QString datedAsidePath(const QString& path, const QString& label);

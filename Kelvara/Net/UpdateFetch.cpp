@@ -46,6 +46,7 @@ void UpdateFetch::get(const QUrl& url, qint64 cap, QIODevice* sink, std::optiona
     cancel();
     body_.clear();
     received_ = 0;
+    skipped_ = 0;
     redirects_ = 0;
     cap_ = cap;
     sink_ = sink;
@@ -89,8 +90,10 @@ void UpdateFetch::get(const QUrl& url, qint64 cap, QIODevice* sink, std::optiona
                 QStringLiteral("The update address sent Kelvara to an address that is not secure."));
         else if (++redirects_ > maxRedirects)
             fail(Failure::redirectLoop, QStringLiteral("The update address redirects in a loop."));
-        else
+        else {
+            skipped_ = 0;
             emit reply->redirectAllowed();
+        }
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply == reply_)
@@ -119,6 +122,16 @@ void UpdateFetch::cancel()
 bool UpdateFetch::judgeStatus(bool ended)
 {
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Qt follows a redirect only once its body has passed, and does not hand that body over: one larger than
+    // the fetch may be would hold the fetch until its deadline. Its announced length is judged at once.
+    if (!ended && status.isValid() && isRedirect(status.toInt())) {
+        bool known = false;
+        const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > cap_) {
+            failRedirectTooLarge();
+            return true;
+        }
+    }
     if (!status.isValid() || status.toInt() == 200
         || (!ended && (status.toInt() < 200 || isRedirect(status.toInt()))))
         return false;
@@ -130,7 +143,10 @@ void UpdateFetch::readSome()
 {
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
-        reply_->skip(reply_->bytesAvailable()); // a redirect's body is not ours to keep
+        // A redirect's body is not ours to keep; one that comes without a length is counted as it passes.
+        skipped_ += reply_->skip(reply_->bytesAvailable());
+        if (isRedirect(status) && skipped_ > cap_)
+            failRedirectTooLarge();
         return;
     }
     const QByteArray chunk = reply_->readAll();
@@ -180,6 +196,14 @@ void UpdateFetch::complete()
     reply_ = nullptr;
     reply->deleteLater();
     emit finished({});
+}
+
+void UpdateFetch::failRedirectTooLarge()
+{
+    fail(Failure::redirectTooLarge,
+        QStringLiteral(
+            "The update address sent Kelvara on with an answer too large for a redirect, so it was "
+            "refused."));
 }
 
 void UpdateFetch::fail(Failure failure, const QString& error)

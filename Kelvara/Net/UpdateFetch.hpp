@@ -36,6 +36,7 @@ public:
         wrongSize,
         sink,
         redirectLoop,
+        redirectTooLarge, // a redirect whose body is over the cap
         timedOut,
     };
     static constexpr std::chrono::milliseconds defaultDeadline { 180'000 };
@@ -66,6 +67,7 @@ private:
     bool judgeStatus(bool ended);
     void complete();
     void fail(Failure failure, const QString& error);
+    void failRedirectTooLarge();
 
     QNetworkAccessManager network_;
     QSslConfiguration tls_;
@@ -76,6 +78,7 @@ private:
     qint64 cap_ = 0;
     std::optional<qint64> exactSize_;
     qint64 received_ = 0;
+    qint64 skipped_ = 0; // of the body of the answer that is not 200
     int redirects_ = 0;
     Failure failure_ = Failure::none;
 };

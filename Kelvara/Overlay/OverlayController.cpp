@@ -252,7 +252,7 @@ void OverlayController::restoreDisplay(Overlay& overlay)
         restoreTrees(world, trees);
 }
 
-SnowmenFile::WriteResult OverlayController::saveSnowmen()
+SnowmenFile::WriteResult OverlayController::saveSnowmen(SaveMoment moment)
 {
     if (!file_.path())
         return SnowmenFile::WriteResult::noFolder;
@@ -272,24 +272,62 @@ SnowmenFile::WriteResult OverlayController::saveSnowmen()
     const SnowmenFile::WriteResult result = file_.write(out);
     tellSetAside();
     if (result == SnowmenFile::WriteResult::failed && services_.userNotices != nullptr)
+        tellNotSaved(moment);
+    return result;
+}
+
+void OverlayController::tellNotSaved(SaveMoment moment)
+{
+    const QString path = file_.path().value_or(QString());
+    if (moment == SaveMoment::whileRunning) {
         services_.userNotices->tell("snowmen not saved", "Kelvara cannot save your snowmen",
             QStringLiteral("%1 cannot be written, so the snowmen and trees of this run are lost if Kelvara "
                            "ends before it can. Is the disk full or its folder read-only? Kelvara tries "
                            "again every minute.")
-                .arg(file_.path().value_or(QString()))
+                .arg(path)
                 .toStdString());
-    return result;
+        return;
+    }
+    // Kelvara is ending: no later save comes.
+    const QString before = file_.lastSaved()
+        ? QStringLiteral("The snowmen and trees saved before are still in %1.").arg(path)
+        : QStringLiteral("No earlier save of them is kept.");
+    services_.userNotices->tell("snowmen not saved at quit", "Kelvara could not save your snowmen",
+        QStringLiteral("%1 could not be written as Kelvara ended, so the snowmen and trees of this run were "
+                       "not saved. Is the disk full or its folder read-only? %2")
+            .arg(path, before)
+            .toStdString());
 }
 
 void OverlayController::tellSetAside()
 {
     if (!file_.setAside() || services_.userNotices == nullptr)
         return;
-    services_.userNotices->tell("snowmen set aside", "Kelvara set your saved snowmen aside",
-        QStringLiteral("The saved snowmen and trees could not all be read, so the file was kept as %1. "
-                       "Kelvara goes on with what it could read.")
-            .arg(*file_.setAside())
-            .toStdString());
+    const QString& aside = *file_.setAside();
+    const QString path = file_.path().value_or(QString());
+    QString body;
+    switch (file_.setAsideKind()) {
+    case platform::NodeKind::regular:
+        body
+            = QStringLiteral("The saved snowmen and trees could not all be read, so the file was kept as %1. "
+                             "Kelvara goes on with what it could read.")
+                  .arg(aside);
+        break;
+    case platform::NodeKind::link:
+        body
+            = QStringLiteral("%1 was a link, which Kelvara does not follow, so the link itself was moved to "
+                             "%2. Kelvara starts without saved snowmen and trees and saves them in a file of "
+                             "its own.")
+                  .arg(path, aside);
+        break;
+    default:
+        body = QStringLiteral("%1 was %2, not a file, so it was moved to %3. Kelvara starts without saved "
+                              "snowmen and trees and saves them in a file of its own.")
+                   .arg(path, platform::describeNode(file_.setAsideKind()), aside);
+        break;
+    }
+    services_.userNotices->tell(
+        "snowmen set aside", "Kelvara set your saved snowmen aside", body.toStdString());
 }
 
 void OverlayController::parkDisplay(Overlay& overlay)

@@ -154,8 +154,10 @@ public:
     // Hands a screen's saved play to its world once the world has its ground (after its first window
     // sync); called after every window snapshot applied to a running overlay.
     void restoreDisplay(Overlay& overlay);
-    // Writes the file when its contents changed.
-    SnowmenFile::WriteResult saveSnowmen();
+    // Writes the file when its contents changed. A failed save at quit is told as final: no later one
+    // comes.
+    enum class SaveMoment { whileRunning, atQuit };
+    SnowmenFile::WriteResult saveSnowmen(SaveMoment moment = SaveMoment::whileRunning);
     // Notes that an open wish slip or snow card is owed again at the next start.
     void rememberOpenGifts();
     // Which displays show a full-screen window, as the last window poll found it.
@@ -426,6 +428,7 @@ private slots:
 private:
     // Tells the user once where a damaged snowmen.json was set aside.
     void tellSetAside();
+    void tellNotSaved(SaveMoment moment);
     // ---- Settings application and effect switching
     void observeSettings();
     void applySettings(Overlay& overlay, bool reduceMotion);

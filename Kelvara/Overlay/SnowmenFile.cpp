@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 #include <utility>
 
@@ -26,6 +27,25 @@ using platform::FileRead;
 FileRead readSnowmen(const QString& path)
 {
     return platform::readRegularFile(path, qint64(SnowPlayFile::maxBytes), platform::Links::refuse);
+}
+
+// The bytes of a save that failed, and where they go; shared with whichever thread makes the last resort.
+struct UnsavedPlay {
+    std::mutex lock;
+    std::optional<std::pair<QString, std::string>> play;
+};
+
+UnsavedPlay& unsavedPlay()
+{
+    static UnsavedPlay slot;
+    return slot;
+}
+
+void keepUnsaved(std::optional<std::pair<QString, std::string>> play)
+{
+    UnsavedPlay& slot = unsavedPlay();
+    const std::lock_guard held(slot.lock);
+    slot.play = std::move(play);
 }
 
 bool isFolder(const QString& path)
@@ -108,6 +128,7 @@ bool SnowmenFile::moveAside()
     if (!from)
         return false;
     const QString to = platform::datedAsidePath(*from, QStringLiteral("unreadable"));
+    const platform::NodeKind kind = platform::nodeKind(*from);
     const FileRead bytes = readSnowmen(*from);
     if (bytes.kind == FileRead::Kind::absent) {
         asideOwed_ = false;
@@ -125,6 +146,7 @@ bool SnowmenFile::moveAside()
     }
     asideOwed_ = false;
     setAside_ = to;
+    setAsideKind_ = kind;
     pruneAsideCopies();
     return true;
 }
@@ -153,10 +175,23 @@ SnowmenFile::WriteResult SnowmenFile::write(const SnowPlayFile& file)
         = platform::writeFileAtomically(*target, QByteArrayView(data->data(), qsizetype(data->size())));
     if (!written) {
         qCWarning(logSnowPlay) << "snowmen not saved:" << written.message();
+        keepUnsaved(std::pair(*target, *data));
         return WriteResult::failed;
     }
+    keepUnsaved(std::nullopt);
     lastSaved_ = *data;
     return WriteResult::written;
+}
+
+void SnowmenFile::writeUnsavedPlay()
+{
+    UnsavedPlay& slot = unsavedPlay();
+    const std::lock_guard held(slot.lock);
+    if (!slot.play)
+        return;
+    const auto& [path, bytes] = *slot.play;
+    if (platform::writeFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size()))))
+        slot.play.reset();
 }
 
 } // namespace kelvara::app

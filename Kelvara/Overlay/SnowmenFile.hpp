@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Toys/SnowPlayFile.hpp"
+#include "Platform/SafeFiles.hpp"
 
 #include <QString>
 
@@ -44,12 +45,18 @@ public:
     };
     WriteResult write(const SnowPlayFile& file);
 
+    // Writes the play of the last save that failed, if no later one landed: the last resort of a quit whose
+    // main thread is stuck. Safe on any thread; does nothing when every save reached the disk.
+    static void writeUnsavedPlay();
+
     // The bytes last read cleanly or last written.
     const std::optional<std::string>& lastSaved() const { return lastSaved_; }
     // Whether a damaged file still waits to be set aside.
     bool asideOwed() const { return asideOwed_; }
     // Where this run set the damaged file aside; none until it has.
     const std::optional<QString>& setAside() const { return setAside_; }
+    // What was set aside: a regular file that could not all be read, or a link, a FIFO, a folder...
+    platform::NodeKind setAsideKind() const { return setAsideKind_; }
 
 private:
     bool moveAside();
@@ -58,6 +65,7 @@ private:
     std::optional<QString> folder_;
     std::optional<std::string> lastSaved_;
     std::optional<QString> setAside_;
+    platform::NodeKind setAsideKind_ = platform::NodeKind::regular;
     bool asideOwed_ = false;
 };
 

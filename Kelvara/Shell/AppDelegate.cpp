@@ -301,7 +301,7 @@ void AppDelegate::prepareToQuit()
     if (std::exchange(quitPrepared_, true))
         return;
     if (overlayController_) {
-        overlayController_->saveSnowmen();
+        overlayController_->saveSnowmen(OverlayController::SaveMoment::atQuit);
         overlayController_->rememberOpenGifts();
     }
     clearSnowCardFolder();

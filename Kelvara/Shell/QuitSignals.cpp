@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,13 +22,43 @@ constexpr std::array<int, 3> quitSignals { SIGTERM, SIGINT, SIGHUP };
 
 // [0] is written by the handler, [1] read on the main thread. One pair per process.
 int signalPipe[2] = { -1, -1 };
+// The same for the watch thread; [1] blocks. Byte 0 (no signal has that number) stops the watch.
+int watchPipe[2] = { -1, -1 };
 
 extern "C" void onQuitSignal(int number)
 {
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+    if (watchPipe[0] >= 0) [[maybe_unused]]
+        const ssize_t watched = ::write(watchPipe[0], &byte, 1);
     errno = saved;
+}
+
+// Waits for a quit signal, then gives the main thread `grace` to end the program; false when stopped first.
+bool signalOutlastsGrace(int fd, std::chrono::milliseconds grace)
+{
+    unsigned char byte = 0;
+    ssize_t got = 0;
+    while ((got = ::read(fd, &byte, 1)) < 0 && errno == EINTR) { }
+    if (got != 1 || byte == 0)
+        return false;
+    pollfd wait { fd, POLLIN, 0 };
+    const auto until = std::chrono::steady_clock::now() + grace;
+    for (;;) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        const int ready = ::poll(&wait, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return ready == 0;
+        // Another signal, or the stop: only the stop ends the wait.
+        if (::read(fd, &byte, 1) == 1 && byte == 0)
+            return false;
+    }
 }
 
 } // namespace
@@ -58,8 +89,38 @@ QuitSignals::QuitSignals(std::function<void()> quit, QObject* parent)
     }
 }
 
+void QuitSignals::setLastResort(std::function<void()> save, std::chrono::milliseconds grace)
+{
+    if (!installed_ || watch_.joinable())
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, watchPipe) != 0) {
+        qCWarning(logShell) << "no watch on the quit: no socket pair:" << strerror(errno);
+        watchPipe[0] = watchPipe[1] = -1;
+        return;
+    }
+    ::fcntl(watchPipe[0], F_SETFL, ::fcntl(watchPipe[0], F_GETFL) | O_NONBLOCK);
+    watch_ = std::jthread([save = std::move(save), grace, fd = watchPipe[1]] {
+        if (!signalOutlastsGrace(fd, grace))
+            return;
+        qCCritical(logShell) << "the program did not end within" << grace.count()
+                             << "ms of the quit signal: saving the snow play from the watch and ending now";
+        if (save)
+            save();
+        ::_exit(1);
+    });
+}
+
 QuitSignals::~QuitSignals()
 {
+    if (watch_.joinable()) {
+        const unsigned char stop = 0;
+        [[maybe_unused]] const ssize_t written = ::write(watchPipe[0], &stop, 1);
+        watch_.join();
+        const int ends[2] = { watchPipe[0], watchPipe[1] };
+        watchPipe[0] = watchPipe[1] = -1;
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
     struct sigaction action { };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);

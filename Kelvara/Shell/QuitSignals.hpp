@@ -1,11 +1,17 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP end the program through its normal quit path: the signal handler only
 // writes a byte to a pipe, and the main thread, woken by it, asks the application to quit.
+//
+// A main thread stuck in a call that never returns would never read that byte, so a watch thread hears the
+// signal too: when the program has not ended `grace` after it, the watch runs the last-resort save on its
+// own thread and ends the process.
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -14,6 +20,8 @@ namespace kelvara::app {
 class QuitSignals final : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds defaultGrace { 4000 };
+
     // `quit` runs on the main thread at the first of those signals; later ones run it again.
     explicit QuitSignals(std::function<void()> quit, QObject* parent = nullptr);
     ~QuitSignals() override;
@@ -23,11 +31,16 @@ public:
     // False when the pipe or the handlers could not be set up (the signals then keep their defaults).
     bool isInstalled() const { return installed_; }
 
+    // Arms the watch: `save` runs on the watch thread, without the main thread, when a quit signal has not
+    // ended the program within `grace`; the process then ends with status 1. It must touch only what it owns.
+    void setLastResort(std::function<void()> save, std::chrono::milliseconds grace = defaultGrace);
+
 private:
     void readSignal();
 
     std::function<void()> quit_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::jthread watch_;
     bool installed_ = false;
 };
 

@@ -203,7 +203,12 @@ int main(int argc, char** argv)
     // runs first. A write to the vanished server must reach that path rather than end the process by
     // signal.
     std::signal(SIGPIPE, SIG_IGN);
-    const SaveOnAbruptEnd saveOnAbruptEnd([&delegate] { delegate.prepareToQuit(); });
+    const SaveOnAbruptEnd saveOnAbruptEnd([&delegate, &desktop] {
+        delegate.prepareToQuit();
+        desktop.defaults.sync();
+    });
+    // A main thread stuck for good in some call still lets a quit signal end the program.
+    quitSignals.setLastResort([] { SnowmenFile::writeUnsavedPlay(); });
 
     // The settings window opens on the workspace the user is on, wherever it was last shown.
     SettingsHost settingsHost(delegate, [](QWidget& window, bool mapped) {
@@ -229,6 +234,7 @@ int main(int argc, char** argv)
     delegate.tellShortcutFailures(); // again, now that the tray can carry the message
     desktop.defaults.reportProblemsTo(&desktop.userNotices);
     const int status = QApplication::exec();
+    desktop.defaults.sync(); // the last changes, before anything is taken down
     OverlayWindow::setUserNotices(nullptr);
     desktop.defaults.reportProblemsTo(nullptr);
     desktop.userNotices.setFallback(nullptr);

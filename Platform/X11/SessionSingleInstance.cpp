@@ -1,5 +1,7 @@
 #include "Platform/X11/SessionSingleInstance.hpp"
 
+#include "Platform/SafeFiles.hpp"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -137,6 +139,17 @@ InstanceRole SessionSingleInstance::claimWithLockFile()
     }
     const QString lockPath = runtimeFolder_ + u'/' + QLatin1String(lockName);
     const QString socketPath = runtimeFolder_ + u'/' + QLatin1String(socketName);
+    // QLockFile reads what is at the name with a plain open: a FIFO there would hold start-up for good, and
+    // a folder is no copy's lock. Anything but a file is moved aside first.
+    if (const NodeKind kind = nodeKind(lockPath); kind != NodeKind::absent && kind != NodeKind::regular) {
+        const std::optional<QString> aside = moveAside(lockPath, QStringLiteral("unusable"));
+        if (!aside) {
+            qCWarning(logInstance) << lockPath << "is" << describeNode(kind)
+                                   << "and cannot be moved aside; running without the one-copy check";
+            return InstanceRole::primary;
+        }
+        qCWarning(logInstance) << lockPath << "was" << describeNode(kind) << "; moved aside to" << *aside;
+    }
     auto lock = std::make_unique<QLockFile>(lockPath);
     if (lock->tryLock(0)) {
         // A socket file left by a copy that died would block listening.

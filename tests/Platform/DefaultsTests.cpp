@@ -1,10 +1,14 @@
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeUserNotices.hpp"
 #include "Platform/X11/QSettingsDefaults.hpp"
+#include "tests/Platform/FileSizeLimit.hpp"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,8 +17,11 @@
 #include <fcntl.h>
 #include <limits>
 #include <linux/fs.h>
+#include <memory>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kelvara::platform {
@@ -213,16 +220,225 @@ TEST_P(UnusableSettingsFile, IsSetAsideWithoutWaitingAndTheUserIsTold)
     EXPECT_EQ(notices.shown.size(), 1u);
 }
 
+bool makeFifo(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path), 0600) == 0;
+}
+
+bool makeFolder(const QString& path)
+{
+    return QDir().mkdir(path);
+}
+
+// A link to a file that reads for ever.
+bool makeLink(const QString& path)
+{
+    return QFile::link(QStringLiteral("/dev/zero"), path);
+}
+
+// The zero device itself, where the runner may make devices.
+bool makeDevice(const QString& path)
+{
+    return ::mknod(QFile::encodeName(path), S_IFCHR | 0600, makedev(1, 5)) == 0;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
 INSTANTIATE_TEST_SUITE_P(Nodes, UnusableSettingsFile,
-    ::testing::Values(UnusableSettingsCase { "fifo",
-                          [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
-        UnusableSettingsCase { "folder", [](const QString& path) { return QDir().mkdir(path); } },
+    ::testing::Values(UnusableSettingsCase { "fifo", makeFifo },
+        UnusableSettingsCase { "folder", makeFolder }, UnusableSettingsCase { "link", makeLink },
         UnusableSettingsCase { "huge",
             [](const QString& path) {
                 QFile file(path);
                 return file.open(QIODevice::WriteOnly) && file.resize(QSettingsDefaults::maxFileBytes + 1);
             } }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The same things appearing while the program runs, at the file or at its lock: the next write neither waits
+// on them nor writes through them; they are set aside, the user is told, and the settings are written.
+struct RunningCase {
+    const char* name;
+    bool (*make)(const QString& path);
+    bool atLock;
+};
+
+class UnusableWhileRunning : public ::testing::TestWithParam<RunningCase> { };
+
+TEST_P(UnusableWhileRunning, IsSetAsideAtTheNextWrite)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    QSettingsDefaults defaults(file);
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    defaults.setObject("santaName", std::string("Tester"));
+    ASSERT_TRUE(QFileInfo(file).isFile());
+
+    const QString at = GetParam().atLock ? file + QStringLiteral(".lock") : file;
+    if (!GetParam().atLock) {
+        ASSERT_TRUE(QFile::remove(file));
+    }
+    if (!GetParam().make(at))
+        GTEST_SKIP() << "cannot make a " << GetParam().name << " here";
+    defaults.setObject("speed", 2.0);
+    ASSERT_TRUE(defaults.sync());
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    const QSettingsDefaults reread(file);
+    EXPECT_EQ(reread.stringValue("santaName"), "Tester");
+    EXPECT_EQ(reread.doubleValue("speed"), 2.0);
+    struct stat info { };
+    EXPECT_FALSE(::lstat(QFile::encodeName(at).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        << "nothing odd is left at the name";
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_NE(notices.shown.front().body.find(" was a"), std::string::npos) << notices.shown.front().body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, UnusableWhileRunning,
+    ::testing::Values(RunningCase { "fifoAtFile", makeFifo, false },
+        RunningCase { "folderAtFile", makeFolder, false }, RunningCase { "linkAtFile", makeLink, false },
+        RunningCase { "deviceAtFile", makeDevice, false }, RunningCase { "fifoAtLock", makeFifo, true },
+        RunningCase { "folderAtLock", makeFolder, true }, RunningCase { "linkAtLock", makeLink, true },
+        RunningCase { "deviceAtLock", makeDevice, true }),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(QSettingsDefaults, ALinkIsNamedAsALink)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere.conf")), file));
+    QSettingsDefaults defaults(file);
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_NE(notices.shown.front().body.find("was a link, which Kelvara does not follow"), std::string::npos)
+        << notices.shown.front().body;
+}
+
+// Someone else's lock, held and fresh: the write waits a moment, not for good, and comes again later.
+TEST(QSettingsDefaults, AHeldLockIsWaitedForBrieflyAndTheWriteComesLater)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    QSettingsDefaults defaults(file);
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    defaults.setObject("santaName", std::string("Tester"));
+    {
+        QLockFile other(file + QStringLiteral(".lock"));
+        ASSERT_TRUE(other.tryLock(0));
+        // A lock of this process is the one QLockFile cannot take again either.
+        defaults.setObject("speed", 2.0);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_FALSE(defaults.sync());
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_TRUE(defaults.pending());
+        ASSERT_EQ(notices.shown.size(), 1u);
+        EXPECT_NE(notices.shown.front().body.find("locked"), std::string::npos);
+    }
+    EXPECT_TRUE(defaults.sync());
+    EXPECT_EQ(QSettingsDefaults(file).doubleValue("speed"), 2.0);
+}
+
+// A real full disk, where the runner may mount one: the settings folder on a small tmpfs filled up after the
+// first write. Later changes and a kept wish are told, the old file stays, and all is written once there is
+// room again.
+TEST(QSettingsDefaults, AFullDiskIsToldOnceKeepsTheOldFileAndWritesOnceThereIsRoom)
+{
+    QTemporaryDir folder;
+    const QByteArray mountPoint = QFile::encodeName(folder.path());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small disk cannot be mounted here";
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        mountPoint.constData(), [](const char* at) { ::umount2(at, MNT_DETACH); });
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    QSettingsDefaults defaults(file);
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    defaults.setObject("santaName", std::string("Tester"));
+    const QByteArray first = readAll(file);
+    ASSERT_TRUE(first.contains("santaName=Tester"));
+
+    const QByteArray filler = QFile::encodeName(folder.filePath(QStringLiteral("filler")));
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray block(1024, 'f');
+    while (::write(fd, block.constData(), std::size_t(block.size())) > 0) { }
+    ::close(fd);
+
+    defaults.setObject("speed", 2.0);
+    defaults.setObject("santaName", std::string("Tester Two"));
+    defaults.setObject("wish.saved", Strings { "a sledge", "more snow" });
+    EXPECT_FALSE(defaults.sync());
+    EXPECT_TRUE(defaults.unwritable());
+    EXPECT_TRUE(defaults.pending());
+    EXPECT_EQ(readAll(file), first) << "the old file stays as it was";
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_NE(notices.shown.front().body.find("disk that holds " + file.toStdString() + " is full"),
+        std::string::npos)
+        << notices.shown.front().body;
+    defaults.setObject("amount", 0.5);
+    EXPECT_FALSE(defaults.sync());
+    EXPECT_EQ(notices.shown.size(), 1u) << "told once";
+
+    ::unlink(filler.constData());
+    EXPECT_TRUE(defaults.sync());
+    EXPECT_FALSE(defaults.pending());
+    const QSettingsDefaults reread(file);
+    EXPECT_EQ(reread.stringValue("santaName"), "Tester Two");
+    EXPECT_EQ(reread.doubleValue("speed"), 2.0);
+    EXPECT_EQ(reread.doubleValue("amount"), 0.5);
+    EXPECT_EQ(reread.stringArrayValue("wish.saved"), (Strings { "a sledge", "more snow" }));
+}
+
+// The same without mounting anything: a process whose files may not grow past the first file's size.
+TEST(QSettingsDefaults, AWriteThatCannotGrowTheFileKeepsItAndSucceedsLater)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    const int answer = kelvara::testing::inChildWithFileSizeLimit(200, [&file] {
+        QSettingsDefaults defaults(file);
+        defaults.setObject("santaName", std::string("Tester"));
+        const QByteArray first = readAll(file);
+        if (!first.contains("santaName=Tester"))
+            return 1;
+        defaults.setObject("wish.saved", Strings { std::string(300, 'w') });
+        if (defaults.sync() || !defaults.unwritable())
+            return 2;
+        if (readAll(file) != first)
+            return 3;
+        kelvara::testing::liftFileSizeLimit();
+        if (!defaults.sync())
+            return 4;
+        return QSettingsDefaults(file).stringArrayValue("wish.saved") == Strings { std::string(300, 'w') }
+            ? 0
+            : 5;
+    });
+    EXPECT_EQ(answer, 0);
+}
+
+// QSettings' own merge: a change made to the file by someone else while this run had it open stays, under
+// this run's own changes.
+TEST(QSettingsDefaults, AChangeMadeOutsideIsKeptUnderThisRunsChanges)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    QSettingsDefaults defaults(file);
+    defaults.setObject("speed", 1.0);
+    {
+        QSettings outside(file, QSettings::IniFormat);
+        outside.setValue(QStringLiteral("santaName"), QStringLiteral("Outside"));
+    }
+    defaults.setObject("speed", 2.0);
+    ASSERT_TRUE(defaults.sync());
+    const QSettingsDefaults reread(file);
+    EXPECT_EQ(reread.stringValue("santaName"), "Outside");
+    EXPECT_EQ(reread.doubleValue("speed"), 2.0);
+}
 
 TEST(QSettingsDefaults, AFifoThatCannotBeSetAsideLeavesSettingsForThisRunAlone)
 {

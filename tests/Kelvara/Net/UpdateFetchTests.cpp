@@ -74,5 +74,27 @@ TEST_F(UpdateFetchTest, ARedirectLoopSaysSo)
     EXPECT_EQ(fetcher.body(), "here");
 }
 
+TEST_F(UpdateFetchTest, ARedirectWithABodyOverTheCapIsRefusedAsARedirect)
+{
+    server.answer(QStringLiteral("/there"), Answer { 200, "here", {}, -1 });
+    server.answer(QStringLiteral("/huge"),
+        Answer {
+            302, QByteArray(4 * 1024 * 1024, 'r'), server.url(QStringLiteral("/there")).toLatin1(), -1 });
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(fetch(QStringLiteral("/huge"), 64 * 1024),
+        QStringLiteral("The update address sent Kelvara on with an answer too large for a redirect, so it "
+                       "was refused."));
+    EXPECT_EQ(fetcher.failure(), UpdateFetch::Failure::redirectTooLarge);
+    EXPECT_LT(took.elapsed(), 10'000);
+    EXPECT_TRUE(fetcher.body().isEmpty());
+
+    // A redirect whose body fits is followed as before.
+    server.answer(QStringLiteral("/small"),
+        Answer { 302, QByteArray(1000, 'r'), server.url(QStringLiteral("/there")).toLatin1(), -1 });
+    EXPECT_EQ(fetch(QStringLiteral("/small"), 64 * 1024), QString());
+    EXPECT_EQ(fetcher.body(), "here");
+}
+
 } // namespace
 } // namespace kelvara::app

@@ -177,6 +177,14 @@ TEST_F(OverlayControllerTest, AFullDiskKeepsTheSavedSnowmenAndTheSaveIsTriedAgai
     EXPECT_EQ(readAll(filePath()), encodedFile(saved));
     EXPECT_EQ(userNotices.shown.size(), 1u) << "told once";
 
+    // At quit there is no next minute: the message says so, and where the snowmen saved before are.
+    EXPECT_EQ(controller->saveSnowmen(OverlayController::SaveMoment::atQuit), WriteResult::failed);
+    ASSERT_EQ(userNotices.shown.size(), 2u);
+    const std::string& atQuit = userNotices.shown.back().body;
+    EXPECT_EQ(userNotices.shown.back().title, "Kelvara could not save your snowmen");
+    EXPECT_NE(atQuit.find("still in " + filePath().toStdString()), std::string::npos) << atQuit;
+    EXPECT_EQ(atQuit.find("again"), std::string::npos) << atQuit;
+
     ::unlink(filler.constData());
     scheduler.advance(60);
     EXPECT_EQ(savedFile().displays["C"].size(), 2u) << "the minute's save tries again and holds";
@@ -226,6 +234,7 @@ TEST_F(OverlayControllerTest, WithoutADataFolderNothingIsReadOrSaved)
 struct OddFileCase {
     const char* name;
     bool (*make)(const QString& path, const QString& linkTarget);
+    const char* told; // what the message calls it
 };
 
 class OddFileTest : public OverlayControllerTest, public ::testing::WithParamInterface<OddFileCase> { };
@@ -251,6 +260,10 @@ TEST_P(OddFileTest, IsMovedAsideWithoutWaitingAndARealFileWrittenInItsPlace)
     EXPECT_FALSE(S_ISREG(aside.st_mode)) << "the odd file itself is set aside";
 
     EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
+    ASSERT_EQ(userNotices.shown.size(), 1u);
+    EXPECT_NE(userNotices.shown.front().body.find(GetParam().told), std::string::npos)
+        << userNotices.shown.front().body;
+    EXPECT_EQ(userNotices.shown.front().body.find("could not all be read"), std::string::npos);
     struct stat written { };
     ASSERT_EQ(::lstat(QFile::encodeName(filePath()).constData(), &written), 0);
     EXPECT_TRUE(S_ISREG(written.st_mode));
@@ -259,13 +272,15 @@ TEST_P(OddFileTest, IsMovedAsideWithoutWaitingAndARealFileWrittenInItsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, OddFileTest,
-    ::testing::Values(OddFileCase { "fifo",
-                          [](const QString& path, const QString&) {
-                              return ::mkfifo(QFile::encodeName(path), 0600) == 0;
-                          } },
-        OddFileCase { "folder", [](const QString& path, const QString&) { return QDir().mkdir(path); } },
-        OddFileCase {
-            "link", [](const QString& path, const QString& target) { return QFile::link(target, path); } }),
+    ::testing::Values(
+        OddFileCase { "fifo",
+            [](const QString& path, const QString&) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; },
+            "was a FIFO" },
+        OddFileCase { "folder", [](const QString& path, const QString&) { return QDir().mkdir(path); },
+            "was a folder" },
+        OddFileCase { "link",
+            [](const QString& path, const QString& target) { return QFile::link(target, path); },
+            "was a link, which Kelvara does not follow" }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(OverlayControllerTest, SavedPlayReachesAScreenOnlyAfterItsFirstWindowSync)

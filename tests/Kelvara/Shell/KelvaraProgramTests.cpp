@@ -1,13 +1,16 @@
 // The real kelvara program on a private X display and session bus, with its folders in a scratch
 // place: one copy per session, a quit by signal that saves, and the snow switch on its key chord.
 
+#include "Engine/Toys/SnowPlayFile.hpp"
 #include "tests/Kelvara/Shell/ProgramRun.hpp"
 #include "tests/Kelvara/Shell/TestSession.hpp"
 #include "tests/Platform/X11/StandInService.hpp"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -16,6 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <vector>
 
 using kelvara::testing::Home;
 using kelvara::testing::PrivateSessionBus;
@@ -183,6 +190,125 @@ TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
     ASSERT_TRUE(run.finishedWithin(20000));
     EXPECT_EQ(run.exitCode(), 0) << "a firework chord with the snow on is harmless: " << run.log();
 }
+
+// Something other than a file at one of the three names the program locks or writes: the settings file, the
+// settings file's lock and the one-copy lock (used without a session bus), put there before the start or
+// while it runs. The program starts, writes a settings change, and a quit signal still ends it within 5 s
+// with the snow play saved.
+enum class OddPlace { settings, settingsLock, oneCopyLock };
+
+struct OddCase {
+    const char* name;
+    OddPlace place;
+    bool (*make)(const QString& path);
+    bool whileRunning;
+};
+
+bool makeFifo(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+bool makeFolder(const QString& path)
+{
+    return QDir().mkdir(path);
+}
+bool makeLink(const QString& path)
+{
+    return QFile::link(QStringLiteral("/dev/zero"), path);
+}
+bool makeDevice(const QString& path)
+{
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+}
+
+class OddFiles : public KelvaraProgram, public ::testing::WithParamInterface<OddCase> {
+protected:
+    QString oddPath() const
+    {
+        switch (GetParam().place) {
+        case OddPlace::settings:
+            return home.settingsFile();
+        case OddPlace::settingsLock:
+            return home.settingsFile() + QStringLiteral(".lock");
+        case OddPlace::oneCopyLock:
+            break;
+        }
+        return home.path("run/kelvara.lock");
+    }
+    bool putOddThing() const
+    {
+        QFile::remove(oddPath());
+        return GetParam().make(oddPath());
+    }
+};
+
+TEST_P(OddFiles, NeverHoldTheProgramAndAQuitSignalStillSaves)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    QProcessEnvironment env = environment();
+    if (GetParam().place == OddPlace::oneCopyLock)
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + home.path("run/no-bus"));
+    if (!GetParam().whileRunning && !putOddThing())
+        GTEST_SKIP() << "cannot make it here";
+    // A snowman saved on a screen this desktop does not have: moved to the screen there is, or kept as it is.
+    kelvara::SnowPlayFile play;
+    kelvara::SavedSnowman snowman;
+    snowman.x = 300;
+    snowman.offset = 300;
+    snowman.radii = { 20, 18, 16 };
+    play.displays["elsewhere"] = { snowman };
+    QDir().mkpath(QFileInfo(home.snowmenFile()).path());
+    {
+        QFile file(home.snowmenFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(play.encoded().value_or("")));
+    }
+
+    ProgramRun run(env);
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+    if (GetParam().whileRunning && !putOddThing())
+        GTEST_SKIP() << "cannot make it here";
+    ASSERT_TRUE(
+        runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") }));
+    if (GetParam().place != OddPlace::oneCopyLock) {
+        EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=false"); }, 10000)) << run.log();
+    }
+
+    QElapsedTimer took;
+    took.start();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.finishedWithin(5000)) << run.log();
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_EQ(run.exitCode(), 0) << run.log();
+    QFile saved(home.snowmenFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::string bytes = saved.readAll().toStdString();
+    std::size_t snowmen = 0;
+    for (const auto& [screen, standing] : kelvara::SnowPlayFile::read(bytes).file.displays)
+        snowmen += standing.size();
+    EXPECT_EQ(snowmen, 1u) << "no snow play is lost: " << bytes << run.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddFiles, ::testing::ValuesIn([] {
+    std::vector<OddCase> cases;
+    const std::pair<const char*, bool (*)(const QString&)> kinds[]
+        = { { "Fifo", makeFifo }, { "Folder", makeFolder }, { "Link", makeLink }, { "Device", makeDevice } };
+    const std::pair<const char*, OddPlace> places[] = { { "Settings", OddPlace::settings },
+        { "SettingsLock", OddPlace::settingsLock }, { "OneCopyLock", OddPlace::oneCopyLock } };
+    static std::vector<std::string> names;
+    names.reserve(32);
+    for (const auto& [place, where] : places)
+        for (const auto& [kind, make] : kinds)
+            for (const bool running : { false, true }) {
+                names.push_back(std::string(kind) + "At" + place + (running ? "WhileRunning" : "AtStart"));
+                cases.push_back({ names.back().c_str(), where, make, running });
+            }
+    return cases;
+}()),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(KelvaraWithoutADisplay, SaysWhyAndStops)
 {

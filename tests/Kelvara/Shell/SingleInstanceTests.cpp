@@ -1,12 +1,15 @@
 #include "Platform/Fakes/FakeSingleInstance.hpp"
 #include "tests/Kelvara/Shell/TestSession.hpp"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 using kelvara::testing::PrivateSessionBus;
 
@@ -133,6 +136,39 @@ TEST(SingleInstance, ACopyThatDiedLeavesNoClaimBehind)
         EXPECT_EQ(next.nextLine().toStdString(), primary);
     }
 }
+
+// Whatever sits at the lock's name, a FIFO nobody opens, a folder, a link or a device, start-up neither waits
+// on it nor takes it for another copy: it is moved aside and the lock is taken, and a second launch still
+// finds the first.
+struct LockNode {
+    const char* name;
+    bool (*make)(const QString& path);
+};
+
+class OneCopyLockKinds : public ::testing::TestWithParam<LockNode> { };
+
+TEST_P(OneCopyLockKinds, AreMovedAsideAndTheLockStillWorks)
+{
+    Session session;
+    session.noBus();
+    const QString lock = session.runtime.filePath(QStringLiteral("kelvara.lock"));
+    ASSERT_TRUE(GetParam().make(lock));
+    expectSecondLaunchShowsTheFirst(session, "lock");
+    const QStringList aside = QDir(session.runtime.path())
+                                  .entryList({ QStringLiteral("kelvara-unusable-*.lock") },
+                                      QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(aside.size(), 1) << "what was there is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, OneCopyLockKinds,
+    ::testing::Values(
+        LockNode { "fifo", [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
+        LockNode { "folder", [](const QString& path) { return QDir().mkdir(path); } },
+        LockNode {
+            "link", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); } },
+        LockNode { "danglingLink",
+            [](const QString& path) { return QFile::link(path + QStringLiteral(".nowhere"), path); } }),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(SingleInstance, FakeHandsRequestsToTheHandler)
 {
