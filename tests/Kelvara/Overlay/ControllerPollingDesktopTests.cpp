@@ -128,6 +128,12 @@ TEST_F(PollingDesktopTest, SnowSettlesOnARealWindowFollowsItAndFallsWhenItCloses
     OverlayDesktop::run(QStringLiteral("xdotool"),
         { QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(window),
             QStringLiteral("200"), QStringLiteral("260") });
+    // A read under way while xdotool ran may have been taken before the move: count from its answer.
+    if (overlay.pollInFlight) {
+        const int inFlight = overlay.snapshotsApplied;
+        ASSERT_TRUE(pumpUntil([&] { return overlay.snapshotsApplied > inFlight; }, 5000))
+            << "the read under way never answered";
+    }
     const int pollsAtMove = overlay.snapshotsApplied;
     ASSERT_TRUE(pumpUntil(
         [&] { return world.piles.count(id) == 1 && world.piles.at(id)->windowMinX > oldX + 100; }, 5000))

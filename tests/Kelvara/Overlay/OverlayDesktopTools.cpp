@@ -92,12 +92,25 @@ bool OverlayDesktop::switchWorkspace(int index)
 
 QImage OverlayDesktop::grabScreen()
 {
-    QProcess process;
-    process.start(QStringLiteral("import"),
-        { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
-    if (!process.waitForFinished(20000))
-        return {};
-    return QImage::fromData(process.readAllStandardOutput(), "PNG");
+    // import gives up when a window goes while it reads the screen, and a window manager holding the
+    // server while it starts keeps it waiting: on a busy machine both happen, so it is asked again
+    // until a picture comes or a minute has passed.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        QProcess process;
+        process.start(QStringLiteral("import"),
+            { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
+        if (!process.waitForFinished(static_cast<int>(std::max<qint64>(1000, 60000 - clock.elapsed())))) {
+            process.kill();
+            process.waitForFinished(1000);
+            return {};
+        }
+        QImage picture = QImage::fromData(process.readAllStandardOutput(), "PNG");
+        if (!picture.isNull())
+            return picture;
+    }
+    return {};
 }
 
 QString OverlayDesktop::windowStates(unsigned long window)
