@@ -317,6 +317,17 @@ public:
     WishSlipHandlers slipHandlers;
     int treePanelRefreshes = 0;
     void refreshTreePanel() override { ++treePanelRefreshes; }
+    // Whether the gift's window reaches the screen; a discarded one closes without its hooks.
+    bool giftWindowShown() const override { return giftShown; }
+    void discardGiftWindow() override
+    {
+        ++discarded;
+        wishSlip = false;
+        snowCard = false;
+        letter = false;
+    }
+    bool giftShown = true;
+    int discarded = 0;
 };
 
 inline platform::ScreenInfo fakeScreen(const std::string& key, std::uint32_t number, double x)
