@@ -9,6 +9,7 @@
 #include "Kelvara/State/HelplineNote.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/Defaults.hpp"
+#include "Platform/UserNotices.hpp"
 
 #include <QPointer>
 
