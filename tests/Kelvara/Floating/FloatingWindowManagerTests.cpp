@@ -8,6 +8,8 @@
 #include "Engine/Christmas/TreeState.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Kelvara/Floating/DesktopPanels.hpp"
+#include "Kelvara/Floating/LetterModel.hpp"
+#include "Kelvara/Floating/TreePanelWindow.hpp"
 #include "Kelvara/State/SantaDiary.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
@@ -204,10 +206,15 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
         << desktop.managerReport().toStdString();
 }
 
+std::string nameOf(const ::testing::TestParamInfo<WindowManager>& manager)
+{
+    return managerName(manager.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, FloatingWindowManagerTest,
     ::testing::Values(
         WindowManager::openbox, WindowManager::xfwm4, WindowManager::kwin, WindowManager::mutter),
-    [](const ::testing::TestParamInfo<WindowManager>& info) { return std::string(managerName(info.param)); });
+    nameOf);
 
 } // namespace
 } // namespace kelvara::app::testing
