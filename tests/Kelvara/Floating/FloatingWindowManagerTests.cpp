@@ -114,7 +114,23 @@ protected:
             << desktop.managerReport().toStdString();
         photographWindow(*window, QStringLiteral(KELVARA_SCREENSHOT_DIR "/floating"),
             QStringLiteral("%1-%2.png").arg(QLatin1String(managerName(GetParam())), QLatin1String(name)),
-            [&](const QImage& shot) { return shownAsDrawn(*window, shot, { window->rect() }); });
+            [&](const QImage& shot) { return shownAsDrawn(*window, shot); });
+        // And the whole screen, as the user sees the window among the others, once the compositor shows
+        // the window's middle as the window draws it (for a person to look at; not a check).
+        QImage screenShot;
+        const QPoint middle = window->rect().center();
+        const QColor drawnMiddle = window->grab().toImage().pixelColor(middle);
+        waitFor(
+            [&] {
+                screenShot = OverlayDesktop::grabScreen();
+                const QColor seen = screenShot.pixelColor(window->geometry().topLeft() + middle);
+                return std::abs(seen.red() - drawnMiddle.red()) + std::abs(seen.green() - drawnMiddle.green())
+                    + std::abs(seen.blue() - drawnMiddle.blue())
+                    < 60;
+            },
+            3000);
+        screenShot.save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/floating/%1-%2-screen.png")
+                            .arg(QLatin1String(managerName(GetParam())), QLatin1String(name)));
         const unsigned long snow = snowWindow;
         EXPECT_TRUE(waitFor([&] { return underTheSnow ? listedAbove(snow, own) : listedAbove(own, snow); }))
             << name << (underTheSnow ? " is not under the snow" : " is not above the snow");
