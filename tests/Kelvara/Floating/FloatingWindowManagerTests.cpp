@@ -87,6 +87,17 @@ protected:
         return top != order.end() && bottom != order.end() && top > bottom;
     }
 
+    // The stacking order with the two windows' frames marked, for failure messages.
+    std::string stackReport(unsigned long own, unsigned long snow) const
+    {
+        std::string text;
+        for (const unsigned long each : desktop.stackingOrder())
+            text += each == desktop.topLevelOf(own) ? " [own]"
+                : each == desktop.topLevelOf(snow)  ? " [snow]"
+                                                    : " " + std::to_string(each);
+        return text;
+    }
+
     // A gift of the rotation's kind set down on the ground and opened, as a click on it does.
     void openGiftOfKind(Simulation& world, GiftKind kind)
     {
@@ -133,7 +144,8 @@ protected:
                             .arg(QLatin1String(managerName(GetParam())), QLatin1String(name)));
         const unsigned long snow = snowWindow;
         EXPECT_TRUE(waitFor([&] { return underTheSnow ? listedAbove(snow, own) : listedAbove(own, snow); }))
-            << name << (underTheSnow ? " is not under the snow" : " is not above the snow");
+            << name << (underTheSnow ? " is not under the snow" : " is not above the snow") << "; stack "
+            << stackReport(own, snow);
         EXPECT_TRUE(listedAbove(own, xterm)) << name << " is under the user's window";
     }
 
@@ -176,18 +188,26 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
 
     // The snow card, under the snow.
     openGiftOfKind(world, GiftKind::card);
+    if (HasFatalFailure())
+        return;
     SnowCardController& card = *floating.snowCard();
     ASSERT_TRUE(waitFor([&] { return card.isOpen(); })) << "no card";
     checkShown(card.panel(), "snow-card", true);
+    if (HasFatalFailure())
+        return;
     checkSaveDialog([&] { card.saveCard(); }, "snow card");
     EXPECT_TRUE(defaults.boolValue("santa.giftWaiting") == false) << "the shown card still owes its gift";
     card.close();
 
     // Santa's letter.
     openGiftOfKind(world, GiftKind::letter);
+    if (HasFatalFailure())
+        return;
     SantaLetterController& letter = floating.letter();
     ASSERT_TRUE(waitFor([&] { return letter.panel() != nullptr; })) << "no letter";
     checkShown(letter.panel(), "letter", false);
+    if (HasFatalFailure())
+        return;
     checkSaveDialog(
         [&] {
             auto* model = letter.panel()->findChild<LetterModel*>();
@@ -199,9 +219,13 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
 
     // The wish slip.
     openGiftOfKind(world, GiftKind::wish);
+    if (HasFatalFailure())
+        return;
     WishSlipController& slip = floating.wishSlip();
     ASSERT_TRUE(waitFor([&] { return slip.panel() != nullptr; })) << "no wish slip";
     checkShown(slip.panel(), "wish-slip", false);
+    if (HasFatalFailure())
+        return;
     slip.dismissUnlessSending();
 
     // The tree panel, from a click on a tree.
@@ -212,12 +236,16 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
         added.id, kelvara::Rect { tree.x - 40, tree.y - tree.height, 80, tree.height }, screen);
     ASSERT_TRUE(waitFor([&] { return floating.treePanel().panel() != nullptr; })) << "no tree panel";
     checkShown(floating.treePanel().panel(), "tree-panel", false);
+    if (HasFatalFailure())
+        return;
     floating.hideTreePanel();
 
     // The quote card, from the care note a sad wish leaves owed.
     defaults.setObject(SantaDiary::careOwedKey, true);
     ASSERT_TRUE(waitFor([&] { return floating.quoteCard().isOpen(); })) << "no care note";
     checkShown(floating.quoteCard().panel(), "quote-card", false);
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(desktop.managerReport().contains(QStringLiteral(" runs")))
         << desktop.managerReport().toStdString();
 }
