@@ -36,10 +36,6 @@ void WishPanelWindow::present(const QRect& geometry)
     // Sticky, kept above and out of the taskbar from the first map; asked again once mapped.
     platform::prepareOverlayWindow(winId(), platform::OverlayLayer::above);
     show();
-    // A window under the snow must be no transient of the snow window (Qt makes it one of the whole
-    // program), or the window manager keeps it above.
-    if (raisedTier_ < platform::StackTier::overlay)
-        platform::dropTransientFor(winId());
     platform::requestOverlayStates(winId(), platform::OverlayLayer::above);
 }
 

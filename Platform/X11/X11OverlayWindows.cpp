@@ -134,15 +134,6 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer)
     xcb_flush(x.connection);
 }
 
-void dropTransientFor(std::uintptr_t window)
-{
-    const Connection x = qtConnection();
-    if (x.connection == nullptr)
-        return;
-    xcb_delete_property(x.connection, static_cast<xcb_window_t>(window), XCB_ATOM_WM_TRANSIENT_FOR);
-    xcb_flush(x.connection);
-}
-
 void requestKeptAbove(std::uintptr_t window, bool above)
 {
     const Connection x = qtConnection();

@@ -17,10 +17,6 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer);
 // are asked for again whenever a window manager takes the window anew (after a restart or a change of
 // window manager), as the input shape is set again.
 void requestOverlayStates(std::uintptr_t window, OverlayLayer layer);
-// Takes away the WM_TRANSIENT_FOR Qt gives a tool window without a parent (the client leader, which
-// makes it a transient of every window of the program): window managers keep a transient above its
-// parents, so a window meant to stay under the snow window would be lifted over it.
-void dropTransientFor(std::uintptr_t window);
 // Asks the window manager to keep a mapped window above the normal windows, or to stop doing so.
 void requestKeptAbove(std::uintptr_t window, bool above);
 // The window the window manager has active (_NET_ACTIVE_WINDOW); none when unknown or none is.

@@ -3,7 +3,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -98,11 +97,7 @@ public:
     explicit FramedWatch(X11WindowStack& stack)
         : stack_(stack)
     {
-        later_.setSingleShot(true);
-        later_.setInterval(settleMs);
-        QObject::connect(&later_, &QTimer::timeout, [this] { stack_.restack(); });
     }
-    static constexpr int settleMs = 300;
 
     void listen()
     {
@@ -120,13 +115,13 @@ public:
         switch (event->response_type & 0x7f) {
         case XCB_MAP_NOTIFY:
         case XCB_REPARENT_NOTIFY:
-            restackSoon();
+            stack_.restack();
             break;
         case XCB_PROPERTY_NOTIFY: {
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             xcb_connection_t* connection = qtConnection();
             if (connection != nullptr && change->atom == internAtom(connection, "_NET_CLIENT_LIST"))
-                restackSoon();
+                stack_.restack();
             break;
         }
         default:
@@ -136,18 +131,8 @@ public:
     }
 
 private:
-    // Now, and once more a moment later: some window managers (xfwm4, mutter) list a new window or
-    // raise it only after it is mapped.
-    void restackSoon()
-    {
-        stack_.restack();
-        if (!later_.isActive())
-            later_.start();
-    }
-
     X11WindowStack& stack_;
     QPointer<QCoreApplication> application_;
-    QTimer later_;
 };
 
 } // namespace
