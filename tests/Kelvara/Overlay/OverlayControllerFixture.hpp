@@ -465,6 +465,7 @@ protected:
         services.wallClock = [this] { return wallTime; };
         services.calendar.timeZone = "Asia/Tokyo";
         services.santaArt = [this] { return santaArt; };
+        services.userNotices = &userNotices;
         controller
             = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
         controller->startWatching();
