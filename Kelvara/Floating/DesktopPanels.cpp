@@ -3,6 +3,8 @@
 #include "Kelvara/Floating/LetterPictures.hpp"
 #include "Platform/ScreenSource.hpp"
 
+#include <QWindow>
+
 namespace kelvara::app {
 
 DesktopPanels::DesktopPanels(platform::ScreenSource& screens, platform::Scheduler& scheduler, Monitors clicks,
@@ -72,6 +74,34 @@ bool DesktopPanels::showSnowCard(const ScreenOverlay* overlay, std::function<voi
     snowCard_->show(in.fromName(), in.wallpaperID ? in.wallpaperID() : QString(), in.footer && in.footer(),
         visibleFrameOf(overlay, Fallback::primaryScreen), std::move(onClose));
     return true;
+}
+
+namespace {
+
+bool exposed(const QWidget* window)
+{
+    return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
+}
+
+} // namespace
+
+bool DesktopPanels::giftWindowShown() const
+{
+    if (snowCardOpen())
+        return exposed(snowCard_->panel());
+    if (letter_.panel() != nullptr)
+        return exposed(letter_.panel());
+    if (wishSlip_.panel() != nullptr)
+        return exposed(wishSlip_.panel());
+    return true;
+}
+
+void DesktopPanels::discardGiftWindow()
+{
+    if (snowCard_)
+        snowCard_->discard();
+    letter_.discard();
+    wishSlip_.discard();
 }
 
 void DesktopPanels::plugSnowCard(SnowCardInputs inputs)

@@ -70,6 +70,8 @@ public:
     bool showWishSlip(const ScreenOverlay* overlay, WishSlipHandlers handlers) override;
     // False until the snow card is plugged in.
     bool showSnowCard(const ScreenOverlay* overlay, std::function<void()> onClose) override;
+    bool giftWindowShown() const override;
+    void discardGiftWindow() override;
 
     // The snow card from now on reads these; an open card goes without running its hook. Inputs without
     // a name unplug it.

@@ -59,6 +59,12 @@ public:
         const std::optional<kelvara::Rect>& visibleFrame, std::function<void()> onClose);
     // Ends the letter on screen, if any; safe at any time.
     void close();
+    // Closes the letter without its close hook (it never showed).
+    void discard()
+    {
+        onClose_ = nullptr;
+        close();
+    }
 
     void save(LetterModel& model);
     void copy(LetterModel& model);

@@ -105,6 +105,12 @@ public:
         const std::optional<kelvara::Rect>& visibleFrame, std::function<void()> onClose);
     // Ends the open card; safe at any time.
     void close();
+    // Closes the card without its close hook (it never showed).
+    void discard()
+    {
+        onClose_ = nullptr;
+        close();
+    }
     // The status line shows the text for that long; a newer text replaces it at once.
     void showStatus(const QString& text, double seconds);
 

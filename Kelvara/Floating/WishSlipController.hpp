@@ -48,6 +48,13 @@ public:
         std::function<void()> onDismiss);
     // Closes the slip unsent, unless its wish is on its way.
     void dismissUnlessSending();
+    // Closes the slip without its handlers (it never showed).
+    void discard()
+    {
+        onSend_ = nullptr;
+        onDismiss_ = nullptr;
+        close(false, std::nullopt, {});
+    }
 
     WishPanelWindow* panel() const { return panel_.data(); }
     WishModel* model() const { return model_.data(); }

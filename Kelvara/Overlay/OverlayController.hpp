@@ -308,6 +308,16 @@ public:
     void openGift(Overlay& overlay);
     // The gift's panel closed: the gift fades, the rotation moves on and the bells stay away a moment.
     void finishGift(const ScreenOverlay* view);
+    // The gift's window (card, letter or slip) must show within a few seconds: until it does the gift
+    // stays owed; if it never does (a window manager that failed it), the window goes without its hooks,
+    // the gift waits on the ground again, the rotation stays, and the user is told once.
+    static constexpr double giftShowSeconds = 5;
+    static constexpr int giftShowTries = 20;
+    void watchGiftShown(const ScreenOverlay* view);
+    void lookForGiftWindow(const ScreenOverlay* view, std::uint64_t opening, int triesLeft);
+    void keepUnshownGift(const ScreenOverlay* view);
+    std::uint64_t giftOpening_ = 0; // the opening being watched; 0: none
+    std::uint64_t giftOpenings_ = 0;
     // The close action of a gift opened on that view: finishGift, or with the controller gone only the
     // rotation's advance.
     std::function<void()> giftDone(const ScreenOverlay* view);

@@ -9,6 +9,7 @@
 #include "Kelvara/State/HelplineNote.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Platform/Defaults.hpp"
+#include "Platform/UserNotices.hpp"
 
 #include <QPointer>
 
@@ -105,8 +106,7 @@ void OverlayController::checkPlayCounters()
         }
         if (world.santaState.giftsOpened > counted.giftsOpened) {
             counted.giftsOpened = world.santaState.giftsOpened;
-            defaults.setObject(giftWaitingKey, false);
-            openGift(overlay);
+            openGift(overlay); // the gift stays owed until its window shows
         }
     }
     showWaitingCareNote();
@@ -135,9 +135,12 @@ void OverlayController::openGift(Overlay& overlay)
                 applyBells(each);
                 each.view->world().santaState.santaBringsGift = false;
             }
+            watchGiftShown(view);
             return;
         }
     }
+    // A note card needs no window check: it is used up as it opens.
+    services_.defaults.setObject(giftWaitingKey, false);
     // A letter; or, while the card's panel does not exist, Santa's note in its place.
     const std::optional<SantaGift>& gift = overlay.view->world().santaState.gift;
     if (!gift || !overlay.view->isRunning()) {
@@ -150,8 +153,10 @@ void OverlayController::openGift(Overlay& overlay)
         const SantaLetters::Written letter
             = SantaDiary::composeLetter(services_.defaults, settings_.santaName().toStdString(),
                 settings_.snowmenBuilt(), services_.wallClock(), services_.calendar, santaRandom);
-        if (panels.showLetter(letter, { at.x, at.y - 38 }, view, then))
+        if (panels.showLetter(letter, { at.x, at.y - 38 }, view, then)) {
+            watchGiftShown(view);
             return;
+        }
     }
     const std::string note = SantaDiary::nextQuote(services_.defaults, santaRandom);
     if (!panels.showQuote(note, { at.x, at.y - 76 }, *overlay.view, noteSeconds, then))
@@ -170,8 +175,54 @@ std::function<void()> OverlayController::giftDone(const ScreenOverlay* view)
     };
 }
 
+void OverlayController::watchGiftShown(const ScreenOverlay* view)
+{
+    giftOpening_ = ++giftOpenings_;
+    lookForGiftWindow(view, giftOpening_, giftShowTries);
+}
+
+void OverlayController::lookForGiftWindow(const ScreenOverlay* view, std::uint64_t opening, int triesLeft)
+{
+    services_.scheduler.startOneShot(
+        giftShowSeconds / giftShowTries, [self = QPointer(this), view, opening, triesLeft] {
+            // The gift was closed, sent or set aside meanwhile, or another opened: nothing to look for.
+            if (!self || self->giftOpening_ != opening)
+                return;
+            if (self->services_.panels.giftWindowShown()) {
+                self->giftOpening_ = 0;
+                self->services_.defaults.setObject(giftWaitingKey, false);
+                return;
+            }
+            if (triesLeft > 1)
+                self->lookForGiftWindow(view, opening, triesLeft - 1);
+            else
+                self->keepUnshownGift(view);
+        });
+}
+
+void OverlayController::keepUnshownGift(const ScreenOverlay* view)
+{
+    giftOpening_ = 0;
+    services_.panels.discardGiftWindow();
+    platform::Defaults& defaults = services_.defaults;
+    defaults.setObject(giftWaitingKey, true);
+    // The opened box goes; the owed one is set down again on the next window poll.
+    if (Overlay* overlay = overlayOf(view))
+        fadeOpenGift(overlay->view->world());
+    for (Overlay& overlay : overlays_) {
+        overlay.waitingGiftDealt = false;
+        applyBells(overlay);
+    }
+    if (services_.userNotices != nullptr)
+        services_.userNotices->tell("gift window not shown", "Santa's gift could not open",
+            "The window of Santa's gift did not appear on the screen, so the gift is kept: it waits on the "
+            "ground for another try.");
+}
+
 void OverlayController::finishGift(const ScreenOverlay* view)
 {
+    giftOpening_ = 0;
+    services_.defaults.setObject(giftWaitingKey, false);
     if (Overlay* overlay = overlayOf(view))
         fadeOpenGift(overlay->view->world());
     SantaDiary::advanceGiftRotation(services_.defaults);
@@ -214,6 +265,7 @@ void OverlayController::showWishSlip(Overlay& overlay)
     }
     for (Overlay& each : overlays_)
         applyBells(each);
+    watchGiftShown(view);
 }
 
 void OverlayController::wishSent(
@@ -246,6 +298,7 @@ void OverlayController::wishSent(
 
 void OverlayController::wishDismissed(const ScreenOverlay* view)
 {
+    giftOpening_ = 0;
     if (Overlay* overlay = overlayOf(view))
         placeWishScroll(overlay->view->world());
     services_.defaults.setObject(giftWaitingKey, true);

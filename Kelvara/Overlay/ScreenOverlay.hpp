@@ -205,6 +205,11 @@ public:
     {
         return false;
     }
+    // Whether the window of the open gift (snow card, letter or wish slip) is on the screen; true when
+    // none is open.
+    virtual bool giftWindowShown() const { return true; }
+    // Takes the open gift's window away without running its close hooks: it was never seen.
+    virtual void discardGiftWindow() { }
 };
 
 } // namespace kelvara::app

@@ -4,6 +4,7 @@
 #include "Platform/X11/X11WindowStack.hpp"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QPolygon>
@@ -28,6 +29,22 @@ TipGeometry::Screen screenOf(const QScreen& screen)
             double(available.height()) } };
 }
 
+// The program's open windows besides the bubbles: the tray panel, the floating windows, the settings
+// window and their dialogs (the weather windows are no widgets).
+std::vector<Rect> openWindows()
+{
+    std::vector<Rect> result;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || widget->isMinimized()
+            || qobject_cast<const TipBubbleView*>(widget) != nullptr)
+            continue;
+        const QRect frame = widget->frameGeometry();
+        result.push_back(
+            { double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height()) });
+    }
+    return result;
+}
+
 } // namespace
 
 TipBubble::TipBubble(QObject* parent)
@@ -35,6 +52,8 @@ TipBubble::TipBubble(QObject* parent)
 {
     hideTimer_.setSingleShot(true);
     connect(&hideTimer_, &QTimer::timeout, this, [this] { hide(true); });
+    windowsTimer_.setInterval(windowsCheckMs);
+    connect(&windowsTimer_, &QTimer::timeout, this, &TipBubble::checkWindows);
 }
 
 TipBubble::~TipBubble()
@@ -62,6 +81,42 @@ Vec2 TipBubble::defaultPoint()
 void TipBubble::show(const TipContent& content, Pointing pointing, Vec2 point, double seconds)
 {
     hide(false);
+    request_ = Request { content, pointing, point, seconds };
+    showing_ = true;
+    windowsTimer_.start();
+    tryShow();
+}
+
+void TipBubble::checkWindows()
+{
+    if (!request_) {
+        windowsTimer_.stop();
+        return;
+    }
+    if (view_ == nullptr) {
+        tryShow();
+        return;
+    }
+    const QRect frame = view_->geometry();
+    const Rect bubble { double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height()) };
+    const std::vector<Rect> windows = openWindows();
+    if (TipGeometry::clearOfWindows(bubble, request_->point, windows))
+        return;
+    request_->seconds = hideTimer_.remainingTime() / 1000.0;
+    hideTimer_.stop();
+    TipBubbleView* view = view_.data();
+    view_.clear();
+    platform::processWindowStack().withdraw(view->winId());
+    view->hide();
+    view->deleteLater();
+}
+
+bool TipBubble::tryShow()
+{
+    const TipContent& content = request_->content;
+    const Pointing pointing = request_->pointing;
+    const Vec2 point = request_->point;
+    const double seconds = request_->seconds;
     auto* view = new TipBubbleView(content, pointing);
     view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
         | Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
@@ -84,6 +139,13 @@ void TipBubble::show(const TipContent& content, Pointing pointing, Vec2 point, d
     view->setArrowShift(placement.arrowShift);
     view->setGeometry(int(std::lround(placement.origin.x)), int(std::lround(placement.origin.y)),
         int(placement.size.width), int(placement.size.height));
+    const std::vector<Rect> windows = openWindows();
+    if (!TipGeometry::clearOfWindows(
+            { placement.origin.x, placement.origin.y, placement.size.width, placement.size.height }, point,
+            windows)) {
+        delete view;
+        return false;
+    }
     if (!compositing)
         view->setMask(QRegion(view->outline().toFillPolygon().toPolygon()));
     view->setWindowOpacity(compositing ? 0.0 : 1.0);
@@ -100,18 +162,20 @@ void TipBubble::show(const TipContent& content, Pointing pointing, Vec2 point, d
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
     view_ = view;
-    showing_ = true;
 
     // Qt has no announcement event here: an alert on the bubble makes screen readers read its name.
     QAccessibleEvent alert(view, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
 
     hideTimer_.start(int(std::lround(std::max(0.0, seconds) * 1000)));
+    return true;
 }
 
 void TipBubble::hide(bool animated)
 {
     hideTimer_.stop();
+    windowsTimer_.stop();
+    request_.reset();
     TipBubbleView* view = view_.data();
     view_.clear();
     showing_ = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The tip bubble's window: override-redirect, never focused, with an empty input shape so clicks reach
-// whatever lies below. It fades in and out with a compositor; without one it is shaped and appears
-// and disappears at once.
+// whatever lies below. It never stands over an open window of the program nor points into one: it waits
+// (counting as shown) until the way is clear, and steps away for a window that opens under it. It fades in
+// and out with a compositor; without one it is shaped and appears and disappears at once.
 
 #include "Kelvara/Tips/TipBubbleHost.hpp"
 #include "Kelvara/Tips/TipBubbleView.hpp"
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 namespace kelvara::app {
@@ -31,9 +33,25 @@ public:
     static std::vector<TipGeometry::Screen> screens();
     static Vec2 defaultPoint();
 
+    // How often a waiting or standing bubble looks at the program's open windows again.
+    static constexpr int windowsCheckMs = 500;
+
 private:
+    struct Request {
+        TipContent content;
+        TipGeometry::Pointing pointing = TipGeometry::Pointing::none;
+        Vec2 point;
+        double seconds = 0;
+    };
+    // Shows the request unless an open window of the program is in its way; false: it waits.
+    bool tryShow();
+    // A window of the program opened under the bubble: it goes, and waits with the time it had left.
+    void checkWindows();
+
     QPointer<TipBubbleView> view_;
     QTimer hideTimer_;
+    QTimer windowsTimer_;
+    std::optional<Request> request_; // the bubble that is up or waiting
     bool showing_ = false;
 };
 

@@ -80,4 +80,10 @@ Placement place(Pointing pointing, Vec2 point, const std::function<Size(Pointing
     return placement;
 }
 
+bool clearOfWindows(const Rect& bubble, Vec2 point, std::span<const Rect> windows)
+{
+    return std::none_of(windows.begin(), windows.end(),
+        [&](const Rect& window) { return window.intersects(bubble) || window.contains(point.x, point.y); });
+}
+
 } // namespace kelvara::app::TipGeometry

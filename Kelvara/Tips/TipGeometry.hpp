@@ -62,6 +62,11 @@ double arrowShift(Vec2 windowOrigin, Size size, Vec2 point);
 // base stays 16 points from either side of the body.
 double arrowTipX(double left, double width, double shift);
 
+// Whether a bubble standing at `bubble` and pointing at `point` leaves the program's open windows (the
+// tray panel, the floating windows, the settings window) alone: it covers none of them, and none of them
+// covers the place it points at. Otherwise the tip waits until they go.
+bool clearOfWindows(const Rect& bubble, Vec2 point, std::span<const Rect> windows);
+
 struct Placement {
     Pointing pointing = Pointing::none;
     Size size;

@@ -156,10 +156,39 @@ std::optional<std::uintptr_t> activeWindow()
     return *window;
 }
 
+namespace {
+
+// Whether the window is mapped and viewable, and takes the keyboard: its WM_HINTS do not say input False.
+// The snow and aurora windows say so, and a window manager asked to activate one of them (openbox
+// 3.6 does it when asked by a pager) may take the focus from the user's window or worse.
+bool wantsInput(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes
+        = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!viewable)
+        return false;
+    xcb_get_property_reply_t* hints = xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 2), nullptr);
+    bool input = true;
+    if (hints != nullptr && hints->format == 32 && xcb_get_property_value_length(hints) >= 8) {
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(hints));
+        constexpr std::uint32_t inputHint = 1;
+        if ((values[0] & inputHint) != 0)
+            input = values[1] != 0;
+    }
+    std::free(hints);
+    return input;
+}
+
+} // namespace
+
 void requestActiveWindow(std::uintptr_t window)
 {
     const Connection x = qtConnection();
-    if (x.connection == nullptr || x.root == 0 || window == 0)
+    if (x.connection == nullptr || x.root == 0 || window == 0
+        || !wantsInput(x.connection, static_cast<xcb_window_t>(window)))
         return;
     // As from a pager: the user asked for it, so the manager does not refuse it.
     sendToManager(x, window, "_NET_ACTIVE_WINDOW", { 2, XCB_CURRENT_TIME, 0, 0 });

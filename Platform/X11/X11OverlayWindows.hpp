@@ -21,7 +21,8 @@ void requestOverlayStates(std::uintptr_t window, OverlayLayer layer);
 void requestKeptAbove(std::uintptr_t window, bool above);
 // The window the window manager has active (_NET_ACTIVE_WINDOW); none when unknown or none is.
 std::optional<std::uintptr_t> activeWindow();
-// Asks the window manager to activate the window (give it the focus and raise it).
+// Asks the window manager to activate the window (give it the focus and raise it); only a window that is
+// viewable and takes the keyboard (never an overlay window), else nothing is asked.
 void requestActiveWindow(std::uintptr_t window);
 // Click-through (an empty input shape) or taking clicks over the whole window.
 void setOverlayInputShape(std::uintptr_t window, bool takesClicks);

@@ -1,12 +1,16 @@
 #include "Platform/X11/X11WindowStack.hpp"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace kelvara::platform {
 
@@ -18,9 +22,8 @@ xcb_connection_t* qtConnection()
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-xcb_atom_t restackAtom(xcb_connection_t* connection)
+xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name)
 {
-    static constexpr std::string_view name = "_NET_RESTACK_WINDOW";
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
     if (reply == nullptr)
@@ -28,6 +31,27 @@ xcb_atom_t restackAtom(xcb_connection_t* connection)
     const xcb_atom_t atom = reply->atom;
     std::free(reply);
     return atom;
+}
+
+// The windows the window manager manages now (_NET_CLIENT_LIST on the root): only these may be named in
+// a restack request. Openbox 3.6 dies (signal 11) on a _NET_RESTACK_WINDOW whose sibling it does not
+// manage, such as a window whose map request it has not handled yet.
+std::vector<xcb_window_t> managedWindows(xcb_connection_t* connection, xcb_window_t root)
+{
+    std::vector<xcb_window_t> result;
+    const xcb_atom_t list = internAtom(connection, "_NET_CLIENT_LIST");
+    if (list == XCB_ATOM_NONE)
+        return result;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, list, XCB_ATOM_WINDOW, 0, 65536), nullptr);
+    if (reply == nullptr)
+        return result;
+    if (reply->format == 32) {
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        result.assign(windows, windows + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return result;
 }
 
 xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
@@ -43,12 +67,9 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
 
 // Asks the window manager to put a managed window just above its sibling (source: a pager-like tool,
 // which window managers obey more readily than applications).
-void requestRestack(
-    xcb_connection_t* connection, xcb_atom_t restack, xcb_window_t window, xcb_window_t sibling)
+void requestRestack(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t restack, xcb_window_t window,
+    xcb_window_t sibling)
 {
-    const xcb_window_t root = rootOf(connection, window);
-    if (root == XCB_WINDOW_NONE)
-        return;
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof message);
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -69,6 +90,51 @@ protected:
     void apply(const std::vector<StackEntry>&) override { }
 };
 
+// Restacks once a window the last restack left out is framed: when the window manager maps or
+// reparents one of the process's windows, or changes its list of managed windows.
+class FramedWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit FramedWatch(X11WindowStack& stack)
+        : stack_(stack)
+    {
+    }
+
+    void listen()
+    {
+        if (application_ == qGuiApp)
+            return;
+        application_ = qGuiApp;
+        qGuiApp->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !stack_.waitsForFrames())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+            stack_.restack();
+            break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            xcb_connection_t* connection = qtConnection();
+            if (connection != nullptr && change->atom == internAtom(connection, "_NET_CLIENT_LIST"))
+                stack_.restack();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    X11WindowStack& stack_;
+    QPointer<QCoreApplication> application_;
+};
+
 } // namespace
 
 void X11WindowStack::apply(const std::vector<StackEntry>& bottomUp)
@@ -76,8 +142,11 @@ void X11WindowStack::apply(const std::vector<StackEntry>& bottomUp)
     xcb_connection_t* connection = qtConnection();
     if (connection == nullptr)
         return;
-    const xcb_atom_t restack = restackAtom(connection);
+    const xcb_atom_t restack = internAtom(connection, "_NET_RESTACK_WINDOW");
+    std::vector<xcb_window_t> managed;
+    xcb_window_t root = XCB_WINDOW_NONE;
     xcb_window_t managedBelow = XCB_WINDOW_NONE;
+    unframed_ = false;
     for (const StackEntry& entry : bottomUp) {
         const auto window = static_cast<xcb_window_t>(entry.window);
         if (entry.kind == StackKind::overrideRedirect) {
@@ -85,11 +154,25 @@ void X11WindowStack::apply(const std::vector<StackEntry>& bottomUp)
             xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
             continue;
         }
+        if (root == XCB_WINDOW_NONE) {
+            root = rootOf(connection, window);
+            managed = managedWindows(connection, root);
+        }
+        // A window not managed yet (its map request still on its way) is left out; it is put in its
+        // place once it is framed.
+        if (std::find(managed.begin(), managed.end(), window) == managed.end()) {
+            unframed_ = true;
+            continue;
+        }
         if (managedBelow != XCB_WINDOW_NONE && restack != XCB_ATOM_NONE)
-            requestRestack(connection, restack, window, managedBelow);
+            requestRestack(connection, root, restack, window, managedBelow);
         managedBelow = window;
     }
     xcb_flush(connection);
+    if (unframed_) {
+        static auto* watch = new FramedWatch(*this); // lives as long as the process, as the stack does
+        watch->listen();
+    }
 }
 
 WindowStack& processWindowStack()

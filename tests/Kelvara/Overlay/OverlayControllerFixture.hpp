@@ -317,6 +317,17 @@ public:
     WishSlipHandlers slipHandlers;
     int treePanelRefreshes = 0;
     void refreshTreePanel() override { ++treePanelRefreshes; }
+    // Whether the gift's window reaches the screen; a discarded one closes without its hooks.
+    bool giftWindowShown() const override { return giftShown; }
+    void discardGiftWindow() override
+    {
+        ++discarded;
+        wishSlip = false;
+        snowCard = false;
+        letter = false;
+    }
+    bool giftShown = true;
+    int discarded = 0;
 };
 
 inline platform::ScreenInfo fakeScreen(const std::string& key, std::uint32_t number, double x)
@@ -454,6 +465,7 @@ protected:
         services.wallClock = [this] { return wallTime; };
         services.calendar.timeZone = "Asia/Tokyo";
         services.santaArt = [this] { return santaArt; };
+        services.userNotices = &userNotices;
         controller
             = std::make_unique<OverlayController>(debug, settings, power, playState, std::move(services));
         controller->startWatching();

@@ -71,6 +71,46 @@ TEST_F(GiftsTest, GiftsComeAsLetterWishCardAndAgainLetter)
     EXPECT_EQ(rotation(), GiftKind::letter);
 }
 
+// A gift whose window never reaches the screen (a window manager that failed it) is not used up: it
+// stays owed, the rotation stays, the window goes without its hooks and the user is told once. A gift
+// whose window shows is used up.
+TEST_F(GiftsTest, AGiftWhoseWindowNeverShowsStaysOwed)
+{
+    panels.hasWishSlip = true;
+    SantaDiary::advanceGiftRotation(defaults); // the wish
+    startOn(december16);
+    panels.giftShown = false;
+    defaults.setObject("santa.giftWaiting", true);
+    openGiftOn("B");
+    ASSERT_TRUE(panels.wishSlip);
+    scheduler.advance(OverlayController::giftShowSeconds / 2);
+    EXPECT_TRUE(defaults.boolValue("santa.giftWaiting")) << "owed until its window shows";
+    EXPECT_EQ(panels.discarded, 0);
+    scheduler.advance(OverlayController::giftShowSeconds);
+    EXPECT_EQ(panels.discarded, 1);
+    EXPECT_FALSE(panels.wishSlip);
+    EXPECT_TRUE(defaults.boolValue("santa.giftWaiting"));
+    EXPECT_EQ(rotation(), GiftKind::wish);
+    ASSERT_EQ(userNotices.shown.size(), 1u);
+    EXPECT_EQ(userNotices.shown[0].title, "Santa's gift could not open");
+
+    // Once more: kept again, told no more.
+    openGiftOn("B");
+    scheduler.advance(OverlayController::giftShowSeconds * 2);
+    EXPECT_EQ(panels.discarded, 2);
+    EXPECT_EQ(userNotices.shown.size(), 1u);
+
+    // Shown at last: used up, and dismissing the slip owes it again as the scroll.
+    panels.giftShown = true;
+    openGiftOn("B");
+    scheduler.advance(OverlayController::giftShowSeconds);
+    EXPECT_FALSE(defaults.boolValue("santa.giftWaiting"));
+    EXPECT_EQ(panels.discarded, 2);
+    panels.slipHandlers.dismissed();
+    scheduler.advance(OverlayController::giftShowSeconds);
+    EXPECT_TRUE(defaults.boolValue("santa.giftWaiting"));
+}
+
 // A gift's panel that closes as the program quits, after the controller has gone, still moves the
 // rotation on: the same kind of gift does not come twice.
 TEST_F(GiftsTest, APanelClosingAfterTheControllerWentStillMovesTheRotationOn)

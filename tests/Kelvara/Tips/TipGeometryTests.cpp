@@ -123,5 +123,28 @@ TEST(TipGeometryTest, ScreenAtPrefersTheScreenHoldingThePoint)
     EXPECT_FALSE(TipGeometry::screenAt({}, { 0, 0 }).has_value());
 }
 
+// A tip keeps off the program's open windows: it may neither stand over one nor point into one.
+TEST(TipGeometryTest, ATipIsClearOnlyOfWindowsItNeitherCoversNorPointsInto)
+{
+    const Rect panel { 1040, 400, 400, 470 }; // the tray panel over a bottom tray
+    const Rect bubble { 900, 300, 320, 110 };
+    struct Case {
+        Rect bubble;
+        Vec2 point;
+        bool clear;
+    };
+    for (const Case& each : {
+             Case { { 100, 100, 320, 110 }, { 260, 220 }, true }, // far away
+             Case { bubble, { 1060, 420 }, false }, // over the panel's top corner
+             Case { { 600, 300, 320, 110 }, { 1100, 500 }, false }, // points into the panel
+             Case { { 720, 300, 320, 100 }, { 1030, 399 }, true }, // edge to edge, pointing just outside
+         }) {
+        const Rect windows[] = { panel };
+        EXPECT_EQ(TipGeometry::clearOfWindows(each.bubble, each.point, windows), each.clear)
+            << each.bubble.x << "," << each.bubble.y;
+    }
+    EXPECT_TRUE(TipGeometry::clearOfWindows(bubble, { 1060, 420 }, {}));
+}
+
 } // namespace
 } // namespace kelvara::app
