@@ -243,7 +243,9 @@ TEST_P(PanelFitTest, AQuickReopeningIsOnTheScreenEachTime)
     ASSERT_TRUE(appTray->show());
     ASSERT_FALSE(embeddedIcon(appTray->icon(), atBottom()).isEmpty()) << "the tray never embedded the icon";
     PanelView& panel = appTray->panel();
-    const QString name = QStringLiteral("panel-reopened-%1-%2.png");
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString name
+        = QStringLiteral("panel-reopened-%1x%2-%3-%4.png").arg(screen.width()).arg(screen.height());
 
     // Twenty openings, Shift held every other time: the debug section comes and goes with each.
     constexpr int openings = 20;
