@@ -13,6 +13,7 @@
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -87,6 +89,8 @@ PanelView::PanelView(PanelInputs inputs, QWidget* parent)
     for (const auto signal :
         { &PlayState::ploughDrivingChanged, &PlayState::slingshotOutChanged, &PlayState::playMessageChanged })
         connect(&inputs_.playState, signal, this, [this] { changed(false); });
+    // Any change of the application's focus means the window system has had its say on the last closing.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { lastFocusOutPending_ = false; });
     rebuild();
 }
 
@@ -143,6 +147,10 @@ void PanelView::openAt(Placer placer)
     rebuild();
     if (placer_.place)
         move(placer_.place(size()));
+    // Closed a moment ago, the panel still holds the application's focus: the window system's notice that
+    // the last closing let go of the keyboard is yet to come, and must not close this opening.
+    lastFocusOutPending_
+        = !isVisible() && windowHandle() != nullptr && QGuiApplication::focusWindow() == windowHandle();
     show();
     raise();
     activateWindow();
@@ -315,6 +323,18 @@ void PanelView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+void PanelView::closeEvent(QCloseEvent* event)
+{
+    // Qt closes every popup when the application loses the focus. On X11 the notice for the last closing
+    // may come late, after a quick reopening (a slow machine, the debug section to build): that stale
+    // loss is refused, while an outside click or a real loss of focus still closes the panel.
+    if (lastFocusOutPending_ && QGuiApplication::applicationState() != Qt::ApplicationActive) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void PanelView::showEvent(QShowEvent* event)

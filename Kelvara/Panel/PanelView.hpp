@@ -101,6 +101,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -129,6 +130,8 @@ private:
     std::vector<std::function<void()>> refreshers_; // of the page on show
     Placer placer_;
     bool fitting_ = false;
+    // Opened again before the window system told the application that the last closing lost the focus.
+    bool lastFocusOutPending_ = false;
     QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> content_;
 };

@@ -2,7 +2,8 @@
 // a stock openbox, behind trayer along the bottom or the top: a click on the icon, or a click with Shift
 // held for the debug section (openbox takes Alt with a click for itself), opens a panel that fits the
 // work area beside the icon, with its switch and its footer in sight and its middle scrolling by wheel
-// and by keyboard. It stays beside the icon when a change makes it shorter. Every opening is photographed.
+// and by keyboard. It stays beside the icon when a change makes it shorter, and opened again right after
+// closing it is on the screen each time. Every opening is photographed.
 
 #include "Kelvara/Panel/PanelScroll.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
@@ -11,12 +12,14 @@
 #include "Platform/X11/QtModifierKeys.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
 #include "tests/Desktop/Selections.hpp"
+#include "tests/Desktop/WindowPhotograph.hpp"
 #include "tests/Kelvara/Panel/TrayHost.hpp"
 #include "tests/Kelvara/Shell/FakeApp.hpp"
 
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -94,8 +97,9 @@ protected:
         EXPECT_LE(gap(), 24);
     }
 
-    // Opens the panel by a click on the icon, with Shift held (as a person holds it) until it shows.
-    void openByClick(PanelView& panel, bool shift)
+    // Opens the panel by a click on the icon, `nudge` from its centre, with Shift held (as a person holds
+    // it) until it shows.
+    void openByClick(PanelView& panel, bool shift, QPoint nudge = {})
     {
         const QString shiftKey = QStringLiteral("Shift_L");
         if (shift) {
@@ -105,7 +109,7 @@ protected:
         bool shown = false;
         for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
             // Where the icon is now: a tray still settling may have moved it since the last try.
-            const QPoint centre = appTray->icon().geometry().center();
+            const QPoint centre = appTray->icon().geometry().center() + nudge;
             ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(centre.x()),
                 QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
             shown = QTest::qWaitFor([&] { return panel.isVisible(); }, wait / 4);
@@ -117,35 +121,28 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, wait));
     }
 
-    // Saved once the screen shows the panel as it is now (its moving banner aside): the grab is then no
-    // earlier frame than the last change.
+    // Whether the screen shows the panel as it draws itself now, its moving banner aside: a grab of the
+    // screen where the panel lies, so a panel Qt calls visible that is not mapped or not drawn fails.
+    static bool onScreen(PanelView& panel, QImage& shot)
+    {
+        const auto* banner = panel.content()->findChild<QWidget*>("panelBanner");
+        if (!panel.isVisible() || banner == nullptr)
+            return false;
+        panel.repaint();
+        shot = panel.screen()->grabWindow(panel.winId()).toImage();
+        const QRect moving(banner->mapTo(&panel, QPoint(0, 0)), banner->size());
+        return shot.size() == panel.size() && shownAsDrawn(panel, shot, { moving });
+    }
+
+    // Saved once the screen shows the panel as it is now: the grab is then no earlier frame than the last
+    // change.
     static void photograph(PanelView& panel, const QString& name)
     {
         QImage shot;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                shot = panel.screen()->grabWindow(panel.winId()).toImage();
-                return screenShows(shot, panel);
-            },
-            10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(panel, shot); }, 10000)) << name.toStdString();
         const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
         QDir().mkpath(folder);
         EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
-    }
-
-    static bool screenShows(const QImage& shot, PanelView& panel)
-    {
-        const QImage drawn = panel.grab().toImage().convertToFormat(shot.format());
-        const auto* banner = panel.content()->findChild<QWidget*>("panelBanner");
-        if (drawn.size() != shot.size() || banner == nullptr)
-            return false;
-        const QRect moving(banner->mapTo(&panel, QPoint(0, 0)), banner->size());
-        const QRect inside = panel.rect().adjusted(12, 12, -12, -12); // the round corners show the desktop
-        for (int y = inside.top(); y <= inside.bottom(); y += 3)
-            for (int x = inside.left(); x <= inside.right(); x += 3)
-                if (!moving.contains(x, y) && shot.pixel(x, y) != drawn.pixel(x, y))
-                    return false;
-        return true;
     }
 
     xcb_connection_t* connection = nullptr;
@@ -236,6 +233,44 @@ TEST_P(PanelFitTest, AShorterPanelIsPlacedBesideTheIconAgain)
     panel.setPage(PanelPage::fox);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.findChild<QWidget*>("pageSlide"); }, wait));
     expectBesideIcon(panel);
+}
+
+// Opened again at once after Escape closed it, by a click with or without Shift, the panel is on the screen
+// each time: the last closing, still settling, must not take the new opening down with it.
+TEST_P(PanelFitTest, AQuickReopeningIsOnTheScreenEachTime)
+{
+    appTray = std::make_unique<AppTray>(*delegate, QImage());
+    ASSERT_TRUE(appTray->show());
+    ASSERT_FALSE(embeddedIcon(appTray->icon(), atBottom()).isEmpty()) << "the tray never embedded the icon";
+    PanelView& panel = appTray->panel();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString name
+        = QStringLiteral("panel-reopened-%1x%2-%3-%4.png").arg(screen.width()).arg(screen.height());
+
+    // Twenty openings, Shift held every other time: the debug section comes and goes with each.
+    constexpr int openings = 20;
+    for (int opening = 0; opening < openings; ++opening) {
+        const bool shift = opening % 2 == 1;
+        SCOPED_TRACE(
+            ::testing::Message() << "opening " << opening << (shift ? " with Shift" : " without Shift"));
+        // Each click a few pixels from the last, as a hand moves: Qt takes a second press at the same spot
+        // this soon for a double click, which opens nothing.
+        const int side = 2 * QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        ASSERT_NO_FATAL_FAILURE(openByClick(panel, shift, QPoint(shift ? side / 2 : -side / 2, 0)));
+        ASSERT_EQ(panel.debugShown(), shift);
+        QImage shot;
+        const bool shown = QTest::qWaitFor([&] { return onScreen(panel, shot); }, wait);
+        if (opening >= openings - 2 || !shown) {
+            const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
+            QDir().mkpath(folder);
+            shot.save(folder + QLatin1Char('/')
+                + name.arg(QString::fromLatin1(GetParam()),
+                    shift ? QStringLiteral("debug") : QStringLiteral("plain")));
+        }
+        ASSERT_TRUE(shown) << "visible to Qt: " << panel.isVisible();
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, wait)) << "Escape left it open";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TrayEdges, PanelFitTest, ::testing::Values("bottom", "top"),
