@@ -139,8 +139,6 @@ void OverlayController::openGift(Overlay& overlay)
             return;
         }
     }
-    // A note card needs no window check: it is used up as it opens.
-    services_.defaults.setObject(giftWaitingKey, false);
     // A letter; or, while the card's panel does not exist, Santa's note in its place.
     const std::optional<SantaGift>& gift = overlay.view->world().santaState.gift;
     if (!gift || !overlay.view->isRunning()) {
@@ -158,6 +156,9 @@ void OverlayController::openGift(Overlay& overlay)
             return;
         }
     }
+    // A note card needs no window check: it is used up as it opens. A letter is used up once its
+    // window shows, as the card and the wish slip are.
+    services_.defaults.setObject(giftWaitingKey, false);
     const std::string note = SantaDiary::nextQuote(services_.defaults, santaRandom);
     if (!panels.showQuote(note, { at.x, at.y - 76 }, *overlay.view, noteSeconds, then))
         then();

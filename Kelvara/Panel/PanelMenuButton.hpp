@@ -1,6 +1,6 @@
 #pragma once
-// A footer button that opens a menu: its symbol and text, then a small chevron centred on the text,
-// in place of the tool button's own arrow tucked into its bottom corner.
+// A footer button that opens a menu: its symbol and text, then a small chevron just after the text, on
+// the middle of its small letters, in place of the tool button's own arrow tucked into its bottom corner.
 
 #include <QImage>
 #include <QToolButton>

@@ -311,6 +311,16 @@ public:
         slipHandlers = std::move(handlers);
         return true;
     }
+    bool letterArtAvailable() const override { return hasLetterArt; }
+    bool showLetter(const SantaLetters::Written& /*letter*/, Vec2 /*point*/, const ScreenOverlay* /*overlay*/,
+        std::function<void()> onClose) override
+    {
+        letter = true;
+        letterClosed = std::move(onClose);
+        return true;
+    }
+    bool hasLetterArt = false; // the letter's pictures loaded
+    std::function<void()> letterClosed;
     std::vector<Quote> quotes;
     bool hasWishSlip = false; // the slip's panel exists
     std::uint32_t wishSlipFor = 0;

@@ -111,6 +111,26 @@ TEST_F(GiftsTest, AGiftWhoseWindowNeverShowsStaysOwed)
     EXPECT_TRUE(defaults.boolValue("santa.giftWaiting"));
 }
 
+// A letter is owed until its window shows, as the card and the slip are: a quit before then keeps it.
+TEST_F(GiftsTest, ALetterIsOwedUntilItsWindowShows)
+{
+    panels.hasLetterArt = true;
+    while (rotation() != GiftKind::letter)
+        SantaDiary::advanceGiftRotation(defaults);
+    startOn(december16);
+    panels.giftShown = false;
+    defaults.setObject("santa.giftWaiting", true);
+    openGiftOn("B");
+    ASSERT_TRUE(panels.letter);
+    EXPECT_TRUE(panels.quotes.empty()) << "a letter, not a note";
+    scheduler.advance(OverlayController::giftShowSeconds / 2);
+    EXPECT_TRUE(defaults.boolValue("santa.giftWaiting")) << "owed until its window shows";
+    panels.giftShown = true;
+    scheduler.advance(OverlayController::giftShowSeconds);
+    EXPECT_FALSE(defaults.boolValue("santa.giftWaiting"));
+    EXPECT_EQ(panels.discarded, 0);
+}
+
 // A gift's panel that closes as the program quits, after the controller has gone, still moves the
 // rotation on: the same kind of gift does not come twice.
 TEST_F(GiftsTest, APanelClosingAfterTheControllerWentStillMovesTheRotationOn)

@@ -164,7 +164,8 @@ TEST_F(PanelViewTest, MoreShowsItsChevronBesideItsTextAndTheMiddleScrollsWithATh
     EXPECT_NEAR(chevron.left(), textRight + PanelMenuButton::chevronGap, 1) << "right after the text";
     const QFontMetrics metrics(more->font());
     const int baseline = (more->height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
-    EXPECT_LT(chevron.center().y(), baseline) << "the chevron sits below the text's baseline";
+    EXPECT_LT(chevron.center().y(), baseline)
+        << "the chevron sits on the small letters, not below the baseline";
     EXPECT_GT(chevron.center().y(), baseline - metrics.ascent());
 
     auto* scroll = find<PanelScroll>("panelScroll");
