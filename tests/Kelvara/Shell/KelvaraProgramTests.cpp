@@ -34,10 +34,15 @@ namespace {
 
 const QString program = QStringLiteral(KELVARA_PROGRAM);
 
+// Reads only a plain file, and only its first megabyte: the odd-file cases put a device or a link to
+// /dev/zero at these names, which would be read without end.
 bool contains(const QString& path, const QByteArray& text)
 {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        return false;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    return file.open(QIODevice::ReadOnly) && file.read(1 << 20).contains(text);
 }
 
 template <typename Predicate> bool waitFor(Predicate done, int ms = 20000)
