@@ -7,10 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -23,13 +22,35 @@ namespace {
 std::unique_ptr<testing::DesktopSession> session;
 std::string whyNoDesktop;
 
-// A plain window that counts the presses it gets.
-class Target final : public QWidget {
+// Another program's window below the bubble (xev, dark), which prints the presses it gets: a bubble keeps
+// off the program's own windows, so the window it points into is someone else's.
+class OtherWindow {
 public:
-    int presses = 0;
+    OtherWindow()
+    {
+        xev_.start(QStringLiteral("stdbuf"),
+            { QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-rv"),
+                QStringLiteral("-geometry"), QStringLiteral("600x400+100+150"), QStringLiteral("-name"),
+                QStringLiteral("Below") });
+    }
+    ~OtherWindow()
+    {
+        xev_.kill();
+        xev_.waitForFinished(5000);
+    }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    bool exposed() { return said("Expose event") > 0; }
+    int presses() { return said("ButtonPress event"); }
 
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
+private:
+    qsizetype said(const char* what)
+    {
+        output_ += xev_.readAllStandardOutput();
+        return output_.count(what);
+    }
+    QProcess xev_;
+    QByteArray output_;
 };
 
 TEST(TipBubbleDesktopTest, BubblePointsAtTheSpotAndLetsClicksThrough)
@@ -37,12 +58,8 @@ TEST(TipBubbleDesktopTest, BubblePointsAtTheSpotAndLetsClicksThrough)
     if (!session && whyNoDesktop == testing::DesktopSession::missingServer)
         GTEST_SKIP() << whyNoDesktop;
     ASSERT_TRUE(session) << whyNoDesktop;
-    Target below;
-    below.setWindowTitle(QStringLiteral("Below"));
-    below.setStyleSheet(QStringLiteral("background: #3a6ea5"));
-    below.setGeometry(100, 150, 600, 400);
-    below.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, 10000));
+    OtherWindow below;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return below.exposed(); }, 10000)) << "xev showed no window";
 
     TipBubble bubble;
     TipContent content;
@@ -70,7 +87,7 @@ TEST(TipBubbleDesktopTest, BubblePointsAtTheSpotAndLetsClicksThrough)
         [&] {
             shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             const QColor there(shot.pixel(inBubble));
-            return there.lightness() > 180; // the light body over the blue window
+            return there.lightness() > 180; // the light body over the dark window
         },
         10000));
     const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
@@ -81,7 +98,7 @@ TEST(TipBubbleDesktopTest, BubblePointsAtTheSpotAndLetsClicksThrough)
     const std::string click = "xdotool mousemove " + std::to_string(inBubble.x()) + " "
         + std::to_string(inBubble.y()) + " click 1";
     ASSERT_EQ(session->run(click), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses() > 0; }, 10000));
 
     bubble.hide(true);
     EXPECT_FALSE(bubble.isShowing());
