@@ -118,10 +118,12 @@ protected:
         ASSERT_NE(shown, nullptr);
         // The gift's window goes when it is not shown in time: watched, never read after it has gone.
         const QPointer<QWidget> window(shown);
+        const unsigned long native = shown->internalWinId();
         ASSERT_TRUE(waitFor([&] {
             return !window || (window->windowHandle() != nullptr && window->windowHandle()->isExposed());
         }) && window)
-            << "never mapped; " << desktop.managerReport().toStdString();
+            << "never shown (" << (window ? "kept" : "gone") << ", managed " << desktop.manages(native)
+            << ", viewable " << desktop.isViewable(native) << "); " << desktop.managerReport().toStdString();
         const unsigned long own = window->winId();
         EXPECT_TRUE(waitFor([&] { return desktop.isViewable(own); }));
         EXPECT_TRUE(desktop.managerReport().contains(QStringLiteral(" runs")))
