@@ -206,9 +206,14 @@ bool SnowCardController::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     case QEvent::MouseButtonPress:
+        handedBackTo_.reset(); // the user's own click may give the card the focus
         // A click into the card brings it back above the windows a mail program or dialog put over it.
         if (onPanel(watched) && !saving_ && panel_)
             panel_->setKeptAbove(true);
+        return false;
+    case QEvent::WindowActivate:
+        if (panel_ && watched == panel_.data())
+            cardActivated();
         return false;
     default:
         return false;

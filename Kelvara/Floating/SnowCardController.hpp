@@ -143,6 +143,9 @@ private:
     // was another program's; returnFocus gives that window the focus back (once) while ours has it.
     void activateApp();
     void returnFocus();
+    // The card took the focus: soon after a hand-back, that was the window manager, not the user.
+    void cardActivated();
+    static constexpr int handBackGraceMs = 1000;
     // A fresh folder of its own inside the card folder; none (after a beep) when there is no such folder.
     std::optional<QString> freshFolder();
     std::optional<QString> writeCardPNG(const QByteArray& png);
@@ -161,6 +164,10 @@ private:
     EditorFactory editorFactory_;
     SaveChooser chooser_;
     std::optional<std::uintptr_t> previousWindow_;
+    // The window the focus was last handed back to, and until when: a window manager that gives the card
+    // the focus as the Save dialog goes (mutter, now and then after our request) is asked once more.
+    std::optional<std::uintptr_t> handedBackTo_;
+    QDateTime handBackUntil_;
     std::function<void()> beep_;
     Outlets outlets_;
     CardPictures pictures_; // kept while a card is open

@@ -216,7 +216,17 @@ void SnowCardController::returnFocus()
     const std::optional<std::uintptr_t> active
         = outlets_.activeWindow ? outlets_.activeWindow() : std::nullopt;
     // Only while the focus is still ours: the user may have gone on to another program meanwhile.
-    if (active && ownWindow(*active) && *active != *previous)
+    if (active && ownWindow(*active) && *active != *previous) {
+        outlets_.activate(*previous);
+        handedBackTo_ = previous;
+        handBackUntil_ = outlets_.now().addMSecs(handBackGraceMs);
+    }
+}
+
+void SnowCardController::cardActivated()
+{
+    const std::optional<std::uintptr_t> previous = std::exchange(handedBackTo_, std::nullopt);
+    if (previous && outlets_.activate && outlets_.now() < handBackUntil_)
         outlets_.activate(*previous);
 }
 

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -131,6 +132,34 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer)
     const xcb_atom_t motifHints = atom(x.connection, "_MOTIF_WM_HINTS");
     xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, id, motifHints, motifHints, 32,
         static_cast<std::uint32_t>(motif.size()), motif.data());
+    xcb_flush(x.connection);
+}
+
+void leaveWindowGroup(std::uintptr_t window)
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr)
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(x.connection,
+        xcb_get_property(x.connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+    if (reply == nullptr)
+        return;
+    // The nine 32-bit fields of WM_HINTS; the group flag says whether the last one names a group.
+    std::array<std::uint32_t, 9> hints {};
+    if (reply->format == 32) {
+        const auto count = std::min<std::size_t>(hints.size(), xcb_get_property_value_length(reply) / 4);
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        std::copy(values, values + count, hints.begin());
+    }
+    std::free(reply);
+    constexpr std::uint32_t groupHint = 1u << 6;
+    if ((hints[0] & groupHint) == 0)
+        return;
+    hints[0] &= ~groupHint;
+    hints[8] = 0;
+    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+        static_cast<std::uint32_t>(hints.size()), hints.data());
     xcb_flush(x.connection);
 }
 

@@ -84,6 +84,59 @@ void requestRestack(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t 
         reinterpret_cast<const char*>(&message));
 }
 
+// Whether the window manager names the atom among the hints it supports (_NET_SUPPORTED on the root).
+bool supported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t hint)
+{
+    const xcb_atom_t list = internAtom(connection, "_NET_SUPPORTED");
+    if (list == XCB_ATOM_NONE || hint == XCB_ATOM_NONE)
+        return false;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, list, XCB_ATOM_ATOM, 0, 65536), nullptr);
+    if (reply == nullptr)
+        return false;
+    bool found = false;
+    if (reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const auto* end = atoms + xcb_get_property_value_length(reply) / 4;
+        found = std::find(atoms, end, hint) != end;
+    }
+    std::free(reply);
+    return found;
+}
+
+// Puts framed managed windows in order, bottom to top. Through _NET_RESTACK_WINDOW where the window
+// manager supports it; else (xfwm4) by configure requests (sent as ICCCM asks of a reparented window): each
+// window just above the one under it, then, from the top, each just under the one above it, as a request to
+// raise the window it raised last may be ignored.
+void restackFramed(xcb_connection_t* connection, xcb_window_t root, const std::vector<xcb_window_t>& framed)
+{
+    const xcb_atom_t restack = internAtom(connection, "_NET_RESTACK_WINDOW");
+    if (supported(connection, root, restack)) {
+        for (std::size_t i = 1; i < framed.size(); ++i)
+            requestRestack(connection, root, restack, framed[i], framed[i - 1]);
+        return;
+    }
+    // Sent to the root as the window's own request: a plain ConfigureWindow may name only a sibling under
+    // the same parent, and the window manager has put each window in a frame of its own.
+    const auto configure = [connection, root](xcb_window_t window, xcb_window_t sibling, std::uint8_t mode) {
+        xcb_configure_request_event_t request;
+        std::memset(&request, 0, sizeof request);
+        request.response_type = XCB_CONFIGURE_REQUEST;
+        request.stack_mode = mode;
+        request.parent = root;
+        request.window = window;
+        request.sibling = sibling;
+        request.value_mask = XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE;
+        xcb_send_event(connection, 0, root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&request));
+    };
+    for (std::size_t i = 1; i < framed.size(); ++i)
+        configure(framed[i], framed[i - 1], XCB_STACK_MODE_ABOVE);
+    for (std::size_t i = framed.size() - 1; i-- > 0;)
+        configure(framed[i], framed[i + 1], XCB_STACK_MODE_BELOW);
+}
+
 // Keeps the order without a desktop to apply it to.
 class DetachedWindowStack final : public WindowStack {
 protected:
@@ -142,10 +195,9 @@ void X11WindowStack::apply(const std::vector<StackEntry>& bottomUp)
     xcb_connection_t* connection = qtConnection();
     if (connection == nullptr)
         return;
-    const xcb_atom_t restack = internAtom(connection, "_NET_RESTACK_WINDOW");
     std::vector<xcb_window_t> managed;
     xcb_window_t root = XCB_WINDOW_NONE;
-    xcb_window_t managedBelow = XCB_WINDOW_NONE;
+    std::vector<xcb_window_t> framed;
     unframed_ = false;
     for (const StackEntry& entry : bottomUp) {
         const auto window = static_cast<xcb_window_t>(entry.window);
@@ -164,10 +216,10 @@ void X11WindowStack::apply(const std::vector<StackEntry>& bottomUp)
             unframed_ = true;
             continue;
         }
-        if (managedBelow != XCB_WINDOW_NONE && restack != XCB_ATOM_NONE)
-            requestRestack(connection, root, restack, window, managedBelow);
-        managedBelow = window;
+        framed.push_back(window);
     }
+    if (framed.size() > 1)
+        restackFramed(connection, root, framed);
     xcb_flush(connection);
     if (unframed_) {
         static auto* watch = new FramedWatch(*this); // lives as long as the process, as the stack does

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -111,14 +112,18 @@ protected:
     }
 
     // The window is mapped and drawn, the manager alive, and the window in its tier against the snow.
-    void checkShown(QWidget* window, const char* name, bool underTheSnow)
+    void checkShown(QWidget* shown, const char* name, bool underTheSnow)
     {
         SCOPED_TRACE(name);
-        ASSERT_NE(window, nullptr);
+        ASSERT_NE(shown, nullptr);
+        // The gift's window goes when it is not shown in time: watched, never read after it has gone.
+        const QPointer<QWidget> window(shown);
+        const unsigned long native = shown->internalWinId();
         ASSERT_TRUE(waitFor([&] {
-            return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
-        })) << "never mapped; "
-            << desktop.managerReport().toStdString();
+            return !window || (window->windowHandle() != nullptr && window->windowHandle()->isExposed());
+        }) && window)
+            << "never shown (" << (window ? "kept" : "gone") << ", managed " << desktop.manages(native)
+            << ", viewable " << desktop.isViewable(native) << "); " << desktop.managerReport().toStdString();
         const unsigned long own = window->winId();
         EXPECT_TRUE(waitFor([&] { return desktop.isViewable(own); }));
         EXPECT_TRUE(desktop.managerReport().contains(QStringLiteral(" runs")))
