@@ -421,6 +421,68 @@ TEST(QSettingsDefaults, AWriteThatCannotGrowTheFileKeepsItAndSucceedsLater)
     EXPECT_EQ(answer, 0);
 }
 
+// A working copy that cannot be written at start (the temporary folder full): the stored settings are still
+// read, and the user's file is never written over from a copy that lacks them.
+TEST(QSettingsDefaults, ACopyThatCannotBeWrittenAtStartNeverReplacesTheFile)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    {
+        QSettingsDefaults first(file);
+        first.setObject("santaName", std::string(300, 's'));
+        first.setObject("speed", 2.0);
+    }
+    const QByteArray stored = readAll(file);
+    const int answer = kelvara::testing::inChildWithFileSizeLimit(100, [&file, &stored] {
+        QSettingsDefaults defaults(file);
+        kelvara::testing::liftFileSizeLimit();
+        FakeUserNotices notices;
+        defaults.reportProblemsTo(&notices);
+        if (defaults.stringValue("santaName") != std::string(300, 's')
+            || defaults.doubleValue("speed") != 2.0)
+            return 1;
+        defaults.setObject("amount", 0.5);
+        defaults.sync();
+        if (readAll(file) != stored)
+            return 2;
+        if (defaults.doubleValue("amount") != 0.5)
+            return 3;
+        const bool named = notices.shown.size() == 1
+            && notices.shown.front().body.find(file.toStdString() + " cannot be kept") != std::string::npos;
+        return named ? 0 : 4;
+    });
+    EXPECT_EQ(answer, 0);
+}
+
+// No folder for the working copy at all: the stored settings are read into memory and the message names
+// the user's file.
+TEST(QSettingsDefaults, NoWorkingFolderStillReadsTheStoredSettings)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    QSettingsDefaults(file).setObject("santaName", std::string("Tester"));
+    const QByteArray stored = readAll(file);
+    const QString notAFolder = file; // a file: nothing can be made in it, not even by root
+    const int answer = kelvara::testing::inChildWithFileSizeLimit(RLIM_INFINITY, [&] {
+        qputenv("TMPDIR", notAFolder.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", notAFolder.toUtf8());
+        QSettingsDefaults defaults(file);
+        FakeUserNotices notices;
+        defaults.reportProblemsTo(&notices);
+        if (defaults.stringValue("santaName") != "Tester")
+            return 1;
+        defaults.setObject("speed", 2.0);
+        if (defaults.doubleValue("speed") != 2.0)
+            return 2;
+        if (readAll(file) != stored)
+            return 5;
+        const bool named = !notices.shown.empty()
+            && notices.shown.front().body.find(file.toStdString() + " cannot be kept") != std::string::npos;
+        return named ? 0 : 3;
+    });
+    EXPECT_EQ(answer, 0);
+}
+
 // QSettings' own merge: a change made to the file by someone else while this run had it open stays, under
 // this run's own changes.
 TEST(QSettingsDefaults, AChangeMadeOutsideIsKeptUnderThisRunsChanges)
