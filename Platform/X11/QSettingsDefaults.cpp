@@ -245,7 +245,9 @@ bool QSettingsDefaults::sync()
 // cut copy back.
 bool QSettingsDefaults::holdsEverything(const QByteArray& bytes)
 {
-    const QString check = working_->filePath(QStringLiteral("check.conf"));
+    // A fresh name each time: QSettings keeps parsed files by name and takes one of the same size and time
+    // for unchanged, so two checks within one tick of the clock would read the first one's parse.
+    const QString check = working_->filePath(QStringLiteral("check-%1.conf").arg(++checks_));
     bool same = working_->isValid() && writeFileAtomically(check, bytes, 0600);
     const QStringList keys = settings_->allKeys();
     if (same) {
@@ -255,6 +257,7 @@ bool QSettingsDefaults::holdsEverything(const QByteArray& bytes)
                    return parsed.value(key).toString() == settings_->value(key).toString();
                });
     }
+    QFile::remove(check);
     if (!same) {
         for (const QString& key : keys)
             settings_->setValue(key, settings_->value(key));

@@ -483,6 +483,21 @@ TEST(QSettingsDefaults, NoWorkingFolderStillReadsTheStoredSettings)
     EXPECT_EQ(answer, 0);
 }
 
+// Writes of the same size in quick succession: each is checked against its own bytes, not against a parse
+// QSettings kept from the one before (it takes a file of the same size and time for unchanged).
+TEST(QSettingsDefaults, SameSizeWritesInOneTickAreEachChecked)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    QSettingsDefaults defaults(file);
+    for (int i = 0; i < 50; ++i) {
+        defaults.setObject("speed", double(i % 10));
+        ASSERT_TRUE(defaults.sync()) << "write " << i;
+        ASSERT_FALSE(defaults.unwritable());
+    }
+    EXPECT_EQ(QSettingsDefaults(file).doubleValue("speed"), 9.0);
+}
+
 // QSettings' own merge: a change made to the file by someone else while this run had it open stays, under
 // this run's own changes.
 TEST(QSettingsDefaults, AChangeMadeOutsideIsKeptUnderThisRunsChanges)
