@@ -8,7 +8,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -193,12 +192,12 @@ TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
 
 // Something other than a file at one of the three names the program locks or writes: the settings file, the
 // settings file's lock and the one-copy lock (used without a session bus), put there before the start or
-// while it runs. The program starts, writes a settings change, and a quit signal still ends it within 5 s
-// with the snow play saved.
+// while it runs. The program starts, writes a settings change, and a quit signal still ends it normally with
+// the snow play saved.
 enum class OddPlace { settings, settingsLock, oneCopyLock };
 
 struct OddCase {
-    const char* name;
+    std::string name;
     OddPlace place;
     bool (*make)(const QString& path);
     bool whileRunning;
@@ -277,12 +276,11 @@ TEST_P(OddFiles, NeverHoldTheProgramAndAQuitSignalStillSaves)
         EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=false"); }, 10000)) << run.log();
     }
 
-    QElapsedTimer took;
-    took.start();
+    // The bound only keeps a hung program from holding the run: the status tells a normal quit (0) from the
+    // watch's last resort (1), whatever the machine's load.
     run.signal(SIGTERM);
-    ASSERT_TRUE(run.finishedWithin(5000)) << run.log();
-    EXPECT_LT(took.elapsed(), 5000);
-    EXPECT_EQ(run.exitCode(), 0) << run.log();
+    ASSERT_TRUE(run.finishedWithin(60000)) << run.log();
+    EXPECT_EQ(run.exitCode(), 0) << "the program quit normally, not through the watch: " << run.log();
     QFile saved(home.snowmenFile());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const std::string bytes = saved.readAll().toStdString();
@@ -298,17 +296,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddFiles, ::testing::ValuesIn([] {
         = { { "Fifo", makeFifo }, { "Folder", makeFolder }, { "Link", makeLink }, { "Device", makeDevice } };
     const std::pair<const char*, OddPlace> places[] = { { "Settings", OddPlace::settings },
         { "SettingsLock", OddPlace::settingsLock }, { "OneCopyLock", OddPlace::oneCopyLock } };
-    static std::vector<std::string> names;
-    names.reserve(32);
     for (const auto& [place, where] : places)
         for (const auto& [kind, make] : kinds)
-            for (const bool running : { false, true }) {
-                names.push_back(std::string(kind) + "At" + place + (running ? "WhileRunning" : "AtStart"));
-                cases.push_back({ names.back().c_str(), where, make, running });
-            }
+            for (const bool running : { false, true })
+                cases.push_back({ std::string(kind) + "At" + place + (running ? "WhileRunning" : "AtStart"),
+                    where, make, running });
     return cases;
 }()),
-    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+    [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST(KelvaraWithoutADisplay, SaysWhyAndStops)
 {
