@@ -182,7 +182,7 @@ QString describeNode(NodeKind kind)
     case NodeKind::unknown:
         break;
     }
-    return QStringLiteral("something that is not a file");
+    return QStringLiteral("something Kelvara cannot read as a file");
 }
 
 std::optional<QString> moveAside(const QString& path, const QString& label)

@@ -140,9 +140,11 @@ bool QSettingsDefaults::clearName(const QString& path, std::optional<QString> wh
     const NodeKind kind = nodeKind(path);
     if (!what && (kind == NodeKind::absent || kind == NodeKind::regular))
         return true;
+    // The description of something unknown says already that it is no file.
     const QString found = what.value_or(describeNode(kind)
-        + (kind == NodeKind::link ? QStringLiteral(", which Kelvara does not follow")
-                                  : QStringLiteral(", not a file Kelvara can use")));
+        + (kind == NodeKind::link           ? QStringLiteral(", which Kelvara does not follow")
+                : kind == NodeKind::unknown ? QString()
+                                            : QStringLiteral(", not a file Kelvara can use")));
     const std::optional<QString> aside = moveAside(path, QStringLiteral("unusable"));
     if (!aside) {
         if (path == wanted_)
