@@ -193,6 +193,14 @@ std::optional<QString> moveAside(const QString& path, const QString& label)
     return aside;
 }
 
+std::optional<OddNode> moveOddNodeAside(const QString& path, const QString& label)
+{
+    const NodeKind kind = nodeKind(path);
+    if (kind == NodeKind::absent || kind == NodeKind::regular)
+        return std::nullopt;
+    return OddNode { kind, moveAside(path, label) };
+}
+
 QString FileWrite::message() const
 {
     return QString::fromLocal8Bit(std::strerror(error));

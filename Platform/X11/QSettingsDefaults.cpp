@@ -137,15 +137,18 @@ std::optional<QSettingsDefaults::Stamp> QSettingsDefaults::stampOf() const
 // Anything but a regular file at the name is renamed aside; false when it is there and cannot be.
 bool QSettingsDefaults::clearName(const QString& path, std::optional<QString> what)
 {
-    const NodeKind kind = nodeKind(path);
-    if (!what && (kind == NodeKind::absent || kind == NodeKind::regular))
+    const QString label = QStringLiteral("unusable");
+    // A file too large to use is regular, and is moved aside all the same.
+    const std::optional<OddNode> odd
+        = what ? OddNode { nodeKind(path), moveAside(path, label) } : moveOddNodeAside(path, label);
+    if (!odd)
         return true;
     // The description of something unknown says already that it is no file.
-    const QString found = what.value_or(describeNode(kind)
-        + (kind == NodeKind::link           ? QStringLiteral(", which Kelvara does not follow")
-                : kind == NodeKind::unknown ? QString()
-                                            : QStringLiteral(", not a file Kelvara can use")));
-    const std::optional<QString> aside = moveAside(path, QStringLiteral("unusable"));
+    const QString found = what.value_or(describeNode(odd->kind)
+        + (odd->kind == NodeKind::link           ? QStringLiteral(", which Kelvara does not follow")
+                : odd->kind == NodeKind::unknown ? QString()
+                                                 : QStringLiteral(", not a file Kelvara can use")));
+    const std::optional<QString>& aside = odd->movedTo;
     if (!aside) {
         if (path == wanted_)
             unusableWhy_ = QStringLiteral("is %1 and cannot be moved aside").arg(found);
