@@ -2,6 +2,7 @@
 #include "Platform/Fakes/FakeUserNotices.hpp"
 #include "Platform/X11/QSettingsDefaults.hpp"
 #include "tests/Platform/FileSizeLimit.hpp"
+#include "tests/Platform/OddNodes.hpp"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -220,27 +221,10 @@ TEST_P(UnusableSettingsFile, IsSetAsideWithoutWaitingAndTheUserIsTold)
     EXPECT_EQ(notices.shown.size(), 1u);
 }
 
-bool makeFifo(const QString& path)
-{
-    return ::mkfifo(QFile::encodeName(path), 0600) == 0;
-}
-
-bool makeFolder(const QString& path)
-{
-    return QDir().mkdir(path);
-}
-
-// A link to a file that reads for ever.
-bool makeLink(const QString& path)
-{
-    return QFile::link(QStringLiteral("/dev/zero"), path);
-}
-
-// The zero device itself, where the runner may make devices.
-bool makeDevice(const QString& path)
-{
-    return ::mknod(QFile::encodeName(path), S_IFCHR | 0600, makedev(1, 5)) == 0;
-}
+using kelvara::testing::makeDevice;
+using kelvara::testing::makeFifo;
+using kelvara::testing::makeFolder;
+using kelvara::testing::makeLink;
 
 QByteArray readAll(const QString& path)
 {
