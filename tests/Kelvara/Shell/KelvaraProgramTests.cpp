@@ -2,8 +2,10 @@
 // place: one copy per session, a quit by signal that saves, and the snow switch on its key chord.
 
 #include "Engine/Toys/SnowPlayFile.hpp"
+#include "Platform/SafeFiles.hpp"
 #include "tests/Kelvara/Shell/ProgramRun.hpp"
 #include "tests/Kelvara/Shell/TestSession.hpp"
+#include "tests/Platform/OddNodes.hpp"
 #include "tests/Platform/X11/StandInService.hpp"
 
 #include <QDeadlineTimer>
@@ -33,10 +35,13 @@ namespace {
 
 const QString program = QStringLiteral(KELVARA_PROGRAM);
 
+// Read as the program reads it: an odd thing still at the name (a FIFO, the zero device) must not hold the
+// test, which a plain open and read until the end would.
 bool contains(const QString& path, const QByteArray& text)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    const kelvara::platform::FileRead read
+        = kelvara::platform::readRegularFile(path, 1 << 20, kelvara::platform::Links::refuse);
+    return read.ok() && read.bytes.contains(text);
 }
 
 template <typename Predicate> bool waitFor(Predicate done, int ms = 20000)
@@ -203,22 +208,10 @@ struct OddCase {
     bool whileRunning;
 };
 
-bool makeFifo(const QString& path)
-{
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-}
-bool makeFolder(const QString& path)
-{
-    return QDir().mkdir(path);
-}
-bool makeLink(const QString& path)
-{
-    return QFile::link(QStringLiteral("/dev/zero"), path);
-}
-bool makeDevice(const QString& path)
-{
-    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0;
-}
+using kelvara::testing::makeDevice;
+using kelvara::testing::makeFifo;
+using kelvara::testing::makeFolder;
+using kelvara::testing::makeLink;
 
 class OddFiles : public KelvaraProgram, public ::testing::WithParamInterface<OddCase> {
 protected:
