@@ -182,7 +182,7 @@ QString describeNode(NodeKind kind)
     case NodeKind::unknown:
         break;
     }
-    return QStringLiteral("something that is not a file");
+    return QStringLiteral("something Kelvara cannot read as a file");
 }
 
 std::optional<QString> moveAside(const QString& path, const QString& label)
@@ -191,6 +191,14 @@ std::optional<QString> moveAside(const QString& path, const QString& label)
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
         return std::nullopt;
     return aside;
+}
+
+std::optional<OddNode> moveOddNodeAside(const QString& path, const QString& label)
+{
+    const NodeKind kind = nodeKind(path);
+    if (kind == NodeKind::absent || kind == NodeKind::regular)
+        return std::nullopt;
+    return OddNode { kind, moveAside(path, label) };
 }
 
 QString FileWrite::message() const

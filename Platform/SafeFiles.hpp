@@ -57,6 +57,16 @@ QString describeNode(NodeKind kind);
 // it could not be moved.
 std::optional<QString> moveAside(const QString& path, const QString& label);
 
+// Something other than a regular file found at a name, and where it was moved; no `movedTo` when it could
+// not be moved.
+struct OddNode {
+    NodeKind kind = NodeKind::unknown;
+    std::optional<QString> movedTo;
+};
+// Moves anything but a regular file at `path` aside with `label` (see moveAside); none when the name is free
+// or holds a regular file.
+std::optional<OddNode> moveOddNodeAside(const QString& path, const QString& label);
+
 // A free name beside `path` for setting it aside, dated: "snowmen.json" with "unreadable" becomes
 // "snowmen-unreadable-20261217-131922.json", and a second one within the same second "...-131922-2.json".
 QString datedAsidePath(const QString& path, const QString& label);

@@ -144,7 +144,8 @@ void UpdateFetch::readSome()
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
         // A redirect's body is not ours to keep; one that comes without a length is counted as it passes.
-        skipped_ += reply_->skip(reply_->bytesAvailable());
+        if (const qint64 passed = reply_->skip(reply_->bytesAvailable()); passed > 0) // -1 on an error
+            skipped_ += passed;
         if (isRedirect(status) && skipped_ > cap_)
             failRedirectTooLarge();
         return;

@@ -3,12 +3,16 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -89,7 +93,8 @@ QuitSignals::QuitSignals(std::function<void()> quit, QObject* parent)
     }
 }
 
-void QuitSignals::setLastResort(std::function<void()> save, std::chrono::milliseconds grace)
+void QuitSignals::setLastResort(
+    std::function<void()> save, std::chrono::milliseconds grace, std::chrono::seconds saveDeadline)
 {
     if (!installed_ || watch_.joinable())
         return;
@@ -99,11 +104,24 @@ void QuitSignals::setLastResort(std::function<void()> save, std::chrono::millise
         return;
     }
     ::fcntl(watchPipe[0], F_SETFL, ::fcntl(watchPipe[0], F_GETFL) | O_NONBLOCK);
-    watch_ = std::jthread([save = std::move(save), grace, fd = watchPipe[1]] {
+    // Made here: the watch runs while the main thread may hold the allocator's or the log's lock, so it only
+    // writes bytes made beforehand, and a second deadline ends the process should `save` hang on such a lock.
+    const std::string message = "kelvara: the program did not end within " + std::to_string(grace.count())
+        + " ms of the quit signal: saving the snow play from the watch and ending now\n";
+    watch_ = std::jthread([save = std::move(save), grace, fd = watchPipe[1], message,
+                              deadline = unsigned(std::max<std::int64_t>(saveDeadline.count(), 1))] {
         if (!signalOutlastsGrace(fd, grace))
             return;
-        qCCritical(logShell) << "the program did not end within" << grace.count()
-                             << "ms of the quit signal: saving the snow play from the watch and ending now";
+        [[maybe_unused]] const ssize_t told = ::write(STDERR_FILENO, message.data(), message.size());
+        struct sigaction alarmEnds { };
+        alarmEnds.sa_handler = SIG_DFL; // the alarm then ends the process, whatever the other threads hold
+        sigemptyset(&alarmEnds.sa_mask);
+        ::sigaction(SIGALRM, &alarmEnds, nullptr);
+        sigset_t alarmOnly;
+        sigemptyset(&alarmOnly);
+        sigaddset(&alarmOnly, SIGALRM);
+        ::pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+        ::alarm(deadline);
         if (save)
             save();
         ::_exit(1);
@@ -112,6 +130,12 @@ void QuitSignals::setLastResort(std::function<void()> save, std::chrono::millise
 
 QuitSignals::~QuitSignals()
 {
+    // The default handlers first: a signal after this no longer writes to the pipes about to be closed.
+    struct sigaction action { };
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int number : quitSignals)
+        ::sigaction(number, &action, nullptr);
     if (watch_.joinable()) {
         const unsigned char stop = 0;
         [[maybe_unused]] const ssize_t written = ::write(watchPipe[0], &stop, 1);
@@ -121,11 +145,6 @@ QuitSignals::~QuitSignals()
         ::close(ends[0]);
         ::close(ends[1]);
     }
-    struct sigaction action { };
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int number : quitSignals)
-        ::sigaction(number, &action, nullptr);
 }
 
 void QuitSignals::readSignal()

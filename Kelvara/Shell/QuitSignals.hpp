@@ -21,6 +21,8 @@ class QuitSignals final : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultGrace { 4000 };
+    // How long the watch's own save may take before the process is ended without it.
+    static constexpr std::chrono::seconds defaultSaveDeadline { 10 };
 
     // `quit` runs on the main thread at the first of those signals; later ones run it again.
     explicit QuitSignals(std::function<void()> quit, QObject* parent = nullptr);
@@ -33,7 +35,10 @@ public:
 
     // Arms the watch: `save` runs on the watch thread, without the main thread, when a quit signal has not
     // ended the program within `grace`; the process then ends with status 1. It must touch only what it owns.
-    void setLastResort(std::function<void()> save, std::chrono::milliseconds grace = defaultGrace);
+    // Should `save` itself hang (on a lock the stuck main thread holds), SIGALRM ends the process after
+    // `saveDeadline`.
+    void setLastResort(std::function<void()> save, std::chrono::milliseconds grace = defaultGrace,
+        std::chrono::seconds saveDeadline = defaultSaveDeadline);
 
 private:
     void readSignal();

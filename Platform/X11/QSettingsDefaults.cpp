@@ -70,25 +70,26 @@ QSettingsDefaults::~QSettingsDefaults()
         writeFile();
 }
 
-// The working copy lives in a folder of this run's own: the temporary folder, else the runtime folder. Only
-// where neither can be made do the settings live in memory alone (the copy's name then cannot be opened).
+// The working copy lives in a folder of this run's own: the temporary folder, else the runtime folder. Where
+// neither can be made, or the copy of the user's file cannot be written there, the stored settings are read
+// into memory and kept there: a copy that lacks them must never be written over the user's file.
 void QSettingsDefaults::openWorkingCopy(const QString& filePath)
 {
     working_ = std::make_unique<QTemporaryDir>();
-    if (!working_->isValid())
-        working_ = std::make_unique<QTemporaryDir>(
-            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-            + QStringLiteral("/kelvara-settings-XXXXXX"));
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!working_->isValid() && !runtime.isEmpty()) // an empty one would put the folder at the root
+        working_ = std::make_unique<QTemporaryDir>(runtime + QStringLiteral("/kelvara-settings-XXXXXX"));
     copyPath_ = working_->isValid() ? working_->filePath(QStringLiteral("Kelvara.conf"))
                                     : QStringLiteral("/dev/null/Kelvara.conf");
 
     QByteArray bytes;
+    std::optional<Stamp> stamp;
     const NodeKind kind = nodeKind(filePath);
     if (kind == NodeKind::regular) {
         const FileRead read = readRegularFile(filePath, maxFileBytes, Links::refuse);
         if (read.ok()) {
             bytes = read.bytes;
-            lastSeen_ = stampOf();
+            stamp = stampOf();
         } else if (read.kind == FileRead::Kind::tooLarge) {
             usable_ = clearName(filePath, QStringLiteral("a file too large to be a settings file"));
         } else {
@@ -100,9 +101,28 @@ void QSettingsDefaults::openWorkingCopy(const QString& filePath)
     } else if (kind != NodeKind::absent) {
         usable_ = clearName(filePath);
     }
-    if (!bytes.isEmpty() && working_->isValid())
-        writeFileAtomically(copyPath_, bytes, 0600);
+    if (!working_->isValid()) {
+        usable_ = false;
+        unusableWhy_ = QStringLiteral("cannot be kept: Kelvara finds no folder for its working copy of it "
+                                      "(neither the temporary folder nor the runtime folder can be used)");
+    } else if (!bytes.isEmpty()) {
+        const FileWrite copied = writeFileAtomically(copyPath_, bytes, 0600);
+        if (!copied) {
+            usable_ = false;
+            unusableWhy_ = QStringLiteral("cannot be kept: Kelvara's working copy of it in %1 cannot be "
+                                          "written (%2), and it is left as it is")
+                               .arg(working_->path(), copied.message());
+        }
+    }
     settings_ = std::make_unique<QSettings>(copyPath_, QSettings::IniFormat);
+    if (usable_) {
+        lastSeen_ = stamp; // only now does the copy hold what the file holds
+    } else if (!bytes.isEmpty() && settings_->allKeys().isEmpty()) {
+        // Read the stored settings into memory; the user's file itself is only read here, never written.
+        const QSettings stored(filePath, QSettings::IniFormat);
+        for (const QString& key : stored.allKeys())
+            settings_->setValue(key, stored.value(key));
+    }
 }
 
 std::optional<QSettingsDefaults::Stamp> QSettingsDefaults::stampOf() const
@@ -117,13 +137,18 @@ std::optional<QSettingsDefaults::Stamp> QSettingsDefaults::stampOf() const
 // Anything but a regular file at the name is renamed aside; false when it is there and cannot be.
 bool QSettingsDefaults::clearName(const QString& path, std::optional<QString> what)
 {
-    const NodeKind kind = nodeKind(path);
-    if (!what && (kind == NodeKind::absent || kind == NodeKind::regular))
+    const QString label = QStringLiteral("unusable");
+    // A file too large to use is regular, and is moved aside all the same.
+    const std::optional<OddNode> odd
+        = what ? OddNode { nodeKind(path), moveAside(path, label) } : moveOddNodeAside(path, label);
+    if (!odd)
         return true;
-    const QString found = what.value_or(describeNode(kind)
-        + (kind == NodeKind::link ? QStringLiteral(", which Kelvara does not follow")
-                                  : QStringLiteral(", not a file Kelvara can use")));
-    const std::optional<QString> aside = moveAside(path, QStringLiteral("unusable"));
+    // The description of something unknown says already that it is no file.
+    const QString found = what.value_or(describeNode(odd->kind)
+        + (odd->kind == NodeKind::link           ? QStringLiteral(", which Kelvara does not follow")
+                : odd->kind == NodeKind::unknown ? QString()
+                                                 : QStringLiteral(", not a file Kelvara can use")));
+    const std::optional<QString>& aside = odd->movedTo;
     if (!aside) {
         if (path == wanted_)
             unusableWhy_ = QStringLiteral("is %1 and cannot be moved aside").arg(found);
@@ -225,7 +250,9 @@ bool QSettingsDefaults::sync()
 // cut copy back.
 bool QSettingsDefaults::holdsEverything(const QByteArray& bytes)
 {
-    const QString check = working_->filePath(QStringLiteral("check.conf"));
+    // A fresh name each time: QSettings keeps parsed files by name and takes one of the same size and time
+    // for unchanged, so two checks within one tick of the clock would read the first one's parse.
+    const QString check = working_->filePath(QStringLiteral("check-%1.conf").arg(++checks_));
     bool same = working_->isValid() && writeFileAtomically(check, bytes, 0600);
     const QStringList keys = settings_->allKeys();
     if (same) {
@@ -235,6 +262,7 @@ bool QSettingsDefaults::holdsEverything(const QByteArray& bytes)
                    return parsed.value(key).toString() == settings_->value(key).toString();
                });
     }
+    QFile::remove(check);
     if (!same) {
         for (const QString& key : keys)
             settings_->setValue(key, settings_->value(key));

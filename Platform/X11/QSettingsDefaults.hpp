@@ -105,6 +105,7 @@ private:
     bool dirty_ = false;
     bool firstWritten_ = false;
     bool unwritable_ = false;
+    quint64 checks_ = 0; // names each check of the copy afresh
     std::unique_ptr<QTimer> writeTimer_; // made at the first wait, where there is an event loop
     UserNotices* notices_ = nullptr;
 };

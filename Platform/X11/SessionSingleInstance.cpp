@@ -141,14 +141,14 @@ InstanceRole SessionSingleInstance::claimWithLockFile()
     const QString socketPath = runtimeFolder_ + u'/' + QLatin1String(socketName);
     // QLockFile reads what is at the name with a plain open: a FIFO there would hold start-up for good, and
     // a folder is no copy's lock. Anything but a file is moved aside first.
-    if (const NodeKind kind = nodeKind(lockPath); kind != NodeKind::absent && kind != NodeKind::regular) {
-        const std::optional<QString> aside = moveAside(lockPath, QStringLiteral("unusable"));
-        if (!aside) {
-            qCWarning(logInstance) << lockPath << "is" << describeNode(kind)
+    if (const std::optional<OddNode> odd = moveOddNodeAside(lockPath, QStringLiteral("unusable"))) {
+        if (!odd->movedTo) {
+            qCWarning(logInstance) << lockPath << "is" << describeNode(odd->kind)
                                    << "and cannot be moved aside; running without the one-copy check";
             return InstanceRole::primary;
         }
-        qCWarning(logInstance) << lockPath << "was" << describeNode(kind) << "; moved aside to" << *aside;
+        qCWarning(logInstance) << lockPath << "was" << describeNode(odd->kind) << "; moved aside to"
+                               << *odd->movedTo;
     }
     auto lock = std::make_unique<QLockFile>(lockPath);
     if (lock->tryLock(0)) {

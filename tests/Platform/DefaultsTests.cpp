@@ -2,6 +2,7 @@
 #include "Platform/Fakes/FakeUserNotices.hpp"
 #include "Platform/X11/QSettingsDefaults.hpp"
 #include "tests/Platform/FileSizeLimit.hpp"
+#include "tests/Platform/OddNodes.hpp"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -220,27 +221,10 @@ TEST_P(UnusableSettingsFile, IsSetAsideWithoutWaitingAndTheUserIsTold)
     EXPECT_EQ(notices.shown.size(), 1u);
 }
 
-bool makeFifo(const QString& path)
-{
-    return ::mkfifo(QFile::encodeName(path), 0600) == 0;
-}
-
-bool makeFolder(const QString& path)
-{
-    return QDir().mkdir(path);
-}
-
-// A link to a file that reads for ever.
-bool makeLink(const QString& path)
-{
-    return QFile::link(QStringLiteral("/dev/zero"), path);
-}
-
-// The zero device itself, where the runner may make devices.
-bool makeDevice(const QString& path)
-{
-    return ::mknod(QFile::encodeName(path), S_IFCHR | 0600, makedev(1, 5)) == 0;
-}
+using kelvara::testing::makeDevice;
+using kelvara::testing::makeFifo;
+using kelvara::testing::makeFolder;
+using kelvara::testing::makeLink;
 
 QByteArray readAll(const QString& path)
 {
@@ -419,6 +403,83 @@ TEST(QSettingsDefaults, AWriteThatCannotGrowTheFileKeepsItAndSucceedsLater)
             : 5;
     });
     EXPECT_EQ(answer, 0);
+}
+
+// A working copy that cannot be written at start (the temporary folder full): the stored settings are still
+// read, and the user's file is never written over from a copy that lacks them.
+TEST(QSettingsDefaults, ACopyThatCannotBeWrittenAtStartNeverReplacesTheFile)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    {
+        QSettingsDefaults first(file);
+        first.setObject("santaName", std::string(300, 's'));
+        first.setObject("speed", 2.0);
+    }
+    const QByteArray stored = readAll(file);
+    const int answer = kelvara::testing::inChildWithFileSizeLimit(100, [&file, &stored] {
+        QSettingsDefaults defaults(file);
+        kelvara::testing::liftFileSizeLimit();
+        FakeUserNotices notices;
+        defaults.reportProblemsTo(&notices);
+        if (defaults.stringValue("santaName") != std::string(300, 's')
+            || defaults.doubleValue("speed") != 2.0)
+            return 1;
+        defaults.setObject("amount", 0.5);
+        defaults.sync();
+        if (readAll(file) != stored)
+            return 2;
+        if (defaults.doubleValue("amount") != 0.5)
+            return 3;
+        const bool named = notices.shown.size() == 1
+            && notices.shown.front().body.find(file.toStdString() + " cannot be kept") != std::string::npos;
+        return named ? 0 : 4;
+    });
+    EXPECT_EQ(answer, 0);
+}
+
+// No folder for the working copy at all: the stored settings are read into memory and the message names
+// the user's file.
+TEST(QSettingsDefaults, NoWorkingFolderStillReadsTheStoredSettings)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    QSettingsDefaults(file).setObject("santaName", std::string("Tester"));
+    const QByteArray stored = readAll(file);
+    const QString notAFolder = file; // a file: nothing can be made in it, not even by root
+    const int answer = kelvara::testing::inChildWithFileSizeLimit(RLIM_INFINITY, [&] {
+        qputenv("TMPDIR", notAFolder.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", notAFolder.toUtf8());
+        QSettingsDefaults defaults(file);
+        FakeUserNotices notices;
+        defaults.reportProblemsTo(&notices);
+        if (defaults.stringValue("santaName") != "Tester")
+            return 1;
+        defaults.setObject("speed", 2.0);
+        if (defaults.doubleValue("speed") != 2.0)
+            return 2;
+        if (readAll(file) != stored)
+            return 5;
+        const bool named = !notices.shown.empty()
+            && notices.shown.front().body.find(file.toStdString() + " cannot be kept") != std::string::npos;
+        return named ? 0 : 3;
+    });
+    EXPECT_EQ(answer, 0);
+}
+
+// Writes of the same size in quick succession: each is checked against its own bytes, not against a parse
+// QSettings kept from the one before (it takes a file of the same size and time for unchanged).
+TEST(QSettingsDefaults, SameSizeWritesInOneTickAreEachChecked)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    QSettingsDefaults defaults(file);
+    for (int i = 0; i < 50; ++i) {
+        defaults.setObject("speed", double(i % 10));
+        ASSERT_TRUE(defaults.sync()) << "write " << i;
+        ASSERT_FALSE(defaults.unwritable());
+    }
+    EXPECT_EQ(QSettingsDefaults(file).doubleValue("speed"), 9.0);
 }
 
 // QSettings' own merge: a change made to the file by someone else while this run had it open stays, under

@@ -2,13 +2,14 @@
 // place: one copy per session, a quit by signal that saves, and the snow switch on its key chord.
 
 #include "Engine/Toys/SnowPlayFile.hpp"
+#include "Platform/SafeFiles.hpp"
 #include "tests/Kelvara/Shell/ProgramRun.hpp"
 #include "tests/Kelvara/Shell/TestSession.hpp"
+#include "tests/Platform/OddNodes.hpp"
 #include "tests/Platform/X11/StandInService.hpp"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -34,15 +35,13 @@ namespace {
 
 const QString program = QStringLiteral(KELVARA_PROGRAM);
 
-// Reads only a plain file, and only its first megabyte: the odd-file cases put a device or a link to
-// /dev/zero at these names, which would be read without end.
+// Read as the program reads it: an odd thing still at the name (a FIFO, the zero device) must not hold the
+// test, which a plain open and read until the end would.
 bool contains(const QString& path, const QByteArray& text)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink())
-        return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(1 << 20).contains(text);
+    const kelvara::platform::FileRead read
+        = kelvara::platform::readRegularFile(path, 1 << 20, kelvara::platform::Links::refuse);
+    return read.ok() && read.bytes.contains(text);
 }
 
 template <typename Predicate> bool waitFor(Predicate done, int ms = 20000)
@@ -198,33 +197,21 @@ TEST_F(KelvaraProgram, TheKeyChordSwitchesTheSnowOffAndOn)
 
 // Something other than a file at one of the three names the program locks or writes: the settings file, the
 // settings file's lock and the one-copy lock (used without a session bus), put there before the start or
-// while it runs. The program starts, writes a settings change, and a quit signal still ends it within 5 s
-// with the snow play saved.
+// while it runs. The program starts, writes a settings change, and a quit signal still ends it normally with
+// the snow play saved.
 enum class OddPlace { settings, settingsLock, oneCopyLock };
 
 struct OddCase {
-    const char* name;
+    std::string name;
     OddPlace place;
     bool (*make)(const QString& path);
     bool whileRunning;
 };
 
-bool makeFifo(const QString& path)
-{
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-}
-bool makeFolder(const QString& path)
-{
-    return QDir().mkdir(path);
-}
-bool makeLink(const QString& path)
-{
-    return QFile::link(QStringLiteral("/dev/zero"), path);
-}
-bool makeDevice(const QString& path)
-{
-    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0;
-}
+using kelvara::testing::makeDevice;
+using kelvara::testing::makeFifo;
+using kelvara::testing::makeFolder;
+using kelvara::testing::makeLink;
 
 class OddFiles : public KelvaraProgram, public ::testing::WithParamInterface<OddCase> {
 protected:
@@ -282,12 +269,11 @@ TEST_P(OddFiles, NeverHoldTheProgramAndAQuitSignalStillSaves)
         EXPECT_TRUE(waitFor([&] { return contains(home.settingsFile(), "isOn=false"); }, 10000)) << run.log();
     }
 
-    QElapsedTimer took;
-    took.start();
+    // The bound only keeps a hung program from holding the run: the status tells a normal quit (0) from the
+    // watch's last resort (1), whatever the machine's load.
     run.signal(SIGTERM);
-    ASSERT_TRUE(run.finishedWithin(5000)) << run.log();
-    EXPECT_LT(took.elapsed(), 5000);
-    EXPECT_EQ(run.exitCode(), 0) << run.log();
+    ASSERT_TRUE(run.finishedWithin(60000)) << run.log();
+    EXPECT_EQ(run.exitCode(), 0) << "the program quit normally, not through the watch: " << run.log();
     QFile saved(home.snowmenFile());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const std::string bytes = saved.readAll().toStdString();
@@ -303,17 +289,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddFiles, ::testing::ValuesIn([] {
         = { { "Fifo", makeFifo }, { "Folder", makeFolder }, { "Link", makeLink }, { "Device", makeDevice } };
     const std::pair<const char*, OddPlace> places[] = { { "Settings", OddPlace::settings },
         { "SettingsLock", OddPlace::settingsLock }, { "OneCopyLock", OddPlace::oneCopyLock } };
-    static std::vector<std::string> names;
-    names.reserve(32);
     for (const auto& [place, where] : places)
         for (const auto& [kind, make] : kinds)
-            for (const bool running : { false, true }) {
-                names.push_back(std::string(kind) + "At" + place + (running ? "WhileRunning" : "AtStart"));
-                cases.push_back({ names.back().c_str(), where, make, running });
-            }
+            for (const bool running : { false, true })
+                cases.push_back({ std::string(kind) + "At" + place + (running ? "WhileRunning" : "AtStart"),
+                    where, make, running });
     return cases;
 }()),
-    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+    [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST(KelvaraWithoutADisplay, SaysWhyAndStops)
 {

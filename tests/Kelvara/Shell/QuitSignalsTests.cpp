@@ -58,6 +58,33 @@ TEST(QuitSignalsDeathTest, AStuckMainThreadStillEndsSoonAfterTheSignalWithTheSav
     EXPECT_TRUE(QFile::exists(marker));
 }
 
+void stuckWithAHangingSave(const QString& fifo)
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = { name, nullptr };
+    QCoreApplication application(argc, argv);
+    QuitSignals quitSignals([] { QCoreApplication::quit(); });
+    // As a save that waits on a lock the stuck main thread holds.
+    quitSignals.setLastResort([] { std::this_thread::sleep_for(1h); }, 300ms, 1s);
+    std::thread([] {
+        std::this_thread::sleep_for(200ms);
+        ::kill(::getpid(), SIGTERM);
+    }).detach();
+    ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_CLOEXEC);
+    std::_Exit(7);
+}
+
+// The save itself hangs: the second deadline still ends the process.
+TEST(QuitSignalsDeathTest, AHangingSaveStillEndsTheProcess)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.filePath(QStringLiteral("Kelvara.conf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EXIT(stuckWithAHangingSave(fifo), ::testing::KilledBySignal(SIGALRM), "did not end within 300 ms");
+}
+
 void quitNormally()
 {
     int argc = 1;

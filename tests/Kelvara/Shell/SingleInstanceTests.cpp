@@ -1,5 +1,6 @@
 #include "Platform/Fakes/FakeSingleInstance.hpp"
 #include "tests/Kelvara/Shell/TestSession.hpp"
+#include "tests/Platform/OddNodes.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -161,11 +162,8 @@ TEST_P(OneCopyLockKinds, AreMovedAsideAndTheLockStillWorks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, OneCopyLockKinds,
-    ::testing::Values(
-        LockNode { "fifo", [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
-        LockNode { "folder", [](const QString& path) { return QDir().mkdir(path); } },
-        LockNode {
-            "link", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); } },
+    ::testing::Values(LockNode { "fifo", kelvara::testing::makeFifo },
+        LockNode { "folder", kelvara::testing::makeFolder }, LockNode { "link", kelvara::testing::makeLink },
         LockNode { "danglingLink",
             [](const QString& path) { return QFile::link(path + QStringLiteral(".nowhere"), path); } }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
