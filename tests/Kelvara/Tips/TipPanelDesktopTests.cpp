@@ -1,9 +1,9 @@
 // The tip bubble beside the real tray panel on a 1440 × 900 desktop under a stock openbox, with trayer along
-// the top: the fox tip asked for while the panel is open waits and leaves the panel whole on the screen, then
-// shows with all its seconds once Escape closes the panel; a tip standing where the panel opens steps aside,
-// keeps the seconds it had left and comes back when the panel closes; the tip under the tray icon waits for
-// the panel below the icon; and the program's own tip ends for good when the user opens the panel. The
-// waiting tip and the tip after the panel closed are photographed.
+// the top or the bottom: the fox tip asked for while the panel is open waits and leaves the panel whole on
+// the screen, then shows with all its seconds once Escape closes the panel; a tip standing where the panel
+// opens steps aside, keeps the seconds it had left and comes back when the panel closes; the tip by the tray
+// icon waits for the panel beside the icon; and the program's own tip ends for good when the user opens the
+// panel. The waiting tip and the tip after the panel closed are photographed.
 
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/Shell/AppTray.hpp"
@@ -94,13 +94,6 @@ bool bubbleWhole(TipBubbleView& view, const QImage& screen)
     return true;
 }
 
-void save(const QImage& shot, const char* name)
-{
-    const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + QLatin1String(name))) << name;
-}
-
 TipContent foxContent()
 {
     TipContent content;
@@ -111,7 +104,7 @@ TipContent foxContent()
     return content;
 }
 
-class TipPanelTest : public ::testing::Test, protected FakeApp {
+class TipPanelTest : public ::testing::TestWithParam<const char*>, protected FakeApp {
 protected:
     void SetUp() override
     {
@@ -123,7 +116,8 @@ protected:
         ASSERT_EQ(xcb_connection_has_error(connection), 0);
         manager = std::make_unique<StockOpenbox>(connection);
         ASSERT_TRUE(manager->running()) << "openbox did not start";
-        tray = std::make_unique<Helper>(QStringLiteral("trayer"), trayerAlong(QStringLiteral("top")));
+        tray = std::make_unique<Helper>(
+            QStringLiteral("trayer"), trayerAlong(QString::fromLatin1(GetParam())));
         ASSERT_TRUE(tray->started());
         ASSERT_NE(kelvara::testing::waitForNewOwner(connection, traySelection, 0, 20), 0u)
             << "trayer owns no system tray selection";
@@ -131,7 +125,8 @@ protected:
         makeDelegate();
         appTray = std::make_unique<AppTray>(*delegate, QImage());
         ASSERT_TRUE(appTray->show());
-        ASSERT_FALSE(embeddedIcon(appTray->icon(), false).isEmpty()) << "the tray never embedded the icon";
+        ASSERT_FALSE(embeddedIcon(appTray->icon(), atBottom()).isEmpty())
+            << "the tray never embedded the icon";
         delegate->trayIconPlace = [this] { return appTray->iconPlace(); };
     }
 
@@ -152,7 +147,18 @@ protected:
         xcb_disconnect(connection);
     }
 
+    bool atBottom() const { return QString::fromLatin1(GetParam()) == QStringLiteral("bottom"); }
     PanelView& panel() { return appTray->panel(); }
+
+    // A photograph of the whole screen, named for the tray's edge.
+    void save(const QImage& shot, const char* name) const
+    {
+        const QString folder = QStringLiteral(KELVARA_SCREENSHOT_DIR);
+        QDir().mkpath(folder);
+        const QString file
+            = QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(name), QLatin1String(GetParam()));
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    }
 
     // Opens the panel as a user does, by a click on the tray icon, and waits until the screen shows it as it
     // draws itself: nothing of ours stands over it.
@@ -251,7 +257,7 @@ protected:
 
 // The reported case: the fox walks under the open panel, or just beside its lower rows, where its bubble
 // would hide the last row and the Settings and More buttons.
-TEST_F(TipPanelTest, TheFoxTipWaitsWhileThePanelIsOpenAndShowsWithAllItsTimeOnceItCloses)
+TEST_P(TipPanelTest, TheFoxTipWaitsWhileThePanelIsOpenAndShowsWithAllItsTimeOnceItCloses)
 {
     ASSERT_NO_FATAL_FAILURE(openPanel());
     const QRect open = panel().geometry();
@@ -281,7 +287,7 @@ TEST_F(TipPanelTest, TheFoxTipWaitsWhileThePanelIsOpenAndShowsWithAllItsTimeOnce
         const QImage waiting = expectPanelKeptClear();
         EXPECT_EQ(bubble.secondsLeft(), foxSeconds) << "the wait counted against the tip's time";
         if (first)
-            save(waiting, "tip-waits-beside-open-panel.png");
+            save(waiting, "tip-waits-beside-open-panel");
 
         ASSERT_NO_FATAL_FAILURE(closePanel());
         const QImage after = waitUntilStanding(bubble);
@@ -293,14 +299,14 @@ TEST_F(TipPanelTest, TheFoxTipWaitsWhileThePanelIsOpenAndShowsWithAllItsTimeOnce
         const QRect frame = bubble.window()->geometry();
         EXPECT_EQ(frame.bottom() + 1 - int(TipGeometry::margin), spot.fox.y() - foxRaise);
         if (first)
-            save(after, "tip-after-panel-closed.png");
+            save(after, "tip-after-panel-closed");
         first = false;
         bubble.hide(false);
     }
 }
 
 // A fox far from the panel leaves room: its bubble shows at once and keeps off the panel.
-TEST_F(TipPanelTest, AFoxTipClearOfTheOpenPanelShowsAtOnceBesideIt)
+TEST_P(TipPanelTest, AFoxTipClearOfTheOpenPanelShowsAtOnceBesideIt)
 {
     ASSERT_NO_FATAL_FAILURE(openPanel());
     const QRect open = panel().geometry();
@@ -316,7 +322,7 @@ TEST_F(TipPanelTest, AFoxTipClearOfTheOpenPanelShowsAtOnceBesideIt)
 
 // Our window opening under a standing bubble: it steps aside with the seconds it had left, which do not run
 // while the panel is open, and comes back with them once the panel closes.
-TEST_F(TipPanelTest, AStandingTipStepsAsideForThePanelAndComesBackWithTheTimeItHadLeft)
+TEST_P(TipPanelTest, AStandingTipStepsAsideForThePanelAndComesBackWithTheTimeItHadLeft)
 {
     // Where the panel opens, from one opening.
     ASSERT_NO_FATAL_FAILURE(openPanel());
@@ -341,18 +347,18 @@ TEST_F(TipPanelTest, AStandingTipStepsAsideForThePanelAndComesBackWithTheTimeItH
     const double left = bubble.secondsLeft();
     EXPECT_LE(left, seconds - stood);
     EXPECT_GT(left, 0);
-    save(expectPanelKeptClear(), "tip-stepped-aside-for-panel.png");
+    save(expectPanelKeptClear(), "tip-stepped-aside-for-panel");
     EXPECT_EQ(bubble.secondsLeft(), left) << "the time ran while the bubble stood aside";
 
     ASSERT_NO_FATAL_FAILURE(closePanel());
-    save(waitUntilStanding(bubble), "tip-back-after-panel-closed.png");
+    save(waitUntilStanding(bubble), "tip-back-after-panel-closed");
     EXPECT_LE(bubble.secondsLeft(), left);
     EXPECT_GT(bubble.secondsLeft(), left - 1.5);
     bubble.hide(false);
 }
 
-// The program's "Here I am!" tip hangs under the tray icon, where the panel opens: it waits for the panel.
-TEST_F(TipPanelTest, TheTrayIconTipWaitsForThePanelBelowTheIcon)
+// The program's "Here I am!" tip stands by the tray icon, where the panel opens: it waits for the panel.
+TEST_P(TipPanelTest, TheTrayIconTipWaitsForThePanelBesideTheIcon)
 {
     ASSERT_NO_FATAL_FAILURE(openPanel());
     delegate->tips().showMenuBarTip(false);
@@ -362,15 +368,22 @@ TEST_F(TipPanelTest, TheTrayIconTipWaitsForThePanelBelowTheIcon)
     ASSERT_NO_FATAL_FAILURE(closePanel());
     ASSERT_TRUE(QTest::qWaitFor([] { return bubbles().size() == 1; }, wait)) << "the tip never showed";
     TipBubbleView* view = bubbles().front();
-    EXPECT_EQ(view->pointing(), TipGeometry::Pointing::up);
+    // Its arrow 2 points from the icon's near edge: under it pointing up, or over it pointing down.
     const QRect icon = appTray->icon().geometry();
-    EXPECT_EQ(view->geometry().top() + int(TipGeometry::margin), icon.bottom() + 1 + 2);
+    const QRect frame = view->geometry();
+    if (atBottom()) {
+        EXPECT_EQ(view->pointing(), TipGeometry::Pointing::down);
+        EXPECT_EQ(frame.bottom() + 1 - int(TipGeometry::margin), icon.top() - 2);
+    } else {
+        EXPECT_EQ(view->pointing(), TipGeometry::Pointing::up);
+        EXPECT_EQ(frame.top() + int(TipGeometry::margin), icon.bottom() + 1 + 2);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return bubbleWhole(*view, wholeScreen()); }, wait));
 }
 
 // Opening the panel from the tray is the lesson the tips lead to: the program's own bubble ends for good,
 // and the panel's closing brings nothing back.
-TEST_F(TipPanelTest, OpeningThePanelFromTheTrayEndsTheProgramsOwnTip)
+TEST_P(TipPanelTest, OpeningThePanelFromTheTrayEndsTheProgramsOwnTip)
 {
     FirstTipsController& tips = delegate->tips();
     tips.setScene([] {
@@ -390,5 +403,8 @@ TEST_F(TipPanelTest, OpeningThePanelFromTheTrayEndsTheProgramsOwnTip)
     watch([&] { cameBack = cameBack || !bubbles().isEmpty(); }, [] { return true; });
     EXPECT_FALSE(cameBack) << "the tip came back after the panel closed";
 }
+
+INSTANTIATE_TEST_SUITE_P(TrayEdges, TipPanelTest, ::testing::Values("top", "bottom"),
+    [](const ::testing::TestParamInfo<const char*>& edge) { return std::string(edge.param); });
 
 } // namespace kelvara::app::testing
