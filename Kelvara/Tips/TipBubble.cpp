@@ -51,6 +51,9 @@ TipBubble::TipBubble(QObject* parent)
     : QObject(parent)
 {
     hideTimer_.setSingleShot(true);
+    // Exact, so that a bubble that steps aside comes back with the time it really had left (a coarse timer
+    // may move its end by a twentieth).
+    hideTimer_.setTimerType(Qt::PreciseTimer);
     connect(&hideTimer_, &QTimer::timeout, this, [this] { hide(true); });
     windowsTimer_.setInterval(windowsCheckMs);
     connect(&windowsTimer_, &QTimer::timeout, this, &TipBubble::checkWindows);
@@ -85,6 +88,15 @@ void TipBubble::show(const TipContent& content, Pointing pointing, Vec2 point, d
     showing_ = true;
     windowsTimer_.start();
     tryShow();
+}
+
+double TipBubble::secondsLeft() const
+{
+    if (!request_)
+        return 0;
+    if (view_ == nullptr || !hideTimer_.isActive())
+        return request_->seconds;
+    return hideTimer_.remainingTime() / 1000.0;
 }
 
 void TipBubble::checkWindows()

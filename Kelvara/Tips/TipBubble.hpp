@@ -25,6 +25,9 @@ public:
     void show(const TipContent& content, TipGeometry::Pointing pointing, Vec2 point, double seconds) override;
     void hide(bool animated) override;
     bool isShowing() const override { return showing_; }
+    // The seconds the bubble has left: all of them while it waits or stands aside, counting down while it
+    // stands; 0 with none shown.
+    double secondsLeft() const;
 
     // The bubble's window while one is up.
     TipBubbleView* window() const { return view_; }
