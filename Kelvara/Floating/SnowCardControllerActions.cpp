@@ -215,8 +215,9 @@ void SnowCardController::returnFocus()
         return;
     const std::optional<std::uintptr_t> active
         = outlets_.activeWindow ? outlets_.activeWindow() : std::nullopt;
-    // Only while the focus is still ours: the user may have gone on to another program meanwhile.
-    if (active && ownWindow(*active) && *active != *previous) {
+    // Only while the focus is still ours, or nowhere yet as the dialog goes: the user may have gone on to
+    // another program meanwhile.
+    if (!active || (ownWindow(*active) && *active != *previous)) {
         outlets_.activate(*previous);
         handedBackTo_ = previous;
         handBackUntil_ = outlets_.now().addMSecs(handBackGraceMs);

@@ -184,6 +184,14 @@ TEST_F(SnowCardActionsTest, ASaveDialogBringsTheCardForwardAndGivesTheFocusBack)
     chosen(std::nullopt);
     EXPECT_EQ(activated, std::vector<std::uintptr_t> { card });
 
+    // The dialog went and the window manager has given the focus to no window yet: it goes back.
+    activated.clear();
+    desktopActive = 0x4000001;
+    controller.saveCard();
+    desktopActive = std::nullopt;
+    chosen(std::nullopt);
+    EXPECT_EQ(activated, (std::vector<std::uintptr_t> { card, 0x4000001 }));
+
     // The card had the focus already: nothing to give back, on the dialog's end or the card's close.
     activated.clear();
     desktopActive = card;
