@@ -169,6 +169,7 @@ private:
     // The window the focus was last handed back to, and until when: a window manager that gives the card
     // the focus as the Save dialog goes (mutter, now and then after our request) is asked once more.
     std::optional<std::uintptr_t> handedBackTo_;
+    std::optional<std::uintptr_t> dialogWindow_; // the save dialog's window, once it was active
     QDateTime handBackUntil_;
     std::function<void()> beep_;
     Outlets outlets_;

@@ -37,7 +37,9 @@ void WishPanelWindow::present(const QRect& geometry)
     }
     // Sticky, kept above and out of the taskbar from the first map; asked again once mapped.
     platform::prepareOverlayWindow(winId(), platform::OverlayLayer::above);
-    platform::standApart(winId());
+    platform::markUtilityWindow(winId());
+    if (raisedTier_ < platform::StackTier::overlay)
+        platform::leaveWindowGroup(winId());
     show();
     platform::requestOverlayStates(winId(), platform::OverlayLayer::above);
 }

@@ -135,16 +135,23 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer)
     xcb_flush(x.connection);
 }
 
-void standApart(std::uintptr_t window)
+void markUtilityWindow(std::uintptr_t window)
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr)
+        return;
+    const xcb_atom_t utility = atom(x.connection, "_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+        atom(x.connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &utility);
+    xcb_flush(x.connection);
+}
+
+void leaveWindowGroup(std::uintptr_t window)
 {
     const Connection x = qtConnection();
     if (x.connection == nullptr)
         return;
     const auto id = static_cast<xcb_window_t>(window);
-    const xcb_atom_t utility = atom(x.connection, "_NET_WM_WINDOW_TYPE_UTILITY");
-    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, id, atom(x.connection, "_NET_WM_WINDOW_TYPE"),
-        XCB_ATOM_ATOM, 32, 1, &utility);
-    xcb_flush(x.connection);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(x.connection,
         xcb_get_property(x.connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
     if (reply == nullptr)

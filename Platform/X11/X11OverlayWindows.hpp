@@ -17,12 +17,14 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer);
 // are asked for again whenever a window manager takes the window anew (after a restart or a change of
 // window manager), as the input shape is set again.
 void requestOverlayStates(std::uintptr_t window, OverlayLayer layer);
-// Before mapping: makes a window that is transient for nothing (a plain Qt::Window) a utility window of its
-// own, out of the program's window group (the WM_HINTS group Qt gives every window). Mutter and xfwm4 keep
-// a utility window of a group above every other window of that group, so a window meant to stay under the
-// snow window must not share the snow window's group; KWin maps a utility window transient for the
-// program's hidden client leader minimized.
-void standApart(std::uintptr_t window);
+// Before mapping: gives a plain window (one Qt makes transient for nothing) the utility type, which Qt
+// gives only to its tool windows. Those Qt makes transient for the program's hidden client leader, and
+// KWin maps such a window minimized.
+void markUtilityWindow(std::uintptr_t window);
+// Before mapping: takes the window out of the program's window group (the WM_HINTS group Qt gives every
+// window). Mutter and xfwm4 keep a utility window of a group above every other window of that group, so
+// a window meant to stay under the snow window must not share the snow window's group.
+void leaveWindowGroup(std::uintptr_t window);
 // Asks the window manager to keep a mapped window above the normal windows, or to stop doing so.
 void requestKeptAbove(std::uintptr_t window, bool above);
 // The window the window manager has active (_NET_ACTIVE_WINDOW); none when unknown or none is.

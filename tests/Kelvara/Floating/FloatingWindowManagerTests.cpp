@@ -7,6 +7,7 @@
 #include "Engine/Christmas/SantaState.hpp"
 #include "Engine/Christmas/TreeState.hpp"
 #include "Engine/World/Simulation.hpp"
+#include "Kelvara/Cards/SnowCardEditor.hpp"
 #include "Kelvara/Cards/SnowCardModel.hpp"
 #include "Kelvara/Floating/DesktopPanels.hpp"
 #include "Kelvara/Floating/LetterModel.hpp"
@@ -144,7 +145,7 @@ protected:
     }
 
     // The window is mapped and drawn, the manager alive, and the window in its tier against the snow.
-    void checkShown(QWidget* shown, const char* name, bool underTheSnow)
+    void checkShown(QWidget* shown, const char* name, bool underTheSnow, const QList<QRect>& live = {})
     {
         SCOPED_TRACE(name);
         ASSERT_NE(shown, nullptr);
@@ -163,7 +164,7 @@ protected:
             << desktop.managerReport().toStdString();
         photographWindow(*window, QStringLiteral(KELVARA_SCREENSHOT_DIR "/floating"),
             QStringLiteral("%1-%2.png").arg(QLatin1String(managerName(GetParam())), QLatin1String(name)),
-            [&](const QImage& shot) { return shownAsDrawn(*window, shot); });
+            [&](const QImage& shot) { return shownAsDrawn(*window, shot, live); });
         // And the whole screen, as the user sees the window among the others, once the compositor shows
         // the window's middle as the window draws it (for a person to look at; not a check).
         QImage screenShot;
@@ -231,12 +232,18 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
         return;
     SnowCardController& card = *floating.snowCard();
     ASSERT_TRUE(waitFor([&] { return card.isOpen(); })) << "no card";
-    // Photographed once the envelope has opened and the card stands drawn.
+    // Photographed once the envelope has opened and the card's sheet has faded in whole.
     ASSERT_TRUE(waitFor([&] {
         const auto* model = card.panel() != nullptr ? card.panel()->findChild<SnowCardModel*>() : nullptr;
-        return model != nullptr && model->introDone();
+        const auto* editor = card.panel() != nullptr ? card.panel()->findChild<SnowCardEditor*>() : nullptr;
+        return model != nullptr && model->introDone() && editor != nullptr
+            && editor->currentPhase() != nullptr && editor->currentPhase()->graphicsEffect() == nullptr;
     })) << "the card's intro never ended";
-    checkShown(card.panel(), "snow-card", true);
+    // The card's preview snows on its own: left out of the comparison.
+    QList<QRect> preview;
+    for (const QWidget* each : card.panel()->findChildren<SnowCardPreview*>())
+        preview.append(QRect(each->mapTo(card.panel(), QPoint(0, 0)), each->size()));
+    checkShown(card.panel(), "snow-card", true, preview);
     if (HasFatalFailure())
         return;
     checkSaveDialog([&] { card.saveCard(); }, "snow card");

@@ -3,10 +3,12 @@
 #include "tests/Kelvara/Floating/SnowCardActionsFixture.hpp"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QWidget>
 
 namespace kelvara::app::testing {
 namespace {
@@ -189,6 +191,21 @@ TEST_F(SnowCardActionsTest, ASaveDialogBringsTheCardForwardAndGivesTheFocusBack)
     desktopActive = 0x4000001;
     controller.saveCard();
     desktopActive = std::nullopt;
+    chosen(std::nullopt);
+    EXPECT_EQ(activated, (std::vector<std::uintptr_t> { card, 0x4000001 }));
+
+    // The window manager still names the dialog, whose window has gone: it goes back too.
+    activated.clear();
+    desktopActive = 0x4000001;
+    controller.saveCard();
+    std::uintptr_t dialogWindow = 0;
+    {
+        QWidget dialog;
+        dialogWindow = dialog.winId();
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&dialog, &activation);
+    }
+    desktopActive = dialogWindow;
     chosen(std::nullopt);
     EXPECT_EQ(activated, (std::vector<std::uintptr_t> { card, 0x4000001 }));
 
