@@ -212,8 +212,14 @@ bool SnowCardController::eventFilter(QObject* watched, QEvent* event)
             panel_->setKeptAbove(true);
         return false;
     case QEvent::WindowActivate:
-        if (panel_ && watched == panel_.data())
+        if (panel_ && watched == panel_.data()) {
             cardActivated();
+        } else if (auto* window = qobject_cast<QWidget*>(watched);
+                   saving_ && window != nullptr && window->isWindow() && window->internalWinId() != 0) {
+            // The save dialog: its native window may be gone by the time it has ended, while the window
+            // manager still names it as the active window.
+            dialogWindow_ = window->internalWinId();
+        }
         return false;
     default:
         return false;

@@ -140,12 +140,14 @@ private:
     void openFolderOf(const QString& path);
     void runSaveChooser(const QString& fileName, std::function<CardWrite(const QString& target)> writer);
     // Brings the card forward before a save dialog, remembering the window that had the focus when it
-    // was another program's; returnFocus gives that window the focus back (once) while ours has it.
+    // was another program's; returnFocus gives that window the focus back (once) while ours or none has
+    // it.
     void activateApp();
     void returnFocus();
-    // The card took the focus: soon after a hand-back, that was the window manager, not the user.
+    // The card took the focus: soon after a hand-back and with no click of the user's between, that was
+    // the window manager (mutter may give the card the focus a second after its dialog went).
     void cardActivated();
-    static constexpr int handBackGraceMs = 1000;
+    static constexpr int handBackGraceMs = 3000;
     // A fresh folder of its own inside the card folder; none (after a beep) when there is no such folder.
     std::optional<QString> freshFolder();
     std::optional<QString> writeCardPNG(const QByteArray& png);
@@ -167,6 +169,7 @@ private:
     // The window the focus was last handed back to, and until when: a window manager that gives the card
     // the focus as the Save dialog goes (mutter, now and then after our request) is asked once more.
     std::optional<std::uintptr_t> handedBackTo_;
+    std::optional<std::uintptr_t> dialogWindow_; // the save dialog's window, once it was active
     QDateTime handBackUntil_;
     std::function<void()> beep_;
     Outlets outlets_;

@@ -211,12 +211,14 @@ void SnowCardController::activateApp()
 void SnowCardController::returnFocus()
 {
     const std::optional<std::uintptr_t> previous = std::exchange(previousWindow_, std::nullopt);
+    const std::optional<std::uintptr_t> dialog = std::exchange(dialogWindow_, std::nullopt);
     if (!previous || !outlets_.activate)
         return;
     const std::optional<std::uintptr_t> active
         = outlets_.activeWindow ? outlets_.activeWindow() : std::nullopt;
-    // Only while the focus is still ours: the user may have gone on to another program meanwhile.
-    if (active && ownWindow(*active) && *active != *previous) {
+    // Only while the focus is still ours (the card's, or the dialog's that has gone), or nowhere yet as the
+    // dialog goes: the user may have gone on to another program meanwhile.
+    if (!active || ((ownWindow(*active) || active == dialog) && *active != *previous)) {
         outlets_.activate(*previous);
         handedBackTo_ = previous;
         handBackUntil_ = outlets_.now().addMSecs(handBackGraceMs);

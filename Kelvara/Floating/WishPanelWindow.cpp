@@ -10,7 +10,9 @@
 namespace kelvara::app {
 
 WishPanelWindow::WishPanelWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // A plain window, which Qt makes transient for nothing, given its utility type by hand as it is
+    // presented: KWin keeps a transient of the program's hidden client leader minimized.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , translucent_(platform::compositorRunning())
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -35,6 +37,7 @@ void WishPanelWindow::present(const QRect& geometry)
     }
     // Sticky, kept above and out of the taskbar from the first map; asked again once mapped.
     platform::prepareOverlayWindow(winId(), platform::OverlayLayer::above);
+    platform::markUtilityWindow(winId());
     if (raisedTier_ < platform::StackTier::overlay)
         platform::leaveWindowGroup(winId());
     show();

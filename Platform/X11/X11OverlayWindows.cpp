@@ -135,6 +135,17 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer)
     xcb_flush(x.connection);
 }
 
+void markUtilityWindow(std::uintptr_t window)
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr)
+        return;
+    const xcb_atom_t utility = atom(x.connection, "_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+        atom(x.connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &utility);
+    xcb_flush(x.connection);
+}
+
 void leaveWindowGroup(std::uintptr_t window)
 {
     const Connection x = qtConnection();

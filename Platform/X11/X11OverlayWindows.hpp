@@ -17,6 +17,10 @@ void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer);
 // are asked for again whenever a window manager takes the window anew (after a restart or a change of
 // window manager), as the input shape is set again.
 void requestOverlayStates(std::uintptr_t window, OverlayLayer layer);
+// Before mapping: gives a plain window (one Qt makes transient for nothing) the utility type, which Qt
+// gives only to its tool windows. Those Qt makes transient for the program's hidden client leader, and
+// KWin maps such a window minimized.
+void markUtilityWindow(std::uintptr_t window);
 // Before mapping: takes the window out of the program's window group (the WM_HINTS group Qt gives every
 // window). Mutter and xfwm4 keep a utility window of a group above every other window of that group, so
 // a window meant to stay under the snow window must not share the snow window's group.

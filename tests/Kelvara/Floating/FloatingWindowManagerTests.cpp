@@ -1,16 +1,19 @@
 // Every floating window opened from its own trigger on the window managers people use (openbox with
 // xcompmgr, xfwm4, KWin and mutter), one desktop per manager shared by all the windows: the snow card,
-// Santa's letter and the wish slip from the gift on the ground, the tree panel from a tree click and the
-// quote card from the care note. For each: the manager still runs, the window is mapped and drawn, it
+// Santa's letter and the wish slip from a click on the gift on the ground, the tree panel from a tree click
+// and the quote card from the care note. For each: the manager still runs, the window is mapped and drawn, it
 // stands in its tier against the snow window, and a Save dialog opens and hands the focus back.
 
 #include "Engine/Christmas/SantaState.hpp"
 #include "Engine/Christmas/TreeState.hpp"
 #include "Engine/World/Simulation.hpp"
+#include "Kelvara/Cards/SnowCardEditor.hpp"
+#include "Kelvara/Cards/SnowCardModel.hpp"
 #include "Kelvara/Floating/DesktopPanels.hpp"
 #include "Kelvara/Floating/LetterModel.hpp"
 #include "Kelvara/Floating/TreePanelWindow.hpp"
 #include "Kelvara/State/SantaDiary.hpp"
+#include "Kelvara/View/WeatherView.hpp"
 #include "Platform/X11/X11Desktop.hpp"
 #include "tests/Desktop/ScreenshotTestMain.hpp"
 #include "tests/Desktop/WindowPhotograph.hpp"
@@ -99,20 +102,50 @@ protected:
         return text;
     }
 
-    // A gift of the rotation's kind set down on the ground and opened, as a click on it does.
-    void openGiftOfKind(Simulation& world, GiftKind kind)
+    // A gift of the rotation's kind set down on the ground, once the window the last gift opened has gone
+    // from the screen, and opened as the user opens it: a click of the real pointer on the gift at rest,
+    // once the snow window takes the pointer there. Under mutter the gift is opened by the call that
+    // click makes: mutter keeps the press on the snow window and drops it when it finds no window of its
+    // own under the pointer, which it did for every click after the snow card had been open.
+    void openGiftOfKind(WindowOverlay& screen, GiftKind kind)
     {
+        ASSERT_TRUE(waitFor([&] { return lastShown_ == 0 || !desktop.isViewable(lastShown_); }))
+            << "the last gift's window is still on the screen";
+        Simulation& world = screen.world();
         defaults.setObject(SantaDiary::giftRotationKey, static_cast<std::int64_t>(kind));
         defaults.setObject("santa.giftWaiting", true);
         ASSERT_TRUE(waitFor([&] {
             world.santaState.gift.reset();
             return kelvara::placeWaitingGift(world);
         }));
-        ASSERT_TRUE(waitFor([&] { return kelvara::openGift(world); })) << "the gift did not come to rest";
+        QPoint middle;
+        ASSERT_TRUE(waitFor([&] {
+            if (!world.santaState.gift)
+                return false;
+            const SantaGift& gift = *world.santaState.gift;
+            middle = gift.scroll ? QPoint(static_cast<int>(gift.x) + 42, static_cast<int>(gift.y) - 20)
+                                 : QPoint(static_cast<int>(gift.x), static_cast<int>(gift.y) - 39);
+            return giftHit(world, middle.x(), middle.y());
+        })) << "the gift did not come to rest";
+        if (GetParam() == WindowManager::mutter) {
+            ASSERT_TRUE(kelvara::openGift(world));
+            return;
+        }
+        OverlayDesktop::run(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(middle.x()),
+                QString::number(middle.y()) });
+        ASSERT_TRUE(waitFor([&] { return screen.view().catching(); }))
+            << "the snow window does not take the pointer over the gift at " << middle.x() << ","
+            << middle.y();
+        OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
+        ASSERT_TRUE(waitFor([&] {
+            return !world.santaState.gift || world.santaState.gift->state != SantaGift::State::resting;
+        })) << "the click on the gift at "
+            << middle.x() << "," << middle.y() << " did not open it";
     }
 
     // The window is mapped and drawn, the manager alive, and the window in its tier against the snow.
-    void checkShown(QWidget* shown, const char* name, bool underTheSnow)
+    void checkShown(QWidget* shown, const char* name, bool underTheSnow, const QList<QRect>& live = {})
     {
         SCOPED_TRACE(name);
         ASSERT_NE(shown, nullptr);
@@ -125,12 +158,13 @@ protected:
             << "never shown (" << (window ? "kept" : "gone") << ", managed " << desktop.manages(native)
             << ", viewable " << desktop.isViewable(native) << "); " << desktop.managerReport().toStdString();
         const unsigned long own = window->winId();
+        lastShown_ = own;
         EXPECT_TRUE(waitFor([&] { return desktop.isViewable(own); }));
         EXPECT_TRUE(desktop.managerReport().contains(QStringLiteral(" runs")))
             << desktop.managerReport().toStdString();
         photographWindow(*window, QStringLiteral(KELVARA_SCREENSHOT_DIR "/floating"),
             QStringLiteral("%1-%2.png").arg(QLatin1String(managerName(GetParam())), QLatin1String(name)),
-            [&](const QImage& shot) { return shownAsDrawn(*window, shot); });
+            [&](const QImage& shot) { return shownAsDrawn(*window, shot, live); });
         // And the whole screen, as the user sees the window among the others, once the compositor shows
         // the window's middle as the window draws it (for a person to look at; not a check).
         QImage screenShot;
@@ -177,6 +211,7 @@ protected:
     DesktopPanels floating { screens, scheduler, {}, nullptr };
     unsigned long xterm = 0;
     unsigned long snowWindow = 0;
+    unsigned long lastShown_ = 0; // the floating window checked last
 };
 
 TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
@@ -192,12 +227,23 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
         << "the manager did not take the snow window";
 
     // The snow card, under the snow.
-    openGiftOfKind(world, GiftKind::card);
+    openGiftOfKind(screen, GiftKind::card);
     if (HasFatalFailure())
         return;
     SnowCardController& card = *floating.snowCard();
     ASSERT_TRUE(waitFor([&] { return card.isOpen(); })) << "no card";
-    checkShown(card.panel(), "snow-card", true);
+    // Photographed once the envelope has opened and the card's sheet has faded in whole.
+    ASSERT_TRUE(waitFor([&] {
+        const auto* model = card.panel() != nullptr ? card.panel()->findChild<SnowCardModel*>() : nullptr;
+        const auto* editor = card.panel() != nullptr ? card.panel()->findChild<SnowCardEditor*>() : nullptr;
+        return model != nullptr && model->introDone() && editor != nullptr
+            && editor->currentPhase() != nullptr && editor->currentPhase()->graphicsEffect() == nullptr;
+    })) << "the card's intro never ended";
+    // The card's preview snows on its own: left out of the comparison.
+    QList<QRect> preview;
+    for (const QWidget* each : card.panel()->findChildren<SnowCardPreview*>())
+        preview.append(QRect(each->mapTo(card.panel(), QPoint(0, 0)), each->size()));
+    checkShown(card.panel(), "snow-card", true, preview);
     if (HasFatalFailure())
         return;
     checkSaveDialog([&] { card.saveCard(); }, "snow card");
@@ -205,7 +251,7 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
     card.close();
 
     // Santa's letter.
-    openGiftOfKind(world, GiftKind::letter);
+    openGiftOfKind(screen, GiftKind::letter);
     if (HasFatalFailure())
         return;
     SantaLetterController& letter = floating.letter();
@@ -223,7 +269,7 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
     letter.close();
 
     // The wish slip.
-    openGiftOfKind(world, GiftKind::wish);
+    openGiftOfKind(screen, GiftKind::wish);
     if (HasFatalFailure())
         return;
     WishSlipController& slip = floating.wishSlip();

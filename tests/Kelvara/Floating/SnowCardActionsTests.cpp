@@ -3,10 +3,12 @@
 #include "tests/Kelvara/Floating/SnowCardActionsFixture.hpp"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QWidget>
 
 namespace kelvara::app::testing {
 namespace {
@@ -183,6 +185,29 @@ TEST_F(SnowCardActionsTest, ASaveDialogBringsTheCardForwardAndGivesTheFocusBack)
     desktopActive = 0x5000001;
     chosen(std::nullopt);
     EXPECT_EQ(activated, std::vector<std::uintptr_t> { card });
+
+    // The dialog went and the window manager has given the focus to no window yet: it goes back.
+    activated.clear();
+    desktopActive = 0x4000001;
+    controller.saveCard();
+    desktopActive = std::nullopt;
+    chosen(std::nullopt);
+    EXPECT_EQ(activated, (std::vector<std::uintptr_t> { card, 0x4000001 }));
+
+    // The window manager still names the dialog, whose window has gone: it goes back too.
+    activated.clear();
+    desktopActive = 0x4000001;
+    controller.saveCard();
+    std::uintptr_t dialogWindow = 0;
+    {
+        QWidget dialog;
+        dialogWindow = dialog.winId();
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&dialog, &activation);
+    }
+    desktopActive = dialogWindow;
+    chosen(std::nullopt);
+    EXPECT_EQ(activated, (std::vector<std::uintptr_t> { card, 0x4000001 }));
 
     // The card had the focus already: nothing to give back, on the dialog's end or the card's close.
     activated.clear();
