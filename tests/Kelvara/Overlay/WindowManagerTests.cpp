@@ -405,13 +405,22 @@ TEST_P(WindowManagerTest, ANarrowBottomPanelIsTheDock)
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     WindowOverlay& screen = startSnowing();
     Simulation& world = screen.world();
-    ASSERT_TRUE(waitFor([&] { return world.dockBox.has_value(); })) << "no dock in the world";
+    // The world follows the panel poll by poll: what it settles on is checked, not the first sight of it.
+    const auto dockInPlace = [&] {
+        return world.dockBox.has_value() && std::abs(world.dockBox->maxY() - world.height) <= 2
+            && std::abs(world.dockBox->height - 32) <= 4
+            && std::abs(world.dockBox->width - world.width * 0.4) <= 8;
+    };
+    EXPECT_TRUE(waitFor(dockInPlace))
+        << "no dock along the bottom, 32 high and 40 % wide: " << (world.dockBox ? "" : "none")
+        << (world.dockBox
+                   ? std::to_string(world.dockBox->width) + " x " + std::to_string(world.dockBox->height)
+                       + " ending at " + std::to_string(world.dockBox->maxY())
+                   : std::string())
+        << " in a world " << world.width << " x " << world.height;
     EXPECT_EQ(world.height, screen.view().boundsHeight()) << "the world ends above the screen's bottom";
-    EXPECT_NEAR(world.dockBox->maxY(), world.height, 2) << "the dock is not along the bottom";
-    EXPECT_NEAR(world.dockBox->height, 32, 4);
-    EXPECT_NEAR(world.dockBox->width, world.width * 0.4, 8);
-    EXPECT_NEAR(x11.bottomReserved(screen.displayID()), 32, 4)
-        << "the strut is not what the panel keeps free";
+    EXPECT_TRUE(waitFor([&] { return std::abs(x11.bottomReserved(screen.displayID()) - 32) <= 4; }))
+        << "the strut is not what the panel keeps free: " << x11.bottomReserved(screen.displayID());
     ASSERT_TRUE(waitFor([&] { return world.ground->hasSpans(); })) << "no ground beside the dock";
     EXPECT_GT(summonSnowmen(world), 0) << "no snowmen came";
 }
