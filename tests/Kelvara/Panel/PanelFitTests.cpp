@@ -34,7 +34,6 @@ namespace kelvara::app::testing {
 namespace {
 
 constexpr int wait = 20000; // ms
-constexpr const char* traySelection = "_NET_SYSTEM_TRAY_S0";
 
 class PanelFitTest : public ::testing::TestWithParam<const char*>, protected FakeApp {
 protected:
@@ -44,16 +43,8 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed: no X11 desktop";
         if (!installed("openbox") || !installed("trayer") || !installed("xdotool"))
             GTEST_SKIP() << "openbox, trayer or xdotool is not installed (scripts/install-deps.sh)";
-        connection = xcb_connect(nullptr, nullptr);
-        ASSERT_EQ(xcb_connection_has_error(connection), 0);
-        manager = std::make_unique<StockOpenbox>(connection);
-        ASSERT_TRUE(manager->running()) << "openbox did not start";
-        tray = std::make_unique<Helper>(
-            QStringLiteral("trayer"), trayerAlong(QString::fromLatin1(GetParam())));
-        ASSERT_TRUE(tray->started());
-        ASSERT_NE(kelvara::testing::waitForNewOwner(connection, traySelection, 0, 20), 0u)
-            << "trayer owns no system tray selection";
-        ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, wait));
+        const QString why = desktop.start(QString::fromLatin1(GetParam()));
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         modifierKeys = &keys;
         makeDelegate();
         delegate->settings().setIsOn(true);
@@ -64,15 +55,7 @@ protected:
     void TearDown() override
     {
         appTray.reset();
-        tray.reset();
-        manager.reset();
-        if (connection == nullptr)
-            return;
-        for (const char* selection : { traySelection, "WM_S0" })
-            EXPECT_TRUE(kelvara::testing::waitUntil(
-                [&] { return kelvara::testing::selectionOwner(connection, selection) == 0; }, 10))
-                << selection;
-        xcb_disconnect(connection);
+        desktop.stop();
     }
 
     bool atBottom() const { return QString::fromLatin1(GetParam()) == QStringLiteral("bottom"); }
@@ -145,9 +128,7 @@ protected:
         EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
     }
 
-    xcb_connection_t* connection = nullptr;
-    std::unique_ptr<StockOpenbox> manager;
-    std::unique_ptr<Helper> tray;
+    TrayDesktop desktop;
     platform::QtModifierKeys keys;
     std::unique_ptr<AppTray> appTray;
 };

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <xcb/xcb.h>
 
 #include <memory>
@@ -107,5 +109,53 @@ inline QRect embeddedIcon(QSystemTrayIcon& icon, bool atBottom)
     }
     return QRect();
 }
+
+// A stock openbox and trayer along an edge on the test's display, the tray selection owned and seen by
+// Qt. Stopped (the application's own icon first, by the caller) with both selections let go, so the next
+// test's tray and manager start on a display the last ones have left.
+class TrayDesktop {
+public:
+    ~TrayDesktop() { stop(); }
+
+    // Empty once up; else what failed.
+    QString start(const QString& edge)
+    {
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection_) != 0)
+            return QStringLiteral("no connection to the display");
+        manager_ = std::make_unique<StockOpenbox>(connection_);
+        if (!manager_->running())
+            return QStringLiteral("openbox did not start");
+        tray_ = std::make_unique<Helper>(QStringLiteral("trayer"), trayerAlong(edge));
+        if (!tray_->started())
+            return QStringLiteral("trayer did not start");
+        if (kelvara::testing::waitForNewOwner(connection_, selection, 0, 20) == 0)
+            return QStringLiteral("trayer owns no system tray selection");
+        if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 20000))
+            return QStringLiteral("Qt sees no system tray");
+        return {};
+    }
+
+    void stop()
+    {
+        tray_.reset();
+        manager_.reset();
+        if (connection_ == nullptr)
+            return;
+        for (const char* each : { selection, "WM_S0" })
+            EXPECT_TRUE(kelvara::testing::waitUntil(
+                [&] { return kelvara::testing::selectionOwner(connection_, each) == 0; }, 10))
+                << each;
+        xcb_disconnect(connection_);
+        connection_ = nullptr;
+    }
+
+    static constexpr const char* selection = "_NET_SYSTEM_TRAY_S0";
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    std::unique_ptr<StockOpenbox> manager_;
+    std::unique_ptr<Helper> tray_;
+};
 
 } // namespace kelvara::app::testing

@@ -35,7 +35,6 @@ namespace kelvara::app::testing {
 namespace {
 
 constexpr int wait = 20000; // ms
-constexpr const char* traySelection = "_NET_SYSTEM_TRAY_S0";
 // The fox tip's seconds, and how far above the fox its arrow points.
 constexpr double foxSeconds = 8;
 constexpr int foxRaise = 6;
@@ -112,16 +111,8 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed: no X11 desktop";
         if (!installed("openbox") || !installed("trayer") || !installed("xdotool"))
             GTEST_SKIP() << "openbox, trayer or xdotool is not installed (scripts/install-deps.sh)";
-        connection = xcb_connect(nullptr, nullptr);
-        ASSERT_EQ(xcb_connection_has_error(connection), 0);
-        manager = std::make_unique<StockOpenbox>(connection);
-        ASSERT_TRUE(manager->running()) << "openbox did not start";
-        tray = std::make_unique<Helper>(
-            QStringLiteral("trayer"), trayerAlong(QString::fromLatin1(GetParam())));
-        ASSERT_TRUE(tray->started());
-        ASSERT_NE(kelvara::testing::waitForNewOwner(connection, traySelection, 0, 20), 0u)
-            << "trayer owns no system tray selection";
-        ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, wait));
+        const QString why = desktop.start(QString::fromLatin1(GetParam()));
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         makeDelegate();
         appTray = std::make_unique<AppTray>(*delegate, QImage());
         ASSERT_TRUE(appTray->show());
@@ -136,15 +127,7 @@ protected:
         if (delegate)
             delegate->trayIconPlace = nullptr;
         appTray.reset();
-        tray.reset();
-        manager.reset();
-        if (connection == nullptr)
-            return;
-        for (const char* selection : { traySelection, "WM_S0" })
-            EXPECT_TRUE(kelvara::testing::waitUntil(
-                [&] { return kelvara::testing::selectionOwner(connection, selection) == 0; }, 10))
-                << selection;
-        xcb_disconnect(connection);
+        desktop.stop();
     }
 
     bool atBottom() const { return QString::fromLatin1(GetParam()) == QStringLiteral("bottom"); }
@@ -246,9 +229,7 @@ protected:
         return tips;
     }
 
-    xcb_connection_t* connection = nullptr;
-    std::unique_ptr<StockOpenbox> manager;
-    std::unique_ptr<Helper> tray;
+    TrayDesktop desktop;
     std::unique_ptr<AppTray> appTray;
     platform::FakeDefaults tipsDefaults;
 };
