@@ -33,27 +33,40 @@ if [[ -n "$repeat" ]]; then
     ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 -L desktop --repeat until-fail:"$repeat"
     exit
 fi
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
-
-# The document readers under libFuzzer (clang, its own build), for a bounded time.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_FUZZ=ON -DKELVARA_LINE_TABLES_ONLY=ON \
-      -DKELVARA_BUILD_APP=OFF -DKELVARA_BUILD_TESTS=OFF -DKELVARA_BUILD_BENCH=OFF
-cmake --build build-fuzz -j "$jobs" --target kelvara_fuzz_readers kelvara_fuzz_snowplay
+# The fuzzing and the sanitizer copies build while the tests run, at the lowest priority: the desktop tests
+# leave much of the machine idle while they wait on their X servers and window managers, and the tests
+# keep the processor whenever they want it.
+copies_log=$(mktemp)
 fuzz_corpus=$(mktemp -d)
-trap 'rm -rf "$fuzz_corpus"' EXIT
+setsid -w nice -n 19 bash scripts/build-checking-copies.sh "$jobs" >"$copies_log" 2>&1 &
+copies=$!
+trap 'kill -- -"$copies" 2>/dev/null || true; rm -rf "$copies_log" "$fuzz_corpus"' EXIT
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+if ! wait "$copies"; then
+    echo "Building the fuzzing or the sanitizer copy failed:" >&2
+    cat "$copies_log" >&2
+    exit 1
+fi
+echo "The fuzzing and the sanitizer copies are built."
+
+# The document readers under libFuzzer, both at once, for a bounded time.
+mkdir "$fuzz_corpus/readers" "$fuzz_corpus/snowplay"
 build-fuzz/fuzz/kelvara_fuzz_readers -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      "$fuzz_corpus" fuzz/corpus/readers
-mkdir "$fuzz_corpus/snowplay"
+      "$fuzz_corpus/readers" fuzz/corpus/readers >"$fuzz_corpus/readers.log" 2>&1 &
+readers=$!
 build-fuzz/fuzz/kelvara_fuzz_snowplay -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      "$fuzz_corpus/snowplay" fuzz/corpus/snowplay
+      "$fuzz_corpus/snowplay" fuzz/corpus/snowplay >"$fuzz_corpus/snowplay.log" 2>&1 &
+snowplay=$!
+fuzzed=0
+wait "$readers" || fuzzed=1
+cat "$fuzz_corpus/readers.log"
+wait "$snowplay" || fuzzed=1
+cat "$fuzz_corpus/snowplay.log"
+[ "$fuzzed" -eq 0 ]
 
 # The model, the drawing rooms and the program itself under AddressSanitizer and
 # UndefinedBehaviorSanitizer: the model's tests, the application's unit tests (the GPU layer, the drawers,
 # the weather view and the overlay controller among them), the pixel tests of the drawing on a virtual
 # desktop, and the program on a virtual desktop, snow and then fireworks, each ended by SIGTERM.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_WERROR=ON -DKELVARA_SANITIZE=ON -DKELVARA_LINE_TABLES_ONLY=ON \
-      -DKELVARA_BUILD_BENCH=OFF
-cmake --build build-asan -j "$jobs" --target engine_tests include_check_tests app_tests gpu_tests kelvara
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -L engine
 bash scripts/sanitized-tests.sh build-asan "$jobs"
 bash scripts/sanitized-run.sh build-asan/Kelvara/kelvara 20
