@@ -134,14 +134,20 @@ protected:
         OverlayDesktop::run(QStringLiteral("xdotool"),
             { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(middle.x()),
                 QString::number(middle.y()) });
-        ASSERT_TRUE(waitFor([&] { return screen.view().catching(); }))
-            << "the snow window does not take the pointer over the gift at " << middle.x() << ","
-            << middle.y();
+        // Taken as the X server sees it: the snow window's input shape there has reached the server.
+        const unsigned long snow = desktop.topLevelOf(snowWindow);
+        ASSERT_TRUE(waitFor([&] {
+            return screen.view().catching() && desktop.topLevelUnderPointer() == snow;
+        })) << "the snow window does not take the pointer over the gift at "
+            << middle.x() << "," << middle.y() << "; under the pointer: " << desktop.topLevelUnderPointer()
+            << ", the snow: " << snow;
         OverlayDesktop::run(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
         ASSERT_TRUE(waitFor([&] {
             return !world.santaState.gift || world.santaState.gift->state != SantaGift::State::resting;
         })) << "the click on the gift at "
-            << middle.x() << "," << middle.y() << " did not open it";
+            << middle.x() << "," << middle.y()
+            << " did not open it; under the pointer: " << desktop.topLevelUnderPointer()
+            << ", the snow: " << desktop.topLevelOf(snowWindow) << ", catching: " << screen.view().catching();
     }
 
     // The window is mapped and drawn, the manager alive, and the window in its tier against the snow.

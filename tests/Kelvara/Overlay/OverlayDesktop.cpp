@@ -314,6 +314,17 @@ std::vector<unsigned long> OverlayDesktop::stackingOrder() const
     return order;
 }
 
+unsigned long OverlayDesktop::topLevelUnderPointer() const
+{
+    if (!x_)
+        return 0;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_->c)).data->root;
+    auto* pointer = xcb_query_pointer_reply(x_->c, xcb_query_pointer(x_->c, root), nullptr);
+    const unsigned long child = pointer != nullptr ? pointer->child : 0;
+    std::free(pointer);
+    return child;
+}
+
 QString OverlayDesktop::killCompositor()
 {
     if (compositor_ == nullptr || !x_)

@@ -108,6 +108,8 @@ public:
         unsigned long target, unsigned long other, const std::function<void()>& hovering = {});
     // The top-level windows from the bottom of the X server's stack to the top.
     std::vector<unsigned long> stackingOrder() const;
+    // The top-level window the X server gives the pointer to where it is now (input shapes counted), or 0.
+    unsigned long topLevelUnderPointer() const;
     // Whether the window manager lists the window among the windows it manages.
     bool manages(unsigned long window) const;
     // Whether the window is mapped and all its ancestors are (it shows on the current workspace).

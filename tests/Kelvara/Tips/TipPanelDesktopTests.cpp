@@ -331,10 +331,15 @@ TEST_P(TipPanelTest, AStandingTipStepsAsideForThePanelAndComesBackWithTheTimeItH
     save(expectPanelKeptClear(), "tip-stepped-aside-for-panel");
     EXPECT_EQ(bubble.secondsLeft(), left) << "the time ran while the bubble stood aside";
 
+    // Back, it has spent no more of its time than has passed since the panel began to close.
+    QElapsedTimer sinceClosing;
+    sinceClosing.start();
     ASSERT_NO_FATAL_FAILURE(closePanel());
     save(waitUntilStanding(bubble), "tip-back-after-panel-closed");
-    EXPECT_LE(bubble.secondsLeft(), left);
-    EXPECT_GT(bubble.secondsLeft(), left - 1.5);
+    const double leftBack = bubble.secondsLeft();
+    const double passed = double(sinceClosing.elapsed()) / 1000;
+    EXPECT_LE(leftBack, left);
+    EXPECT_GE(leftBack, left - passed) << passed << " s passed since the panel began to close";
     bubble.hide(false);
 }
 
