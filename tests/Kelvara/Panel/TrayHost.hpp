@@ -5,6 +5,7 @@
 #include "tests/Desktop/Selections.hpp"
 
 #include <QGuiApplication>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
@@ -12,11 +13,13 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace kelvara::app::testing {
@@ -108,6 +111,47 @@ inline QRect embeddedIcon(QSystemTrayIcon& icon, bool atBottom)
         icon.show();
     }
     return QRect();
+}
+
+// Whether the X server gives the pointer, where it is now, to a window of this program: the deepest
+// window under it, input shapes counted, is one of ours (the tray icon's, once the tray has embedded and
+// mapped it there).
+inline bool pointerOnOwnWindow()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    xcb_window_t window = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_window_t deepest = 0;
+    while (window != 0) {
+        auto* pointer = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr);
+        window = pointer != nullptr ? pointer->child : 0;
+        std::free(pointer);
+        if (window != 0)
+            deepest = window;
+    }
+    xcb_disconnect(connection);
+    for (QWindow* each : QGuiApplication::allWindows())
+        if (each->handle() != nullptr && deepest != 0 && each->winId() == deepest)
+            return true;
+    return false;
+}
+
+// Clicks the icon where the tray shows it, once the pointer there is the icon's as the X server sees it
+// (a tray still settling moves and maps its icons); false when the pointer never got there.
+inline bool clickTrayIcon(QSystemTrayIcon& icon, QPoint nudge = {})
+{
+    const bool pointed = QTest::qWaitFor(
+        [&] {
+            const QPoint spot = icon.geometry().center() + nudge;
+            return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(spot.x()),
+                       QString::number(spot.y()) })
+                && pointerOnOwnWindow();
+        },
+        20000);
+    return pointed && xdotool({ QStringLiteral("click"), QStringLiteral("1") });
 }
 
 // A stock openbox and trayer along an edge on the test's display, the tray selection owned and seen by

@@ -50,8 +50,7 @@ TEST_F(TrayPanelTest, AClickOnTheTrayIconOpensThePanelBesideItAndEscapeClosesIt)
     ASSERT_FALSE(icon.isEmpty()) << "the tray never embedded the icon";
 
     PanelView& panel = appTray.panel();
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(icon.center().x()),
-        QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(clickTrayIcon(appTray.icon())) << "the pointer over the icon never reached its window";
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }, 20000)) << "the click opened no panel";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 20000));
 
