@@ -33,21 +33,12 @@ if [[ -n "$repeat" ]]; then
     ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 -L desktop --repeat until-fail:"$repeat"
     exit
 fi
-# The fuzzing and the sanitizer copies build while the tests run, at the lowest priority: the desktop tests
-# leave much of the machine idle while they wait on their X servers and window managers, and the tests
-# keep the processor whenever they want it.
-copies_log=$(mktemp)
-fuzz_corpus=$(mktemp -d)
-setsid -w nice -n 19 bash scripts/build-checking-copies.sh "$jobs" >"$copies_log" 2>&1 &
-copies=$!
-trap 'kill -- -"$copies" 2>/dev/null || true; rm -rf "$copies_log" "$fuzz_corpus"' EXIT
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
-if ! wait "$copies"; then
-    echo "Building the fuzzing or the sanitizer copy failed:" >&2
-    cat "$copies_log" >&2
-    exit 1
-fi
-echo "The fuzzing and the sanitizer copies are built."
+
+# The document readers' fuzzers and the copy with AddressSanitizer and UndefinedBehaviorSanitizer.
+bash scripts/build-checking-copies.sh "$jobs"
+fuzz_corpus=$(mktemp -d)
+trap 'rm -rf "$fuzz_corpus"' EXIT
 
 # The document readers under libFuzzer, both at once, for a bounded time.
 mkdir "$fuzz_corpus/readers" "$fuzz_corpus/snowplay"
