@@ -1,5 +1,6 @@
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
 
+#include "tests/Desktop/Pointer.hpp"
 #include "tests/Desktop/PrivateSessionBus.hpp"
 #include "tests/Desktop/Selections.hpp"
 
@@ -318,11 +319,8 @@ unsigned long OverlayDesktop::topLevelUnderPointer() const
 {
     if (!x_)
         return 0;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_->c)).data->root;
-    auto* pointer = xcb_query_pointer_reply(x_->c, xcb_query_pointer(x_->c, root), nullptr);
-    const unsigned long child = pointer != nullptr ? pointer->child : 0;
-    std::free(pointer);
-    return child;
+    const auto windows = kelvara::testing::windowsUnderPointer(x_->c);
+    return windows.empty() ? 0 : windows.front();
 }
 
 QString OverlayDesktop::killCompositor()

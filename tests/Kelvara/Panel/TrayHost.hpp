@@ -2,6 +2,7 @@
 // What the desktop tests run beside the application on their own Xvfb: helper programs (a tray host, a
 // stock openbox) stopped with their object, and xdotool for the pointer and the keys.
 
+#include "tests/Desktop/Pointer.hpp"
 #include "tests/Desktop/Selections.hpp"
 
 #include <QGuiApplication>
@@ -19,8 +20,9 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace kelvara::app::testing {
 
@@ -119,33 +121,25 @@ inline QRect embeddedIcon(QSystemTrayIcon& icon, bool atBottom)
 inline bool pointerOnOwnWindow()
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection) != 0) {
-        xcb_disconnect(connection);
-        return false;
-    }
-    xcb_window_t window = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_window_t deepest = 0;
-    while (window != 0) {
-        auto* pointer = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr);
-        window = pointer != nullptr ? pointer->child : 0;
-        std::free(pointer);
-        if (window != 0)
-            deepest = window;
-    }
+    const auto windows = xcb_connection_has_error(connection) == 0
+        ? kelvara::testing::windowsUnderPointer(connection)
+        : std::vector<std::uint32_t> {};
     xcb_disconnect(connection);
+    if (windows.empty())
+        return false;
     for (QWindow* each : QGuiApplication::allWindows())
-        if (each->handle() != nullptr && deepest != 0 && each->winId() == deepest)
+        if (each->handle() != nullptr && each->winId() == windows.back())
             return true;
     return false;
 }
 
 // Clicks the icon where the tray shows it, once the pointer there is the icon's as the X server sees it
 // (a tray still settling moves and maps its icons); false when the pointer never got there.
-inline bool clickTrayIcon(QSystemTrayIcon& icon, QPoint nudge = {})
+inline bool clickTrayIcon(QSystemTrayIcon& icon)
 {
     const bool pointed = QTest::qWaitFor(
         [&] {
-            const QPoint spot = icon.geometry().center() + nudge;
+            const QPoint spot = icon.geometry().center();
             return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(spot.x()),
                        QString::number(spot.y()) })
                 && pointerOnOwnWindow();
