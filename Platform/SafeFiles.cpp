@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -160,6 +161,18 @@ NodeKind nodeKind(const QString& path)
     if (S_ISSOCK(info.st_mode))
         return NodeKind::socket;
     return NodeKind::unknown;
+}
+
+QString followedFile(const QString& path)
+{
+    if (nodeKind(path) != NodeKind::link)
+        return path;
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (resolved == nullptr)
+        return path;
+    const QString target = QFile::decodeName(resolved);
+    std::free(resolved);
+    return nodeKind(target) == NodeKind::regular ? target : path;
 }
 
 QString describeNode(NodeKind kind)

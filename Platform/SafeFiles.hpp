@@ -50,6 +50,11 @@ FileWrite writeFileAtomically(
 // What is at a name, seen without following a link and without opening it (which a FIFO would hold).
 enum class NodeKind : int { absent, regular, folder, link, fifo, device, socket, unknown };
 NodeKind nodeKind(const QString& path);
+
+// Where a read or a write of `path` goes when links to regular files are followed (a dotfiles set-up): the
+// final target of the link, or chain of links, at `path` when that is a regular file; else `path` itself, so
+// that a link to anything else (a folder, a FIFO, a device, nothing) is seen at the name as a link.
+QString followedFile(const QString& path);
 // "a folder", "a link", "a FIFO (a named pipe)", ...: for telling the user what was found.
 QString describeNode(NodeKind kind);
 

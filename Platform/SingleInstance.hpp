@@ -8,7 +8,7 @@ namespace kelvara::platform {
 
 enum class InstanceRole {
     primary, // this is the one copy: go on starting
-    secondary // another copy runs and was asked to show itself: quit now
+    secondary // another copy runs (and was asked to show itself, where it could be): quit now
 };
 
 class SingleInstance {

@@ -289,7 +289,7 @@ void OverlayController::tellNotSaved(SaveMoment moment)
         return;
     }
     // Kelvara is ending: no later save comes.
-    const QString before = file_.lastSaved()
+    const QString before = file_.holdsLastSaved()
         ? QStringLiteral("The snowmen and trees saved before are still in %1.").arg(path)
         : QStringLiteral("No earlier save of them is kept.");
     services_.userNotices->tell("snowmen not saved at quit", "Kelvara could not save your snowmen",
@@ -313,21 +313,23 @@ void OverlayController::tellSetAside()
                              "Kelvara goes on with what it could read.")
                   .arg(aside);
         break;
-    case platform::NodeKind::link:
+    default: {
+        const QString what = file_.setAsideKind() == platform::NodeKind::link
+            ? QStringLiteral("a link to something that is not a file")
+            : platform::describeNode(file_.setAsideKind()) + QStringLiteral(", not a file");
         body
-            = QStringLiteral("%1 was a link, which Kelvara does not follow, so the link itself was moved to "
-                             "%2. Kelvara starts without saved snowmen and trees and saves them in a file of "
-                             "its own.")
-                  .arg(path, aside);
-        break;
-    default:
-        body = QStringLiteral("%1 was %2, not a file, so it was moved to %3. Kelvara starts without saved "
-                              "snowmen and trees and saves them in a file of its own.")
-                   .arg(path, platform::describeNode(file_.setAsideKind()), aside);
+            = QStringLiteral("%1 was %2, so it was moved to %3. %4")
+                  .arg(path, what, aside,
+                      file_.setAsideWhileRunning()
+                          ? QStringLiteral("Kelvara saves the snowmen and trees of this run in a file of its "
+                                           "own in its place.")
+                          : QStringLiteral("Kelvara starts without saved snowmen and trees and saves them "
+                                           "in a file of its own."));
         break;
     }
-    services_.userNotices->tell(
-        "snowmen set aside", "Kelvara set your saved snowmen aside", body.toStdString());
+    }
+    services_.userNotices->tell("snowmen set aside " + aside.toStdString(),
+        "Kelvara set your saved snowmen aside", body.toStdString());
 }
 
 void OverlayController::parkDisplay(Overlay& overlay)

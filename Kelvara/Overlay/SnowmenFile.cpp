@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace kelvara::app {
@@ -23,10 +24,12 @@ Q_LOGGING_CATEGORY(logSnowPlay, "kelvara.snow-play")
 
 using platform::FileRead;
 
-// A link at the name is never read through: it is set aside like any other thing that is not a file.
+// A link to a regular file (a dotfiles set-up) is read through; a link to anything else is set aside like
+// any other thing that is not a file.
 FileRead readSnowmen(const QString& path)
 {
-    return platform::readRegularFile(path, qint64(SnowPlayFile::maxBytes), platform::Links::refuse);
+    return platform::readRegularFile(
+        platform::followedFile(path), qint64(SnowPlayFile::maxBytes), platform::Links::refuse);
 }
 
 // The bytes of a save that failed, and where they go; shared with whichever thread makes the last resort.
@@ -128,7 +131,7 @@ bool SnowmenFile::moveAside()
     if (!from)
         return false;
     const QString to = platform::datedAsidePath(*from, QStringLiteral("unreadable"));
-    const platform::NodeKind kind = platform::nodeKind(*from);
+    const platform::NodeKind kind = platform::nodeKind(platform::followedFile(*from));
     const FileRead bytes = readSnowmen(*from);
     if (bytes.kind == FileRead::Kind::absent) {
         asideOwed_ = false;
@@ -147,8 +150,35 @@ bool SnowmenFile::moveAside()
     asideOwed_ = false;
     setAside_ = to;
     setAsideKind_ = kind;
+    setAsideWhileRunning_ = false;
     pruneAsideCopies();
     return true;
+}
+
+// Something other than a file put at the name while the program runs (a folder, a FIFO, a link to one): it
+// is renamed aside whole, as at start, so that the save can write a file in its place.
+void SnowmenFile::clearOddNode(const QString& file)
+{
+    const std::optional<platform::OddNode> odd
+        = platform::moveOddNodeAside(file, QStringLiteral("unreadable"));
+    if (!odd || !odd->movedTo)
+        return;
+    qCWarning(logSnowPlay) << "snowmen.json was" << platform::describeNode(odd->kind) << "; moved aside to"
+                           << *odd->movedTo;
+    setAside_ = odd->movedTo;
+    setAsideKind_ = odd->kind;
+    setAsideWhileRunning_ = true;
+    lastSaved_.reset();
+    pruneAsideCopies();
+}
+
+bool SnowmenFile::holdsLastSaved() const
+{
+    const std::optional<QString> file = path();
+    if (!file || !lastSaved_)
+        return false;
+    const FileRead bytes = readSnowmen(*file);
+    return bytes.ok() && bytes.bytes.toStdString() == *lastSaved_;
 }
 
 SnowmenFile::WriteResult SnowmenFile::write(const SnowPlayFile& file)
@@ -167,15 +197,18 @@ SnowmenFile::WriteResult SnowmenFile::write(const SnowPlayFile& file)
             << "snowmen not saved: the damaged snowmen.json is kept until it can be set aside";
         return WriteResult::keptAside;
     }
-    if (lastSaved_ && *lastSaved_ == *data)
+    // A link to a file is written through: the file it leads to is replaced in its own folder.
+    const QString place = platform::followedFile(*target);
+    clearOddNode(place);
+    if (lastSaved_ && *lastSaved_ == *data && platform::nodeKind(place) == platform::NodeKind::regular)
         return WriteResult::unchanged;
 
     QDir().mkpath(*folder_);
     const platform::FileWrite written
-        = platform::writeFileAtomically(*target, QByteArrayView(data->data(), qsizetype(data->size())));
+        = platform::writeFileAtomically(place, QByteArrayView(data->data(), qsizetype(data->size())));
     if (!written) {
         qCWarning(logSnowPlay) << "snowmen not saved:" << written.message();
-        keepUnsaved(std::pair(*target, *data));
+        keepUnsaved(std::pair(place, *data));
         return WriteResult::failed;
     }
     keepUnsaved(std::nullopt);
@@ -189,6 +222,9 @@ void SnowmenFile::writeUnsavedPlay()
     const std::lock_guard held(slot.lock);
     if (!slot.play)
         return;
+    // Bytes made beforehand: the stuck main thread may hold the allocator's or the log's lock.
+    static constexpr char saving[] = "kelvara: saving the snow play that the last save could not write\n";
+    [[maybe_unused]] const ssize_t told = ::write(STDERR_FILENO, saving, sizeof saving - 1);
     const auto& [path, bytes] = *slot.play;
     if (platform::writeFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size()))))
         slot.play.reset();

@@ -15,7 +15,9 @@ namespace kelvara::app {
 // A file that cannot be read whole (damaged, from a newer version, too large, not readable) is set aside as
 // "snowmen-unreadable-<date>.json" before anything may overwrite it; while that has not succeeded the file is
 // never rewritten. A regular file is copied (mode 0600, the snowmen are the user's own); anything else at the
-// name (a link, a FIFO, a folder) is renamed aside whole and never read through. The newest five copies are
+// name (a FIFO, a folder, a link to anything but a regular file), at start or at a save, is renamed aside
+// whole and never read through. A link to a regular file is read through, and a save replaces the file it
+// leads to in that file's own folder, the link staying. The newest five copies are
 // kept. Writes are atomic, count only once every byte is on the disk, and happen only when the bytes change.
 // Main thread only.
 class SnowmenFile {
@@ -57,9 +59,14 @@ public:
     const std::optional<QString>& setAside() const { return setAside_; }
     // What was set aside: a regular file that could not all be read, or a link, a FIFO, a folder...
     platform::NodeKind setAsideKind() const { return setAsideKind_; }
+    // Whether it was found at a save while running rather than at the read.
+    bool setAsideWhileRunning() const { return setAsideWhileRunning_; }
+    // Whether the file holds the bytes last read cleanly or last written (an earlier save is still there).
+    bool holdsLastSaved() const;
 
 private:
     bool moveAside();
+    void clearOddNode(const QString& file);
     void pruneAsideCopies() const;
 
     std::optional<QString> folder_;
@@ -67,6 +74,7 @@ private:
     std::optional<QString> setAside_;
     platform::NodeKind setAsideKind_ = platform::NodeKind::regular;
     bool asideOwed_ = false;
+    bool setAsideWhileRunning_ = false;
 };
 
 } // namespace kelvara::app

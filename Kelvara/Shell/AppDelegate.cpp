@@ -81,7 +81,7 @@ AppDelegate::~AppDelegate()
 bool AppDelegate::finishLaunching()
 {
     if (services_.instance.claim() == platform::InstanceRole::secondary) {
-        qCInfo(logShell) << "Kelvara already runs: it was asked to show itself; this copy quits";
+        qCInfo(logShell) << "Kelvara already runs; this copy quits";
         return false;
     }
     services_.instance.setShowHandler([self = QPointer(this)] {

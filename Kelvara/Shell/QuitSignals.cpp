@@ -107,7 +107,7 @@ void QuitSignals::setLastResort(
     // Made here: the watch runs while the main thread may hold the allocator's or the log's lock, so it only
     // writes bytes made beforehand, and a second deadline ends the process should `save` hang on such a lock.
     const std::string message = "kelvara: the program did not end within " + std::to_string(grace.count())
-        + " ms of the quit signal: saving the snow play from the watch and ending now\n";
+        + " ms of the quit signal: ending it now\n";
     watch_ = std::jthread([save = std::move(save), grace, fd = watchPipe[1], message,
                               deadline = unsigned(std::max<std::int64_t>(saveDeadline.count(), 1))] {
         if (!signalOutlastsGrace(fd, grace))

@@ -185,8 +185,12 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("kelvara"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // From here on a quit signal is held until the event loop runs, then quits the normal way.
+    // From here on a quit signal is held until the event loop runs, then quits the normal way. A main thread
+    // stuck before then (in a file call of the start-up: a FIFO read as a settings file, a hung network home)
+    // never reads it, so the watch is armed at once: it ends the program, and saves the snow play once a save
+    // of it has failed (before the play is loaded there is nothing to save).
     QuitSignals quitSignals([] { QCoreApplication::quit(); });
+    quitSignals.setLastResort([] { SnowmenFile::writeUnsavedPlay(); });
 
     Desktop desktop;
     settleAfterMove(desktop);
@@ -205,10 +209,8 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     const SaveOnAbruptEnd saveOnAbruptEnd([&delegate, &desktop] {
         delegate.prepareToQuit();
-        desktop.defaults.sync();
+        desktop.defaults.syncAtEnd();
     });
-    // A main thread stuck for good in some call still lets a quit signal end the program.
-    quitSignals.setLastResort([] { SnowmenFile::writeUnsavedPlay(); });
 
     // The settings window opens on the workspace the user is on, wherever it was last shown.
     SettingsHost settingsHost(delegate, [](QWidget& window, bool mapped) {
@@ -234,7 +236,7 @@ int main(int argc, char** argv)
     delegate.tellShortcutFailures(); // again, now that the tray can carry the message
     desktop.defaults.reportProblemsTo(&desktop.userNotices);
     const int status = QApplication::exec();
-    desktop.defaults.sync(); // the last changes, before anything is taken down
+    desktop.defaults.syncAtEnd(); // the last changes, before anything is taken down
     OverlayWindow::setUserNotices(nullptr);
     desktop.defaults.reportProblemsTo(nullptr);
     desktop.userNotices.setFallback(nullptr);

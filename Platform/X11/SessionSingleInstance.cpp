@@ -9,10 +9,16 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvara::platform {
 
@@ -69,6 +75,9 @@ SessionSingleInstance::SessionSingleInstance(QString runtimeFolder)
 
 SessionSingleInstance::~SessionSingleInstance()
 {
+    if (lockFd_ >= 0)
+        ::close(lockFd_); // lets go of the lock; the file stays, for the next copy to lock
+
     if (busObject_) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(QLatin1String(objectPath));
@@ -125,7 +134,10 @@ bool SessionSingleInstance::claimOnBus(InstanceRole& role)
         QLatin1String(interfaceName), QLatin1String(showMember));
     const QDBusMessage answer = bus.call(call, QDBus::Block, callTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage)
-        qCWarning(logInstance) << "the running copy did not answer:" << answer.errorMessage();
+        qCWarning(logInstance) << "another copy holds the bus name but did not answer:"
+                               << answer.errorMessage();
+    else
+        qCInfo(logInstance) << "another copy holds the bus name; it was asked to show itself";
     channel_ = Channel::sessionBus;
     role = InstanceRole::secondary;
     return true;
@@ -150,42 +162,69 @@ InstanceRole SessionSingleInstance::claimWithLockFile()
         qCWarning(logInstance) << lockPath << "was" << describeNode(odd->kind) << "; moved aside to"
                                << *odd->movedTo;
     }
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    if (lock->tryLock(0)) {
-        // A socket file left by a copy that died would block listening.
-        QLocalServer::removeServer(socketPath);
-        auto server = std::make_unique<QLocalServer>();
-        server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (!server->listen(socketPath))
-            qCWarning(logInstance) << "could not listen on" << socketPath << ":" << server->errorString();
-        QLocalServer* raw = server.get();
-        QObject::connect(raw, &QLocalServer::newConnection, raw, [this, raw] {
-            while (QLocalSocket* peer = raw->nextPendingConnection()) {
-                QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-                // Any connection is the request; what it sends does not matter.
-                showRequested();
-            }
-        });
-        lock_ = std::move(lock);
-        server_ = std::move(server);
+    // An advisory lock held for the life of the process: the system lets go of it when the process ends,
+    // however it ends, so what the file holds, and how old it is, says nothing. An empty lock left by a copy
+    // that died, or one another program made, is simply taken. (QLockFile, which older copies used, holds the
+    // same lock on its file, so those are seen too.)
+    const int fd = ::open(QFile::encodeName(lockPath).constData(),
+        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat info { };
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        qCWarning(logInstance) << "could not open" << lockPath << "(" << strerror(fd < 0 ? errno : EINVAL)
+                               << "); running without the one-copy check";
+        if (fd >= 0)
+            ::close(fd);
+        return InstanceRole::primary;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK) {
+            qCWarning(logInstance) << "could not lock" << lockPath << "(" << strerror(error)
+                                   << "); running without the one-copy check";
+            return InstanceRole::primary;
+        }
+        askRunningCopyToShow(lockPath, socketPath);
         channel_ = Channel::lockFile;
-        return InstanceRole::primary;
+        return InstanceRole::secondary;
     }
-    if (lock->error() != QLockFile::LockFailedError) {
-        qCWarning(logInstance) << "could not use" << lockPath << "; running without the one-copy check";
-        return InstanceRole::primary;
-    }
+    // The process id, for a person looking: the lock itself is what counts.
+    const QByteArray pid = QByteArray::number(::getpid()) + '\n';
+    if (::ftruncate(fd, 0) != 0 || ::write(fd, pid.constData(), std::size_t(pid.size())) != pid.size())
+        qCInfo(logInstance) << "could not write the process id into" << lockPath;
+    lockFd_ = fd;
+    // A socket file left by a copy that died would block listening.
+    QLocalServer::removeServer(socketPath);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(socketPath))
+        qCWarning(logInstance) << "could not listen on" << socketPath << ":" << server->errorString();
+    QLocalServer* raw = server.get();
+    QObject::connect(raw, &QLocalServer::newConnection, raw, [this, raw] {
+        while (QLocalSocket* peer = raw->nextPendingConnection()) {
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            // Any connection is the request; what it sends does not matter.
+            showRequested();
+        }
+    });
+    server_ = std::move(server);
+    channel_ = Channel::lockFile;
+    return InstanceRole::primary;
+}
+
+void SessionSingleInstance::askRunningCopyToShow(const QString& lockPath, const QString& socketPath)
+{
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (socket.waitForConnected(callTimeoutMs)) {
         socket.write("show\n");
         socket.waitForBytesWritten(callTimeoutMs);
         socket.disconnectFromServer();
+        qCInfo(logInstance) << "another copy holds" << lockPath << "; it was asked to show itself";
     } else {
-        qCWarning(logInstance) << "the running copy did not answer:" << socket.errorString();
+        qCWarning(logInstance) << "another copy holds" << lockPath
+                               << "but could not be asked to show itself:" << socket.errorString();
     }
-    channel_ = Channel::lockFile;
-    return InstanceRole::secondary;
 }
 
 } // namespace kelvara::platform

@@ -1,8 +1,9 @@
 #pragma once
 // One copy per session through the D-Bus session bus: the first copy owns the bus name and answers
 // ShowYourself; a later copy finds the name taken, calls ShowYourself and quits. Without a session
-// bus: a lock file and a local socket in the runtime folder ($XDG_RUNTIME_DIR) do the same; a lock
-// left by a copy that died is taken over.
+// bus: an advisory lock on a file (held for the life of the process) and a local socket in the runtime
+// folder ($XDG_RUNTIME_DIR) do the same; a lock file that no live copy holds is taken over, whatever it
+// holds.
 
 #include "Platform/SingleInstance.hpp"
 
@@ -11,7 +12,6 @@
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace kelvara::platform {
 
@@ -35,6 +35,7 @@ public:
 private:
     bool claimOnBus(InstanceRole& role);
     InstanceRole claimWithLockFile();
+    void askRunningCopyToShow(const QString& lockPath, const QString& socketPath);
     void showRequested();
 
     class BusObject;
@@ -42,7 +43,7 @@ private:
     std::function<void()> handler_;
     Channel channel_ = Channel::none;
     std::unique_ptr<BusObject> busObject_;
-    std::unique_ptr<QLockFile> lock_;
+    int lockFd_ = -1; // holds the lock file's lock while this copy runs
     std::unique_ptr<QLocalServer> server_;
 };
 

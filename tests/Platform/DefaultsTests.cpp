@@ -1,9 +1,12 @@
 #include "Platform/Fakes/FakeDefaults.hpp"
 #include "Platform/Fakes/FakeUserNotices.hpp"
 #include "Platform/X11/QSettingsDefaults.hpp"
+#include "tests/Platform/FileEdits.hpp"
 #include "tests/Platform/FileSizeLimit.hpp"
 #include "tests/Platform/OddNodes.hpp"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +14,7 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -298,7 +302,8 @@ TEST(QSettingsDefaults, ALinkIsNamedAsALink)
     FakeUserNotices notices;
     defaults.reportProblemsTo(&notices);
     ASSERT_EQ(notices.shown.size(), 1u);
-    EXPECT_NE(notices.shown.front().body.find("was a link, which Kelvara does not follow"), std::string::npos)
+    EXPECT_NE(
+        notices.shown.front().body.find("was a link to something that is not a file"), std::string::npos)
         << notices.shown.front().body;
 }
 
@@ -482,22 +487,189 @@ TEST(QSettingsDefaults, SameSizeWritesInOneTickAreEachChecked)
     EXPECT_EQ(QSettingsDefaults(file).doubleValue("speed"), 9.0);
 }
 
-// QSettings' own merge: a change made to the file by someone else while this run had it open stays, under
-// this run's own changes.
+// Another program touches the file while this run holds settings, and the run then changes two more, written
+// by its own timer in an event loop (where Qt's posted updates run too). The file ends with the outside key,
+// both changes and every earlier setting, and the user is told what happened, once.
+struct OutsideEdit {
+    const char* name;
+    // Acts on the file; false where it cannot be done here.
+    bool (*act)(const QString& file, const QString& elsewhere);
+    bool addsKey; // the file gains "outsideKey=outside"
+    const char* told; // part of the one notice; none: nothing is told
+    bool keptAside; // the bytes the edit left are kept aside
+};
+
+using kelvara::testing::linkElsewhere;
+using kelvara::testing::noiseBytes;
+using kelvara::testing::replaceByRename;
+using kelvara::testing::rewriteInPlace;
+using kelvara::testing::withOutsideKey;
+
+const OutsideEdit outsideEdits[] = {
+    { "aLineAddedByRename",
+        [](const QString& file, const QString&) { return replaceByRename(file, withOutsideKey(file)); }, true,
+        nullptr, false },
+    { "aLineAddedInPlace",
+        [](const QString& file, const QString&) { return rewriteInPlace(file, withOutsideKey(file)); }, true,
+        nullptr, false },
+    { "emptied", [](const QString& file, const QString&) { return rewriteInPlace(file, {}); }, false,
+        "had been emptied", false },
+    { "leftWithAHeaderAlone",
+        [](const QString& file, const QString&) { return rewriteInPlace(file, "[General]\n"); }, false,
+        "had been emptied", false },
+    { "cutInsideItsHeader",
+        [](const QString& file, const QString&) { return replaceByRename(file, "[Gener"); }, false, "damaged",
+        true },
+    { "randomBytes", [](const QString& file, const QString&) { return rewriteInPlace(file, noiseBytes()); },
+        false, "damaged", true },
+    { "aLinkToAFileElsewhere",
+        [](const QString& file, const QString& elsewhere) {
+            return linkElsewhere(file, elsewhere, withOutsideKey(file));
+        },
+        true, nullptr, false },
+};
+
+class OutsideEdits : public ::testing::TestWithParam<OutsideEdit> { };
+
+// Runs the event loop until every change is written; false when that takes longer than a few seconds.
+bool writtenInTheEventLoop(const QSettingsDefaults& defaults)
+{
+    QTimer tick; // the loop never waits long for a wake-up
+    tick.start(20);
+    QDeadlineTimer deadline(10000);
+    while (defaults.pending() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !defaults.pending();
+}
+
+TEST_P(OutsideEdits, CostNoSettingAndNoChange)
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = { name, nullptr };
+    QCoreApplication application(argc, argv);
+    QTemporaryDir folder;
+    QTemporaryDir dotfiles;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    const QString elsewhere = dotfiles.filePath(QStringLiteral("Kelvara.conf"));
+    FakeUserNotices notices;
+    QSettingsDefaults defaults(file);
+    defaults.reportProblemsTo(&notices);
+    defaults.setObject("santaName", std::string("Tester"));
+    defaults.setObject("wish.saved", Strings { "a sledge", "more snow" });
+    defaults.setObject("hasOnboarded", true);
+    defaults.setObject("isOn", true);
+    ASSERT_TRUE(writtenInTheEventLoop(defaults));
+    ASSERT_TRUE(readAll(file).contains("hasOnboarded=true"));
+
+    ASSERT_TRUE(GetParam().act(file, elsewhere));
+    const QByteArray left = readAll(file);
+    defaults.setObject("isOn", false);
+    defaults.setObject("speed", 2.0);
+    ASSERT_TRUE(writtenInTheEventLoop(defaults));
+
+    const bool linked = QFileInfo(file).isSymLink();
+    EXPECT_EQ(linked, std::string(GetParam().name) == "aLinkToAFileElsewhere") << "a link stays a link";
+    const QSettingsDefaults reread(file);
+    EXPECT_EQ(reread.stringValue("santaName"), "Tester") << readAll(file).toStdString();
+    EXPECT_EQ(reread.stringArrayValue("wish.saved"), (Strings { "a sledge", "more snow" }));
+    EXPECT_TRUE(reread.boolValue("hasOnboarded"));
+    EXPECT_FALSE(reread.boolValue("isOn"));
+    EXPECT_EQ(reread.doubleValue("speed"), 2.0);
+    EXPECT_EQ(reread.stringValue("outsideKey"),
+        GetParam().addsKey ? std::optional<std::string>("outside") : std::nullopt);
+    if (GetParam().keptAside) {
+        ASSERT_TRUE(defaults.setAside().has_value());
+        EXPECT_EQ(readAll(*defaults.setAside()), left) << "its bytes are kept";
+    } else {
+        EXPECT_FALSE(defaults.setAside().has_value());
+    }
+    if (GetParam().told) {
+        ASSERT_EQ(notices.shown.size(), 1u);
+        EXPECT_NE(notices.shown.front().body.find(GetParam().told), std::string::npos)
+            << notices.shown.front().body;
+        EXPECT_EQ(notices.shown.front().body.find("cannot save"), std::string::npos);
+    } else {
+        EXPECT_TRUE(notices.shown.empty()) << notices.shown.front().body;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OutsideEdits, ::testing::ValuesIn(outsideEdits),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A change made outside and this run's own next change, written by its timer in an event loop (where Qt's
+// posted updates run too): this run's key keeps its value, the outside key stays, and a key the outside edit
+// changed takes the outside value.
 TEST(QSettingsDefaults, AChangeMadeOutsideIsKeptUnderThisRunsChanges)
 {
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = { name, nullptr };
+    QCoreApplication application(argc, argv);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
     QSettingsDefaults defaults(file);
     defaults.setObject("speed", 1.0);
+    defaults.setObject("amount", 0.5);
+    ASSERT_TRUE(writtenInTheEventLoop(defaults));
     {
         QSettings outside(file, QSettings::IniFormat);
         outside.setValue(QStringLiteral("santaName"), QStringLiteral("Outside"));
+        outside.setValue(QStringLiteral("amount"), QStringLiteral("0.25"));
+        outside.setValue(QStringLiteral("speed"), QStringLiteral("9"));
     }
     defaults.setObject("speed", 2.0);
-    ASSERT_TRUE(defaults.sync());
+    ASSERT_TRUE(writtenInTheEventLoop(defaults));
     const QSettingsDefaults reread(file);
     EXPECT_EQ(reread.stringValue("santaName"), "Outside");
+    EXPECT_EQ(reread.doubleValue("amount"), 0.25);
+    EXPECT_EQ(reread.doubleValue("speed"), 2.0);
+    EXPECT_EQ(defaults.doubleValue("amount"), 0.25) << "this run reads what the merge kept";
+}
+
+// A dotfiles set-up: the settings file is a link to a file elsewhere. It is read through, and written
+// through: the file it leads to is replaced in its own folder, and the link stays.
+TEST(QSettingsDefaults, ALinkToAFileIsReadAndWrittenThrough)
+{
+    QTemporaryDir folder;
+    QTemporaryDir dotfiles;
+    const QString target = dotfiles.filePath(QStringLiteral("Kelvara.conf"));
+    QSettingsDefaults(target).setObject("santaName", std::string("Linked"));
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    ASSERT_TRUE(QFile::link(target, file));
+    QSettingsDefaults defaults(file);
+    EXPECT_EQ(defaults.stringValue("santaName"), "Linked");
+    defaults.setObject("speed", 2.0);
+    ASSERT_TRUE(defaults.sync());
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
+    const QSettingsDefaults reread(target);
+    EXPECT_EQ(reread.stringValue("santaName"), "Linked");
+    EXPECT_EQ(reread.doubleValue("speed"), 2.0);
+    EXPECT_FALSE(defaults.setAside().has_value());
+}
+
+// A damaged file at start: its bytes are copied aside before anything may overwrite them, what can be read
+// of it is read, and it is told as damaged, not as a file that cannot be saved.
+TEST(QSettingsDefaults, ADamagedFileAtStartIsKeptAsideAndToldAsDamaged)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    ASSERT_TRUE(rewriteInPlace(file, "[General]\nsantaName=Tester\n[Gener"));
+    QSettingsDefaults defaults(file);
+    FakeUserNotices notices;
+    defaults.reportProblemsTo(&notices);
+    EXPECT_EQ(defaults.stringValue("santaName"), "Tester");
+    ASSERT_TRUE(defaults.setAside().has_value());
+    EXPECT_EQ(readAll(*defaults.setAside()), "[General]\nsantaName=Tester\n[Gener");
+    defaults.setObject("speed", 2.0);
+    EXPECT_TRUE(defaults.sync());
+    EXPECT_FALSE(defaults.unwritable());
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_NE(notices.shown.front().body.find("was damaged"), std::string::npos)
+        << notices.shown.front().body;
+    const QSettingsDefaults reread(file);
+    EXPECT_EQ(reread.stringValue("santaName"), "Tester");
     EXPECT_EQ(reread.doubleValue("speed"), 2.0);
 }
 

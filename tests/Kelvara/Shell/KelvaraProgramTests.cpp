@@ -5,6 +5,7 @@
 #include "Platform/SafeFiles.hpp"
 #include "tests/Kelvara/Shell/ProgramRun.hpp"
 #include "tests/Kelvara/Shell/TestSession.hpp"
+#include "tests/Platform/FileEdits.hpp"
 #include "tests/Platform/OddNodes.hpp"
 #include "tests/Platform/X11/StandInService.hpp"
 
@@ -20,9 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 using kelvara::testing::Home;
@@ -36,11 +39,11 @@ namespace {
 const QString program = QStringLiteral(KELVARA_PROGRAM);
 
 // Read as the program reads it: an odd thing still at the name (a FIFO, the zero device) must not hold the
-// test, which a plain open and read until the end would.
+// test, which a plain open and read until the end would. A link to a file is read through.
 bool contains(const QString& path, const QByteArray& text)
 {
     const kelvara::platform::FileRead read
-        = kelvara::platform::readRegularFile(path, 1 << 20, kelvara::platform::Links::refuse);
+        = kelvara::platform::readRegularFile(path, 1 << 20, kelvara::platform::Links::follow);
     return read.ok() && read.bytes.contains(text);
 }
 
@@ -297,6 +300,185 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddFiles, ::testing::ValuesIn([] {
     return cases;
 }()),
     [](const auto& caseInfo) { return caseInfo.param.name; });
+
+// Another program edits the settings file while Kelvara runs; then the snow is switched off and on again on
+// its key chord, and the program quits. The file ends with the outside key, both switches and every earlier
+// setting, and the user is told what happened to the file.
+struct OutsideEdit {
+    std::string name;
+    bool (*act)(const QString& file, const QString& elsewhere);
+    bool addsKey;
+    const char* toldTitle; // the one notice about the file; none: nothing is told
+};
+
+class OutsideEditsWhileRunning : public KelvaraProgram, public ::testing::WithParamInterface<OutsideEdit> { };
+
+TEST_P(OutsideEditsWhileRunning, CostNoSettingAndNoChange)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    kelvara::testing::StandInService service(bus.address(), QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"));
+    ASSERT_TRUE(service.isRegistered());
+    service.answerMethod(QStringLiteral("Notify"), QVariant::fromValue(uint(1)));
+    const auto titles = [&service] {
+        QStringList told;
+        for (const QVariantList& call : service.callsOf(QStringLiteral("Notify")))
+            told << call.value(3).toString();
+        return told;
+    };
+    const QString file = home.settingsFile();
+    {
+        QSettings earlier(file, QSettings::IniFormat);
+        earlier.setValue(QStringLiteral("santaName"), QStringLiteral("Tester"));
+    }
+    ProgramRun run(environment());
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+
+    ASSERT_TRUE(GetParam().act(file, home.path("dotfiles-Kelvara.conf")));
+    const auto chord = [&] {
+        return runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") });
+    };
+    ASSERT_TRUE(chord());
+    EXPECT_TRUE(waitFor([&] { return contains(file, "isOn=false"); }, 10000)) << run.log();
+    ASSERT_TRUE(chord());
+    EXPECT_TRUE(waitFor([&] { return contains(file, "isOn=true"); }, 10000)) << run.log();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.finishedWithin(20000)) << run.log();
+    EXPECT_EQ(run.exitCode(), 0) << run.log();
+
+    const QSettings stored(file, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("santaName")).toString(), QStringLiteral("Tester"));
+    EXPECT_TRUE(stored.value(QStringLiteral("hasOnboarded")).toBool());
+    EXPECT_EQ(stored.value(QStringLiteral("isOn")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(stored.contains(QStringLiteral("outsideKey")), GetParam().addsKey)
+        << kelvara::testing::fileBytes(file).toStdString();
+    EXPECT_EQ(QFileInfo(file).isSymLink(), GetParam().name == "ALinkToAFileElsewhere");
+    const QStringList told = titles();
+    EXPECT_EQ(told.count(QStringLiteral("Kelvara cannot save your settings")), 0)
+        << told.join(u',').toStdString();
+    if (GetParam().toldTitle) {
+        EXPECT_EQ(told.count(QString::fromUtf8(GetParam().toldTitle)), 1) << told.join(u',').toStdString();
+    }
+}
+
+using kelvara::testing::linkElsewhere;
+using kelvara::testing::noiseBytes;
+using kelvara::testing::replaceByRename;
+using kelvara::testing::rewriteInPlace;
+using kelvara::testing::withOutsideKey;
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OutsideEditsWhileRunning,
+    ::testing::Values(
+        OutsideEdit { "ALineAddedByRename",
+            [](const QString& file, const QString&) { return replaceByRename(file, withOutsideKey(file)); },
+            true, nullptr },
+        OutsideEdit { "ALineAddedInPlace",
+            [](const QString& file, const QString&) { return rewriteInPlace(file, withOutsideKey(file)); },
+            true, nullptr },
+        OutsideEdit { "Emptied", [](const QString& file, const QString&) { return rewriteInPlace(file, {}); },
+            false, "Kelvara wrote its settings file again" },
+        OutsideEdit { "ReplacedByADamagedOne",
+            [](const QString& file, const QString&) { return replaceByRename(file, noiseBytes()); }, false,
+            "Kelvara kept a damaged settings file aside" },
+        OutsideEdit { "ALinkToAFileElsewhere",
+            [](const QString& file, const QString& elsewhere) {
+                return linkElsewhere(file, elsewhere, withOutsideKey(file));
+            },
+            true, nullptr }),
+    [](const auto& caseInfo) { return caseInfo.param.name; });
+
+// A dotfiles set-up from the start: the settings file and the snow play file are links to files elsewhere.
+// Both are read through, the links stay, and the files they lead to are written.
+TEST_F(KelvaraProgram, LinksToFilesAreReadAndWrittenThrough)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    const QString settings = home.path("dotfiles/Kelvara.conf");
+    const QString snowmen = home.path("dotfiles/snowmen.json");
+    QDir().mkpath(home.path("dotfiles"));
+    QDir().mkpath(QFileInfo(home.snowmenFile()).path());
+    {
+        QSettings stored(settings, QSettings::IniFormat);
+        stored.setValue(QStringLiteral("hasOnboarded"), true);
+        stored.setValue(QStringLiteral("santaName"), QStringLiteral("Linked"));
+    }
+    kelvara::SnowPlayFile play;
+    kelvara::SavedSnowman snowman;
+    snowman.x = 300;
+    snowman.offset = 300;
+    snowman.radii = { 20, 18, 16 };
+    play.displays["elsewhere"] = { snowman };
+    // Spaced out as no save of the program is, so that its own save shows.
+    const QByteArray spaced = QByteArray::fromStdString(play.encoded().value_or("")) + "\n\n\n";
+    ASSERT_TRUE(rewriteInPlace(snowmen, spaced));
+    ASSERT_TRUE(QFile::remove(home.settingsFile()));
+    ASSERT_TRUE(QFile::link(settings, home.settingsFile()));
+    ASSERT_TRUE(QFile::link(snowmen, home.snowmenFile()));
+
+    ProgramRun run(environment());
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+    ASSERT_TRUE(
+        runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") }));
+    EXPECT_TRUE(waitFor([&] { return contains(settings, "isOn=false"); }, 10000)) << run.log();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.finishedWithin(20000)) << run.log();
+    EXPECT_EQ(run.exitCode(), 0) << run.log();
+
+    EXPECT_TRUE(QFileInfo(home.settingsFile()).isSymLink());
+    EXPECT_TRUE(QFileInfo(home.snowmenFile()).isSymLink());
+    const QSettings stored(settings, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("santaName")).toString(), QStringLiteral("Linked"));
+    const QByteArray saved = kelvara::testing::fileBytes(snowmen);
+    EXPECT_NE(saved, spaced) << "the program saved the play through the link";
+    std::size_t kept = 0;
+    for (const auto& [screen, standing] : kelvara::SnowPlayFile::read(saved.toStdString()).file.displays)
+        kept += standing.size();
+    EXPECT_EQ(kept, 1u) << saved.toStdString() << run.log();
+    EXPECT_TRUE(QDir(home.path("config/Kelvara"))
+                    .entryList({ QStringLiteral("*unusable*") }, QDir::AllEntries | QDir::System)
+                    .isEmpty());
+}
+
+// A start stuck in a file call, here QStandardPaths reading a FIFO at user-dirs.dirs that a writer holds
+// open: a quit signal still ends the program, through the watch.
+TEST_F(KelvaraProgram, AQuitSignalEndsAStartStuckInAFileCall)
+{
+    const QString fifo = home.path("config/user-dirs.dirs");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ProgramRun run(environment());
+    // The program's read waits on the FIFO once this writer's open finds a reader there.
+    int writer = -1;
+    ASSERT_TRUE(waitFor([&] {
+        writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+    })) << run.log();
+    run.signal(SIGTERM);
+    const bool ended = run.finishedWithin(30000);
+    ::close(writer);
+    ASSERT_TRUE(ended) << run.log();
+    EXPECT_EQ(run.exitCode(), 1) << run.log();
+    EXPECT_NE(run.log().find("did not end within"), std::string::npos) << run.log();
+    EXPECT_EQ(run.log().find("saving the snow play"), std::string::npos) << "nothing was there to save";
+}
+
+// An empty kelvara.lock a moment old, with no session bus: no live copy holds it, so it is no other copy.
+TEST_F(KelvaraProgram, AnEmptyYoungOneCopyLockIsNoOtherCopy)
+{
+    QProcessEnvironment env = environment();
+    env.insert(
+        QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.path("run/no-bus"));
+    ASSERT_TRUE(rewriteInPlace(home.path("run/kelvara.lock"), {}));
+    ProgramRun run(env);
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.finishedWithin(20000)) << run.log();
+    EXPECT_EQ(run.exitCode(), 0) << run.log();
+    for (const char* untrue : { "did not answer", "asked to show itself", "already runs" })
+        EXPECT_EQ(run.log().find(untrue), std::string::npos) << run.log();
+}
 
 TEST(KelvaraWithoutADisplay, SaysWhyAndStops)
 {

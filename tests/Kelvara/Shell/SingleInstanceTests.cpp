@@ -138,6 +138,23 @@ TEST(SingleInstance, ACopyThatDiedLeavesNoClaimBehind)
     }
 }
 
+// A lock file that no running copy holds is no copy, whatever it holds and however young it is: an empty one
+// (left by a copy that died as it wrote it, or by another program), one of bytes, one naming a live process.
+TEST(SingleInstance, ALockFileNoCopyHoldsIsTakenWhateverItHolds)
+{
+    for (const QByteArray& held :
+        { QByteArray(), QByteArray("\x01\xff\xfe not a lock"), QByteArray("1\n") }) {
+        SCOPED_TRACE(held.toStdString());
+        Session session;
+        session.noBus();
+        QFile lock(session.runtime.filePath(QStringLiteral("kelvara.lock")));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(held);
+        lock.close();
+        expectSecondLaunchShowsTheFirst(session, "lock");
+    }
+}
+
 // Whatever sits at the lock's name, a FIFO nobody opens, a folder, a link or a device, start-up neither waits
 // on it nor takes it for another copy: it is moved aside and the lock is taken, and a second launch still
 // finds the first.
