@@ -374,13 +374,20 @@ TEST(QSettingsDefaults, AFullDiskIsToldOnceKeepsTheOldFileAndWritesOnceThereIsRo
     EXPECT_FALSE(defaults.sync());
     EXPECT_EQ(notices.shown.size(), 1u) << "told once";
 
+    // At the quit no later try comes: the last notice promises none.
+    defaults.setObject("amount", 0.75);
+    EXPECT_FALSE(defaults.syncAtEnd());
+    ASSERT_EQ(notices.shown.size(), 2u);
+    EXPECT_EQ(notices.shown.back().title, "Kelvara could not save your settings");
+    EXPECT_EQ(notices.shown.back().body.find("again"), std::string::npos) << notices.shown.back().body;
+
     ::unlink(filler.constData());
     EXPECT_TRUE(defaults.sync());
     EXPECT_FALSE(defaults.pending());
     const QSettingsDefaults reread(file);
     EXPECT_EQ(reread.stringValue("santaName"), "Tester Two");
     EXPECT_EQ(reread.doubleValue("speed"), 2.0);
-    EXPECT_EQ(reread.doubleValue("amount"), 0.5);
+    EXPECT_EQ(reread.doubleValue("amount"), 0.75);
     EXPECT_EQ(reread.stringArrayValue("wish.saved"), (Strings { "a sledge", "more snow" }));
 }
 

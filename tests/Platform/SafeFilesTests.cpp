@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -83,6 +84,25 @@ TEST_F(SafeFiles, ALinkAtTheNameIsReplacedNotWrittenThrough)
     ::lstat(QFile::encodeName(at("a.json")).constData(), &info);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(contents(at("a.json")), "new");
+}
+
+// A link, or a chain of links, to a regular file leads to that file (a relative link from the link's own
+// folder); a link to anything else leaves the name itself, to be seen as the link it is.
+TEST_F(SafeFiles, OnlyLinksToRegularFilesAreFollowed)
+{
+    put("file", "bytes");
+    ASSERT_TRUE(QDir().mkdir(at("folder")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("file"), at("relative")));
+    ASSERT_TRUE(QFile::link(at("relative"), at("chain")));
+    ASSERT_TRUE(QFile::link(at("folder"), at("toFolder")));
+    ASSERT_TRUE(QFile::link(at("nowhere"), at("dangling")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), at("toDevice")));
+    const QString file = QFileInfo(at("file")).canonicalFilePath();
+    EXPECT_EQ(followedFile(at("file")), at("file"));
+    EXPECT_EQ(followedFile(at("relative")), file);
+    EXPECT_EQ(followedFile(at("chain")), file);
+    for (const char* name : { "folder", "toFolder", "dangling", "toDevice", "absent" })
+        EXPECT_EQ(followedFile(at(name)), at(name)) << name;
 }
 
 TEST_F(SafeFiles, AMissingFolderIsAnError)

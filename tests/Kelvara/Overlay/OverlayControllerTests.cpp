@@ -278,10 +278,61 @@ INSTANTIATE_TEST_SUITE_P(Nodes, OddFileTest,
             "was a FIFO" },
         OddFileCase { "folder", [](const QString& path, const QString&) { return QDir().mkdir(path); },
             "was a folder" },
-        OddFileCase { "link",
-            [](const QString& path, const QString& target) { return QFile::link(target, path); },
-            "was a link, which Kelvara does not follow" }),
+        OddFileCase { "danglingLink",
+            [](const QString& path, const QString& target) {
+                return QFile::link(target + QStringLiteral(".nowhere"), path);
+            },
+            "was a link to something that is not a file" },
+        OddFileCase { "linkToAFolder",
+            [](const QString& path, const QString& target) {
+                return QDir().mkdir(target + QStringLiteral(".folder"))
+                    && QFile::link(target + QStringLiteral(".folder"), path);
+            },
+            "was a link to something that is not a file" }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A dotfiles set-up: a link to a file elsewhere is read through, and a save replaces that file in its own
+// folder, the link staying.
+TEST_F(OverlayControllerTest, ALinkToAFileIsReadAndWrittenThrough)
+{
+    SnowPlayFile saved;
+    saved.displays["C"] = { savedSnowman(100) };
+    writeFile(encodedFile(saved));
+    const QString target = dir.filePath("dotfiles-snowmen.json");
+    ASSERT_TRUE(QFile::rename(filePath(), target));
+    ASSERT_TRUE(QFile::link(target, filePath()));
+    start();
+    EXPECT_EQ(controller->pendingSnowmen["C"].size(), 1u);
+    controller->pendingSnowmen["C"].push_back(savedSnowman(300));
+    EXPECT_EQ(controller->saveSnowmen(), WriteResult::written);
+    EXPECT_TRUE(QFileInfo(filePath()).isSymLink());
+    EXPECT_EQ(SnowPlayFile::read(readAll(target).toStdString()).file.displays["C"].size(), 2u);
+    EXPECT_TRUE(userNotices.shown.empty()) << userNotices.shown.front().body;
+}
+
+// A folder put at the name while the program runs: the save sets it aside and writes the play; at the quit no
+// notice says the old play is still in a place that is a folder.
+TEST_F(OverlayControllerTest, AFolderAtTheNameWhileRunningIsSetAsideAtTheSave)
+{
+    SnowPlayFile saved;
+    saved.displays["C"] = { savedSnowman(100) };
+    writeFile(encodedFile(saved));
+    start();
+    ASSERT_TRUE(QFile::remove(filePath()));
+    ASSERT_TRUE(QDir().mkdir(filePath()));
+    QFile(filePath() + QStringLiteral("/inside.txt")).open(QIODevice::WriteOnly);
+    controller->pendingSnowmen["C"].push_back(savedSnowman(300));
+    EXPECT_EQ(controller->saveSnowmen(OverlayController::SaveMoment::atQuit), WriteResult::written);
+    EXPECT_EQ(savedFile().displays["C"].size(), 2u);
+    ASSERT_TRUE(controller->file().setAside().has_value());
+    EXPECT_TRUE(QFile::exists(*controller->file().setAside() + QStringLiteral("/inside.txt")))
+        << "the folder is kept whole";
+    ASSERT_EQ(userNotices.shown.size(), 1u);
+    const std::string& told = userNotices.shown.front().body;
+    EXPECT_NE(told.find("was a folder"), std::string::npos) << told;
+    EXPECT_NE(told.find("in a file of its own in its place"), std::string::npos) << told;
+    EXPECT_EQ(told.find("still in"), std::string::npos) << told;
+}
 
 TEST_F(OverlayControllerTest, SavedPlayReachesAScreenOnlyAfterItsFirstWindowSync)
 {

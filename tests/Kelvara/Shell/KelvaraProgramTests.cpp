@@ -21,11 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 #include <vector>
 
 using kelvara::testing::Home;
@@ -442,23 +440,24 @@ TEST_F(KelvaraProgram, LinksToFilesAreReadAndWrittenThrough)
                     .isEmpty());
 }
 
-// A start stuck in a file call, here QStandardPaths reading a FIFO at user-dirs.dirs that a writer holds
-// open: a quit signal still ends the program, through the watch.
+// What the program's main thread waits in, as the kernel names it ("wait_for_partner": opening a FIFO that no
+// one opens from the other end).
+std::string waitingIn(ProgramRun& run)
+{
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(run.pid()));
+    return wchan.open(QIODevice::ReadOnly) ? wchan.readAll().trimmed().toStdString() : std::string();
+}
+
+// A start stuck in a file call, here QStandardPaths opening a FIFO at user-dirs.dirs that no one writes (as a
+// stuck network home would hold it): a quit signal still ends the program, through the watch.
 TEST_F(KelvaraProgram, AQuitSignalEndsAStartStuckInAFileCall)
 {
     const QString fifo = home.path("config/user-dirs.dirs");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ProgramRun run(environment());
-    // The program's read waits on the FIFO once this writer's open finds a reader there.
-    int writer = -1;
-    ASSERT_TRUE(waitFor([&] {
-        writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        return writer >= 0;
-    })) << run.log();
+    ASSERT_TRUE(waitFor([&] { return waitingIn(run) == "wait_for_partner"; })) << waitingIn(run) << run.log();
     run.signal(SIGTERM);
-    const bool ended = run.finishedWithin(30000);
-    ::close(writer);
-    ASSERT_TRUE(ended) << run.log();
+    ASSERT_TRUE(run.finishedWithin(30000)) << run.log();
     EXPECT_EQ(run.exitCode(), 1) << run.log();
     EXPECT_NE(run.log().find("did not end within"), std::string::npos) << run.log();
     EXPECT_EQ(run.log().find("saving the snow play"), std::string::npos) << "nothing was there to save";

@@ -88,6 +88,7 @@ public:
     bool finishedWithin(int ms) { return process_.waitForFinished(ms); }
     int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
     void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
+    qint64 pid() const { return process_.processId(); }
     std::string log()
     {
         log_ += QString::fromUtf8(process_.readAll());
