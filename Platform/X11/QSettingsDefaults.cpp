@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace kelvara::platform {
 
@@ -120,13 +119,13 @@ void QSettingsDefaults::readAtStart(const QString& filePath)
 
     const QString file = followedFile(filePath);
     QByteArray bytes;
-    std::optional<Stamp> stamp;
+    std::optional<QByteArray> seen;
     const NodeKind kind = nodeKind(file);
     if (kind == NodeKind::regular) {
         const FileRead read = readRegularFile(file, maxFileBytes, Links::refuse);
         if (read.ok()) {
             bytes = read.bytes;
-            stamp = stampOf();
+            seen = read.bytes;
         } else if (read.kind == FileRead::Kind::tooLarge) {
             usable_ = clearName(filePath, QStringLiteral("a file too large to be a settings file"));
         } else {
@@ -162,18 +161,9 @@ void QSettingsDefaults::readAtStart(const QString& filePath)
         values_ = std::move(parsed->values);
     if (!usable_)
         return;
-    lastSeen_ = stamp;
+    lastSeen_ = std::move(seen);
     if (parsed->kind == Parsed::Kind::damaged)
         keepDamaged(bytes);
-}
-
-std::optional<QSettingsDefaults::Stamp> QSettingsDefaults::stampOf() const
-{
-    struct stat info { };
-    if (::lstat(QFile::encodeName(followedFile(wanted_)).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return Stamp { info.st_ino, info.st_size,
-        std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec };
 }
 
 // Anything but a regular file (or a link to one) at the name is renamed aside; false when it is there and
@@ -217,20 +207,31 @@ bool QSettingsDefaults::clearName(const QString& path, std::optional<QString> wh
 // be kept aside yet).
 bool QSettingsDefaults::takeOutsideChanges()
 {
-    const std::optional<Stamp> now = stampOf();
-    if (!asideOwed_ && now == lastSeen_)
-        return true;
     const FileRead read = readRegularFile(followedFile(wanted_), maxFileBytes, Links::refuse);
     if (read.kind == FileRead::Kind::tooLarge) {
+        asideOwed_ = false; // renamed aside whole
         if (clearName(wanted_, QStringLiteral("a file too large to be a settings file")))
             return true;
         return failed(
             QStringLiteral("%1 %2, so your settings changes are not saved.").arg(wanted_, unusableWhy_));
     }
-    // Gone, or not readable: the write puts everything this run holds in its place.
-    const std::optional<Parsed> parsed = read.ok() ? parse(read.bytes) : std::nullopt;
-    if (!parsed)
+    if (read.kind == FileRead::Kind::absent) {
+        asideOwed_ = false; // gone: the write puts everything this run holds in its place
         return true;
+    }
+    if (!read.ok() && asideOwed_)
+        return failed(
+            QStringLiteral("%1 is damaged, and Kelvara cannot read it to keep a copy aside (%2), "
+                           "so it leaves the file as it is and your settings changes are not saved.")
+                .arg(wanted_, QString::fromLocal8Bit(std::strerror(read.error))));
+    // Not readable (its permissions): replaced whole by what this run holds, as a file of its own would be.
+    if (!read.ok() || (!asideOwed_ && lastSeen_ == read.bytes))
+        return true;
+    const std::optional<Parsed> parsed = parse(read.bytes);
+    if (!parsed)
+        return true; // the working folder fails: so does the write, and nothing is replaced
+    if (parsed->kind != Parsed::Kind::damaged)
+        asideOwed_ = false; // mended by someone else
     switch (parsed->kind) {
     case Parsed::Kind::damaged:
         if (const FileWrite kept = keepDamaged(read.bytes); !kept)
@@ -485,7 +486,7 @@ bool QSettingsDefaults::writeFile()
                                  "saved. Is it read-only, or is its folder?")
                       .arg(wanted_, written.message()));
     }
-    lastSeen_ = stampOf();
+    lastSeen_ = *bytes;
     changedKeys_.clear();
     dirty_ = false;
     unwritable_ = false;

@@ -9,13 +9,11 @@
 #include <QVariantMap>
 
 #include <chrono>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/types.h>
 
 namespace kelvara::platform {
 
@@ -83,12 +81,6 @@ public:
     void reportProblemsTo(UserNotices* notices);
 
 private:
-    struct Stamp {
-        ino_t inode = 0;
-        off_t size = -1;
-        std::int64_t modified = 0; // ns
-        bool operator==(const Stamp&) const = default;
-    };
     // What a file's bytes hold.
     struct Parsed {
         enum class Kind : int { settings, blank, damaged };
@@ -114,7 +106,6 @@ private:
     bool failed(const QString& body);
     void tell(const std::string& kind, const std::string& title, const QString& body);
     void tellProblems();
-    std::optional<Stamp> stampOf() const;
 
     QString wanted_;
     QString lockPath_;
@@ -123,7 +114,9 @@ private:
     std::unique_ptr<QTemporaryDir> working_; // where QSettings parses and writes, each time afresh
     QVariantMap values_;
     std::set<QString> changedKeys_; // Defaults keys changed since the last write
-    std::optional<Stamp> lastSeen_; // the file as last read or written
+    // The file's bytes as this run last read or wrote them; none when there was no file. Compared whole, not
+    // by size and time: an edit of the same size within one tick of the file system's clock is seen too.
+    std::optional<QByteArray> lastSeen_;
     std::optional<QString> setAside_;
     std::map<std::string, Notice> untold_; // by kind
     std::optional<QString> failure_; // what the last failed write tells the user

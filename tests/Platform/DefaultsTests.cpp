@@ -634,6 +634,22 @@ TEST(QSettingsDefaults, AChangeMadeOutsideIsKeptUnderThisRunsChanges)
     EXPECT_EQ(defaults.doubleValue("amount"), 0.25) << "this run reads what the merge kept";
 }
 
+// An outside edit that keeps the size, made right after a write (within one tick of the file system's clock,
+// so the file's time may not change): seen all the same.
+TEST(QSettingsDefaults, AnOutsideEditOfTheSameSizeIsSeen)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+    QSettingsDefaults defaults(file);
+    defaults.setObject("santaName", std::string("Tester"));
+    ASSERT_TRUE(rewriteInPlace(file, readAll(file).replace("Tester", "Outsid")));
+    defaults.setObject("speed", 2.0);
+    ASSERT_TRUE(defaults.sync());
+    const QSettingsDefaults reread(file);
+    EXPECT_EQ(reread.stringValue("santaName"), "Outsid");
+    EXPECT_EQ(reread.doubleValue("speed"), 2.0);
+}
+
 // A dotfiles set-up: the settings file is a link to a file elsewhere. It is read through, and written
 // through: the file it leads to is replaced in its own folder, and the link stays.
 TEST(QSettingsDefaults, ALinkToAFileIsReadAndWrittenThrough)
