@@ -119,13 +119,12 @@ void QSettingsDefaults::readAtStart(const QString& filePath)
 
     const QString file = followedFile(filePath);
     QByteArray bytes;
-    std::optional<QByteArray> seen;
     const NodeKind kind = nodeKind(file);
     if (kind == NodeKind::regular) {
         const FileRead read = readRegularFile(file, maxFileBytes, Links::refuse);
         if (read.ok()) {
             bytes = read.bytes;
-            seen = read.bytes;
+            lastSeen_ = read.bytes; // an empty file too: emptied by no one
         } else if (read.kind == FileRead::Kind::tooLarge) {
             usable_ = clearName(filePath, QStringLiteral("a file too large to be a settings file"));
         } else {
@@ -159,10 +158,7 @@ void QSettingsDefaults::readAtStart(const QString& filePath)
     // What can be read of a damaged text is better than nothing; its bytes are kept aside all the same.
     if (parsed->kind != Parsed::Kind::damaged || parsed->text)
         values_ = std::move(parsed->values);
-    if (!usable_)
-        return;
-    lastSeen_ = std::move(seen);
-    if (parsed->kind == Parsed::Kind::damaged)
+    if (usable_ && parsed->kind == Parsed::Kind::damaged)
         keepDamaged(bytes);
 }
 

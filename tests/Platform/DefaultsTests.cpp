@@ -650,6 +650,24 @@ TEST(QSettingsDefaults, AnOutsideEditOfTheSameSizeIsSeen)
     EXPECT_EQ(reread.doubleValue("speed"), 2.0);
 }
 
+// A file that was empty (or held no key) when this run read it was emptied by no one: nothing is told.
+TEST(QSettingsDefaults, AFileEmptyAtStartIsNoOutsideEdit)
+{
+    for (const QByteArray& bytes : { QByteArray(), QByteArray("[General]\n") }) {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("Kelvara.conf"));
+        ASSERT_TRUE(rewriteInPlace(file, bytes));
+        QSettingsDefaults defaults(file);
+        FakeUserNotices notices;
+        defaults.reportProblemsTo(&notices);
+        defaults.setObject("speed", 2.0);
+        defaults.setObject("amount", 0.5);
+        EXPECT_TRUE(defaults.sync());
+        EXPECT_TRUE(notices.shown.empty()) << notices.shown.front().body;
+        EXPECT_EQ(QSettingsDefaults(file).doubleValue("amount"), 0.5);
+    }
+}
+
 // A dotfiles set-up: the settings file is a link to a file elsewhere. It is read through, and written
 // through: the file it leads to is replaced in its own folder, and the link stays.
 TEST(QSettingsDefaults, ALinkToAFileIsReadAndWrittenThrough)
