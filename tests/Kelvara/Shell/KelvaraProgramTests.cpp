@@ -299,9 +299,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddFiles, ::testing::ValuesIn([] {
 }()),
     [](const auto& caseInfo) { return caseInfo.param.name; });
 
-// Another program edits the settings file while Kelvara runs; then the snow is switched off and on again on
-// its key chord, and the program quits. The file ends with the outside key, both switches and every earlier
-// setting, and the user is told what happened to the file.
+// Kelvara runs and has written a change; another program edits the settings file; then the snow is switched
+// on and off again on its key chord, and the program quits. The file ends with the outside key, both switches
+// and every earlier setting, and the user is told what happened to the file.
 struct OutsideEdit {
     std::string name;
     bool (*act)(const QString& file, const QString& elsewhere);
@@ -334,14 +334,19 @@ TEST_P(OutsideEditsWhileRunning, CostNoSettingAndNoChange)
     ProgramRun run(environment());
     ASSERT_TRUE(run.waitForLine(QStringLiteral("Kelvara started"))) << run.log();
 
-    ASSERT_TRUE(GetParam().act(file, home.path("dotfiles-Kelvara.conf")));
     const auto chord = [&] {
         return runOnDisplay(display, xdotool, { QStringLiteral("key"), QStringLiteral("ctrl+alt+super+s") });
     };
+    // A change before the edit: this run has written the file, as any run that changed a setting has, so
+    // its later changes wait for the timer (and Qt's posted updates run before it).
     ASSERT_TRUE(chord());
-    EXPECT_TRUE(waitFor([&] { return contains(file, "isOn=false"); }, 10000)) << run.log();
+    ASSERT_TRUE(waitFor([&] { return contains(file, "isOn=false"); }, 10000)) << run.log();
+
+    ASSERT_TRUE(GetParam().act(file, home.path("dotfiles-Kelvara.conf")));
     ASSERT_TRUE(chord());
     EXPECT_TRUE(waitFor([&] { return contains(file, "isOn=true"); }, 10000)) << run.log();
+    ASSERT_TRUE(chord());
+    EXPECT_TRUE(waitFor([&] { return contains(file, "isOn=false"); }, 10000)) << run.log();
     run.signal(SIGTERM);
     ASSERT_TRUE(run.finishedWithin(20000)) << run.log();
     EXPECT_EQ(run.exitCode(), 0) << run.log();
@@ -349,7 +354,7 @@ TEST_P(OutsideEditsWhileRunning, CostNoSettingAndNoChange)
     const QSettings stored(file, QSettings::IniFormat);
     EXPECT_EQ(stored.value(QStringLiteral("santaName")).toString(), QStringLiteral("Tester"));
     EXPECT_TRUE(stored.value(QStringLiteral("hasOnboarded")).toBool());
-    EXPECT_EQ(stored.value(QStringLiteral("isOn")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(stored.value(QStringLiteral("isOn")).toString(), QStringLiteral("false"));
     EXPECT_EQ(stored.contains(QStringLiteral("outsideKey")), GetParam().addsKey)
         << kelvara::testing::fileBytes(file).toStdString();
     EXPECT_EQ(QFileInfo(file).isSymLink(), GetParam().name == "ALinkToAFileElsewhere");
