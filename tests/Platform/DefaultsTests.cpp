@@ -690,6 +690,23 @@ TEST(QSettingsDefaults, ALinkToAFileIsReadAndWrittenThrough)
     EXPECT_FALSE(defaults.setAside().has_value());
 }
 
+// A link of the whole settings folder, the other dotfiles set-up: written and read in the folder it leads to.
+TEST(QSettingsDefaults, ALinkOfTheWholeFolderKeepsWorking)
+{
+    QTemporaryDir config;
+    QTemporaryDir dotfiles;
+    ASSERT_TRUE(QFile::link(dotfiles.path(), config.filePath(QStringLiteral("Kelvara"))));
+    const QString file = config.filePath(QStringLiteral("Kelvara/Kelvara.conf"));
+    QSettingsDefaults(file).setObject("santaName", std::string("Tester"));
+    QSettingsDefaults defaults(file);
+    EXPECT_EQ(defaults.stringValue("santaName"), "Tester");
+    defaults.setObject("speed", 2.0);
+    ASSERT_TRUE(defaults.sync());
+    EXPECT_TRUE(QFileInfo(config.filePath(QStringLiteral("Kelvara"))).isSymLink());
+    EXPECT_EQ(QSettingsDefaults(dotfiles.filePath(QStringLiteral("Kelvara.conf"))).doubleValue("speed"), 2.0);
+    EXPECT_FALSE(defaults.setAside().has_value());
+}
+
 // A damaged file at start: its bytes are copied aside before anything may overwrite them, what can be read
 // of it is read, and it is told as damaged, not as a file that cannot be saved.
 TEST(QSettingsDefaults, ADamagedFileAtStartIsKeptAsideAndToldAsDamaged)
