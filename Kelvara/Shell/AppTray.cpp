@@ -1,6 +1,7 @@
 #include "Kelvara/Shell/AppTray.hpp"
 
 #include "Kelvara/Kit/KelvaraIcon.hpp"
+#include "Kelvara/Kit/MenuLook.hpp"
 #include "Kelvara/Panel/PanelPlacement.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
@@ -66,6 +67,7 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
           [&delegate] { return delegate.motion().reduceMotion(); }, &delegate.debug(),
           delegate.modifierKeys() }))
 {
+    giveMenuLook(*menu_);
     open_ = menu_->addAction(QStringLiteral("Open Kelvara"));
     connect(open_, &QAction::triggered, this, &AppTray::togglePanel);
     menu_->addSeparator();

@@ -60,7 +60,8 @@ protected:
 
     bool atBottom() const { return QString::fromLatin1(GetParam()) == QStringLiteral("bottom"); }
 
-    // The panel beside the icon: its near edge within a few pixels of the icon, as the work area allows.
+    // The panel beside the icon and off it: its near edge within a few pixels of the icon, as the work area
+    // allows.
     // Waited for: the panel is placed again after its own resize, and the tray may settle its icon late.
     void expectBesideIcon(const PanelView& panel) const
     {
@@ -78,6 +79,9 @@ protected:
             << "panel " << panel.geometry().top() << ".." << panel.geometry().bottom() << " in work area "
             << work.top() << ".." << work.bottom();
         EXPECT_LE(gap(), 24);
+        // trayer reserves no strut: a panel kept inside the work area must still leave its icon in sight.
+        EXPECT_FALSE(panel.geometry().intersects(appTray->icon().geometry()))
+            << "the panel covers its tray icon";
     }
 
     // Opens the panel by a click on the icon, `nudge` from its centre, with Shift held (as a person holds
