@@ -58,7 +58,7 @@ SantaLetterController::SantaLetterController(platform::Scheduler& scheduler, pla
     , chooser_([this](const QString& proposed, std::function<void(std::optional<QString>)> done) {
         openSaveDialog(panel_.data(),
             { QObject::tr("Save Santa's letter"), proposed, QObject::tr("PNG image (*.png)"),
-                QStringLiteral("png") },
+                QStringLiteral("png"), true },
             std::move(done));
     })
     , beep_([] { QApplication::beep(); })
