@@ -186,6 +186,13 @@ TEST_P(PanelFitTest, ThePanelFitsTheWorkAreaBesideTheIconAndItsMiddleScrolls)
             << " value " << bar->value() << " of " << bar->maximum();
         ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("End") }));
         EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, wait)) << "End";
+        // The debug section, its buttons in the program's style, as it draws itself.
+        if (auto* box = panel.content()->findChild<QWidget*>(QStringLiteral("debugBox")); debug) {
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->grab().save(QStringLiteral(KELVARA_SCREENSHOT_DIR)
+                + QStringLiteral("/panel-fit-%1-%2-debug-box.png")
+                      .arg(size, QString::fromLatin1(GetParam()))));
+        }
         ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Home") }));
         EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, wait)) << "Home";
         photograph(panel,
