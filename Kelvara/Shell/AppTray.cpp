@@ -88,6 +88,11 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             togglePanel();
+        // Qt takes a press on the icon soon after the last one, at the same spot, for the second of a
+        // double click, whatever came between (the panel opened and closed with Escape): it is this
+        // click's first, and opens a closed panel.
+        else if (reason == QSystemTrayIcon::DoubleClick && !panel_->isVisible())
+            togglePanel();
     });
     connect(menu_.get(), &QMenu::aboutToShow, this, &AppTray::refresh);
     connect(&delegate_.settings(), &Settings::isOnChanged, this, &AppTray::refresh);

@@ -48,7 +48,8 @@ QStringList tint2With(const QString& folder)
     if (file.open(QIODevice::WriteOnly))
         file.write("panel_items = TSC\npanel_position = bottom center horizontal\npanel_size = 100% 32\n"
                    "strut_policy = follow_size\npanel_layer = top\nwm_menu = 0\npanel_dock = 0\n"
-                   "systray_padding = 4 2 4\nsystray_icon_size = 22\ndisable_transparency = 1\ntime1_format = %H:%M\n");
+                   "systray_padding = 4 2 4\nsystray_icon_size = 22\ndisable_transparency = 1\ntime1_format "
+                   "= %H:%M\n");
     return { QStringLiteral("-c"), path };
 }
 
@@ -182,6 +183,9 @@ TEST_P(TrayClickTest, EveryFirstClickOnTheIconOpensThePanel)
             ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
             ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, wait)) << "Escape left it open";
         }
+        // The hand goes elsewhere before the next click, which then arrives at the icon anew.
+        ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("200"),
+            QStringLiteral("300") }));
     }
     EXPECT_EQ(opened, rounds);
 }
