@@ -85,7 +85,7 @@ QWidget* openSaveDialog(
                     if (focused == nullptr)
                         return;
                     handBack(window, native);
-                    grace->disconnect(qApp);
+                    QObject::disconnect(qApp, &QGuiApplication::focusWindowChanged, grace, nullptr);
                 });
             grace->start(handBackGraceMs);
         });
