@@ -25,7 +25,7 @@ struct ScreenInfo {
     }
 
     std::string key; // stable across runs for the same display on the same connector
-    std::string name; // what the user sees: maker and model, else the connector name
+    std::string name; // what the user sees: the monitor's name, else "Built-in screen" or "Screen N"
     bool isBuiltIn = false;
     std::uint32_t displayNumber = 0; // stable for the X server's life; keys full-screen pauses
     std::string connector; // the RandR output's name ("DP-1"); empty when unknown
@@ -52,5 +52,14 @@ std::string screenKey(std::string_view edid, std::string_view connector, std::ui
 
 // Laptop panels: connectors named eDP, LVDS or DSI.
 bool isBuiltInConnector(std::string_view connector);
+
+// The monitor's own name from its EDID (the display descriptor tagged 0xFC, "DELL U2720Q"), trimmed;
+// empty when the EDID carries none or is too short.
+std::string edidMonitorName(std::string_view edid);
+
+// What the user sees a screen called: the monitor's EDID name, else "Built-in screen" for a laptop panel,
+// else "Screen " and its place in the list counted from 1 (the primary first). Never the connector's name:
+// X servers name outputs as they like ("screen", "default", "HDMI-A-1").
+std::string screenShownName(std::string_view edid, bool builtIn, std::size_t position);
 
 } // namespace kelvara::platform

@@ -86,6 +86,15 @@ QSize StatusLine::minimumSizeHint() const
     return sizeHint();
 }
 
+QColor StatusLine::textColour() const
+{
+    // The ink at 62 %: quieter than the labels, yet 4.5:1 and more on the cream sheet (the placeholder
+    // grey, about 2.9:1 there, was too pale for a message the user must read).
+    QColor ink = palette().color(QPalette::WindowText);
+    ink.setAlphaF(0.62F);
+    return ink;
+}
+
 void StatusLine::paintEvent(QPaintEvent*)
 {
     if (text_.isEmpty() || opacity_ <= 0)
@@ -95,7 +104,7 @@ void StatusLine::paintEvent(QPaintEvent*)
     // The shrunk font is measured once a paint, for the font and for the elision alike.
     const QFont shown = shownFont();
     painter.setFont(shown);
-    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.setPen(textColour());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         QFontMetricsF(shown).elidedText(text_, Qt::ElideRight, width()));
 }

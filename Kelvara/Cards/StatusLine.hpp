@@ -25,6 +25,8 @@ public:
     // The font and the line as they are drawn at the current width.
     QFont shownFont() const;
     QString shownText() const;
+    // The text's colour, over the sheet the line lies on.
+    QColor textColour() const;
 
     double opacity() const { return opacity_; }
     void setOpacity(double opacity);

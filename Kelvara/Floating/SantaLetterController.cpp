@@ -4,6 +4,7 @@
 #include "Kelvara/Floating/LetterPictures.hpp"
 #include "Kelvara/Floating/OutsideClicks.hpp"
 #include "Kelvara/Floating/SantaLetterView.hpp"
+#include "Kelvara/Floating/SaveDialog.hpp"
 #include "Kelvara/Floating/WishPanelWindow.hpp"
 #include "Platform/MotionPreference.hpp"
 #include "Platform/SafeFiles.hpp"
@@ -12,7 +13,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QMimeData>
 #include <QPropertyAnimation>
 #include <QStandardPaths>
@@ -49,36 +49,18 @@ QString proposedLetterPath(const QDate& date, const QLocale& locale)
     return QDir(folder).filePath(name);
 }
 
-namespace {
-
-void chooseWithDialog(const QString& proposed, std::function<void(std::optional<QString>)> done)
-{
-    auto* dialog = new QFileDialog(nullptr, QObject::tr("Save Santa's letter"), proposed);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QObject::tr("PNG image (*.png)"));
-    dialog->setDefaultSuffix(QStringLiteral("png"));
-    dialog->selectFile(proposed);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !chosen.isEmpty())
-            done(chosen.front());
-        else
-            done(std::nullopt);
-    });
-    dialog->open();
-}
-
-} // namespace
-
 SantaLetterController::SantaLetterController(platform::Scheduler& scheduler, platform::ClickMonitor* clicks,
     platform::MotionPreference* motion, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
     , clicks_(clicks)
     , motion_(motion)
-    , chooser_(chooseWithDialog)
+    , chooser_([this](const QString& proposed, std::function<void(std::optional<QString>)> done) {
+        openSaveDialog(panel_.data(),
+            { QObject::tr("Save Santa's letter"), proposed, QObject::tr("PNG image (*.png)"),
+                QStringLiteral("png"), true },
+            std::move(done));
+    })
     , beep_([] { QApplication::beep(); })
 {
 }

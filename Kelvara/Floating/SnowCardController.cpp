@@ -3,12 +3,12 @@
 #include "Kelvara/Cards/SnowCardEditor.hpp"
 #include "Kelvara/Floating/LetterPictures.hpp"
 #include "Kelvara/Floating/SantaLetterController.hpp"
+#include "Kelvara/Floating/SaveDialog.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Platform/MotionPreference.hpp"
 #include "Platform/WindowServer.hpp"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -47,21 +47,13 @@ SnowCardController::SnowCardController(
     , clearTempFolder_(std::move(clearTempFolder))
     , editorFactory_(
           [](SnowCardModel& model, CardPictures& pictures) { return new SnowCardEditor(model, pictures); })
-    , chooser_([](const QString& proposed, std::function<void(std::optional<QString>)> done) {
-        auto* dialog = new QFileDialog(nullptr, QObject::tr("Save the snow card"), proposed);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
+    , chooser_([this](const QString& proposed, std::function<void(std::optional<QString>)> done) {
         const bool video = proposed.endsWith(QStringLiteral(".mp4"));
-        dialog->setNameFilter(video ? QObject::tr("MPEG-4 video (*.mp4)") : QObject::tr("PNG image (*.png)"));
-        dialog->setDefaultSuffix(video ? QStringLiteral("mp4") : QStringLiteral("png"));
-        dialog->selectFile(proposed);
-        QObject::connect(
-            dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-                const QStringList chosen = dialog->selectedFiles();
-                done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front())
-                                                                      : std::nullopt);
-            });
-        dialog->open();
+        openSaveDialog(panel_.data(),
+            { QObject::tr("Save the snow card"), proposed,
+                video ? QObject::tr("MPEG-4 video (*.mp4)") : QObject::tr("PNG image (*.png)"),
+                video ? QStringLiteral("mp4") : QStringLiteral("png") },
+            std::move(done));
     })
     , beep_([] { QApplication::beep(); })
     , pictures_(KelvaraIcon::resourceFolder())

@@ -5,6 +5,7 @@
 #include "Kelvara/Floating/HeightSlider.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
+#include "Kelvara/State/DockWording.hpp"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -379,8 +380,9 @@ TreePanelView::TreePanelView(TreePanelModel& model, QWidget* parent)
     actions->addWidget(remove, 1);
     column->addLayout(actions);
 
-    auto* note = new QLabel(QStringLiteral(
-        "Drag the tree to move it: onto a window, onto the dock, or lower down to stand behind the dock."));
+    auto* note = new QLabel(dockText(QStringLiteral("Drag the tree to move it: onto a window, onto the dock, "
+                                                    "or lower down to stand behind the dock."),
+        QStringLiteral("Drag the tree to move it: onto a window, or down to the bottom of the screen.")));
     note->setWordWrap(true);
     note->setFont(textFont(TextStyle::caption));
     setTextColour(*note, secondary);

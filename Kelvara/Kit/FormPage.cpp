@@ -1,8 +1,10 @@
 #include "Kelvara/Kit/FormPage.hpp"
 
+#include "Kelvara/Kit/MenuLook.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SettingLabel.hpp"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -53,6 +55,8 @@ SettingRow::SettingRow(SettingLabel* label, QWidget* control, QWidget* parent)
     row->setSpacing(12);
     row->addWidget(label_, 1);
     if (control_) {
+        if (auto* picker = qobject_cast<QComboBox*>(control_))
+            letEntriesFit(*picker);
         row->addWidget(control_, 0, Qt::AlignVCenter | Qt::AlignRight);
         // One name for the whole row; the control carries it to a screen reader.
         control_->setAccessibleName(label_->titleLabel().text());

@@ -3,6 +3,8 @@
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SymbolIcon.hpp"
 
+#include <QDialogButtonBox>
+#include <QIcon>
 #include <QPushButton>
 
 namespace kelvara::app {
@@ -11,24 +13,24 @@ namespace {
 
 constexpr int controlHeight = 32;
 
-// A button at the large control height in the body font, with a hand cursor.
+// At the large control height in the body font, with a hand cursor.
+void makeLarge(QPushButton& button)
+{
+    button.setFont(textFont(TextStyle::body));
+    button.setFixedHeight(controlHeight);
+    button.setCursor(Qt::PointingHandCursor);
+    button.setAccessibleName(button.text());
+}
+
 QPushButton* largeButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
-    button->setFont(textFont(TextStyle::body));
-    button->setFixedHeight(controlHeight);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAccessibleName(text);
+    makeLarge(*button);
     return button;
 }
 
-} // namespace
-
-QPushButton* prominentButton(const QString& text, const QString& symbol, QWidget* parent)
+void giveProminentLook(QPushButton* button)
 {
-    QPushButton* button = largeButton(text, parent);
-    if (!symbol.isEmpty())
-        button->setIcon(SymbolIcon::icon(symbol, Qt::white));
     const QColor accent = button->palette().color(QPalette::Highlight);
     QColor pale = accent;
     pale.setAlphaF(0.45F);
@@ -37,12 +39,10 @@ QPushButton* prominentButton(const QString& text, const QString& symbol, QWidget
                                          "QPushButton:pressed { background-color: %2; }"
                                          "QPushButton:disabled { background-color: %3; color: white; }")
                               .arg(accent.name(), accent.darker(115).name(), pale.name(QColor::HexArgb)));
-    return button;
 }
 
-QPushButton* borderedButton(const QString& text, QWidget* parent)
+void giveBorderedLook(QPushButton* button)
 {
-    QPushButton* button = largeButton(text, parent);
     const QPalette palette = button->palette();
     const QColor face = palette.color(QPalette::Base);
     QColor edge = palette.color(QPalette::ButtonText);
@@ -57,7 +57,42 @@ QPushButton* borderedButton(const QString& text, QWidget* parent)
                        "QPushButton:disabled { color: %6; }")
             .arg(face.name(), palette.color(QPalette::ButtonText).name(), edge.name(QColor::HexArgb),
                 face.darker(104).name(), face.darker(112).name(), faded.name(QColor::HexArgb)));
+}
+
+} // namespace
+
+QPushButton* prominentButton(const QString& text, const QString& symbol, QWidget* parent)
+{
+    QPushButton* button = largeButton(text, parent);
+    if (!symbol.isEmpty())
+        button->setIcon(SymbolIcon::icon(symbol, Qt::white));
+    giveProminentLook(button);
     return button;
+}
+
+QPushButton* borderedButton(const QString& text, QWidget* parent)
+{
+    QPushButton* button = largeButton(text, parent);
+    giveBorderedLook(button);
+    return button;
+}
+
+void styleDialogButtons(QWidget& dialog)
+{
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* each : box->buttons()) {
+            auto* button = qobject_cast<QPushButton*>(each);
+            if (button == nullptr)
+                continue;
+            button->setIcon(QIcon());
+            makeLarge(*button);
+            const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
+            if (role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole)
+                giveProminentLook(button);
+            else
+                giveBorderedLook(button);
+        }
+    }
 }
 
 void showAsLink(QPushButton& button)

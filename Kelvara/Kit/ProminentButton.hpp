@@ -19,4 +19,8 @@ QPushButton* borderedButton(const QString& text, QWidget* parent = nullptr);
 // A flat button whose text is drawn in the accent colour with a hand cursor: a link.
 void showAsLink(QPushButton& button);
 
+// The buttons of a dialog's button boxes (a message box's, a file dialog's) in the same looks, without the
+// style's stock symbols: the accepting one prominent, the others bordered. Call once the buttons are added.
+void styleDialogButtons(QWidget& dialog);
+
 } // namespace kelvara::app

@@ -82,6 +82,7 @@ OnboardingModel::OnboardingModel(Settings& settings, LoginItem& loginItem, Wallp
     , inGoodPlace_(place.verdict.isFine())
     , movedIn_(place.movedIn)
     , leftover_(inGoodPlace_ ? AppLocation::Leftover::leave : place.leftover)
+    , looksForUpdates_(place.looksForUpdates)
     , paintings_(onboardingPaintings(wallpaper))
     , pages_(onboardingPages(inGoodPlace_, !paintings_.empty()))
     , openAtLogin_(inGoodPlace_ || loginItem.isOnOrPending())

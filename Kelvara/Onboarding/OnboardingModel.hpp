@@ -51,6 +51,9 @@ public:
         // This walk runs in the copy a move has just opened, on a first run.
         bool movedIn = false;
         AppLocation::Leftover leftover = AppLocation::Leftover::leave;
+        // This build looks for updates (it was made with an update feed): only then does the install page
+        // promise them.
+        bool looksForUpdates = false;
     };
 
     // `wallpaper` may be null: there is then no wallpaper page. The scheduler defers the move by one
@@ -63,6 +66,7 @@ public:
     bool inGoodPlace() const { return inGoodPlace_; }
     bool movedIn() const { return movedIn_; }
     AppLocation::Leftover leftover() const { return leftover_; }
+    bool looksForUpdates() const { return looksForUpdates_; }
     const std::vector<OnboardingPage>& pages() const { return pages_; }
     const std::vector<PaintedWallpaper>& paintings() const { return paintings_; }
 
@@ -127,6 +131,7 @@ private:
     bool inGoodPlace_;
     bool movedIn_;
     AppLocation::Leftover leftover_;
+    bool looksForUpdates_;
     std::vector<PaintedWallpaper> paintings_;
     std::vector<OnboardingPage> pages_;
     int index_ = 0;

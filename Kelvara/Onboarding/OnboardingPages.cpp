@@ -11,6 +11,7 @@
 #include "Kelvara/Kit/ValueText.hpp"
 #include "Kelvara/Onboarding/OnboardingPictures.hpp"
 #include "Kelvara/Previews/PaintingThumbnails.hpp"
+#include "Kelvara/State/DockWording.hpp"
 #include "Kelvara/State/Settings.hpp"
 
 #include <QHBoxLayout>
@@ -177,9 +178,12 @@ public:
         title->setObjectName(QStringLiteral("headingTitle"));
         title->setAlignment(Qt::AlignHCenter);
         asking->addWidget(title);
-        QLabel* text = textLabel(
-            tr("Right now it's running from your download. In Applications it keeps working on its "
-               "own, starts with your computer and stays up to date."),
+        // Updates are promised only by a build that looks for them.
+        QLabel* text = textLabel(model.looksForUpdates()
+                ? tr("Right now it's running from your download. In Applications it keeps working on its "
+                     "own, starts with your computer and stays up to date.")
+                : tr("Right now it's running from your download. In Applications it keeps working on its "
+                     "own and starts with your computer."),
             textFont(TextStyle::body), asking_, true);
         text->setAlignment(Qt::AlignHCenter);
         text->setContentsMargins(24, 0, 24, 0);
@@ -257,7 +261,9 @@ QWidget* helloPage(OnboardingModel& model, const OnboardingPageServices& service
         heading(page->tr("Welcome to Kelvara"), page->tr("Real snow for your computer."), page));
     column->addWidget(
         featureRow(QStringLiteral("cloud.snow.fill"), NamedColour::cyan, page->tr("It falls and piles up"),
-            page->tr("On your windows, the dock and the bottom of the screen."), page));
+            dockText(page->tr("On your windows, the dock and the bottom of the screen."),
+                page->tr("On your windows and the bottom of the screen.")),
+            page));
     const bool season = services.inSeason && services.inSeason();
     column->addWidget(featureRow(QStringLiteral("hand.raised.fill"), NamedColour::orange,
         page->tr("Play with it"), santaSentence(season, model.settings().santaAnyTime()), page));

@@ -81,7 +81,11 @@ void OnboardingStage::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    preview_->paint(painter, rect(), WeatherEffect::snow);
+    const QRectF snow = snowArea();
+    painter.save();
+    painter.setClipRect(snow);
+    preview_->paint(painter, snow, WeatherEffect::snow);
+    painter.restore();
     const qreal ratio = devicePixelRatioF();
     if (still_.isNull() || still_.devicePixelRatio() != ratio) {
         still_ = QImage(
@@ -282,7 +286,7 @@ QRectF MenuBarPicture::iconFrame() const
 {
     // The tray's right end: the cluster, wifi, battery, then the clock.
     const QFont regular = pixelFont(13);
-    const double clock = QFontMetricsF(regular).horizontalAdvance(QStringLiteral("Wed 9:41"));
+    const double clock = QFontMetricsF(regular).horizontalAdvance(clockText());
     const double right
         = width() - stripInset - clock - stripSpacing - glyphSize - stripSpacing - glyphSize - stripSpacing;
     const QPointF centre(right - clusterWidth / 2, stripTop() + stripHeight / 2);
@@ -294,11 +298,23 @@ double MenuBarPicture::stripTop() const
     return atBottom_ ? height() - stripHeight : 0;
 }
 
+QString MenuBarPicture::clockText() const
+{
+    return atBottom_ ? tr("9:41") : tr("Wed 9:41");
+}
+
+QRectF MenuBarPicture::snowArea() const
+{
+    return atBottom_ ? QRectF(0, 0, width(), stripTop()) : QRectF(rect());
+}
+
 void MenuBarPicture::paintStill(QPainter& painter)
 {
     const double stripY = stripTop();
     const QRectF strip(0, stripY, width(), stripHeight);
-    painter.fillRect(strip, QColor(0, 0, 0, 89));
+    // A top bar lies over the snowy desktop, see-through; a bottom panel stands solid on the picture's
+    // bottom edge, the snow lying on it.
+    painter.fillRect(strip, atBottom_ ? QColor(43, 47, 56) : QColor(0, 0, 0, 89));
     const QFont regular = pixelFont(13);
     const QFont bold = pixelFont(13, QFont::DemiBold);
     const auto drawItem = [&](const StripItem& item, double x) {
@@ -314,19 +330,31 @@ void MenuBarPicture::paintStill(QPainter& painter)
         painter.drawText(QRectF(x, stripY, itemWidth(item, regular, bold) + 1, stripHeight),
             Qt::AlignLeft | Qt::AlignVCenter, item.text);
     };
-    // The left: the applications menu, the focused program and its menus.
     double x = stripInset;
-    for (const StripItem& item :
-        { StripItem { {}, QStringLiteral("apple.logo") }, StripItem { tr("Files"), {}, true },
-            StripItem { tr("File"), {} }, StripItem { tr("Edit"), {} } }) {
-        drawItem(item, x);
-        x += itemWidth(item, regular, bold) + stripSpacing;
+    if (atBottom_) {
+        // A panel's left: the applications menu, then the open program's button in the task list.
+        drawItem(StripItem { {}, QStringLiteral("apple.logo") }, x);
+        x += glyphSize + stripSpacing;
+        const StripItem task { tr("Files"), {} };
+        const QRectF button(x, stripY + 4, itemWidth(task, regular, bold) + 2 * 10, stripHeight - 8);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 38));
+        painter.drawRoundedRect(button, 4, 4);
+        drawItem(task, x + 10);
+    } else {
+        // A top bar's left: the applications menu, the focused program and its menus.
+        for (const StripItem& item :
+            { StripItem { {}, QStringLiteral("apple.logo") }, StripItem { tr("Files"), {}, true },
+                StripItem { tr("File"), {} }, StripItem { tr("Edit"), {} } }) {
+            drawItem(item, x);
+            x += itemWidth(item, regular, bold) + stripSpacing;
+        }
     }
     // The right: the icon cluster, wifi, battery and the clock.
     const QRectF icon = iconFrame();
     double right = icon.center().x() + clusterWidth / 2 + stripSpacing;
     for (const StripItem& item : { StripItem { {}, QStringLiteral("wifi") },
-             StripItem { {}, QStringLiteral("battery.75percent") }, StripItem { tr("Wed 9:41"), {} } }) {
+             StripItem { {}, QStringLiteral("battery.75percent") }, StripItem { clockText(), {} } }) {
         drawItem(item, right);
         right += itemWidth(item, regular, bold) + stripSpacing;
     }

@@ -46,6 +46,8 @@ protected:
     virtual void paintMoving(QPainter&) { }
     // Makes the kept picture again on the next frame.
     void forgetStill() { still_ = QImage(); }
+    // Where the live snow falls and lies; the kept picture covers the rest. The whole stage by default.
+    virtual QRectF snowArea() const { return QRectF(rect()); }
 
 private:
     LivePreview* preview_;
@@ -118,10 +120,14 @@ public:
 protected:
     void paintStill(QPainter& painter) override;
     void paintMoving(QPainter& painter) override;
+    // Above a bottom panel: the snow lies on the panel's top edge and never falls over it.
+    QRectF snowArea() const override;
 
 private:
     // The panel's top edge on the stage.
     double stripTop() const;
+    // The clock's text: with the day in a top bar, the time alone in a bottom panel.
+    QString clockText() const;
 
     const platform::MotionPreference* motion_;
     bool atBottom_ = false;

@@ -1,6 +1,7 @@
 #include "Kelvara/Panel/PanelDebug.hpp"
 
 #include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/ProminentButton.hpp"
 #include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/Kit/SwitchButton.hpp"
 #include "Kelvara/Panel/PanelBlocks.hpp"
@@ -14,6 +15,8 @@
 namespace kelvara::app {
 
 namespace {
+
+constexpr int debugButtonHeight = 26;
 
 struct DebugSwitch {
     const char* name;
@@ -90,9 +93,11 @@ QWidget* buildDebugBox(DebugOptions& options, QWidget* parent)
     buttons->setSpacing(6);
     int index = 0;
     for (const DebugRequest& request : requests) {
-        auto* button = new QPushButton(request.title, box);
+        // The program's bordered button, at the panel's smaller size.
+        QPushButton* button = borderedButton(request.title, box);
         button->setObjectName(QLatin1String(request.name));
         button->setFont(textFont(TextStyle::callout));
+        button->setFixedHeight(debugButtonHeight);
         // A request is one more on its counter; the overlay acts once on each new value.
         QObject::connect(
             button, &QPushButton::clicked, &options, [&options, read = request.read, write = request.write] {

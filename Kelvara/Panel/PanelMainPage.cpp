@@ -2,6 +2,7 @@
 
 #include "Kelvara/Kit/DoubleSlider.hpp"
 #include "Kelvara/Kit/KelvaraIcon.hpp"
+#include "Kelvara/Kit/MenuLook.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/Kit/SettingsBinding.hpp"
@@ -195,6 +196,7 @@ QWidget* buildFooter(PanelView& view, QWidget* parent)
     more->setObjectName(QStringLiteral("panelMore"));
     auto* menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("panelMoreMenu"));
+    giveMenuLook(*menu);
     QObject::connect(menu->addAction(QStringLiteral("Wallpaper…")), &QAction::triggered, &view,
         [&view] { openSettingsFromPanel(view, SettingsPage::wallpaper); });
     QObject::connect(menu->addAction(QStringLiteral("Snow Play settings…")), &QAction::triggered, &view,

@@ -51,7 +51,21 @@ QPoint panelPosition(const QSize& panel, const QRect& iconGeometry, const std::v
     const int x = iconGeometry.x() + (iconGeometry.width() - panel.width()) / 2;
     const int y = iconInLowerHalf ? iconGeometry.y() - belowIcon - panel.height()
                                   : iconGeometry.y() + iconGeometry.height() + belowIcon;
-    return clampInside({ x, y }, panel, screen.workArea);
+    const QPoint place = clampInside({ x, y }, panel, screen.workArea);
+    if (!QRect(place, panel).intersects(iconGeometry))
+        return place;
+    // A tray that reserves no strut lies inside the work area, where a tall panel kept inside comes over
+    // its icon: the panel goes beside the icon instead, on the side with room (the left first, towards
+    // the screen's middle for a tray at the right), still kept inside.
+    const QRect& area = screen.workArea;
+    const int left = iconGeometry.x() - belowIcon - panel.width();
+    const int right = iconGeometry.x() + iconGeometry.width() + belowIcon;
+    const bool roomLeft = left >= area.x() + edgeMargin;
+    const bool roomRight = right + panel.width() <= area.x() + area.width() - edgeMargin;
+    if (!roomLeft && !roomRight)
+        return place;
+    const bool leftFirst = iconGeometry.center().x() >= screen.geometry.center().x();
+    return { (roomLeft && (leftFirst || !roomRight)) ? left : right, place.y() };
 }
 
 int panelMaxHeight(const QRect& iconGeometry, const std::vector<PanelScreen>& screens)

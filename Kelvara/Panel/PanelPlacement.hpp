@@ -1,8 +1,9 @@
 #pragma once
 // Where the tray panel opens, in Qt's global y-down space: centred 4 px below the tray icon (above it
-// when the icon sits in the lower half of its screen), or, when the tray reports no geometry (SNI trays
-// do not), 8 px in from the top-right corner of the primary screen's work area. Always kept 6 px
-// inside the chosen screen's work area, the far edges applied last, as for every floating panel.
+// when the icon sits in the lower half of its screen), and beside the icon, 4 px off, when kept inside
+// the work area it would cover the icon (a tray that reserves no strut); or, when the tray reports no
+// geometry (SNI trays do not), 8 px in from the top-right corner of the primary screen's work area. Always
+// kept 6 px inside the chosen screen's work area, the far edges applied last, as for every floating panel.
 
 #include <QPoint>
 #include <QRect>

@@ -5,6 +5,7 @@
 #include "Kelvara/Panel/PanelBlocks.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/Previews/CharacterTile.hpp"
+#include "Kelvara/State/DockWording.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
 
@@ -48,12 +49,12 @@ struct RowFacts {
 const std::array<PlayTileFacts, 6>& playTiles()
 {
     static const std::array<PlayTileFacts, 6> tiles { {
-        { PlayTile::snowmen, CharacterName::snowman, NamedColour::cyan, &AppActions::sendSnowmen },
-        { PlayTile::fox, CharacterName::fox, NamedColour::orange, &AppActions::sendFox },
+        { PlayTile::snowmen, CharacterName::snowman, NamedColour::cyan, &AppActions::sendSnowmen, true },
+        { PlayTile::fox, CharacterName::fox, NamedColour::orange, &AppActions::sendFox, true },
         { PlayTile::tree, CharacterName::tree, NamedColour::green, &AppActions::addTree },
         { PlayTile::santa, CharacterName::santa, NamedColour::red, &AppActions::sendSanta },
         { PlayTile::slingshot, CharacterName::slingshot, NamedColour::brown, &AppActions::toggleSlingshot },
-        { PlayTile::plough, CharacterName::plough, NamedColour::yellow, &AppActions::sendPlough },
+        { PlayTile::plough, CharacterName::plough, NamedColour::yellow, &AppActions::sendPlough, true },
     } };
     return tiles;
 }
@@ -107,9 +108,11 @@ PlayTileLook playTileLook(PlayTile tile, const PlayFlags& flags)
             return { QStringLiteral("Put away"), QStringLiteral("The slingshot sinks back into the snow"),
                 true, true };
         PlayTileLook look = snowTile(QStringLiteral("Slingshot"),
-            QStringLiteral(
-                "A slingshot pops up from the snow: press its pouch for a snowball, pull back and let "
-                "go. Drag it onto a window or the dock. Right-click or a short pull cancels"),
+            dockText(QStringLiteral("A slingshot pops up from the snow: press its pouch for a snowball, pull "
+                                    "back and let go. Drag it onto a window or the dock. Right-click or a "
+                                    "short pull cancels"),
+                QStringLiteral("A slingshot pops up from the snow: press its pouch for a snowball, pull back "
+                               "and let go. Drag it onto a window. Right-click or a short pull cancels")),
             flags);
         if (look.enabled && !flags.playWithSnow) {
             look.enabled = false;
@@ -120,7 +123,9 @@ PlayTileLook playTileLook(PlayTile tile, const PlayFlags& flags)
     case PlayTile::plough: {
         PlayTileLook look
             = snowTile(flags.ploughDriving ? QStringLiteral("Ploughing…") : QStringLiteral("Plough"),
-                QStringLiteral("Send the snowplough to clear the dock and the bottom of the screen"), flags);
+                dockText(QStringLiteral("Send the snowplough to clear the dock and the bottom of the screen"),
+                    QStringLiteral("Send the snowplough to clear the bottom of the screen")),
+                flags);
         if (look.enabled && flags.ploughDriving) {
             look.enabled = false;
             look.tooltip = QStringLiteral("The plough is out: it comes back when the bottom is clear");
@@ -359,10 +364,13 @@ QWidget* buildPlayBox(PanelView& view, QWidget* parent)
         tiles.push_back(tile);
         tile->setObjectName(QStringLiteral("playTile%1").arg(index));
         const auto command = in.actions.*(facts.command);
-        QObject::connect(tile, &QAbstractButton::clicked, &view, [command] {
-            if (command)
-                command();
-        });
+        QObject::connect(
+            tile, &QAbstractButton::clicked, &view, [&view, command, closes = facts.closesPanel] {
+                if (command)
+                    command();
+                if (closes)
+                    view.closePanel();
+            });
         grid->addWidget(tile, index / 3, index % 3);
         ++index;
     }

@@ -46,6 +46,9 @@ struct PlayTileFacts {
     CharacterName character;
     NamedColour tint;
     std::function<void()> AppActions::*command;
+    // What the tile sends comes in along the bottom of the screen, from its edge, where the open panel (a
+    // tray at the right, no strut) may hide it: the panel closes so that the user sees it come.
+    bool closesPanel = false;
 };
 
 // In grid order: two rows of three.

@@ -47,12 +47,24 @@ void drawWindow(PreviewCanvas& canvas, double w, double h, const SketchSettings&
 {
     const QRectF frame(0.56 * w, 0.3 * h, 0.3 * w, 0.34 * h);
     canvas.fillRoundedRect(frame, 8, withOpacity(white, 0.92));
-    canvas.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 14), rgb(0.88, 0.88, 0.88));
-    const std::array buttons { namedColour(NamedColour::red), namedColour(NamedColour::yellow),
-        namedColour(NamedColour::green) };
-    for (int k = 0; k < 3; ++k)
-        canvas.fillEllipse(
-            QRectF(frame.left() + 8 + 11 * k, frame.top() + 4, 6, 6), withOpacity(buttons[k], 0.85));
+    // A plain title bar as window managers here draw it: the title at the left, then minimise, maximise
+    // and close in grey at the right.
+    constexpr double bar = 14;
+    canvas.fillRect(QRectF(frame.left(), frame.top(), frame.width(), bar), rgb(0.88, 0.88, 0.88));
+    const QColor ink = rgb(0.42, 0.42, 0.45);
+    canvas.strokeLine(QPointF(frame.left() + 10, frame.top() + bar / 2),
+        QPointF(frame.left() + 8 + 0.3 * frame.width(), frame.top() + bar / 2), withOpacity(ink, 0.6), 4);
+    const double middle = frame.top() + bar / 2;
+    const double close = frame.right() - 10;
+    canvas.strokeLine(QPointF(close - 2.5, middle - 2.5), QPointF(close + 2.5, middle + 2.5), ink, 1.2);
+    canvas.strokeLine(QPointF(close - 2.5, middle + 2.5), QPointF(close + 2.5, middle - 2.5), ink, 1.2);
+    const double maximise = close - 12;
+    const std::array box { QPointF(maximise - 2.5, middle - 2.5), QPointF(maximise + 2.5, middle - 2.5),
+        QPointF(maximise + 2.5, middle + 2.5), QPointF(maximise - 2.5, middle + 2.5) };
+    for (std::size_t k = 0; k < box.size(); ++k)
+        canvas.strokeLine(box[k], box[(k + 1) % box.size()], ink, 1.2);
+    const double minimise = maximise - 12;
+    canvas.strokeLine(QPointF(minimise - 2.5, middle + 2.5), QPointF(minimise + 2.5, middle + 2.5), ink, 1.2);
     if (!settings.piling)
         return;
 

@@ -7,6 +7,7 @@
 #include "Kelvara/SettingsWindow/PageRows.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 #include "Kelvara/SettingsWindow/ShortcutRecorder.hpp"
+#include "Kelvara/State/DockWording.hpp"
 #include "Kelvara/State/PlayState.hpp"
 #include "Kelvara/State/Settings.hpp"
 
@@ -84,13 +85,17 @@ void addSnowPage(FormPage& form, SettingsView& view)
         QStringLiteral("Resize a window and the snow slides off its ends; drag it fast and the snow flies."));
     addSwitchRow(*piles, settings,
         { K::piling, QStringLiteral("Snow piles up"),
-            QStringLiteral("Settles on window tops, the dock and the bottom of the screen"),
+            dockText(QStringLiteral("Settles on window tops, the dock and the bottom of the screen"),
+                QStringLiteral("Settles on window tops and the bottom of the screen")),
             QStringLiteral("square.stack.3d.down.forward.fill"), C::blue });
     SettingsSlider* height = addSliderRow(*piles, settings,
         { K::pileHeight, QStringLiteral("Pile height"),
-            QStringLiteral(
-                "How deep it gets on the dock and the bottom of the screen; window tops stop at 30 pt. "
-                "A bigger screen holds up to 1.5× more"),
+            dockText(
+                QStringLiteral(
+                    "How deep it gets on the dock and the bottom of the screen; window tops stop at 30 pt. "
+                    "A bigger screen holds up to 1.5× more"),
+                QStringLiteral("How deep it gets at the bottom of the screen; window tops stop at 30 pt. "
+                               "A bigger screen holds up to 1.5× more")),
             QStringLiteral("ruler.fill"), C::gray,
             { QStringLiteral("arrow.down.to.line"), QStringLiteral("arrow.up.to.line") }, pileHeightText });
     enableWhile(*height, settings, K::piling);

@@ -17,6 +17,7 @@
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 #include "Kelvara/SettingsWindow/ShortcutRecorder.hpp"
+#include "Kelvara/State/DockWording.hpp"
 #include "Kelvara/State/Settings.hpp"
 #include "Kelvara/Updates/UpdatesSection.hpp"
 
@@ -120,7 +121,8 @@ void addScreenRules(FormPage& form, Settings& settings)
             QStringLiteral("Stays out of the way of videos, games and presentations"),
             QStringLiteral("arrow.up.left.and.arrow.down.right"), C::blue },
         { SettingKey::fairyLights, QStringLiteral("Fairy lights"),
-            QStringLiteral("Twinkling lights along window tops and the dock"),
+            dockText(QStringLiteral("Twinkling lights along window tops and the dock"),
+                QStringLiteral("Twinkling lights along window tops")),
             QStringLiteral("lightbulb.fill"), C::orange },
     };
     for (const SwitchSpec& spec : screenRows)
@@ -134,12 +136,16 @@ void addScreenRules(FormPage& form, Settings& settings)
         QStringLiteral("macwindow"), namedColour(C::indigo), snowOverWindowsPicker(settings)));
     const SwitchSpec aroundRows[] = {
         { SettingKey::behindWindows, QStringLiteral("Behind windows"),
-            QStringLiteral(
-                "Weather only over the wallpaper; window tops, the dock and snowballs work as always"),
+            dockText(
+                QStringLiteral(
+                    "Weather only over the wallpaper; window tops, the dock and snowballs work as always"),
+                QStringLiteral("Weather only over the wallpaper; window tops and snowballs work as always")),
             QStringLiteral("square.stack.fill"), C::teal },
         { SettingKey::keepWindowsClear, QStringLiteral("Keep windows clear"),
-            QStringLiteral("Snow melts on window tops and the dock instead of piling up; the bottom of the "
-                           "screen still fills"),
+            dockText(QStringLiteral("Snow melts on window tops and the dock instead of piling up; the bottom "
+                                    "of the screen still fills"),
+                QStringLiteral(
+                    "Snow melts on window tops instead of piling up; the bottom of the screen still fills")),
             QStringLiteral("drop.fill"), C::blue },
     };
     for (const SwitchSpec& spec : aroundRows)

@@ -1,6 +1,7 @@
 #include "Kelvara/SettingsWindow/KeptWishes.hpp"
 
 #include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/ProminentButton.hpp"
 #include "Kelvara/Kit/SettingLabel.hpp"
 #include "Kelvara/State/Settings.hpp"
 
@@ -111,7 +112,8 @@ void KeptWishes::askToDeleteAll()
 {
     if (confirmation_)
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete all your kept wishes?"),
+    // A title short enough for a plain window manager's title bar; the question heads the box.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete kept wishes"),
         QStringLiteral("Delete all your kept wishes?"), QMessageBox::NoButton, window());
     box->setObjectName(QStringLiteral("deleteWishesConfirmation"));
     box->setTextFormat(Qt::PlainText);
@@ -120,6 +122,7 @@ void KeptWishes::askToDeleteAll()
     remove->setObjectName(QStringLiteral("confirmDeleteAll"));
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
+    styleDialogButtons(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     confirmation_ = box;

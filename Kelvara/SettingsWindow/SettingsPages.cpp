@@ -15,6 +15,7 @@
 #include "Kelvara/SettingsWindow/SettingsView.hpp"
 #include "Kelvara/SettingsWindow/SnowPlayPage.hpp"
 #include "Kelvara/SettingsWindow/WallpaperPage.hpp"
+#include "Kelvara/State/DockWording.hpp"
 #include "Kelvara/State/Settings.hpp"
 
 namespace kelvara::app {
@@ -92,15 +93,19 @@ QString effectBannerSubtitle(WeatherEffect effect)
 {
     switch (effect) {
     case WeatherEffect::snow:
-        return QStringLiteral("Falls at three depths and piles up on your windows and the dock.");
+        return dockText(QStringLiteral("Falls at three depths and piles up on your windows and the dock."),
+            QStringLiteral(
+                "Falls at three depths and piles up on your windows and the bottom of the screen."));
     case WeatherEffect::fireworks:
         return QStringLiteral("Shells rise, burst into stars and fade to embers.");
     case WeatherEffect::rain:
-        return QStringLiteral("Streaks down and splashes on window tops and the dock.");
+        return dockText(QStringLiteral("Streaks down and splashes on window tops and the dock."),
+            QStringLiteral("Streaks down and splashes on window tops and the bottom of the screen."));
     case WeatherEffect::sakura:
         return QStringLiteral("Cherry blossom petals flutter down and rest on your windows.");
     case WeatherEffect::leaves:
-        return QStringLiteral("Autumn leaves flutter and tumble, and gather on the dock.");
+        return dockText(QStringLiteral("Autumn leaves flutter and tumble, and gather on the dock."),
+            QStringLiteral("Autumn leaves flutter and tumble, and gather at the bottom of the screen."));
     case WeatherEffect::fireflies:
         return QStringLiteral("Drift low over the screen, flashing now and then.");
     case WeatherEffect::starfall:

@@ -7,12 +7,14 @@
 #include "Kelvara/Onboarding/OnboardingWindow.hpp"
 #include "Kelvara/Overlay/ScreenLookup.hpp"
 #include "Kelvara/Shell/SnowCardFolder.hpp"
+#include "Kelvara/State/DockWording.hpp"
 #include "Kelvara/State/Screens.hpp"
 #include "Kelvara/Tips/TipBubble.hpp"
 #include "Kelvara/Updates/MoveWindow.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 #include "Kelvara/Updates/Updater.hpp"
 #include "Kelvara/Wallpapers/WallpaperManager.hpp"
+#include "Platform/DockSource.hpp"
 #include "Platform/FrameClock.hpp"
 #include "Platform/SingleInstance.hpp"
 #include "Platform/UserNotices.hpp"
@@ -62,11 +64,15 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
             { [this] { return settings_.santaName(); }, [this] { return settings_.snowWallpaper(); },
                 [this] { return settings_.cardFooter(); }, [this] { clearSnowCardFolder(); },
                 services_.snowCardOutlets ? services_.snowCardOutlets() : SnowCardController::Outlets {} });
+    // Texts name the dock from the desktop's latest reading: a bottom dock on any screen.
+    if (platform::DockSource* dock = services_.overlay.dock)
+        setDockShownQuery([dock] { return dock->dockRect(0).has_value(); });
 }
 
 // The windows go before the updater they show.
 AppDelegate::~AppDelegate()
 {
+    setDockShownQuery({});
     if (services_.snowCardPanels)
         services_.snowCardPanels->plugSnowCard({});
     if (OnboardingWindow* window = onboarding_) {
@@ -333,6 +339,7 @@ void AppDelegate::showOnboarding()
     OnboardingModel::Place place;
     // Without a way to start the moved copy, this copy counts as well placed.
     place.verdict = canMove ? appLocation(copy, places) : AppLocation::Verdict::fine();
+    place.looksForUpdates = !buildFacts().feedUrl.isEmpty();
     place.movedIn = !settings_.hasOnboarded() && afterMovePid(QCoreApplication::arguments()).has_value();
     if (!place.verdict.isFine()) {
         std::optional<std::string> downloads;

@@ -1,6 +1,7 @@
 #include "Kelvara/Shell/AppTray.hpp"
 
 #include "Kelvara/Kit/KelvaraIcon.hpp"
+#include "Kelvara/Kit/MenuLook.hpp"
 #include "Kelvara/Panel/PanelPlacement.hpp"
 #include "Kelvara/Panel/PanelView.hpp"
 #include "Kelvara/Shell/AppDelegate.hpp"
@@ -66,6 +67,7 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
           [&delegate] { return delegate.motion().reduceMotion(); }, &delegate.debug(),
           delegate.modifierKeys() }))
 {
+    giveMenuLook(*menu_);
     open_ = menu_->addAction(QStringLiteral("Open Kelvara"));
     connect(open_, &QAction::triggered, this, &AppTray::togglePanel);
     menu_->addSeparator();
@@ -85,6 +87,11 @@ AppTray::AppTray(AppDelegate& delegate, const QImage& picture, QObject* parent)
     icon_->setContextMenu(menu_.get());
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
+            togglePanel();
+        // Qt takes a press on the icon soon after the last one, at the same spot, for the second of a
+        // double click, whatever came between (the panel opened and closed with Escape): it is this
+        // click's first, and opens a closed panel.
+        else if (reason == QSystemTrayIcon::DoubleClick && !panel_->isVisible())
             togglePanel();
     });
     connect(menu_.get(), &QMenu::aboutToShow, this, &AppTray::refresh);

@@ -4,6 +4,7 @@
 #include "Kelvara/Kit/MovePicture.hpp"
 #include "Kelvara/Kit/Palette.hpp"
 #include "Kelvara/Kit/ProminentButton.hpp"
+#include "Kelvara/Updates/AppFolder.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 
 #include <QCloseEvent>
@@ -76,11 +77,15 @@ MoveWindow::MoveWindow(MoveCommand move, std::function<void()> notNow, std::func
     auto* askingLayout = new QVBoxLayout(asking_);
     askingLayout->setContentsMargins(0, 0, 0, 0);
     askingLayout->setSpacing(16);
-    askingLayout->addWidget(
-        wrapped(tr("Right now Kelvara is running from your download. In Applications it keeps "
-                   "working after you delete the download, can open when your computer "
-                   "starts, and can update itself."),
-            asking_));
+    // Updates are promised only by a build that looks for them.
+    askingLayout->addWidget(wrapped(buildFacts().feedUrl.isEmpty()
+            ? tr("Right now Kelvara is running from your download. In Applications "
+                 "it keeps working after you delete the download and can open "
+                 "when your computer starts.")
+            : tr("Right now Kelvara is running from your download. In Applications "
+                 "it keeps working after you delete the download, can open when "
+                 "your computer starts, and can update itself."),
+        asking_));
     move_ = prominentButton(tr("Move to Applications"), QString(), asking_);
     askingLayout->addWidget(move_);
     layout->addWidget(asking_);

@@ -2,6 +2,7 @@
 
 #include "Kelvara/Kit/KelvaraIcon.hpp"
 #include "Kelvara/Kit/Palette.hpp"
+#include "Kelvara/Kit/ProminentButton.hpp"
 #include "Kelvara/Updates/Updater.hpp"
 
 #include <QCloseEvent>
@@ -204,10 +205,13 @@ void UpdateWindows::noticeChanged()
     const auto& notice = updater_.notice();
     if (!notice)
         return;
-    auto* box = new QMessageBox(QMessageBox::Information, notice->title, notice->title, QMessageBox::Ok);
+    // The program's name in the title bar, which a plain window manager cuts to the box's width; the
+    // notice's own title heads the box.
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Kelvara"), notice->title, QMessageBox::Ok);
     box->setInformativeText(notice->message);
     box->setTextFormat(Qt::PlainText);
     box->setIconPixmap(KelvaraIcon::pixmap(64));
+    styleDialogButtons(*box);
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, &updater_, [this, box] {

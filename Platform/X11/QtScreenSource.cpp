@@ -10,12 +10,6 @@ namespace kelvara::platform {
 
 namespace {
 
-std::string shownName(const QScreen& screen)
-{
-    const QString model = (screen.manufacturer() + QLatin1Char(' ') + screen.model()).trimmed();
-    return (model.isEmpty() ? screen.name() : model).toStdString();
-}
-
 Rect rectOf(const QRect& rect)
 {
     return Rect { double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height()) };
@@ -49,8 +43,9 @@ std::vector<ScreenInfo> QtScreenSource::screens()
             number = output.id;
             break;
         }
-        ScreenInfo info { screenKey(edid, connector, number), shownName(screen),
-            isBuiltInConnector(connector), number };
+        const bool builtIn = isBuiltInConnector(connector);
+        ScreenInfo info { screenKey(edid, connector, number),
+            screenShownName(edid, builtIn, static_cast<std::size_t>(i)), builtIn, number };
         info.connector = connector;
         info.frame = rectOf(screen.geometry());
         info.visibleFrame = rectOf(screen.availableGeometry());

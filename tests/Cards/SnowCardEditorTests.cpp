@@ -4,6 +4,7 @@
 #include "Kelvara/Cards/CardPictures.hpp"
 #include "Kelvara/Cards/SnowCardEditor.hpp"
 #include "Kelvara/Cards/SnowCardForm.hpp"
+#include "Kelvara/Cards/StatusLine.hpp"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace kelvara::app {
@@ -77,6 +80,33 @@ TEST_F(EditorFixture, EachButtonReachesItsActionAndAVideoLocksAllButCancelAndClo
 
     model.setStatus(QStringLiteral("Saved."));
     EXPECT_EQ(editor.statusLine()->text(), QStringLiteral("Saved."));
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel
+            = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The status line's text, laid over the cream sheet, reads at 4.5:1 or better.
+TEST_F(EditorFixture, TheStatusLineIsReadableOnTheSheet)
+{
+    const StatusLine& line = *editor.statusLine();
+    const QColor sheet = line.palette().color(QPalette::Window);
+    const QColor text = line.textColour();
+    const double a = text.alphaF();
+    const QColor seen = QColor::fromRgbF(static_cast<float>(text.redF() * a + sheet.redF() * (1 - a)),
+        static_cast<float>(text.greenF() * a + sheet.greenF() * (1 - a)),
+        static_cast<float>(text.blueF() * a + sheet.blueF() * (1 - a)));
+    EXPECT_GE(contrast(seen, sheet), 4.5)
+        << "text " << seen.name().toStdString() << " on " << sheet.name().toStdString();
 }
 
 // A change of size grows the card over 0.25 s, easing in and out, from where it was to where it rests.

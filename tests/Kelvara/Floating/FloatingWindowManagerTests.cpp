@@ -194,8 +194,9 @@ protected:
         EXPECT_TRUE(listedAbove(own, xterm)) << name << " is under the user's window";
     }
 
-    // Save opens its dialog over the window; closing the dialog gives the focus back to the user's window.
-    void checkSaveDialog(const std::function<void()>& save, const char* name)
+    // Save opens its dialog over the window, stacked above it as the X server sees it; closing the dialog
+    // gives the focus back to the user's window.
+    void checkSaveDialog(const std::function<void()>& save, const QWidget& owner, const char* name)
     {
         SCOPED_TRACE(name);
         ASSERT_TRUE(waitFor([&] { return OverlayDesktop::activeWindow() == xterm; }));
@@ -205,6 +206,14 @@ protected:
             dialog = openFileDialog();
             return dialog != nullptr && dialog->isActiveWindow();
         })) << "no Save dialog with the focus";
+        const unsigned long ownerWindow = owner.winId();
+        const unsigned long dialogWindow = dialog->winId();
+        EXPECT_TRUE(waitFor([&] { return listedAbove(dialogWindow, ownerWindow); }))
+            << "the Save dialog is under its window; stack " << stackReport(dialogWindow, ownerWindow)
+            << " ([own] the dialog, [snow] its window)";
+        OverlayDesktop::grabScreen().save(
+            QStringLiteral(KELVARA_SCREENSHOT_DIR "/floating/%1-%2-save.png")
+                .arg(QLatin1String(managerName(GetParam())), QLatin1String(name)));
         dialog->reject();
         EXPECT_TRUE(waitFor([&] { return OverlayDesktop::activeWindow() == xterm; }))
             << "the focus did not come back: " << OverlayDesktop::activeWindow();
@@ -252,7 +261,7 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
     checkShown(card.panel(), "snow-card", true, preview);
     if (HasFatalFailure())
         return;
-    checkSaveDialog([&] { card.saveCard(); }, "snow card");
+    checkSaveDialog([&] { card.saveCard(); }, *card.panel(), "snow-card");
     EXPECT_TRUE(defaults.boolValue("santa.giftWaiting") == false) << "the shown card still owes its gift";
     card.close();
 
@@ -271,7 +280,7 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
             ASSERT_NE(model, nullptr);
             letter.save(*model);
         },
-        "letter");
+        *letter.panel(), "letter");
     letter.close();
 
     // The wish slip.

@@ -200,6 +200,21 @@ TEST_F(OnboardingWindowTest, TheInstallPageMovesOnceOnReturnAndOffersTheWayOutAf
     EXPECT_EQ(walk().page(), OnboardingPage::hello);
 }
 
+// Only a build that looks for updates promises them on the install page.
+TEST_F(OnboardingWindowTest, TheInstallPagePromisesUpdatesOnlyInABuildWithAFeed)
+{
+    for (const bool feed : { false, true }) {
+        SCOPED_TRACE(feed ? "with a feed" : "without a feed");
+        Place place = inDownloads();
+        place.looksForUpdates = feed;
+        makeWindow(place);
+        ASSERT_EQ(walk().page(), OnboardingPage::install);
+        const QString all = labelTexts().join(QLatin1Char(' '));
+        EXPECT_EQ(all.contains(QStringLiteral("up to date")), feed) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("starts with your computer"))) << all.toStdString();
+    }
+}
+
 TEST_F(OnboardingWindowTest, TheLeftoverSentenceFollowsWhatBecomesOfTheDownload)
 {
     using L = AppLocation::Leftover;

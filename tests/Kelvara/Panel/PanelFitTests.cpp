@@ -60,7 +60,8 @@ protected:
 
     bool atBottom() const { return QString::fromLatin1(GetParam()) == QStringLiteral("bottom"); }
 
-    // The panel beside the icon: its near edge within a few pixels of the icon, as the work area allows.
+    // The panel beside the icon and off it: its near edge within a few pixels of the icon, as the work area
+    // allows.
     // Waited for: the panel is placed again after its own resize, and the tray may settle its icon late.
     void expectBesideIcon(const PanelView& panel) const
     {
@@ -78,6 +79,9 @@ protected:
             << "panel " << panel.geometry().top() << ".." << panel.geometry().bottom() << " in work area "
             << work.top() << ".." << work.bottom();
         EXPECT_LE(gap(), 24);
+        // trayer reserves no strut: a panel kept inside the work area must still leave its icon in sight.
+        EXPECT_FALSE(panel.geometry().intersects(appTray->icon().geometry()))
+            << "the panel covers its tray icon";
     }
 
     // Opens the panel by a click on the icon, `nudge` from its centre, with Shift held (as a person holds
@@ -182,6 +186,13 @@ TEST_P(PanelFitTest, ThePanelFitsTheWorkAreaBesideTheIconAndItsMiddleScrolls)
             << " value " << bar->value() << " of " << bar->maximum();
         ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("End") }));
         EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, wait)) << "End";
+        // The debug section, its buttons in the program's style, as it draws itself.
+        if (auto* box = panel.content()->findChild<QWidget*>(QStringLiteral("debugBox")); debug) {
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->grab().save(QStringLiteral(KELVARA_SCREENSHOT_DIR)
+                + QStringLiteral("/panel-fit-%1-%2-debug-box.png")
+                      .arg(size, QString::fromLatin1(GetParam()))));
+        }
         ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Home") }));
         EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, wait)) << "Home";
         photograph(panel,

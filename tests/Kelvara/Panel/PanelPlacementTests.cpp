@@ -48,6 +48,38 @@ INSTANTIATE_TEST_SUITE_P(Places, PanelPlacementTest,
         PlaceCase { "an icon on no screen uses the primary", QRect(-500, -500, 24, 24), QPoint(6, 36) }),
     [](const auto& param) { return std::to_string(param.index); });
 
+// A tray that reserves no strut (trayer) lies inside the work area: a panel as tall as the work area
+// allows, kept inside, would cover the icon; it opens beside the icon instead, never over it.
+class PanelBesideIconTest : public ::testing::TestWithParam<PlaceCase> { };
+
+// 1366 × 768 with no strut anywhere: the work area is the whole screen; the panel 320 × 756 fills its
+// height less the two 6 px margins.
+const std::vector<PanelScreen> noStrut { { QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768) } };
+const QSize tallPanel(320, 756);
+
+TEST_P(PanelBesideIconTest, OpensBesideTheIconAndNeverOverIt)
+{
+    const PlaceCase& c = GetParam();
+    const QPoint place = panelPosition(tallPanel, c.icon, noStrut);
+    EXPECT_EQ(place, c.expected) << c.what;
+    EXPECT_FALSE(QRect(place, tallPanel).intersects(c.icon)) << c.what;
+    EXPECT_TRUE(QRect(6, 6, 1354, 756).contains(QRect(place, tallPanel))) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(NoStrut, PanelBesideIconTest,
+    ::testing::Values(
+        // trayer at the bottom right: 1190 - 4 - 320 = 866, as high as the margin allows
+        PlaceCase { "bottom tray at the right", QRect(1190, 744, 24, 24), QPoint(866, 6) },
+        // trayer at the top right: left of the icon, the top kept at the margin
+        PlaceCase { "top tray at the right", QRect(1190, 0, 24, 24), QPoint(866, 6) },
+        // at the left of the screen: right of the icon, 20 + 24 + 4 = 48
+        PlaceCase { "bottom tray at the left", QRect(20, 744, 24, 24), QPoint(48, 6) },
+        // at the right edge with no room to its right: left, 1342 - 4 - 320 = 1018
+        PlaceCase { "icon in the screen's corner", QRect(1342, 744, 24, 24), QPoint(1018, 6) },
+        // left of the middle with room on both sides: right, towards the middle (300 + 24 + 4)
+        PlaceCase { "bottom tray left of the middle", QRect(300, 744, 24, 24), QPoint(328, 6) }),
+    [](const auto& param) { return std::to_string(param.index); });
+
 TEST(PanelPlacement, APanelTallerThanTheRoomKeepsItsBottomInside)
 {
     const std::vector<PanelScreen> small { { QRect(0, 0, 800, 600), QRect(0, 0, 800, 600) } };

@@ -135,6 +135,31 @@ TEST_F(PanelViewTest, EachTileAndClearSnowReachTheirCommands)
     EXPECT_EQ(sent, std::vector<std::string> { "clearSnow" });
 }
 
+// Snowmen, the fox and the plough come in along the bottom, from the screen's edge, where the open panel
+// may lie over them: their tiles close the panel, so the user sees them come. The others leave it open.
+TEST_F(PanelViewTest, TilesThatBringSomethingInAlongTheBottomCloseThePanel)
+{
+    settings->setIsOn(true);
+    settings->setEffect(WeatherEffect::snow);
+    settings->setPiling(true);
+    settings->setPlayWithSnow(true);
+    settings->setSantaAnyTime(true);
+    const std::vector<std::pair<std::string, bool>> closes { { "sendSnowmen", true }, { "sendFox", true },
+        { "addTree", false }, { "sendSanta", false }, { "toggleSlingshot", false }, { "sendPlough", true } };
+    for (int index = 0; index < 6; ++index) {
+        const auto& [command, closesPanel] = closes[static_cast<std::size_t>(index)];
+        SCOPED_TRACE(command);
+        makePanel();
+        ASSERT_NO_FATAL_FAILURE(open());
+        auto* tile = find<PlayTileButton>(QStringLiteral("playTile%1").arg(index).toLatin1().constData());
+        ASSERT_NE(tile, nullptr);
+        sent.clear();
+        tile->click();
+        EXPECT_EQ(sent, std::vector<std::string> { command });
+        EXPECT_EQ(panel->isVisible(), !closesPanel);
+    }
+}
+
 TEST_F(PanelViewTest, TilesFollowThePlayStateAndADisabledTileSendsNothing)
 {
     settings->setIsOn(true);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QScreen>
 
 #include <cstdlib>
@@ -51,6 +52,26 @@ TEST_F(PanelViewTest, TheMainPageOnAnX11Desktop)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
     EXPECT_EQ(view.geometry().topLeft(), QPoint(1280 - 8 - PanelView::columnWidth, 8));
     photograph(view, QStringLiteral("panel-main.png"));
+
+    // The More menu in the program's look: a rounded card, cut to its shape, photographed open over the
+    // panel.
+    auto* menu = view.content()->findChild<QMenu*>(QStringLiteral("panelMoreMenu"));
+    ASSERT_NE(menu, nullptr);
+    auto* more = view.content()->findChild<QWidget*>(QStringLiteral("panelMore"));
+    menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 10000));
+    EXPECT_FALSE(menu->mask().isEmpty()) << "the menu is not cut to its rounded shape";
+    EXPECT_FALSE(menu->mask().contains(QPoint(0, 0))) << "a square corner";
+    QImage menuShot;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            menuShot = menu->screen()->grabWindow(menu->winId()).toImage();
+            return menuShot.size() == menu->size();
+        },
+        10000));
+    EXPECT_TRUE(
+        menuShot.save(QStringLiteral(KELVARA_SCREENSHOT_DIR) + QStringLiteral("/panel-more-menu.png")));
+    menu->hide();
 
     for (const auto& [page, file] : { std::pair { PanelPage::fox, "panel-fox.png" },
              { PanelPage::santa, "panel-santa.png" }, { PanelPage::snowmen, "panel-snowmen.png" } }) {

@@ -112,6 +112,18 @@ TEST(SnowSketch, SampleWindowCarriesThePileOnlyWhenPiling)
     EXPECT_NEAR(bands[1].rect.top(), H - 5.4, 1e-9);
     // The window is drawn first, so the flakes fall in front of it.
     EXPECT_EQ(piled.front().kind, MarkKind::roundedRect);
+    // A plain title bar as window managers here draw it: grey strokes for the title and the three window
+    // buttons at its right end, no coloured dots.
+    const QRectF titleBar = bands[0].rect;
+    for (const Mark& mark : only(piled, MarkKind::ellipse))
+        EXPECT_FALSE(titleBar.intersects(mark.rect) && mark.colour.hslSaturationF() > 0.3F)
+            << "a coloured dot in the title bar at " << mark.rect.x() << "," << mark.rect.y();
+    int buttonStrokes = 0;
+    for (const Mark& mark : piled)
+        if (mark.kind == MarkKind::line && titleBar.contains(mark.from)
+            && mark.from.x() > titleBar.center().x())
+            ++buttonStrokes;
+    EXPECT_EQ(buttonStrokes, 2 + 4 + 1) << "close (two strokes), maximise (four), minimise (one)";
 
     settings.piling = false;
     const auto bare = record(WeatherEffect::snow, 8, settings);

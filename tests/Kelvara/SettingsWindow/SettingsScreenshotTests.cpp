@@ -9,6 +9,7 @@
 #include "Kelvara/SettingsWindow/SettingsPageInfo.hpp"
 #include "Kelvara/SettingsWindow/WallpaperGrid.hpp"
 #include "Kelvara/State/SantaDiary.hpp"
+#include "Kelvara/Updates/UpdateWindow.hpp"
 #include "Kelvara/Updates/Updater.hpp"
 #include "Kelvara/Updates/UpdatesSection.hpp"
 #include "Kelvara/Wallpapers/WallpaperManager.hpp"
@@ -21,11 +22,13 @@
 #include "tests/Kelvara/SettingsWindow/PageProbe.hpp"
 #include "tests/Kelvara/SettingsWindow/SettingsWindowFixture.hpp"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -239,6 +242,63 @@ TEST_F(SettingsWindowTest, TheSnowPlayAndWallpaperPagesOnAnX11Desktop)
         },
         10000));
     ASSERT_TRUE(shot.save(folder + QStringLiteral("/settings-wallpaper-window.png")));
+
+    // The open list: every entry whole ("Fireworks", not "Fir…rks"), the list grown to the widest.
+    picker->showPopup();
+    QAbstractItemView* list = picker->view();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list->isVisible() && list->window()->isVisible(); }, kDeadlineMs));
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0)) << "an entry is cut short";
+    // Photographed once the screen shows the list as it draws itself.
+    QWidget& popup = *list->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = popup.screen()->grabWindow(popup.winId()).toImage();
+            return shot.size() == popup.size() && shownAsDrawn(popup, shot);
+        },
+        10000));
+    ASSERT_TRUE(shot.save(folder + QStringLiteral("/settings-wallpaper-for-list.png")));
+    picker->hidePopup();
+}
+
+// The notice the updater shows in a build with no update feed: a title short enough for a plain window
+// manager's title bar, and its OK button in the program's style with no stock symbol.
+TEST_F(SettingsWindowTest, TheUpdateNoticeInTheProgramsStyle)
+{
+    if (!haveDisplay)
+        GTEST_SKIP() << "Xvfb is not installed: no X11 desktop for the screenshot";
+    QTemporaryDir folder;
+    platform::FakeSessionNotices notices;
+    platform::FakeSessionSource session;
+    platform::FakeProcessLauncher launcher;
+    Updater updater(UpdateConfig {},
+        RunningCopy {
+            folder.path() + QStringLiteral("/Kelvara"), true, QStringLiteral("1.4.0"), QStringLiteral("27") },
+        {}, UpdaterServices { scheduler, notices, session, launcher, defaults });
+    updater.start();
+    UpdateWindows windows(updater);
+    updater.checkByHand();
+    QMessageBox* box = windows.notice();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, kDeadlineMs));
+    EXPECT_EQ(box->text(), QStringLiteral("Updates are off in this test build"));
+    EXPECT_LE(box->windowTitle().size(), 12) << box->windowTitle().toStdString();
+    const QList<QAbstractButton*> buttons = box->buttons();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_TRUE(buttons.front()->icon().isNull()) << "the style's stock symbol is on the button";
+    EXPECT_FALSE(buttons.front()->styleSheet().isEmpty()) << "not in the program's style";
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = box->screen()->grabWindow(box->winId()).toImage();
+            return shot.size() == box->size();
+        },
+        10000));
+    const QString pictures = QStringLiteral(KELVARA_SCREENSHOT_DIR);
+    QDir().mkpath(pictures);
+    ASSERT_TRUE(shot.save(pictures + QStringLiteral("/update-notice.png")));
+    box->close();
 }
 
 // A portable copy in a good place whose updater runs and last looked two hours ago.

@@ -107,6 +107,14 @@ TEST_F(AppTrayTest, ALeftClickTogglesThePanelAndTheRightClickKeepsTheMenu)
     emit tray.icon().activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(tray.panel().isVisible()) << "a second click closes it";
 
+    // A click Qt takes for the second of a double click (soon after the last one, at the same spot) is the
+    // user's first on a closed panel: it opens it, and never closes an open one.
+    emit tray.icon().activated(QSystemTrayIcon::DoubleClick);
+    ASSERT_TRUE(tray.panel().isVisible()) << "the click after Escape was lost";
+    emit tray.icon().activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(tray.panel().isVisible());
+    tray.panel().closePanel();
+
     tray.openAction().trigger();
     EXPECT_TRUE(tray.panel().isVisible());
     tray.panel().closePanel();

@@ -1,4 +1,5 @@
 #include "Kelvara/Kit/MovePicture.hpp"
+#include "Kelvara/Updates/AppFolder.hpp"
 #include "Kelvara/Updates/MoveWindow.hpp"
 #include "Kelvara/Updates/UpdateWindow.hpp"
 #include "Kelvara/Updates/Updater.hpp"
@@ -153,6 +154,19 @@ TEST(MoveWindow, AFailedMoveTurnsToTheStepsByHand)
 
 // The arrow swings from one end to the other and back while the window shows, unless the desktop asks
 // for less motion; at rest it stays at the near end.
+// This build has no update feed: the window promises no updates.
+TEST(MoveWindow, PromisesUpdatesOnlyInABuildWithAFeed)
+{
+    ASSERT_TRUE(buildFacts().feedUrl.isEmpty()) << "the tests are built without a feed";
+    MoveWindow window([](std::function<void(MoveOutcome)>) {}, [] {}, [] {});
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        texts << label->text();
+    const QString all = texts.join(QLatin1Char(' '));
+    EXPECT_FALSE(all.contains(QStringLiteral("update"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("when your computer starts"))) << all.toStdString();
+}
+
 TEST(MoveWindow, TheArrowSwingsOnlyWhileShownAndMotionIsWelcome)
 {
     for (const bool reduce : { false, true }) {

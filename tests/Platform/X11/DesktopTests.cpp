@@ -31,7 +31,9 @@ TEST(QtScreenSource, ListsTheDisplaysScreensWithStableKeys)
     ASSERT_FALSE(outputs.empty());
     EXPECT_EQ(first[0].key, "display-" + std::to_string(outputs[0].id));
     EXPECT_EQ(first[0].displayNumber, outputs[0].id);
-    EXPECT_EQ(first[0].name, outputs[0].name);
+    // Named for the user, not by its connector ("screen" on Xvfb): no EDID name, not built in.
+    EXPECT_EQ(first[0].name, "Screen 1");
+    EXPECT_EQ(first[0].connector, outputs[0].name);
     EXPECT_FALSE(first[0].isBuiltIn);
 }
 
