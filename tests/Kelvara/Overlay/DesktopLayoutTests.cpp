@@ -1,0 +1,277 @@
+// The weather on the desktops as they come, at 1366x768: xfwm4 with xfce4-panel's own default layout (a
+// panel along the top and a dock at the bottom, from no configuration of its own), and openbox, KWin and
+// mutter with tint2 along the top. One desktop per manager: the snow is drawn where the program thinks it
+// is (the pile on an xterm on the frame's top edge; the ground, the fox and the gift wholly on the screen),
+// the snow window is not moved back again and again, and through every effect the tray panel offers the
+// aurora window stays below every xterm and the xterms show their text untouched by it, after a
+// workspace switch too.
+
+#include "Engine/Christmas/SantaState.hpp"
+#include "Engine/Fox/FoxState.hpp"
+#include "Engine/Fox/Visitor.hpp"
+#include "Engine/Rules/WeatherEffect.hpp"
+#include "Engine/Weathers/Aurora.hpp"
+#include "Engine/World/Simulation.hpp"
+#include "Platform/X11/X11Desktop.hpp"
+#include "tests/Kelvara/Overlay/ControllerDesktopFixture.hpp"
+#include "tests/Kelvara/Overlay/DesktopLayouts.hpp"
+#include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
+#include "tests/Kelvara/Overlay/RecoveryLog.hpp"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvara::app::testing {
+
+extern std::string overlaySkipReason;
+
+namespace {
+
+constexpr int deadline = 30000; // ms: generous, the whole suite may run beside a software compositor
+// Falling weather over an xterm changes a few of its pixels; the aurora's curtains over it change most.
+constexpr double weatherOverText = 0.12;
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = deadline)
+{
+    return OverlayDesktop::processEventsUntil(condition, milliseconds);
+}
+
+QString screenshotPath(const std::string& name)
+{
+    QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR "/layouts"));
+    return QStringLiteral(KELVARA_SCREENSHOT_DIR "/layouts/") + QString::fromStdString(name)
+        + QStringLiteral(".png");
+}
+
+class DesktopLayoutTest : public ControllerDesktopTest, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override
+    {
+        if (!overlaySkipReason.empty())
+            GTEST_SKIP() << overlaySkipReason;
+        ControllerDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const OverlayDesktop::Started started = desktop.start(GetParam());
+        if (!started.cannotRun.isEmpty())
+            GTEST_SKIP() << started.cannotRun.toStdString();
+        ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+        const QString why = panel.start(desktop, GetParam());
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+
+    std::string name(const char* what) const { return std::string(managerName(GetParam())) + "-" + what; }
+
+    // The pile on the upper xterm, the ground, the fox and a gift where the user sees them.
+    void checkTheSceneIsOnScreen(WindowOverlay& screen);
+    // The aurora window (once it exists) below every xterm, and the xterms' text as it was before the
+    // weather came; `when` names the moment in failures and in the screenshot's name.
+    void checkTheAuroraIsBelow(WindowOverlay& screen, const std::string& when);
+
+    ::testing::ScopedTrace trace_ { __FILE__, __LINE__,
+        std::string("window manager: ") + managerName(GetParam()) };
+    OverlayDesktop desktop;
+    TopPanel panel;
+    platform::x11::X11Desktop x11;
+    std::vector<unsigned long> xterms;
+    QImage beforeTheWeather; // the desktop with its xterms, before the program started
+};
+
+void DesktopLayoutTest::checkTheSceneIsOnScreen(WindowOverlay& screen)
+{
+    Simulation& world = screen.world();
+    const auto id = static_cast<std::uint32_t>(xterms.front());
+    ASSERT_TRUE(waitFor([&] {
+        return world.piles.count(id) == 1 && world.ground && world.ground->hasSpans();
+    })) << "no pile on the xterm, or no ground";
+    // Heavy snow for a while, so that the pile is plain to see, the fox on the ground and a gift set down.
+    screen.view().heavySnow = true;
+    world.heavySnow = true;
+    world.amount = 1;
+    snowFor(world, 8);
+    ASSERT_TRUE(sendFox(world)) << "the fox did not come";
+    ASSERT_TRUE(waitFor([&] {
+        world.santaState.gift.reset();
+        return placeWaitingGift(world);
+    })) << "no place for a gift";
+    const auto settled = [&] {
+        const auto& fox = world.foxState.visitor;
+        return world.piles.count(id) == 1 && fox && fox->phase == Visitor::Phase::wandering && fox->x > 80
+            && fox->x < world.width - 80 && world.santaState.gift
+            && world.santaState.gift->state == SantaGift::State::resting;
+    };
+    ASSERT_TRUE(waitFor(settled)) << "the fox or the gift never came to rest on the ground";
+
+    // Where the snow window is as the X server has it, and where the world puts things in it.
+    const unsigned long snow = screen.snowWindow().winId();
+    const QPoint origin = rootPlace(snow);
+    const QRectF screenBox(QPointF(0, 0), QSizeF(beforeTheWeather.size()));
+    const QRect frame = visibleFrame(xterms.front());
+    const Pile& pile = *world.piles.at(id);
+    EXPECT_NEAR(origin.y() + pile.edgeY, frame.top(), 2)
+        << "the pile lies off the xterm frame's top edge; the snow window is at " << origin.x() << ","
+        << origin.y() << ", the frame's top at " << frame.top() << ", the pile's edge at " << pile.edgeY;
+    const double ground = origin.y() + world.ground->edgeY;
+    EXPECT_LE(ground, screenBox.height()) << "the ground is below the screen's edge";
+    EXPECT_GE(ground, screenBox.height() - 64) << "the ground is far above the screen's bottom";
+    const Visitor& fox = *world.foxState.visitor;
+    const Visitor::BodyBox body = fox.bodyBox();
+    const QRectF foxBox(QPointF(fox.x - 52, fox.y - fox.lift() + body.top), QPointF(fox.x + 52, fox.y));
+    EXPECT_TRUE(screenBox.contains(foxBox.translated(origin)))
+        << "the fox is not wholly on the screen: " << foxBox.translated(origin).top() << " to "
+        << foxBox.translated(origin).bottom();
+    const SantaGift& gift = *world.santaState.gift;
+    const QRectF giftBox(QPointF(gift.x - 35, gift.y - 76), QPointF(gift.x + 35, gift.y));
+    EXPECT_TRUE(screenBox.contains(giftBox.translated(origin)))
+        << "the gift is not wholly on the screen: " << giftBox.translated(origin).top() << " to "
+        << giftBox.translated(origin).bottom();
+
+    // On the screen: the pile's snow shows in the rows just above the frame across most of its width.
+    const QRect above(frame.left() + 24, frame.top() - 3, frame.width() - 48, 3);
+    QImage shot;
+    const auto pileShows = [&] {
+        shot = OverlayDesktop::grabScreen();
+        int white = 0;
+        for (int x = above.left(); x <= above.right(); ++x)
+            for (int y = above.top(); y <= above.bottom(); ++y)
+                if (QColor(shot.pixel(x, y)).lightness() > 180) {
+                    ++white;
+                    break;
+                }
+        return white > above.width() * 3 / 4;
+    };
+    EXPECT_TRUE(waitFor(pileShows, 10000)) << "the pile's snow does not show on the xterm frame's top edge";
+    shot.save(screenshotPath(name("scene")));
+    screen.view().heavySnow = false;
+    world.heavySnow = false;
+}
+
+void DesktopLayoutTest::checkTheAuroraIsBelow(WindowOverlay& screen, const std::string& when)
+{
+    SCOPED_TRACE(when);
+    const QWindow& aurora = screen.auroraWindow();
+    if (aurora.handle() != nullptr && aurora.isVisible()) {
+        const unsigned long id = aurora.winId();
+        const unsigned long auroraTop = desktop.topLevelOf(id);
+        ASSERT_TRUE(waitFor([&] { return desktop.isViewable(id); })) << "the aurora window is not mapped";
+        for (const unsigned long xterm : xterms) {
+            const auto listedAbove = [&](unsigned long upper, unsigned long lower) {
+                const std::vector<unsigned long> order = desktop.stackingOrder();
+                const auto top = std::find(order.begin(), order.end(), upper);
+                const auto bottom = std::find(order.begin(), order.end(), lower);
+                return top != order.end() && bottom != order.end() && top > bottom;
+            };
+            EXPECT_TRUE(listedAbove(desktop.topLevelOf(xterm), auroraTop))
+                << "the aurora window is above an xterm in the X server's stack";
+            const std::vector<unsigned long> managed = clientStacking();
+            const auto auroraAt = std::find(managed.begin(), managed.end(), id);
+            const auto xtermAt = std::find(managed.begin(), managed.end(), xterm);
+            EXPECT_TRUE(auroraAt == managed.end() || (xtermAt != managed.end() && auroraAt < xtermAt))
+                << "the manager lists the aurora window above an xterm";
+        }
+    }
+    // Each xterm's text as it was: the weather falls over it, the aurora's curtains stay behind it.
+    QImage shot = OverlayDesktop::grabScreen();
+    ASSERT_FALSE(shot.isNull());
+    for (const unsigned long xterm : xterms) {
+        const platform::DesktopRect client = OverlayDesktop::clientFrame(xterm);
+        const QRect box(static_cast<int>(client.x), static_cast<int>(client.y),
+            static_cast<int>(client.width), static_cast<int>(client.height));
+        const double changed = changedShare(beforeTheWeather, shot, box);
+        EXPECT_LT(changed, weatherOverText)
+            << "an xterm's text is covered: " << changed * 100 << " % changed";
+    }
+    shot.save(screenshotPath(name(when.c_str())));
+}
+
+TEST_P(DesktopLayoutTest, TheWeatherStaysOnScreenUnderTheTopPanelAndTheAuroraBelowEveryWindow)
+{
+    RecoveryLog log;
+    for (const auto& [geometry, title] :
+        { std::pair { "70x12+260+90", "kelvara-upper" }, std::pair { "40x8+820+400", "kelvara-lower" } }) {
+        const unsigned long xterm
+            = desktop.openXterm(QString::fromLatin1(geometry), QString::fromLatin1(title));
+        ASSERT_NE(xterm, 0u) << title;
+        xterms.push_back(xterm);
+    }
+    // Once the xterms stand still on the screen (mutter plays an opening animation).
+    ASSERT_TRUE(waitFor([&] {
+        const QImage shot = OverlayDesktop::grabScreen();
+        const bool still = !shot.isNull() && shot == beforeTheWeather;
+        beforeTheWeather = shot;
+        return still;
+    })) << "the desktop never stood still";
+    beforeTheWeather.save(screenshotPath(name("before")));
+
+    // A fresh start with snow, as a new user has it.
+    settings.setEffect(WeatherEffect::snow);
+    OverlayServices services { scheduler, clock, notices, session, screens, defaults, factory, panels,
+        dir.path() + QStringLiteral("/Kelvara") };
+    services.windows = &x11;
+    services.dock = &x11;
+    services.pointer = &pointerSource;
+    services.santaArt = [] { return true; };
+    controller = std::make_unique<OverlayController>(debug, settings, power, playState, services);
+    controller->startWatching();
+    OverlayController& overlay = *controller;
+    ASSERT_EQ(overlay.overlays().size(), 1u);
+    WindowOverlay& screen = windowOverlay(overlay.overlays().at(0));
+    const unsigned long snow = screen.snowWindow().winId();
+    ASSERT_TRUE(waitFor([&] { return desktop.isViewable(snow); })) << "the snow window is not shown";
+    checkTheSceneIsOnScreen(screen);
+    const auto movedBack = [] {
+        const std::vector<std::string>& lines = RecoveryLog::lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("moved back onto its screen") != std::string::npos;
+        });
+    };
+    EXPECT_LE(movedBack(), 1) << "the snow window was moved back onto its screen again and again";
+
+    // Every effect the tray panel offers, switched as its effect picker switches them; the aurora
+    // window is made at the switch to it.
+    for (const WeatherEffect effect : offeredEffects) {
+        const std::string label(rawValue(effect));
+        settings.setEffect(effect);
+        if (!settings.isOn())
+            settings.setIsOn(true);
+        const bool aurora = effect == WeatherEffect::aurora;
+        ASSERT_TRUE(waitFor([&] { return screen.world().aurora().isOn == aurora; }))
+            << label << " never came";
+        if (aurora) {
+            // Once the curtains show over the bare desktop beside the xterms.
+            const QRect bare(20, topStrut() + 10, 200, 200);
+            EXPECT_TRUE(waitFor([&] {
+                return screen.auroraWindow().isVisible()
+                    && changedShare(beforeTheWeather, OverlayDesktop::grabScreen(), bare) > 0.3;
+            })) << "the aurora never showed";
+        }
+        checkTheAuroraIsBelow(screen, "after-" + label);
+    }
+
+    // And on coming back from another workspace.
+    ASSERT_TRUE(desktop.switchWorkspace(1));
+    ASSERT_TRUE(desktop.switchWorkspace(0));
+    ASSERT_TRUE(waitFor([&] { return desktop.isViewable(xterms.front()); }));
+    checkTheAuroraIsBelow(screen, "after-a-workspace-switch");
+    EXPECT_LE(movedBack(), 1) << "the snow window was moved back onto its screen again and again";
+}
+
+std::string nameOf(const ::testing::TestParamInfo<WindowManager>& info)
+{
+    return managerName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DesktopLayoutTest,
+    ::testing::Values(
+        WindowManager::openbox, WindowManager::xfwm4, WindowManager::kwin, WindowManager::mutter),
+    nameOf);
+
+} // namespace
+} // namespace kelvara::app::testing
