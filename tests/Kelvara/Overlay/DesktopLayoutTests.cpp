@@ -79,9 +79,11 @@ protected:
         std::string("window manager: ") + managerName(GetParam()) };
     OverlayDesktop desktop;
     TopPanel panel;
+    TextXterms texts;
     platform::x11::X11Desktop x11;
     std::vector<unsigned long> xterms;
     QImage beforeTheWeather; // the desktop with its xterms, before the program started
+    QImage lastShot; // the screen at the last check of the aurora
 };
 
 void DesktopLayoutTest::checkTheSceneIsOnScreen(WindowOverlay& screen)
@@ -91,7 +93,8 @@ void DesktopLayoutTest::checkTheSceneIsOnScreen(WindowOverlay& screen)
     ASSERT_TRUE(waitFor([&] {
         return world.piles.count(id) == 1 && world.ground && world.ground->hasSpans();
     })) << "no pile on the xterm, or no ground";
-    // Heavy snow for a while, so that the pile is plain to see, the fox on the ground and a gift set down.
+    // Heavy snow for a while, so that the pile is plain to see, the fox on the ground (and in from the
+    // side) and a gift set down.
     screen.view().heavySnow = true;
     world.heavySnow = true;
     world.amount = 1;
@@ -103,8 +106,8 @@ void DesktopLayoutTest::checkTheSceneIsOnScreen(WindowOverlay& screen)
     })) << "no place for a gift";
     const auto settled = [&] {
         const auto& fox = world.foxState.visitor;
-        return world.piles.count(id) == 1 && fox && fox->phase == Visitor::Phase::wandering && fox->x > 80
-            && fox->x < world.width - 80 && world.santaState.gift
+        return world.piles.count(id) == 1 && fox && fox->y >= world.height - 1 && fox->x > 120
+            && fox->x < world.width - 120 && world.santaState.gift
             && world.santaState.gift->state == SantaGift::State::resting;
     };
     ASSERT_TRUE(waitFor(settled)) << "the fox or the gift never came to rest on the ground";
@@ -161,34 +164,59 @@ void DesktopLayoutTest::checkTheAuroraIsBelow(WindowOverlay& screen, const std::
         const unsigned long id = aurora.winId();
         const unsigned long auroraTop = desktop.topLevelOf(id);
         ASSERT_TRUE(waitFor([&] { return desktop.isViewable(id); })) << "the aurora window is not mapped";
-        for (const unsigned long xterm : xterms) {
-            const auto listedAbove = [&](unsigned long upper, unsigned long lower) {
-                const std::vector<unsigned long> order = desktop.stackingOrder();
-                const auto top = std::find(order.begin(), order.end(), upper);
-                const auto bottom = std::find(order.begin(), order.end(), lower);
-                return top != order.end() && bottom != order.end() && top > bottom;
-            };
-            EXPECT_TRUE(listedAbove(desktop.topLevelOf(xterm), auroraTop))
-                << "the aurora window is above an xterm in the X server's stack";
+        // The X server's stack, bottom to top, with the aurora and the xterms marked: for failures.
+        const auto stack = [&] {
+            std::string text;
+            for (const unsigned long each : desktop.stackingOrder())
+                text += each == auroraTop ? " [aurora]"
+                    : std::any_of(xterms.begin(), xterms.end(),
+                          [&](unsigned long xterm) { return desktop.topLevelOf(xterm) == each; })
+                    ? " [xterm]"
+                    : " " + std::to_string(each);
+            return text;
+        };
+        const auto belowEveryXterm = [&] {
+            const std::vector<unsigned long> order = desktop.stackingOrder();
+            const auto auroraAt = std::find(order.begin(), order.end(), auroraTop);
+            return auroraAt != order.end()
+                && std::all_of(xterms.begin(), xterms.end(), [&](unsigned long xterm) {
+                       return std::find(auroraAt, order.end(), desktop.topLevelOf(xterm)) != order.end();
+                   });
+        };
+        EXPECT_TRUE(waitFor(belowEveryXterm, 5000))
+            << "the aurora window is above an xterm in the X server's stack:" << stack();
+        const auto listedBelowEveryXterm = [&] {
             const std::vector<unsigned long> managed = clientStacking();
             const auto auroraAt = std::find(managed.begin(), managed.end(), id);
-            const auto xtermAt = std::find(managed.begin(), managed.end(), xterm);
-            EXPECT_TRUE(auroraAt == managed.end() || (xtermAt != managed.end() && auroraAt < xtermAt))
-                << "the manager lists the aurora window above an xterm";
+            return std::all_of(xterms.begin(), xterms.end(), [&](unsigned long xterm) {
+                return auroraAt == managed.end()
+                    || std::find(auroraAt, managed.end(), xterm) != managed.end();
+            });
+        };
+        EXPECT_TRUE(waitFor(listedBelowEveryXterm, 5000))
+            << "the manager lists the aurora window above an xterm";
+    }
+    // Each xterm's text as it was: the weather falls over it, the aurora's curtains stay behind it. Waited
+    // for, as a manager may still be sliding the windows in from another workspace.
+    QImage shot;
+    std::vector<double> changed;
+    const auto textAsBefore = [&] {
+        shot = OverlayDesktop::grabScreen();
+        changed.clear();
+        for (const unsigned long xterm : xterms) {
+            const platform::DesktopRect client = OverlayDesktop::clientFrame(xterm);
+            changed.push_back(changedShare(beforeTheWeather, shot,
+                QRect(static_cast<int>(client.x), static_cast<int>(client.y), static_cast<int>(client.width),
+                    static_cast<int>(client.height))));
         }
-    }
-    // Each xterm's text as it was: the weather falls over it, the aurora's curtains stay behind it.
-    QImage shot = OverlayDesktop::grabScreen();
-    ASSERT_FALSE(shot.isNull());
-    for (const unsigned long xterm : xterms) {
-        const platform::DesktopRect client = OverlayDesktop::clientFrame(xterm);
-        const QRect box(static_cast<int>(client.x), static_cast<int>(client.y),
-            static_cast<int>(client.width), static_cast<int>(client.height));
-        const double changed = changedShare(beforeTheWeather, shot, box);
-        EXPECT_LT(changed, weatherOverText)
-            << "an xterm's text is covered: " << changed * 100 << " % changed";
-    }
+        return std::all_of(
+            changed.begin(), changed.end(), [](double share) { return share < weatherOverText; });
+    };
+    EXPECT_TRUE(waitFor(textAsBefore, 10000))
+        << "an xterm's text is covered: " << changed.front() * 100 << " % and " << changed.back() * 100
+        << " % of their pixels changed";
     shot.save(screenshotPath(name(when.c_str())));
+    lastShot = shot;
 }
 
 TEST_P(DesktopLayoutTest, TheWeatherStaysOnScreenUnderTheTopPanelAndTheAuroraBelowEveryWindow)
@@ -197,7 +225,7 @@ TEST_P(DesktopLayoutTest, TheWeatherStaysOnScreenUnderTheTopPanelAndTheAuroraBel
     for (const auto& [geometry, title] :
         { std::pair { "70x12+260+90", "kelvara-upper" }, std::pair { "40x8+820+400", "kelvara-lower" } }) {
         const unsigned long xterm
-            = desktop.openXterm(QString::fromLatin1(geometry), QString::fromLatin1(title));
+            = texts.open(desktop, QString::fromLatin1(geometry), QString::fromLatin1(title));
         ASSERT_NE(xterm, 0u) << title;
         xterms.push_back(xterm);
     }
@@ -245,11 +273,12 @@ TEST_P(DesktopLayoutTest, TheWeatherStaysOnScreenUnderTheTopPanelAndTheAuroraBel
         ASSERT_TRUE(waitFor([&] { return screen.world().aurora().isOn == aurora; }))
             << label << " never came";
         if (aurora) {
-            // Once the curtains show over the bare desktop beside the xterms.
-            const QRect bare(20, topStrut() + 10, 200, 200);
+            // Once the curtains and their night sky show along the top: measured against the screen under
+            // the effect before, as a sky dimmed a little on one desktop's background is plain on another's.
+            const QRect band(0, topStrut() + 10, static_cast<int>(screen.world().width), 240);
             EXPECT_TRUE(waitFor([&] {
                 return screen.auroraWindow().isVisible()
-                    && changedShare(beforeTheWeather, OverlayDesktop::grabScreen(), bare) > 0.3;
+                    && meanDifference(lastShot, OverlayDesktop::grabScreen(), band) > 8;
             })) << "the aurora never showed";
         }
         checkTheAuroraIsBelow(screen, "after-" + label);

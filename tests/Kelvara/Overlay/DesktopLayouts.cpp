@@ -99,6 +99,41 @@ QString TopPanel::start(const OverlayDesktop& desktop, WindowManager manager)
     return {};
 }
 
+TextXterms::~TextXterms()
+{
+    for (std::unique_ptr<QProcess>& each : processes_)
+        kelvara::testing::stopProcess(each);
+}
+
+unsigned long TextXterms::open(const OverlayDesktop& desktop, const QString& geometry, const QString& title)
+{
+    auto xterm = std::make_unique<QProcess>();
+    xterm->setProcessEnvironment(desktop.environment());
+    xterm->setProcessChannelMode(QProcess::MergedChannels);
+    xterm->setStandardOutputFile(QProcess::nullDevice());
+    xterm->start(QStringLiteral("xterm"),
+        { QStringLiteral("-geometry"), geometry, QStringLiteral("-T"), title, QStringLiteral("-bg"),
+            QStringLiteral("gray30"), QStringLiteral("-fg"), QStringLiteral("white"), QStringLiteral("-e"),
+            QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral(
+                "for line in 1 2 3 4 5 6; do echo \"$line: The quick brown fox jumps over the lazy "
+                "dog, 0123456789.\"; done; exec sleep 3600") });
+    if (!xterm->waitForStarted(5000))
+        return 0;
+    processes_.push_back(std::move(xterm));
+    unsigned long id = 0;
+    const bool framed = OverlayDesktop::processEventsUntil(
+        [&] {
+            const QString out = OverlayDesktop::run(QStringLiteral("xdotool"),
+                { QStringLiteral("search"), QStringLiteral("--name"),
+                    QStringLiteral("^") + title + QStringLiteral("$") });
+            id = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toULong();
+            return id != 0 && desktop.isFramed(id);
+        },
+        startWait);
+    return framed ? id : 0;
+}
+
 int topStrut()
 {
     int top = 0;
@@ -134,21 +169,46 @@ std::vector<unsigned long> clientStacking()
     return order;
 }
 
-double changedShare(const QImage& before, const QImage& after, const QRect& box)
+namespace {
+
+// The share of the pixels in `box` (within both pictures) for which `differ` holds.
+double shareWhere(const QImage& before, const QImage& after, const QRect& box, bool (*differ)(QRgb, QRgb))
 {
     const QRect inside = box & before.rect() & after.rect();
     if (inside.isEmpty())
         return 0;
-    int changed = 0;
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (differ(before.pixel(x, y), after.pixel(x, y)))
+                ++count;
+    return static_cast<double>(count) / (inside.width() * inside.height());
+}
+
+} // namespace
+
+double changedShare(const QImage& before, const QImage& after, const QRect& box)
+{
+    return shareWhere(before, after, box, [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
+            > 48;
+    });
+}
+
+double meanDifference(const QImage& before, const QImage& after, const QRect& box)
+{
+    const QRect inside = box & before.rect() & after.rect();
+    if (inside.isEmpty())
+        return 0;
+    double sum = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QRgb a = before.pixel(x, y);
             const QRgb b = after.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
-                > 48)
-                ++changed;
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                + std::abs(qBlue(a) - qBlue(b));
         }
-    return static_cast<double>(changed) / (inside.width() * inside.height());
+    return sum / (inside.width() * inside.height());
 }
 
 } // namespace kelvara::app::testing

@@ -42,6 +42,19 @@ private:
     std::unique_ptr<QProcess> panel_;
 };
 
+// xterms that show a few fixed lines of text and nothing else (no shell that could print later on), stopped
+// with the object.
+class TextXterms {
+public:
+    ~TextXterms();
+    // Opens one at the geometry ("COLSxROWS+X+Y") and returns its window id once the manager has framed it
+    // and it shows its text, or 0.
+    unsigned long open(const OverlayDesktop& desktop, const QString& geometry, const QString& title);
+
+private:
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
 // The height kept free along the top of the screen by the windows the manager lists (their struts).
 int topStrut();
 // A managed window's frame as the user sees it: the client area in root coordinates grown by the
@@ -53,5 +66,8 @@ QPoint rootPlace(unsigned long window);
 std::vector<unsigned long> clientStacking();
 // The share of the pixels in `box` that differ clearly between the two pictures (0 … 1).
 double changedShare(const QImage& before, const QImage& after, const QRect& box);
+// How far the pixels in `box` moved between the two pictures, on average: the sum of the three channels'
+// differences (0 … 765).
+double meanDifference(const QImage& before, const QImage& after, const QRect& box);
 
 } // namespace kelvara::app::testing
