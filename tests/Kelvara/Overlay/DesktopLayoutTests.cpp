@@ -150,7 +150,10 @@ void DesktopLayoutTest::checkTheSceneIsOnScreen(WindowOverlay& screen)
                 }
         return white > above.width() * 3 / 4;
     };
-    EXPECT_TRUE(waitFor(pileShows, 10000)) << "the pile's snow does not show on the xterm frame's top edge";
+    EXPECT_TRUE(waitFor(pileShows, 10000))
+        << "the pile's snow does not show on the xterm frame's top edge; the pile holds "
+        << snowOn(*world.piles.at(id)) << " square points; the snow window is at " << rootPlace(snow).x()
+        << "," << rootPlace(snow).y();
     shot.save(screenshotPath(name("scene")));
     screen.view().heavySnow = false;
     world.heavySnow = false;
@@ -254,13 +257,20 @@ TEST_P(DesktopLayoutTest, TheWeatherStaysOnScreenUnderTheTopPanelAndTheAuroraBel
     const unsigned long snow = screen.snowWindow().winId();
     ASSERT_TRUE(waitFor([&] { return desktop.isViewable(snow); })) << "the snow window is not shown";
     checkTheSceneIsOnScreen(screen);
+    const auto recoveryLines = [] {
+        std::string text;
+        for (const std::string& line : RecoveryLog::lines())
+            text += line + "\n";
+        return text;
+    };
     const auto movedBack = [] {
         const std::vector<std::string>& lines = RecoveryLog::lines();
         return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.find("moved back onto its screen") != std::string::npos;
         });
     };
-    EXPECT_LE(movedBack(), 1) << "the snow window was moved back onto its screen again and again";
+    EXPECT_LE(movedBack(), 1) << "the snow window was moved back onto its screen again and again:\n"
+                              << recoveryLines();
 
     // Every effect the tray panel offers, switched as its effect picker switches them; the aurora
     // window is made at the switch to it.
@@ -289,7 +299,8 @@ TEST_P(DesktopLayoutTest, TheWeatherStaysOnScreenUnderTheTopPanelAndTheAuroraBel
     ASSERT_TRUE(desktop.switchWorkspace(0));
     ASSERT_TRUE(waitFor([&] { return desktop.isViewable(xterms.front()); }));
     checkTheAuroraIsBelow(screen, "after-a-workspace-switch");
-    EXPECT_LE(movedBack(), 1) << "the snow window was moved back onto its screen again and again";
+    EXPECT_LE(movedBack(), 1) << "the snow window was moved back onto its screen again and again:\n"
+                              << recoveryLines();
 }
 
 std::string nameOf(const ::testing::TestParamInfo<WindowManager>& info)
