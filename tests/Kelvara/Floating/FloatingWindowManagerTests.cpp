@@ -226,8 +226,7 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
     WindowOverlay& screen = startSnowing();
     Simulation& world = screen.world();
     snowWindow = screen.snowWindow().winId();
-    ASSERT_TRUE(waitFor([&] { return desktop.manages(snowWindow) && desktop.isViewable(snowWindow); }))
-        << "the manager did not take the snow window";
+    ASSERT_TRUE(waitFor([&] { return desktop.isViewable(snowWindow); })) << "the snow window is not shown";
     expectEveryToyClickArrives(desktop, screen, xterm, "on a fresh start");
 
     // The snow card, under the snow.

@@ -99,18 +99,36 @@ void DesktopLayoutTest::checkTheSceneIsOnScreen(WindowOverlay& screen)
     world.heavySnow = true;
     world.amount = 1;
     snowFor(world, 8);
-    ASSERT_TRUE(sendFox(world)) << "the fox did not come";
+    // The fox as it walks on the ground inside the screen (sent again should it have left), and a gift
+    // once it rests where it was set down: each measured at that moment, in the world's points.
+    QRectF foxBox;
+    std::string foxSeen = "no fox";
     ASSERT_TRUE(waitFor([&] {
-        world.santaState.gift.reset();
-        return placeWaitingGift(world);
-    })) << "no place for a gift";
-    const auto settled = [&] {
-        const auto& fox = world.foxState.visitor;
-        return world.piles.count(id) == 1 && fox && fox->y >= world.height - 1 && fox->x > 120
-            && fox->x < world.width - 120 && world.santaState.gift
-            && world.santaState.gift->state == SantaGift::State::resting;
-    };
-    ASSERT_TRUE(waitFor(settled)) << "the fox or the gift never came to rest on the ground";
+        if (!world.foxState.visitor)
+            sendFox(world);
+        if (!world.foxState.visitor)
+            return false;
+        const Visitor& fox = *world.foxState.visitor;
+        foxSeen = "the fox at " + std::to_string(fox.x) + "," + std::to_string(fox.y) + " in a world "
+            + std::to_string(world.width) + " x " + std::to_string(world.height);
+        if (fox.y < world.height - 1 || fox.x < 120 || fox.x > world.width - 120)
+            return false;
+        foxBox
+            = QRectF(QPointF(fox.x - 52, fox.y - fox.lift() + fox.bodyBox().top), QPointF(fox.x + 52, fox.y));
+        return true;
+    })) << "the fox never walked on the ground inside the screen; last seen: "
+        << foxSeen;
+    QRectF giftBox;
+    ASSERT_TRUE(waitFor([&] {
+        if (!world.santaState.gift)
+            placeWaitingGift(world);
+        const std::optional<SantaGift>& gift = world.santaState.gift;
+        if (!gift || gift->state != SantaGift::State::resting)
+            return false;
+        giftBox = QRectF(QPointF(gift->x - 35, gift->y - 76), QPointF(gift->x + 35, gift->y));
+        return true;
+    })) << "no gift came to rest on the ground";
+    ASSERT_EQ(world.piles.count(id), 1u) << "the xterm's pile went";
 
     // Where the snow window is as the X server has it, and where the world puts things in it.
     const unsigned long snow = screen.snowWindow().winId();
@@ -124,14 +142,9 @@ void DesktopLayoutTest::checkTheSceneIsOnScreen(WindowOverlay& screen)
     const double ground = origin.y() + world.ground->edgeY;
     EXPECT_LE(ground, screenBox.height()) << "the ground is below the screen's edge";
     EXPECT_GE(ground, screenBox.height() - 64) << "the ground is far above the screen's bottom";
-    const Visitor& fox = *world.foxState.visitor;
-    const Visitor::BodyBox body = fox.bodyBox();
-    const QRectF foxBox(QPointF(fox.x - 52, fox.y - fox.lift() + body.top), QPointF(fox.x + 52, fox.y));
     EXPECT_TRUE(screenBox.contains(foxBox.translated(origin)))
         << "the fox is not wholly on the screen: " << foxBox.translated(origin).top() << " to "
         << foxBox.translated(origin).bottom();
-    const SantaGift& gift = *world.santaState.gift;
-    const QRectF giftBox(QPointF(gift.x - 35, gift.y - 76), QPointF(gift.x + 35, gift.y));
     EXPECT_TRUE(screenBox.contains(giftBox.translated(origin)))
         << "the gift is not wholly on the screen: " << giftBox.translated(origin).top() << " to "
         << giftBox.translated(origin).bottom();
