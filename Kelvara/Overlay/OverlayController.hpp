@@ -221,6 +221,8 @@ public:
     static constexpr double frameStallTime = 3; // s without a frame before the link is made again
     static constexpr double retryInterval = 30; // s between realignments or link restarts that did not help
     static constexpr double framesTolerance = 1; // pt a window may be off its screen's frame
+    static constexpr int realignTries = 3; // windows put back before the view draws for where they are
+    static constexpr double realignInterval = 2; // s between those tries
 
     // Sets and clears the pause flags (and does what each notice asks besides); the caller applies
     // visibility afterwards.
@@ -397,7 +399,14 @@ public:
     std::map<std::uint32_t, StrandedRepair> auroraRepairs;
     std::set<std::uint32_t> restingDisplays;
     std::map<std::uint32_t, double> frameRestarts;
-    std::map<std::uint32_t, double> realigns;
+    // A screen whose windows the window manager keeps off its frame: how often they were put back, when
+    // last, and whether the view now draws for the frame the snow window has.
+    struct Realignment {
+        int tries = 0;
+        double last = 0;
+        bool kept = false;
+    };
+    std::map<std::uint32_t, Realignment> realigns;
     bool overlaysActive = false;
     double lastPoll = 0;
     double lastWindowChange = 0;
@@ -471,6 +480,8 @@ private:
     std::vector<std::string> screenKeys() const;
     Overlay makeOverlay(const platform::ScreenInfo& screen);
     void refitOverlay(Overlay& overlay, const platform::ScreenInfo& screen);
+    // The view drawn for the frame its snow window has, off the screen's frame.
+    void keepOverlayFrames(Overlay& overlay, const platform::ScreenInfo& screen);
     void parkDisplay(Overlay& overlay);
     bool runs(const Overlay& overlay) const;
 

@@ -151,6 +151,11 @@ void OverlayController::refitOverlay(Overlay& overlay, const platform::ScreenInf
     overlay.view->world().bellState.bellsAnchor = notchAnchor(screen);
 }
 
+void OverlayController::keepOverlayFrames(Overlay& overlay, const platform::ScreenInfo& screen)
+{
+    overlay.view->keepWindowFrames(screen, topBand(screen));
+}
+
 // No screen here has a camera housing: the bells hang at the middle, level with the top panel's edge.
 Vec2 OverlayController::notchAnchor(const platform::ScreenInfo& screen)
 {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace kelvara::app {
@@ -20,6 +21,13 @@ namespace kelvara::app {
 namespace {
 
 Q_LOGGING_CATEGORY(logRecoveryCategory, "kelvara.recovery")
+
+// "1366x768 at 0,27"
+std::string describe(const kelvara::Rect& frame)
+{
+    const auto whole = [](double value) { return std::to_string(static_cast<long>(std::lround(value))); };
+    return whole(frame.width) + "x" + whole(frame.height) + " at " + whole(frame.x) + "," + whole(frame.y);
+}
 
 bool framesMatch(const kelvara::Rect& a, const kelvara::Rect& b)
 {
@@ -115,17 +123,37 @@ void OverlayController::realignPanels(double now)
             scheduleRebuild();
             return;
         }
-        if (framesMatch(view.frame(), screen->frame) && framesMatch(view.auroraFrame(), screen->frame))
+        const bool snowOff = !framesMatch(view.frame(), screen->frame);
+        if (!snowOff && framesMatch(view.auroraFrame(), screen->frame)) {
+            // Back on the screen's frame: a view drawing for another frame follows the screen again.
+            const auto found = realigns.find(display);
+            if (found != realigns.end() && found->second.kept)
+                refitOverlay(overlay, *screen);
+            if (found != realigns.end())
+                realigns.erase(found);
             continue;
-        const auto last = realigns.find(display);
-        if (last != realigns.end() && now - last->second < retryInterval)
+        }
+        Realignment& realignment = realigns[display];
+        if (realignment.kept || (realignment.tries > 0 && now - realignment.last < realignInterval))
             continue;
-        logRecovery("snow window moved back onto its screen", display);
+        if (realignment.tries == realignTries) {
+            // The window manager keeps the windows where they are: the weather is drawn for the snow
+            // window's frame, so the ground stays on the visible screen.
+            realignment.kept = true;
+            logRecovery(std::string(snowOff ? "snow" : "aurora") + " window left where the window manager "
+                + "keeps it: the weather is drawn for that frame (display " + std::to_string(display) + ")");
+            keepOverlayFrames(overlay, *screen);
+            continue;
+        }
+        if (realignment.tries == 0)
+            logRecovery(std::string(snowOff ? "snow" : "aurora") + " window at "
+                + describe(snowOff ? view.frame() : view.auroraFrame()) + ", not on its screen at "
+                + describe(screen->frame) + ": moved back (display " + std::to_string(display) + ")");
+        ++realignment.tries;
+        realignment.last = now;
         refitOverlay(overlay, *screen);
-        if (framesMatch(view.frame(), screen->frame))
+        if (framesMatch(view.frame(), screen->frame) && framesMatch(view.auroraFrame(), screen->frame))
             realigns.erase(display);
-        else
-            realigns[display] = now;
     }
 }
 

@@ -171,11 +171,15 @@ OverlayWindow::OverlayWindow(const platform::DesktopRect& screenFrame, Layer lay
     // Either way the window keeps a 32-bit ARGB visual: the format asks for an alpha channel.
     setSurfaceType(drawing_ == Drawing::cpu ? QSurface::RasterSurface : QSurface::OpenGLSurface);
     setFormat(sharedContext().format());
+    // The snow window is override-redirect: no window manager places it (xfwm4 would keep a managed one
+    // inside the work area, under a top panel), grabs its clicks (mutter decides where a press goes from
+    // the input shape a managed window had when it was mapped), frames it, focuses it, lists it or leaves
+    // it on one workspace. The stack keeps it above the frames. The aurora window is managed, below them.
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
-        | (layer == Layer::above ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint));
+        | (layer == Layer::above ? Qt::X11BypassWindowManagerHint : Qt::WindowStaysOnBottomHint));
     setGeometry(windowBox(screenFrame));
     create();
-    platform::prepareOverlayWindow(winId(), platformLayer(layer_));
+    prepareNative();
     platform::setOverlayInputShape(winId(), false);
     if (overlayWindows().empty())
         platform::watchCompositor(&OverlayWindow::compositorChanged);
@@ -329,14 +333,17 @@ void OverlayWindow::showOverlay()
     if (QWindow::isVisible() || !compositorPresent())
         return;
     // The window manager drops the states when a window is withdrawn: write them again before mapping.
-    platform::prepareOverlayWindow(winId(), platformLayer(layer_));
+    prepareNative();
     show();
-    platform::requestOverlayStates(winId(), platformLayer(layer_));
     platform::setOverlayInputShape(winId(), !ignoresMouse_);
-    // A mapped overlay may land above the panels: the stack puts them back on top.
-    if (layer_ == Layer::above)
-        platform::processWindowStack().enroll(
-            winId(), platform::StackTier::overlay, platform::StackKind::managed);
+    if (layer_ == Layer::below) {
+        platform::requestOverlayStates(winId(), platformLayer(layer_));
+        return;
+    }
+    // Mapped on top of everything, the panels and the bubble among it: the stack puts the snow window under
+    // them again, and keeps it above every frame from now on.
+    platform::processWindowStack().enroll(
+        winId(), platform::StackTier::overlay, platform::StackKind::overrideRedirect);
 }
 
 void OverlayWindow::hideOverlay()
@@ -347,13 +354,22 @@ void OverlayWindow::hideOverlay()
 
 bool OverlayWindow::isStranded() const
 {
+    // No window manager puts an override-redirect window on a workspace.
+    if (layer_ == Layer::above)
+        return false;
     return platform::overlayOnOtherWorkspace(winId()).value_or(false);
+}
+
+void OverlayWindow::prepareNative()
+{
+    if (layer_ == Layer::below)
+        platform::prepareOverlayWindow(winId(), platformLayer(layer_));
 }
 
 void OverlayWindow::rejoinAllWorkspaces()
 {
     if (!QWindow::isVisible()) {
-        platform::prepareOverlayWindow(winId(), platformLayer(layer_));
+        prepareNative();
         return;
     }
     hideOverlay();
@@ -371,7 +387,7 @@ void OverlayWindow::recreate(const platform::DesktopRect& screenFrame)
     destroy();
     setGeometry(windowBox(screenFrame));
     create();
-    platform::prepareOverlayWindow(winId(), platformLayer(layer_));
+    prepareNative();
     platform::setOverlayInputShape(winId(), !ignoresMouse_);
 }
 

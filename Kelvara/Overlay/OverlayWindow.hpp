@@ -1,6 +1,7 @@
 #pragma once
-// A transparent, frameless, unfocusable window covering one screen, sticky on every workspace and
-// skipped by taskbars: the snow window (above normal windows) or the aurora window (below them).
+// A transparent, frameless, unfocusable window covering one screen from its origin, on every workspace
+// and out of taskbars, pagers and switchers: the snow window, override-redirect and kept above every frame
+// by the window stack, or the aurora window, managed, sticky and below the normal windows.
 // Click-through unless told to take clicks. Without a compositing manager it is never shown: every
 // overlay window is withdrawn when the compositor goes, and those that were asked to show come back
 // when one returns.
@@ -83,7 +84,8 @@ public:
     // runs.
     void showOverlay();
     void hideOverlay();
-    // Whether the window manager left the window on another workspace; false when that cannot be read.
+    // Whether the window manager left the window on another workspace; false when that cannot be read,
+    // and always for the snow window, which no window manager puts on a workspace.
     bool isStranded() const;
     // Asks again for the window to be on every workspace; a shown window is hidden and shown for it.
     void rejoinAllWorkspaces();
@@ -122,6 +124,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Before mapping: the states a window manager reads as it takes the aurora window.
+    void prepareNative();
+
     Layer layer_;
     Drawing drawing_ = Drawing::gl;
     std::unique_ptr<GlScaledWindowTarget> target_; // OpenGL drawing

@@ -88,6 +88,9 @@ public:
     virtual void setPowerSaving(bool saving) = 0;
     // Puts both windows on the screen's frame again, with its top inset and frame rate.
     virtual void refit(const platform::ScreenInfo& screen, double topInset) = 0;
+    // Draws for the frame the snow window has where the window manager keeps it off the screen's frame:
+    // the world spans the part of it on the screen, the top inset and the floor measured from its top.
+    virtual void keepWindowFrames(const platform::ScreenInfo& screen, double topInset) = 0;
     // Hides and closes both windows for good.
     virtual void close() = 0;
 

@@ -8,7 +8,9 @@
 #include <QRect>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace kelvara::app {
@@ -103,9 +105,28 @@ void WindowOverlay::refit(const platform::ScreenInfo& screen, double topInset)
         panel_->setGeometry(target);
     if (aurora_->geometry() != target)
         aurora_->setGeometry(target);
-    view_->displayOrigin = Vec2 { screen.frame.x, screen.frame.y };
-    if (view_->boundsWidth() != screen.frame.width || view_->boundsHeight() != screen.frame.height)
-        view_->setFrameSize(screen.frame.width, screen.frame.height);
+    fitView(screen.frame, topInset);
+    originDrop_ = 0;
+}
+
+void WindowOverlay::keepWindowFrames(const platform::ScreenInfo& screen, double topInset)
+{
+    // The part of the snow window on the screen, measured from the window's top-left.
+    const kelvara::Rect window = frame();
+    const kelvara::Rect& bounds = screen.frame;
+    const double width = std::min(window.maxX(), bounds.maxX()) - window.x;
+    const double height = std::min(window.maxY(), bounds.maxY()) - window.y;
+    if (!(width > 0) || !(height > 0))
+        return;
+    originDrop_ = window.y - bounds.y;
+    fitView(kelvara::Rect { window.x, window.y, width, height }, std::max(0.0, topInset - originDrop_));
+}
+
+void WindowOverlay::fitView(const kelvara::Rect& frame, double topInset)
+{
+    view_->displayOrigin = Vec2 { frame.x, frame.y };
+    if (view_->boundsWidth() != frame.width || view_->boundsHeight() != frame.height)
+        view_->setFrameSize(frame.width, frame.height);
     view_->setTopInset(topInset);
     view_->applyFrameRate();
 }
@@ -224,7 +245,7 @@ void WindowOverlay::setFrameHook(std::function<void(double timestamp)> hook)
 
 void WindowOverlay::feedWindows(const WindowFeed& feed)
 {
-    view_->setFloor(feed.floor);
+    view_->setFloor(feed.floor ? std::optional<double>(*feed.floor - originDrop_) : std::nullopt);
     view_->update(feed.windows, feed.mouseDown, feed.dockHere, feed.filledWindowIDs, feed.contentRects,
         feed.duration, feed.timestamp);
 }

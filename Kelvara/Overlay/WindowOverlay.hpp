@@ -46,6 +46,7 @@ public:
     void setRunning(bool running) override;
     void setPowerSaving(bool saving) override;
     void refit(const platform::ScreenInfo& screen, double topInset) override;
+    void keepWindowFrames(const platform::ScreenInfo& screen, double topInset) override;
     void close() override;
     void applyViewSettings(const ViewSettings& settings) override;
     bool isVisible(OverlayPart part) const override;
@@ -73,10 +74,14 @@ public:
 
 private:
     OverlayWindow& window(OverlayPart part) const;
+    // The view over the frame (global points) with the top inset.
+    void fitView(const kelvara::Rect& frame, double topInset);
 
     std::unique_ptr<OverlayWindow> panel_;
     std::unique_ptr<WeatherView> view_;
     std::unique_ptr<AuroraWindow> aurora_;
+    // How far below its screen's top the view's frame begins: the floor is given from the screen's top.
+    double originDrop_ = 0;
 };
 
 class WindowOverlayFactory final : public OverlayFactory {

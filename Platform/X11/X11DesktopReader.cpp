@@ -35,6 +35,7 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFFu;
 
 enum class Atom : std::size_t {
     clientListStacking,
+    clientList,
     currentDesktop,
     wmDesktop,
     wmState,
@@ -63,6 +64,7 @@ enum class Atom : std::size_t {
 
 constexpr std::array<const char*, static_cast<std::size_t>(Atom::count)> atomNames = {
     "_NET_CLIENT_LIST_STACKING",
+    "_NET_CLIENT_LIST",
     "_NET_CURRENT_DESKTOP",
     "_NET_WM_DESKTOP",
     "_NET_WM_STATE",
@@ -563,6 +565,9 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
     // First round: the stacking list, the workspace and the monitors. Its answers also mark how far the
     // server's events on the listed windows are in: every change made before this read was asked for.
     auto stackingCookie = askProperty(root, Atom::clientListStacking, XCB_ATOM_WINDOW, 65536);
+    // xfwm4 writes its stacking list at its first restack: until then (a desktop with only a panel, say)
+    // its list in the order of mapping stands in for it.
+    auto clientsCookie = askProperty(root, Atom::clientList, XCB_ATOM_WINDOW, 65536);
     auto desktopCookie = askProperty(root, Atom::currentDesktop, XCB_ATOM_CARDINAL, 1);
     auto rootCookie = xcb_get_geometry(c, root);
     xcb_randr_get_monitors_cookie_t monitorsCookie {};
@@ -570,6 +575,9 @@ DesktopReading X11DesktopReader::Connection::read(const DesktopReadRequest& requ
         monitorsCookie = xcb_randr_get_monitors(c, root, 1);
     send();
     auto stacking = property(stackingCookie);
+    auto clients = property(clientsCookie);
+    if (!stacking || stacking->type != XCB_ATOM_WINDOW)
+        stacking = std::move(clients);
     auto desktopReply = property(desktopCookie);
     auto rootGeometry = get<xcb_get_geometry_reply_t>(rootCookie.sequence);
     if (!rootGeometry)

@@ -333,12 +333,13 @@ const xcb_xfixes_selection_notify_event_t* selectionNotice(
 }
 
 // A window manager copies a client's input shape onto its frame only when it hears of a change after
-// it took the window: at manage time openbox reads the bounding shape alone, so a window it manages
-// late (busy, or restarted) keeps a frame that swallows every click. Each time the window manager
-// reparents or maps an overlay window, its input shape is set once more. A window manager that takes a
-// mapped window anew (restarted, or another one) may also put it in the normal layer, where the aurora
-// window would cover every window: after the window manager changes (WM_S<n> changes hands), each
-// overlay window the new one frames is asked its states again.
+// it took the window: at manage time openbox reads the bounding shape alone, so a managed overlay window
+// (the aurora) it manages late (busy, or restarted) keeps a frame that swallows every click. Each time the
+// window manager reparents or maps an overlay window, its input shape is set once more (for the
+// override-redirect snow window, which has no frame, that only repeats what the server holds). A window
+// manager that takes a mapped window anew (restarted, or another one) may also put it in the normal layer,
+// where the aurora window would cover every window: after the window manager changes (WM_S<n> changes hands),
+// each overlay window the new one frames is asked its states again.
 class OverlayKeeper final : public QAbstractNativeEventFilter {
 public:
     static OverlayKeeper& onThisApplication()

@@ -1,6 +1,8 @@
 #pragma once
 // The window states and input shape of the overlay windows, set directly on the X server through
-// Qt's own connection. Windows are given by their native id.
+// Qt's own connection. Windows are given by their native id. The snow window is override-redirect (no
+// window manager places, frames or grabs it): it takes only the input shape. The aurora window is managed,
+// so it takes the states as well.
 
 #include <cstdint>
 #include <functional>
@@ -10,8 +12,8 @@ namespace kelvara::platform {
 
 enum class OverlayLayer { above, below };
 
-// Before the window is mapped: sticky on every workspace, skipped by taskbars and pagers, above or
-// below the normal windows.
+// Before a managed overlay window is mapped: sticky on every workspace, skipped by taskbars and pagers,
+// above or below the normal windows.
 void prepareOverlayWindow(std::uintptr_t window, OverlayLayer layer);
 // After mapping: asks the window manager for the same states (some only honour requests then). They
 // are asked for again whenever a window manager takes the window anew (after a restart or a change of
@@ -32,7 +34,8 @@ std::optional<std::uintptr_t> activeWindow();
 // Asks the window manager to activate the window (give it the focus and raise it); only a window that is
 // viewable and takes the keyboard (never an overlay window), else nothing is asked.
 void requestActiveWindow(std::uintptr_t window);
-// Click-through (an empty input shape) or taking clicks over the whole window.
+// Click-through (an empty input shape) or taking clicks over the whole window. The X server follows a change
+// at once for an override-redirect window; mutter's own copy of a managed window's input region does not.
 void setOverlayInputShape(std::uintptr_t window, bool takesClicks);
 // Whether the window manager has the window on one workspace that is not the current one; absent when
 // the window's or the current workspace cannot be read (a window without one is on every workspace).

@@ -1,12 +1,18 @@
 #include "Platform/X11/X11WindowStack.hpp"
 
+#include "Platform/X11/X11StackWatch.hpp"
+#include "Platform/X11/X11TopLevels.hpp"
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -190,6 +196,15 @@ private:
 
 } // namespace
 
+namespace {
+
+double secondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
 void X11WindowStack::apply(const std::vector<StackEntry>& bottomUp)
 {
     xcb_connection_t* connection = qtConnection();
@@ -199,11 +214,11 @@ void X11WindowStack::apply(const std::vector<StackEntry>& bottomUp)
     xcb_window_t root = XCB_WINDOW_NONE;
     std::vector<xcb_window_t> framed;
     unframed_ = false;
+    bool overrideRedirect = false;
     for (const StackEntry& entry : bottomUp) {
         const auto window = static_cast<xcb_window_t>(entry.window);
         if (entry.kind == StackKind::overrideRedirect) {
-            const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
-            xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+            overrideRedirect = true;
             continue;
         }
         if (root == XCB_WINDOW_NONE) {
@@ -220,11 +235,58 @@ void X11WindowStack::apply(const std::vector<StackEntry>& bottomUp)
     }
     if (framed.size() > 1)
         restackFramed(connection, root, framed);
+    if (overrideRedirect) {
+        root_ = rootOf(connection, static_cast<xcb_window_t>(bottomUp.front().window));
+        placeOverrideRedirect(readTopLevels(connection, root_, bottomUp));
+        // Kept there from now on, whatever the window manager raises.
+        watchRootStacking([this] { keepOnTop(); });
+    }
     xcb_flush(connection);
     if (unframed_) {
         static auto* watch = new FramedWatch(*this); // lives as long as the process, as the stack does
         watch->listen();
     }
+}
+
+void X11WindowStack::placeOverrideRedirect(const std::vector<TopLevel>& rootChildren)
+{
+    xcb_connection_t* connection = qtConnection();
+    for (const Placement& placement : overrideRedirectPlacements(order(), rootChildren)) {
+        const std::uint32_t mode = placement.below ? XCB_STACK_MODE_BELOW : XCB_STACK_MODE_ABOVE;
+        if (placement.sibling == 0) {
+            xcb_configure_window(
+                connection, static_cast<xcb_window_t>(placement.window), XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+            continue;
+        }
+        const std::uint32_t values[] = { static_cast<std::uint32_t>(placement.sibling), mode };
+        xcb_configure_window(connection, static_cast<xcb_window_t>(placement.window),
+            XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+}
+
+void X11WindowStack::keepOnTop()
+{
+    xcb_connection_t* connection = qtConnection();
+    const bool anyOverrideRedirect = std::any_of(order().begin(), order().end(),
+        [](const StackEntry& entry) { return entry.kind == StackKind::overrideRedirect; });
+    if (connection == nullptr || retryArmed_ || root_ == XCB_WINDOW_NONE || !anyOverrideRedirect)
+        return;
+    const std::vector<TopLevel> rootChildren = readTopLevels(connection, root_, order());
+    if (!overrideRedirectCovered(order(), rootChildren))
+        return;
+    const double now = secondsNow();
+    if (budget_.spend(now)) {
+        placeOverrideRedirect(rootChildren);
+        xcb_flush(connection);
+        return;
+    }
+    // Over budget: once more when it allows, with the stack as it is then.
+    retryArmed_ = true;
+    const int wait = static_cast<int>(std::ceil((budget_.nextAllowed(now) - now) * 1000));
+    QTimer::singleShot(std::max(wait, 1), qGuiApp, [this] {
+        retryArmed_ = false;
+        keepOnTop();
+    });
 }
 
 WindowStack& processWindowStack()

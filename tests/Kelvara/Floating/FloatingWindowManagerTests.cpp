@@ -2,7 +2,9 @@
 // xcompmgr, xfwm4, KWin and mutter), one desktop per manager shared by all the windows: the snow card,
 // Santa's letter and the wish slip from a click on the gift on the ground, the tree panel from a tree click
 // and the quote card from the care note. For each: the manager still runs, the window is mapped and drawn, it
-// stands in its tier against the snow window, and a Save dialog opens and hands the focus back.
+// stands in its tier against the snow window, and a Save dialog opens and hands the focus back. Real clicks
+// on the toys (a gift, the ground's snow, the pile on an xterm) all arrive on a fresh start and again once
+// the tray panel, the card with its Save dialog and the letter have been open.
 
 #include "Engine/Christmas/SantaState.hpp"
 #include "Engine/Christmas/TreeState.hpp"
@@ -19,6 +21,7 @@
 #include "tests/Desktop/WindowPhotograph.hpp"
 #include "tests/Kelvara/Overlay/ControllerDesktopFixture.hpp"
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
+#include "tests/Kelvara/Overlay/ToyClicks.hpp"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -104,9 +107,7 @@ protected:
 
     // A gift of the rotation's kind set down on the ground, once the window the last gift opened has gone
     // from the screen, and opened as the user opens it: a click of the real pointer on the gift at rest,
-    // once the snow window takes the pointer there. Under mutter the gift is opened by the call that
-    // click makes: mutter keeps the press on the snow window and drops it when it finds no window of its
-    // own under the pointer, which it did for every click after the snow card had been open.
+    // once the snow window takes the pointer there.
     void openGiftOfKind(WindowOverlay& screen, GiftKind kind)
     {
         ASSERT_TRUE(waitFor([&] { return lastShown_ == 0 || !desktop.isViewable(lastShown_); }))
@@ -127,10 +128,6 @@ protected:
                                  : QPoint(static_cast<int>(gift.x), static_cast<int>(gift.y) - 39);
             return giftHit(world, middle.x(), middle.y());
         })) << "the gift did not come to rest";
-        if (GetParam() == WindowManager::mutter) {
-            ASSERT_TRUE(kelvara::openGift(world));
-            return;
-        }
         OverlayDesktop::run(QStringLiteral("xdotool"),
             { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(middle.x()),
                 QString::number(middle.y()) });
@@ -238,8 +235,8 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
     WindowOverlay& screen = startSnowing();
     Simulation& world = screen.world();
     snowWindow = screen.snowWindow().winId();
-    ASSERT_TRUE(waitFor([&] { return desktop.manages(snowWindow) && desktop.isViewable(snowWindow); }))
-        << "the manager did not take the snow window";
+    ASSERT_TRUE(waitFor([&] { return desktop.isViewable(snowWindow); })) << "the snow window is not shown";
+    expectEveryToyClickArrives(desktop, screen, xterm, "on a fresh start");
 
     // The snow card, under the snow.
     openGiftOfKind(screen, GiftKind::card);
@@ -282,6 +279,12 @@ TEST_P(FloatingWindowManagerTest, EveryFloatingWindowOpensFromItsTrigger)
         },
         *letter.panel(), "letter");
     letter.close();
+
+    // With the tray panel, the card and its Save dialog and the letter each opened and closed.
+    const QString panel = openAndCloseTrayPanel(settings, playState, defaults);
+    EXPECT_TRUE(panel.isEmpty()) << panel.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !desktop.isViewable(lastShown_); })) << "the letter is still shown";
+    expectEveryToyClickArrives(desktop, screen, xterm, "after our windows were open");
 
     // The wish slip.
     openGiftOfKind(screen, GiftKind::wish);

@@ -71,6 +71,7 @@ public:
         }
         ++refits;
     }
+    void keepWindowFrames(const platform::ScreenInfo&, double) override { ++framesKept; }
     void close() override { closed = true; }
     void setDebugLayers(const DebugLayerFlags& flags) override
     {
@@ -193,6 +194,7 @@ public:
     bool powerSaving = false;
     bool closed = false;
     int refits = 0;
+    int framesKept = 0;
     bool refitSticks = true;
     bool snowShown = false;
     bool auroraShown = false;

@@ -209,24 +209,53 @@ TEST_F(WatchTest, AnOverlayOffItsScreenByMoreThanOnePointIsRefitted)
     overlay.moveTo(kelvara::Rect { 1282, 0, 1280, 800 });
     pass(1);
     EXPECT_EQ(overlay.refits, refits + 1);
-    EXPECT_EQ(takeLines(), Lines { "snow window moved back onto its screen (display 12)" });
+    EXPECT_EQ(takeLines(),
+        Lines { "snow window at 1280x800 at 1282,0, not on its screen at 1280x800 at 1280,0: moved back "
+                "(display 12)" });
     EXPECT_TRUE(controller->realigns.empty());
 
     // The aurora window counts too; a refit that stuck lets the next one come at once.
     overlay.aurora = kelvara::Rect { 1280, 0, 1280, 798 };
     pass(1);
     EXPECT_EQ(overlay.refits, refits + 2);
+    EXPECT_EQ(takeLines(),
+        Lines { "aurora window at 1280x798 at 1280,0, not on its screen at 1280x800 at 1280,0: moved back "
+                "(display 12)" });
+}
 
-    // One that did not stick waits 30 s.
+// xfwm4 keeps a managed full-screen window inside the work area, under a top panel: the window is put back
+// a few times, said once, and then the weather is drawn where the window is, without another line.
+TEST_F(WatchTest, AWindowTheManagerKeepsOffItsScreenIsMovedBackAFewTimesThenDrawnWhereItIs)
+{
+    start();
+    FakeOverlay& overlay = screen(1);
+    const int refits = overlay.refits;
+    const int otherRefits = screen(0).refits;
     overlay.refitSticks = false;
-    overlay.moveTo(kelvara::Rect { 1280, 5, 1280, 800 });
+    overlay.moveTo(kelvara::Rect { 1280, 27, 1280, 800 });
     pass(1);
-    EXPECT_EQ(overlay.refits, refits + 3);
-    EXPECT_EQ(controller->realigns.count(12), 1u);
-    pass(29);
-    EXPECT_EQ(overlay.refits, refits + 3);
+    EXPECT_EQ(overlay.refits, refits + 1);
+    EXPECT_EQ(takeLines(),
+        Lines { "snow window at 1280x800 at 1280,27, not on its screen at 1280x800 at 1280,0: moved back "
+                "(display 12)" });
     pass(1);
-    EXPECT_EQ(overlay.refits, refits + 4);
+    EXPECT_EQ(overlay.refits, refits + 1) << "tried again before the interval";
+    for (int second = 0; second < 60; ++second)
+        pass(1);
+    EXPECT_EQ(overlay.refits, refits + OverlayController::realignTries);
+    EXPECT_EQ(overlay.framesKept, 1);
+    EXPECT_EQ(takeLines(),
+        Lines { "snow window left where the window manager keeps it: the weather is drawn for that frame "
+                "(display 12)" });
+    EXPECT_EQ(screen(0).refits, otherRefits) << "the other screen was touched";
+    EXPECT_EQ(screen(0).framesKept, 0);
+
+    // The window manager lets it go back onto the screen at last: the view follows the screen again.
+    overlay.moveTo(screens.list[1].frame);
+    pass(1);
+    EXPECT_EQ(overlay.refits, refits + OverlayController::realignTries + 1);
+    EXPECT_TRUE(controller->realigns.empty());
+    EXPECT_TRUE(takeLines().empty());
 }
 
 TEST_F(WatchTest, AScreenThatWentRebuildsTheOverlaysAfterTheyHaveSettled)

@@ -428,6 +428,64 @@ unsigned long OverlayDesktop::frameOf(unsigned long window) const
     }
 }
 
+namespace {
+
+// Sets or clears the window's override-redirect attribute; a mapped window may change it.
+void setOverrideRedirect(xcb_connection_t* c, xcb_window_t window, bool on)
+{
+    const std::uint32_t value = on ? 1 : 0;
+    xcb_change_window_attributes(c, window, XCB_CW_OVERRIDE_REDIRECT, &value);
+}
+
+} // namespace
+
+unsigned long OverlayDesktop::openUnmanagedFrame(int x, int y, int width, int height)
+{
+    if (!x_)
+        return 0;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_->c)).data;
+    const xcb_window_t window = xcb_generate_id(x_->c);
+    // Mapped while override-redirect (so no window manager hears of it), then an ordinary top-level.
+    const std::uint32_t values[] = { screen->black_pixel, 1 };
+    xcb_create_window(x_->c, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<std::int16_t>(x),
+        static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+        0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+        values);
+    xcb_map_window(x_->c, window);
+    setOverrideRedirect(x_->c, window, false);
+    std::free(xcb_get_input_focus_reply(x_->c, xcb_get_input_focus(x_->c), nullptr));
+    return window;
+}
+
+void OverlayDesktop::restackPlainly(unsigned long window, unsigned long sibling, bool below)
+{
+    if (!x_)
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
+    // Override-redirect for the moment of the request, so that it is not redirected to the window manager.
+    setOverrideRedirect(x_->c, id, true);
+    const std::uint32_t mode = below ? XCB_STACK_MODE_BELOW : XCB_STACK_MODE_ABOVE;
+    if (sibling == 0) {
+        xcb_configure_window(x_->c, id, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    } else {
+        const std::uint32_t values[] = { static_cast<std::uint32_t>(sibling), mode };
+        xcb_configure_window(x_->c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    setOverrideRedirect(x_->c, id, false);
+    std::free(xcb_get_input_focus_reply(x_->c, xcb_get_input_focus(x_->c), nullptr));
+}
+
+bool OverlayDesktop::isOverrideRedirect(unsigned long window) const
+{
+    if (!x_)
+        return false;
+    auto* attributes = xcb_get_window_attributes_reply(
+        x_->c, xcb_get_window_attributes(x_->c, static_cast<xcb_window_t>(window)), nullptr);
+    const bool result = attributes != nullptr && attributes->override_redirect != 0;
+    std::free(attributes);
+    return result;
+}
+
 bool OverlayDesktop::isFramed(unsigned long window) const
 {
     return frameOf(window) != 0 && isViewable(window);

@@ -87,6 +87,14 @@ public:
     // Restarts openbox in place and waits until the new one owns the screen; the empty text when
     // all is well, else why not.
     QString restartWindowManager();
+    // A black top-level window at the geometry that no window manager manages: it stands for a window
+    // manager's frame the test restacks itself. Mapped when returned; 0 without a connection.
+    unsigned long openUnmanagedFrame(int x, int y, int width, int height);
+    // Restacks such a window just above `sibling` (or below it; on top when 0) with a plain configure
+    // request, as a window manager that raises a frame with a plain raise does.
+    void restackPlainly(unsigned long window, unsigned long sibling = 0, bool below = false);
+    // Whether the window is override-redirect: no window manager places, frames or lists it.
+    bool isOverrideRedirect(unsigned long window) const;
     // Whether the window manager has reparented the window into a frame of its own and it is viewable.
     bool isFramed(unsigned long window) const;
     // The window manager's frame around the window (the top-level window holding it), or 0.

@@ -175,7 +175,7 @@ TEST_F(OverlayControllerTest, ARebuildForgetsTheRepairsOfScreensThatLeft)
     controller->panelRepairs[12] = StrandedRepair {};
     controller->panelRepairs[11] = StrandedRepair {};
     controller->frameRestarts[12] = 5;
-    controller->realigns[11] = 5;
+    controller->realigns[11].tries = 1;
     screens.list.pop_back();
     controller->rebuildOverlays();
     EXPECT_EQ(controller->panelRepairs.count(11), 1u);

@@ -7,11 +7,13 @@
 #include "Engine/Toys/SnowToys.hpp"
 #include "Engine/World/Simulation.hpp"
 #include "Platform/X11/X11Desktop.hpp"
+#include "Platform/X11/X11WindowStack.hpp"
 #include "tests/Kelvara/Overlay/ControllerDesktopFixture.hpp"
 #include "tests/Kelvara/Overlay/OverlayDesktop.hpp"
 
 #include <QDir>
 #include <QImage>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -159,26 +161,28 @@ TEST_P(WindowManagerTest, AClickOverTheXtermFallsThroughTheOverlay)
     const unsigned long second = otherXterm;
     WindowOverlay& screen = startSnowing();
     const unsigned long snow = screen.snowWindow().winId();
-    ASSERT_TRUE(waitFor([&] { return desktop.manages(snow) && desktop.isViewable(snow); }))
-        << "the manager did not take the snow window";
+    ASSERT_TRUE(waitFor([&] { return desktop.isViewable(snow); })) << "the snow window did not show";
     const QString missed
         = OverlayDesktop::whyClickMissed(first, second, [&] { EXPECT_FALSE(screen.view().catching()); });
     EXPECT_TRUE(missed.isEmpty()) << missed.toStdString();
 }
 
-TEST_P(WindowManagerTest, AClickFallsThroughWhenTheManagerTakesTheOverlayLate)
+// The snow window is override-redirect: it shows while the window manager is held up, unframed, and lets
+// clicks through once the manager runs again.
+TEST_P(WindowManagerTest, TheSnowWindowShowsWithoutTheManagerAndAClickFallsThrough)
 {
     ASSERT_TRUE(openXterms(QStringLiteral("30x6+20+60"), QStringLiteral("30x6+340+60")));
     const unsigned long first = xterm;
     const unsigned long second = otherXterm;
     desktop.holdWindowManager(true);
     WindowOverlay& screen = startSnowing();
-    OverlayDesktop::syncWithServer(); // the map requests wait at the stopped manager
     const unsigned long snow = screen.snowWindow().winId();
-    EXPECT_FALSE(desktop.manages(snow));
+    EXPECT_TRUE(waitFor([&] { return desktop.isViewable(snow); }))
+        << "the snow window waited for the manager";
     desktop.holdWindowManager(false);
-    ASSERT_TRUE(waitFor([&] { return desktop.manages(snow) && desktop.isViewable(snow); }))
-        << "the manager did not take the snow window";
+    ASSERT_TRUE(waitFor([&] { return desktop.isViewable(snow); })) << "the snow window did not show";
+    EXPECT_TRUE(desktop.isOverrideRedirect(snow));
+    EXPECT_EQ(desktop.frameOf(snow), 0u) << "the manager framed the snow window";
     bool catching = false;
     const QString missed
         = OverlayDesktop::whyClickMissed(first, second, [&] { catching = screen.view().catching(); });
@@ -200,8 +204,8 @@ TEST_P(WindowManagerTest, TheOverlayStaysAboveTheXtermAndTheAuroraBelowOutOfTheS
     WindowOverlay& screen = startSnowing();
     const unsigned long snow = screen.snowWindow().winId();
     const unsigned long aurora = screen.auroraWindow().winId();
-    ASSERT_TRUE(waitFor([&] { return desktop.manages(snow) && desktop.manages(aurora); }))
-        << "the manager did not take both overlay windows";
+    ASSERT_TRUE(waitFor([&] { return desktop.isViewable(snow) && desktop.manages(aurora); }))
+        << "the snow window did not show, or the manager did not take the aurora window";
 
     // The user brings the xterm to the front: it stays between the two.
     OverlayDesktop::run(QStringLiteral("xdotool"),
@@ -212,22 +216,68 @@ TEST_P(WindowManagerTest, TheOverlayStaysAboveTheXtermAndTheAuroraBelowOutOfTheS
     EXPECT_TRUE(waitFor([&] { return listedAbove(window, aurora); }))
         << "the aurora window came above the xterm";
 
-    // The states as the manager keeps them: above or below, and out of taskbars, pagers and switchers.
-    const QString snowStates = OverlayDesktop::windowStates(snow);
+    // The snow window is override-redirect: no manager lists it, so no taskbar, pager or switcher does.
+    // The aurora window's states as the manager keeps them: below, and out of taskbars, pagers and
+    // switchers.
+    EXPECT_TRUE(desktop.isOverrideRedirect(snow));
+    EXPECT_FALSE(desktop.manages(snow));
     const QString auroraStates = OverlayDesktop::windowStates(aurora);
-    EXPECT_TRUE(snowStates.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << snowStates.toStdString();
     EXPECT_TRUE(auroraStates.contains(QStringLiteral("_NET_WM_STATE_BELOW"))) << auroraStates.toStdString();
-    for (const QString& states : { snowStates, auroraStates }) {
-        EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"))) << states.toStdString();
-        EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"))) << states.toStdString();
-    }
+    EXPECT_TRUE(auroraStates.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")))
+        << auroraStates.toStdString();
+    EXPECT_TRUE(auroraStates.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")))
+        << auroraStates.toStdString();
     if (GetParam() == WindowManager::kwin) { // KWin's switcher has a skip state of its own
-        for (const QString& states : { snowStates, auroraStates })
-            EXPECT_TRUE(states.contains(QStringLiteral("_KDE_NET_WM_STATE_SKIP_SWITCHER")))
-                << states.toStdString();
+        EXPECT_TRUE(auroraStates.contains(QStringLiteral("_KDE_NET_WM_STATE_SKIP_SWITCHER")))
+            << auroraStates.toStdString();
     }
     EXPECT_NE(OverlayDesktop::activeWindow(), snow);
     EXPECT_NE(OverlayDesktop::activeWindow(), aurora);
+}
+
+// A window manager that raises a frame with a plain raise puts it over the snow window: the snow window goes
+// back above it, and a managed window of the letter's tier stays above the snow.
+TEST_P(WindowManagerTest, AFrameRaisedOverTheSnowGoesBackUnderItAndTheLetterStaysAbove)
+{
+    WindowOverlay& screen = startSnowing();
+    const unsigned long snow = screen.snowWindow().winId();
+    ASSERT_TRUE(waitFor([&] { return desktop.isViewable(snow); })) << "the snow window did not show";
+    const unsigned long frame = desktop.openUnmanagedFrame(200, 200, 300, 150);
+    ASSERT_NE(frame, 0u);
+    desktop.restackPlainly(frame);
+    EXPECT_TRUE(waitFor([&] { return listedAbove(snow, frame); })) << "the raised frame stayed over the snow";
+    // Out of the way while the letter comes: the manager places its windows among the frames it knows.
+    desktop.restackPlainly(frame, 0, true);
+
+    // The letter's tier: managed and kept above the normal windows by the manager, above the snow by the
+    // program's stack.
+    QWindow letter;
+    letter.setFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    letter.setGeometry(300, 260, 240, 120);
+    letter.show();
+    const unsigned long letterId = letter.winId();
+    ASSERT_TRUE(waitFor([&] { return desktop.manages(letterId) && desktop.isViewable(letterId); }))
+        << "the manager did not take the letter";
+    platform::processWindowStack().enroll(letterId, platform::StackTier::panel, platform::StackKind::managed);
+    // mutter raises every override-redirect window above its managed windows itself, at once: there the
+    // letter is under the snow (the snow lets its clicks through, and the letter keeps the focus).
+    const bool letterAbove = GetParam() != WindowManager::mutter;
+    EXPECT_TRUE(!letterAbove || waitFor([&] { return listedAbove(letterId, snow); }))
+        << "the letter is under the snow";
+
+    // The frame raised to just under the letter, as a manager raises a normal window under its windows
+    // kept above: the snow goes back above the frame and stays under the letter.
+    desktop.restackPlainly(frame, desktop.topLevelOf(letterId), true);
+    EXPECT_TRUE(waitFor([&] { return listedAbove(snow, frame); })) << "the raised frame stayed over the snow";
+    EXPECT_TRUE(!letterAbove || listedAbove(letterId, snow)) << "the snow went over the letter";
+    // And it stays so, once the manager has had its say: no restacking back and forth with it.
+    OverlayDesktop::pump(1000);
+    const std::vector<unsigned long> settled = desktop.stackingOrder();
+    OverlayDesktop::pump(1000);
+    EXPECT_EQ(desktop.stackingOrder(), settled) << "the stack kept changing";
+    EXPECT_TRUE(listedAbove(snow, frame));
+    EXPECT_TRUE(!letterAbove || listedAbove(letterId, snow));
+    platform::processWindowStack().withdraw(letterId);
 }
 
 TEST_P(WindowManagerTest, SwitchingWorkspacesKeepsTheOverlayAndThePiles)
