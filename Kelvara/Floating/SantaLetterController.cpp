@@ -7,6 +7,7 @@
 #include "Kelvara/Floating/WishPanelWindow.hpp"
 #include "Platform/MotionPreference.hpp"
 #include "Platform/SafeFiles.hpp"
+#include "Platform/X11/X11OverlayWindows.hpp"
 
 #include <QApplication>
 #include <QBuffer>
@@ -53,6 +54,9 @@ namespace {
 
 void chooseWithDialog(const QString& proposed, std::function<void(std::optional<QString>)> done)
 {
+    // The user's window that had the focus: as the dialog closes, KWin gives the focus to the program's only
+    // other managed window (the letter), so it is handed back when it landed on one of ours.
+    const std::optional<std::uintptr_t> before = platform::activeWindow();
     auto* dialog = new QFileDialog(nullptr, QObject::tr("Save Santa's letter"), proposed);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -60,13 +64,19 @@ void chooseWithDialog(const QString& proposed, std::function<void(std::optional<
     dialog->setNameFilter(QObject::tr("PNG image (*.png)"));
     dialog->setDefaultSuffix(QStringLiteral("png"));
     dialog->selectFile(proposed);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !chosen.isEmpty())
-            done(chosen.front());
-        else
-            done(std::nullopt);
-    });
+    QObject::connect(
+        dialog, &QFileDialog::finished, dialog, [dialog, before, done = std::move(done)](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            if (result == QDialog::Accepted && !chosen.isEmpty())
+                done(chosen.front());
+            else
+                done(std::nullopt);
+            if (before && !isOwnWindow(*before)) {
+                const std::optional<std::uintptr_t> now = platform::activeWindow();
+                if (!now || isOwnWindow(*now))
+                    platform::requestActiveWindow(*before);
+            }
+        });
     dialog->open();
 }
 

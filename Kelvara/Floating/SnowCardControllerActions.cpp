@@ -7,6 +7,7 @@
 #include "Kelvara/Cards/SnowCardFace.hpp"
 #include "Kelvara/Floating/SantaLetterController.hpp"
 #include "Kelvara/Floating/SnowCardController.hpp"
+#include "Kelvara/Floating/WishPanelWindow.hpp"
 #include "Platform/FileManager.hpp"
 #include "Platform/MailComposer.hpp"
 
@@ -181,18 +182,6 @@ void SnowCardController::runSaveChooser(
         });
 }
 
-namespace {
-
-bool ownWindow(std::uintptr_t window)
-{
-    for (QWindow* each : QGuiApplication::topLevelWindows())
-        if (each->handle() != nullptr && each->winId() == window)
-            return true;
-    return false;
-}
-
-} // namespace
-
 void SnowCardController::activateApp()
 {
     if (!panel_)
@@ -201,7 +190,7 @@ void SnowCardController::activateApp()
         = outlets_.activeWindow ? outlets_.activeWindow() : std::nullopt;
     if (!active)
         previousWindow_.reset();
-    else if (!ownWindow(*active))
+    else if (!isOwnWindow(*active))
         previousWindow_ = active;
     if (outlets_.activate && panel_->internalWinId() != 0)
         outlets_.activate(panel_->internalWinId());
@@ -218,7 +207,7 @@ void SnowCardController::returnFocus()
         = outlets_.activeWindow ? outlets_.activeWindow() : std::nullopt;
     // Only while the focus is still ours (the card's, or the dialog's that has gone), or nowhere yet as the
     // dialog goes: the user may have gone on to another program meanwhile.
-    if (!active || ((ownWindow(*active) || active == dialog) && *active != *previous)) {
+    if (!active || ((isOwnWindow(*active) || active == dialog) && *active != *previous)) {
         outlets_.activate(*previous);
         handedBackTo_ = previous;
         handBackUntil_ = outlets_.now().addMSecs(handBackGraceMs);

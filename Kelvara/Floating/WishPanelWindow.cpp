@@ -3,9 +3,11 @@
 #include "Platform/X11/X11OverlayWindows.hpp"
 #include "Platform/X11/X11WindowStack.hpp"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QRegion>
+#include <QWindow>
 
 namespace kelvara::app {
 
@@ -83,6 +85,14 @@ void WishPanelWindow::changeEvent(QEvent* event)
     // stack puts every window back in its tier.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && internalWinId() != 0)
         platform::processWindowStack().restack();
+}
+
+bool isOwnWindow(std::uintptr_t window)
+{
+    for (QWindow* each : QGuiApplication::topLevelWindows())
+        if (each->handle() != nullptr && each->winId() == window)
+            return true;
+    return false;
 }
 
 } // namespace kelvara::app

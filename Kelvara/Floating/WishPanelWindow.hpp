@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 namespace kelvara::app {
 
 class WishPanelWindow final : public QWidget {
@@ -40,5 +42,8 @@ private:
     bool above_ = true;
     platform::StackTier raisedTier_ = platform::StackTier::panel;
 };
+
+// Whether the native window is one of this program's top-level windows.
+bool isOwnWindow(std::uintptr_t window);
 
 } // namespace kelvara::app
