@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPropertyAnimation>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -71,11 +72,17 @@ void chooseWithDialog(const QString& proposed, std::function<void(std::optional<
                 done(chosen.front());
             else
                 done(std::nullopt);
-            if (before && !isOwnWindow(*before)) {
+            if (!before || isOwnWindow(*before))
+                return;
+            // Now, and once more when the manager has dealt with the dialog's going (it may pick its window
+            // after this request).
+            const auto handBack = [window = *before] {
                 const std::optional<std::uintptr_t> now = platform::activeWindow();
                 if (!now || isOwnWindow(*now))
-                    platform::requestActiveWindow(*before);
-            }
+                    platform::requestActiveWindow(window);
+            };
+            handBack();
+            QTimer::singleShot(300, qApp, handBack);
         });
     dialog->open();
 }
