@@ -91,6 +91,25 @@ bool overrideRedirectCovered(
     return false;
 }
 
+std::vector<Overlap> higherFramesUnder(
+    const std::vector<StackEntry>& bottomUp, const std::vector<TopLevel>& rootChildren)
+{
+    std::vector<Overlap> overlaps;
+    for (auto top = rootChildren.begin(); top != rootChildren.end(); ++top) {
+        const auto entry = std::find_if(bottomUp.begin(), bottomUp.end(), [&top](const StackEntry& e) {
+            return e.window == top->window && e.kind == StackKind::overrideRedirect;
+        });
+        if (entry == bottomUp.end() || !top->mapped)
+            continue;
+        Overlap overlap { top->window, {} };
+        for (auto under = rootChildren.begin(); under != top; ++under)
+            if (under->mapped && !under->overrideRedirect && under->holds && *under->holds > entry->tier)
+                overlap.framesUnder.push_back(under->window);
+        overlaps.push_back(std::move(overlap));
+    }
+    return overlaps;
+}
+
 bool RestackBudget::spend(double now)
 {
     while (!spent_.empty() && now - spent_.front() >= 1)

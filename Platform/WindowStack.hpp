@@ -57,6 +57,17 @@ std::vector<Placement> overrideRedirectPlacements(
 bool overrideRedirectCovered(
     const std::vector<StackEntry>& bottomUp, const std::vector<TopLevel>& rootChildren);
 
+// For each mapped override-redirect window of the program, the frames of its managed windows of a higher
+// tier that stand under it (mutter raises every override-redirect window above its managed ones, the letter
+// among them): the override-redirect window is cut away over them, so that they show and take their clicks.
+struct Overlap {
+    std::uintptr_t window = 0;
+    std::vector<std::uintptr_t> framesUnder;
+    bool operator==(const Overlap&) const = default;
+};
+std::vector<Overlap> higherFramesUnder(
+    const std::vector<StackEntry>& bottomUp, const std::vector<TopLevel>& rootChildren);
+
 // How often the stack puts its override-redirect windows back on top of their own accord: a few times a
 // second at most, so that no other program that keeps raising its windows makes a loop of it.
 class RestackBudget {

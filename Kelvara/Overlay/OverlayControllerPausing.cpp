@@ -77,6 +77,9 @@ void OverlayController::noticeReceived(platform::SessionNotice notice)
         break;
     case SessionNotice::activeWorkspaceDidChange:
         wakeRestingScreens("workspace switched");
+        // Some window managers stack a sticky window anew as they show another workspace.
+        for (Overlay& overlay : overlays_)
+            overlay.view->keepAuroraBelow();
         // Every switch reads the new workspace's windows twice; earlier follow-ups go on as well.
         followWorkspaceSwitch(0);
         break;

@@ -17,6 +17,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
@@ -338,6 +339,10 @@ void OverlayWindow::showOverlay()
     platform::setOverlayInputShape(winId(), !ignoresMouse_);
     if (layer_ == Layer::below) {
         platform::requestOverlayStates(winId(), platformLayer(layer_));
+        // The states went with the map request; where the window manager put the window shows only once it
+        // has taken it: looked at then, and once more a little later.
+        for (const int ms : { 500, 2000 })
+            QTimer::singleShot(ms, this, [this] { keepBelow(); });
         return;
     }
     // Mapped on top of everything, the panels and the bubble among it: the stack puts the snow window under
@@ -350,6 +355,16 @@ void OverlayWindow::hideOverlay()
 {
     wanted_ = false;
     hide();
+}
+
+void OverlayWindow::keepBelow()
+{
+    if (layer_ != Layer::below || !QWindow::isVisible())
+        return;
+    if (platform::keepUnderOrdinaryWindows(winId()))
+        qCInfo(logOverlay,
+            "The aurora window was found above other windows: the window manager was asked "
+            "again to keep it below them");
 }
 
 bool OverlayWindow::isStranded() const

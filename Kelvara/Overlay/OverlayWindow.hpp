@@ -87,6 +87,9 @@ public:
     // Whether the window manager left the window on another workspace; false when that cannot be read,
     // and always for the snow window, which no window manager puts on a workspace.
     bool isStranded() const;
+    // The aurora window: when the window manager lists it above an ordinary window, asks it again to keep
+    // the window below them. After each map and workspace switch.
+    void keepBelow();
     // Asks again for the window to be on every workspace; a shown window is hidden and shown for it.
     void rejoinAllWorkspaces();
     // Drops the native window and makes a new one, hidden, on the frame (global points).

@@ -106,6 +106,8 @@ public:
     // Whether the window manager says the window is on another workspace than the current one; false
     // when it cannot be read.
     virtual bool isStranded(OverlayPart part) const = 0;
+    // Asks the window manager again to keep the aurora window below the windows when it has it above one.
+    virtual void keepAuroraBelow() = 0;
     // Puts the window on every workspace again.
     virtual void rejoinAllWorkspaces(OverlayPart part) = 0;
     // Gives the window a new native window, hidden, on the screen's frame; the view and its world stay.

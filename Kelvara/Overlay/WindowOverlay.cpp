@@ -176,6 +176,11 @@ bool WindowOverlay::isStranded(OverlayPart part) const
     return window(part).isStranded();
 }
 
+void WindowOverlay::keepAuroraBelow()
+{
+    aurora_->keepBelow();
+}
+
 void WindowOverlay::rejoinAllWorkspaces(OverlayPart part)
 {
     window(part).rejoinAllWorkspaces();

@@ -53,6 +53,7 @@ public:
     void showSnowWindow() override;
     kelvara::Rect auroraFrame() const override;
     bool isStranded(OverlayPart part) const override;
+    void keepAuroraBelow() override;
     void rejoinAllWorkspaces(OverlayPart part) override;
     void replaceWindow(OverlayPart part, const kelvara::Rect& screenFrame) override;
     double lastFrameTime() const override;

@@ -438,6 +438,64 @@ void setOverlayInputShape(std::uintptr_t window, bool takesClicks)
     applyInputShape(x.connection, id, takesClicks);
 }
 
+namespace {
+
+// The 32-bit values of a property (ATOM, WINDOW) of the window; empty when it has none.
+std::vector<std::uint32_t> values(
+    xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    std::vector<std::uint32_t> result;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr);
+    if (reply != nullptr && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        result.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return result;
+}
+
+// A window the user works in: of no type or a normal, dialog or utility one, and not kept below.
+bool ordinaryWindow(const Connection& x, xcb_window_t window)
+{
+    const auto holds = [](const std::vector<std::uint32_t>& list, xcb_atom_t value) {
+        return std::find(list.begin(), list.end(), value) != list.end();
+    };
+    const std::vector<std::uint32_t> states
+        = values(x.connection, window, atom(x.connection, "_NET_WM_STATE"), XCB_ATOM_ATOM);
+    if (holds(states, atom(x.connection, "_NET_WM_STATE_BELOW")))
+        return false;
+    const std::vector<std::uint32_t> types
+        = values(x.connection, window, atom(x.connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    return types.empty() || holds(types, atom(x.connection, "_NET_WM_WINDOW_TYPE_NORMAL"))
+        || holds(types, atom(x.connection, "_NET_WM_WINDOW_TYPE_DIALOG"))
+        || holds(types, atom(x.connection, "_NET_WM_WINDOW_TYPE_UTILITY"));
+}
+
+} // namespace
+
+bool keepUnderOrdinaryWindows(std::uintptr_t window)
+{
+    const Connection x = qtConnection();
+    if (x.connection == nullptr || x.root == 0)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window);
+    const std::vector<std::uint32_t> stacking
+        = values(x.connection, x.root, atom(x.connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    const auto place = std::find(stacking.begin(), stacking.end(), id);
+    if (place == stacking.end() || std::none_of(stacking.begin(), place, [&x](std::uint32_t under) {
+            return ordinaryWindow(x, under);
+        }))
+        return false;
+    // Taken off and put back: a manager that put the window in the wrong layer places it anew.
+    const xcb_atom_t below = atom(x.connection, "_NET_WM_STATE_BELOW");
+    sendToManager(x, window, "_NET_WM_STATE", { 0, below, 0, 1 });
+    sendToManager(x, window, "_NET_WM_STATE", { stateAdd, below, 0, 1 });
+    // Lowered to the bottom of its layer (no sibling), as a pager asks.
+    sendToManager(x, window, "_NET_RESTACK_WINDOW", { 2, XCB_WINDOW_NONE, XCB_STACK_MODE_BELOW, 0 });
+    return true;
+}
+
 std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window)
 {
     const Connection x = qtConnection();

@@ -43,6 +43,11 @@ std::optional<bool> overlayOnOtherWorkspace(std::uintptr_t window);
 // Puts a normal window on the workspace the user is on: before mapping as its starting workspace, after
 // mapping by asking the window manager to move it. Nothing happens when the current workspace is unknown.
 void joinCurrentWorkspace(std::uintptr_t window, bool mapped);
+// Checks that the window manager keeps a mapped window of the below layer under the ordinary windows (its
+// stacking list has no normal, dialog or utility window that is not itself kept below listed under it),
+// and when it does not, asks again: the below state taken off and put back, and the window lowered to the
+// bottom of its layer. True when it was found out of place. Nothing before the manager lists the window.
+bool keepUnderOrdinaryWindows(std::uintptr_t window);
 // Whether a compositing manager owns _NET_WM_CM_S<n> for the default screen; false off X11.
 bool compositorRunning();
 // Calls `changed` each time that selection gains or loses its owner, for as long as the application

@@ -1,5 +1,8 @@
 #include "Platform/X11/X11TopLevels.hpp"
 
+#include <xcb/shape.h>
+#include <xcb/xfixes.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -67,6 +70,65 @@ std::vector<TopLevel> readTopLevels(
             found->holds = found->holds ? std::max(*found->holds, entry.tier) : entry.tier;
     }
     return result;
+}
+
+std::vector<DesktopRect> boxesOver(
+    xcb_connection_t* connection, xcb_window_t window, const std::vector<std::uintptr_t>& frames)
+{
+    std::vector<DesktopRect> boxes;
+    const auto geometry = [connection](xcb_window_t id) {
+        return ReplyPointer<xcb_get_geometry_reply_t>(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+    };
+    const auto own = geometry(window);
+    if (!own)
+        return boxes;
+    for (const std::uintptr_t frame : frames) {
+        // Children of the root: their places are in the root's coordinates, as the window's is.
+        if (const auto box = geometry(static_cast<xcb_window_t>(frame)))
+            boxes.push_back(DesktopRect { static_cast<double>(box->x - own->x),
+                static_cast<double>(box->y - own->y), static_cast<double>(box->width + 2 * box->border_width),
+                static_cast<double>(box->height + 2 * box->border_width) });
+    }
+    return boxes;
+}
+
+void cutAway(xcb_connection_t* connection, xcb_window_t window, const std::vector<DesktopRect>& boxes)
+{
+    static const bool fixes = [connection] {
+        const ReplyPointer<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(connection,
+                xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+                nullptr),
+            &std::free);
+        return version && version->major_version >= 2;
+    }();
+    if (!fixes)
+        return;
+    if (boxes.empty()) {
+        xcb_xfixes_set_window_shape_region(
+            connection, window, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_XFIXES_REGION_NONE);
+        return;
+    }
+    const ReplyPointer<xcb_get_geometry_reply_t> own(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+    if (!own)
+        return;
+    const xcb_rectangle_t whole { 0, 0, own->width, own->height };
+    std::vector<xcb_rectangle_t> holes;
+    for (const DesktopRect& box : boxes)
+        holes.push_back(xcb_rectangle_t { static_cast<std::int16_t>(std::clamp(box.x, -32768.0, 32767.0)),
+            static_cast<std::int16_t>(std::clamp(box.y, -32768.0, 32767.0)),
+            static_cast<std::uint16_t>(std::clamp(box.width, 0.0, 65535.0)),
+            static_cast<std::uint16_t>(std::clamp(box.height, 0.0, 65535.0)) });
+    const xcb_xfixes_region_t shape = xcb_generate_id(connection);
+    const xcb_xfixes_region_t cut = xcb_generate_id(connection);
+    xcb_xfixes_create_region(connection, shape, 1, &whole);
+    xcb_xfixes_create_region(connection, cut, static_cast<std::uint32_t>(holes.size()), holes.data());
+    xcb_xfixes_subtract_region(connection, shape, cut, shape);
+    xcb_xfixes_set_window_shape_region(connection, window, XCB_SHAPE_SK_BOUNDING, 0, 0, shape);
+    xcb_xfixes_destroy_region(connection, cut);
+    xcb_xfixes_destroy_region(connection, shape);
 }
 
 } // namespace kelvara::platform

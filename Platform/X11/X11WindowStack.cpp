@@ -238,6 +238,7 @@ void X11WindowStack::apply(const std::vector<StackEntry>& bottomUp)
     if (overrideRedirect) {
         root_ = rootOf(connection, static_cast<xcb_window_t>(bottomUp.front().window));
         placeOverrideRedirect(readTopLevels(connection, root_, bottomUp));
+        cutAwayOverlaps(readTopLevels(connection, root_, bottomUp));
         // Kept there from now on, whatever the window manager raises.
         watchRootStacking([this] { keepOnTop(); });
     }
@@ -264,6 +265,27 @@ void X11WindowStack::placeOverrideRedirect(const std::vector<TopLevel>& rootChil
     }
 }
 
+void X11WindowStack::cutAwayOverlaps(const std::vector<TopLevel>& rootChildren)
+{
+    xcb_connection_t* connection = qtConnection();
+    const std::vector<Overlap> overlaps = higherFramesUnder(order(), rootChildren);
+    // Windows that left the stack are forgotten; a hidden one keeps its shape until it shows again.
+    std::erase_if(cut_, [this](const auto& cut) {
+        return std::none_of(order().begin(), order().end(),
+            [&cut](const StackEntry& entry) { return entry.window == cut.first; });
+    });
+    for (const Overlap& overlap : overlaps) {
+        const auto window = static_cast<xcb_window_t>(overlap.window);
+        std::vector<DesktopRect> boxes = boxesOver(connection, window, overlap.framesUnder);
+        const auto known = cut_.find(overlap.window);
+        // A window never cut away keeps its whole shape untouched.
+        if ((known == cut_.end() && boxes.empty()) || (known != cut_.end() && known->second == boxes))
+            continue;
+        cutAway(connection, window, boxes);
+        cut_[overlap.window] = std::move(boxes);
+    }
+}
+
 void X11WindowStack::keepOnTop()
 {
     xcb_connection_t* connection = qtConnection();
@@ -272,8 +294,11 @@ void X11WindowStack::keepOnTop()
     if (connection == nullptr || retryArmed_ || root_ == XCB_WINDOW_NONE || !anyOverrideRedirect)
         return;
     const std::vector<TopLevel> rootChildren = readTopLevels(connection, root_, order());
-    if (!overrideRedirectCovered(order(), rootChildren))
+    cutAwayOverlaps(rootChildren);
+    if (!overrideRedirectCovered(order(), rootChildren)) {
+        xcb_flush(connection);
         return;
+    }
     const double now = secondsNow();
     if (budget_.spend(now)) {
         placeOverrideRedirect(rootChildren);

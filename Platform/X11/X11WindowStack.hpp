@@ -8,10 +8,15 @@
 // being mapped is put in its place when it is framed). A window manager that raises a frame with a plain
 // raise covers an override-redirect window: the stack hears the root's children change, and puts its
 // override-redirect windows back when a frame that must stay under them came above them, a few times a
-// second at most. Not available: placing a managed window above an override-redirect one (the window
-// manager stacks its frames only among themselves).
+// second at most. mutter raises every override-redirect window above its managed ones again at once, the
+// letter's frame among them: there each override-redirect window is cut away (its bounding shape, and so
+// its input) over the frames of a higher tier left under it. Not available: placing a managed window above
+// an override-redirect one (the window manager stacks its frames only among themselves).
 
+#include "Platform/DesktopTypes.hpp"
 #include "Platform/WindowStack.hpp"
+
+#include <map>
 
 namespace kelvara::platform {
 
@@ -28,11 +33,15 @@ protected:
 
 private:
     void placeOverrideRedirect(const std::vector<TopLevel>& rootChildren);
+    // Cuts the override-redirect windows away over the frames of a higher tier left under them.
+    void cutAwayOverlaps(const std::vector<TopLevel>& rootChildren);
 
     bool unframed_ = false;
     std::uint32_t root_ = 0; // the root the program's windows are children of, once known
     RestackBudget budget_;
     bool retryArmed_ = false;
+    // The boxes each override-redirect window is cut away over now, in its own pixels.
+    std::map<std::uintptr_t, std::vector<DesktopRect>> cut_;
 };
 
 // The process's one stack: the X11 one under xcb, else one that only keeps the order.

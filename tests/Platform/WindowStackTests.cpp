@@ -112,6 +112,15 @@ TEST(WindowStackTest, AnOverrideRedirectWindowIsCoveredOnlyByAFrameThatMustStayU
         EXPECT_EQ(overrideRedirectCovered(snowLetterBubble, c.children), c.covered) << c.what;
 }
 
+TEST(WindowStackTest, TheLetterUnderTheSnowIsAnOverlapOfTheSnowAlone)
+{
+    // As mutter leaves it: every override-redirect window above the managed ones, the letter among them.
+    const std::vector<TopLevel> children { frame(100), frame(102, Tier::panel), frame(105, Tier::normal),
+        overrideRedirect(1), overrideRedirect(3), overrideRedirect(4, false) };
+    const std::vector<Overlap> expected { { 1, { 102 } }, { 3, {} } };
+    EXPECT_EQ(higherFramesUnder(snowLetterBubble, children), expected);
+}
+
 TEST(WindowStackTest, TheRestackBudgetAllowsAFewASecond)
 {
     RestackBudget budget;

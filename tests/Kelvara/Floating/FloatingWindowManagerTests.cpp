@@ -185,8 +185,13 @@ protected:
         screenShot.save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/floating/%1-%2-screen.png")
                             .arg(QLatin1String(managerName(GetParam())), QLatin1String(name)));
         const unsigned long snow = snowWindow;
-        EXPECT_TRUE(waitFor([&] { return underTheSnow ? listedAbove(snow, own) : listedAbove(own, snow); }))
-            << name << (underTheSnow ? " is not under the snow" : " is not above the snow") << "; stack "
+        // mutter raises the override-redirect snow window over every managed window: there the snow window
+        // is cut away over the window instead.
+        EXPECT_TRUE(waitFor([&] {
+            return underTheSnow ? listedAbove(snow, own)
+                                : listedAbove(own, snow) || desktop.cutAwayOver(snow, own);
+        })) << name
+            << (underTheSnow ? " is not under the snow" : " is not above the snow") << "; stack "
             << stackReport(own, snow);
         EXPECT_TRUE(listedAbove(own, xterm)) << name << " is under the user's window";
     }

@@ -94,6 +94,7 @@ public:
     {
         return part == OverlayPart::snow ? snowStranded : auroraStranded;
     }
+    void keepAuroraBelow() override { ++auroraBelowChecks; }
     void rejoinAllWorkspaces(OverlayPart part) override { rejoins.push_back(part); }
     void replaceWindow(OverlayPart part, const kelvara::Rect& screenFrame) override
     {
@@ -195,6 +196,7 @@ public:
     bool closed = false;
     int refits = 0;
     int framesKept = 0;
+    int auroraBelowChecks = 0;
     bool refitSticks = true;
     bool snowShown = false;
     bool auroraShown = false;

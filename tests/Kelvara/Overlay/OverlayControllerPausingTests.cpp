@@ -288,6 +288,9 @@ TEST_F(PausingTest, AWorkspaceSwitchEndsRestsAndReadsTheWindowsTwice)
     OverlayController& overlay = start();
     notices.post(SessionNotice::activeWorkspaceDidChange);
     EXPECT_TRUE(log.lines().empty()) << "nobody rested: nothing to say";
+    // And every screen's aurora window is looked at: some managers stack a sticky window anew.
+    EXPECT_EQ(screen(0).auroraBelowChecks, 1);
+    EXPECT_EQ(screen(1).auroraBelowChecks, 1);
 
     overlay.restingDisplays = { 12 };
     overlay.panelRepairs[12].strikes = 2;

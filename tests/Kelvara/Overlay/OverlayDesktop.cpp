@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelvara::app::testing {
@@ -495,6 +496,34 @@ bool OverlayDesktop::frameTakesClicks(unsigned long window) const
 {
     const unsigned long frame = frameOf(window);
     return frame != 0 && takesClicks(frame);
+}
+
+bool OverlayDesktop::cutAwayOver(unsigned long window, unsigned long other) const
+{
+    if (!x_)
+        return false;
+    const auto geometryOf = [this](unsigned long id) {
+        return std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>(
+            xcb_get_geometry_reply(x_->c, xcb_get_geometry(x_->c, static_cast<xcb_window_t>(id)), nullptr),
+            &std::free);
+    };
+    const auto own = geometryOf(window);
+    const auto frame = geometryOf(topLevelOf(other));
+    auto* reply = xcb_shape_get_rectangles_reply(x_->c,
+        xcb_shape_get_rectangles(x_->c, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_BOUNDING), nullptr);
+    bool cut = false;
+    if (own && frame && reply != nullptr) {
+        // The middle of the other window's frame, in the window's own pixels.
+        const int x = frame->x + frame->width / 2 - own->x;
+        const int y = frame->y + frame->height / 2 - own->y;
+        const xcb_rectangle_t* boxes = xcb_shape_get_rectangles_rectangles(reply);
+        const int count = xcb_shape_get_rectangles_rectangles_length(reply);
+        cut = std::none_of(boxes, boxes + count, [x, y](const xcb_rectangle_t& box) {
+            return x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+        });
+    }
+    std::free(reply);
+    return cut;
 }
 
 bool OverlayDesktop::takesClicks(unsigned long window) const

@@ -101,6 +101,9 @@ public:
     unsigned long frameOf(unsigned long window) const;
     // Whether the frame around the window takes clicks anywhere (its input shape is not empty).
     bool frameTakesClicks(unsigned long window) const;
+    // Whether the window's bounding shape leaves out the middle of the other window's frame: the other
+    // window shows there, and takes the clicks, however the two are stacked.
+    bool cutAwayOver(unsigned long window, unsigned long other) const;
     // Whether the window's own input shape takes clicks anywhere.
     bool takesClicks(unsigned long window) const;
 

@@ -177,16 +177,11 @@ TEST(OverlayDesktop, SnowOverARealDesktop)
     // Snow settles on the scripted windows.
     ASSERT_EQ(view.simulation().piles.count(static_cast<std::uint32_t>(first)), 1u);
 
-    // The window-manager states.
-    const QString snowStates = OverlayDesktop::windowStates(snowWindow.winId());
-    EXPECT_TRUE(snowStates.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << snowStates.toStdString();
-    // Sticky: the state where the window manager keeps it, else every workspace (openbox keeps no
-    // sticky state of its own).
-    const QString workspace = OverlayDesktop::run(QStringLiteral("xprop"),
-        { QStringLiteral("-id"), QString::number(snowWindow.winId()), QStringLiteral("_NET_WM_DESKTOP") });
-    EXPECT_TRUE(snowStates.contains(QStringLiteral("_NET_WM_STATE_STICKY"))
-        || workspace.contains(QStringLiteral("= 4294967295")))
-        << snowStates.toStdString() << workspace.toStdString();
+    // The snow window is override-redirect, unframed and listed by no manager (so on every workspace
+    // and in no taskbar); the aurora window is managed, below the normal windows.
+    EXPECT_TRUE(desktop.isOverrideRedirect(snowWindow.winId()));
+    EXPECT_EQ(desktop.frameOf(snowWindow.winId()), 0u);
+    EXPECT_FALSE(desktop.manages(snowWindow.winId()));
     ASSERT_TRUE(auroraWindow.isVisible());
     const QString auroraStates = OverlayDesktop::windowStates(auroraWindow.winId());
     EXPECT_TRUE(auroraStates.contains(QStringLiteral("_NET_WM_STATE_BELOW"))) << auroraStates.toStdString();
@@ -245,12 +240,14 @@ protected:
         OverlayDesktop::syncWithServer(); // the map requests wait at the stopped window manager
         EXPECT_FALSE(desktop.isFramed(snowWindow->winId()));
         desktop.holdWindowManager(false);
-        ASSERT_TRUE(waitFor([this] { return framed(); })) << "openbox took the overlay windows";
+        ASSERT_TRUE(waitFor([this] { return framed(); })) << "openbox took the aurora window";
     }
 
+    // The aurora window in a frame of the manager's; the snow window, override-redirect, shown unframed.
     bool framed() const
     {
-        return desktop.isFramed(snowWindow->winId()) && desktop.isFramed(auroraWindow->winId());
+        return desktop.isFramed(auroraWindow->winId()) && desktop.isViewable(snowWindow->winId())
+            && desktop.frameOf(snowWindow->winId()) == 0;
     }
     // Whether the aurora window sits below both xterms in the X server's stack.
     bool auroraUnderTheXterms() const
@@ -264,8 +261,7 @@ protected:
     }
     bool framesLetClicksThrough() const
     {
-        return !desktop.frameTakesClicks(snowWindow->winId())
-            && !desktop.frameTakesClicks(auroraWindow->winId());
+        return !desktop.takesClicks(snowWindow->winId()) && !desktop.frameTakesClicks(auroraWindow->winId());
     }
 
     OverlayDesktop desktop;
@@ -288,7 +284,7 @@ TEST_F(LateWindowManager, ClicksStillFallThroughAfterTheWindowManagerRestarts)
     const QString why = desktop.restartWindowManager();
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     // The old openbox gave the windows back to the root before it went; the new one frames them.
-    ASSERT_TRUE(waitFor([this] { return framed(); })) << "the new openbox took the overlay windows";
+    ASSERT_TRUE(waitFor([this] { return framed(); })) << "the new openbox took the aurora window";
     EXPECT_TRUE(waitFor([this] { return framesLetClicksThrough(); }))
         << "the new window manager's frames keep a full input shape";
     EXPECT_TRUE(OverlayDesktop::clickReaches(first, second)) << "the click reached the xterm under the snow";
@@ -304,7 +300,7 @@ TEST_F(LateWindowManager, TheAuroraStaysBelowTheWindowsAfterTheWindowManagerRest
             QStringLiteral("_NET_WM_STATE") });
     const QString why = desktop.restartWindowManager();
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    ASSERT_TRUE(waitFor([this] { return framed(); })) << "the new openbox took the overlay windows";
+    ASSERT_TRUE(waitFor([this] { return framed(); })) << "the new openbox took the aurora window";
     EXPECT_TRUE(waitFor([this] {
         return OverlayDesktop::windowStates(auroraWindow->winId())
             .contains(QStringLiteral("_NET_WM_STATE_BELOW"));

@@ -76,7 +76,16 @@ TEST_F(OverlayRepair, AWindowLeftOnAnotherWorkspaceIsStrandedUntilItRejoinsThemA
     const QRect box = QGuiApplication::primaryScreen()->geometry();
     const platform::DesktopRect screen { 0, 0, static_cast<double>(box.width()),
         static_cast<double>(box.height()) };
-    OverlayWindow window(screen, OverlayWindow::Layer::above);
+    // The snow window is override-redirect: no manager puts it on a workspace.
+    OverlayWindow snow(screen, OverlayWindow::Layer::above);
+    snow.showOverlay();
+    ASSERT_TRUE(waitFor([&snow] { return snow.isExposed(); }));
+    OverlayDesktop::run(QStringLiteral("xdotool"),
+        { QStringLiteral("set_desktop_for_window"), QString::number(snow.winId()), QStringLiteral("1") });
+    EXPECT_FALSE(snow.isStranded());
+
+    // The aurora window is managed.
+    OverlayWindow window(screen, OverlayWindow::Layer::below);
     window.showOverlay();
     ASSERT_TRUE(waitFor([&window] { return window.isExposed(); }));
     EXPECT_FALSE(window.isStranded()) << "on every workspace";
