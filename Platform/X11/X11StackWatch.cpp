@@ -62,8 +62,12 @@ private:
         bool stacking = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             switch (event->response_type & 0x7f) {
+            // A frame that goes (unmapped, destroyed or taken back) may leave a window cut away over it.
             case XCB_CONFIGURE_NOTIFY:
             case XCB_MAP_NOTIFY:
+            case XCB_UNMAP_NOTIFY:
+            case XCB_DESTROY_NOTIFY:
+            case XCB_REPARENT_NOTIFY:
             case XCB_CIRCULATE_NOTIFY:
                 stacking = true;
                 break;
