@@ -270,11 +270,14 @@ TEST_P(TipPanelTest, TheFoxTipWaitsWhileThePanelIsOpenAndShowsWithAllItsTimeOnce
         if (first)
             save(waiting, "tip-waits-beside-open-panel");
 
+        QElapsedTimer sinceClosing;
+        sinceClosing.start();
         ASSERT_NO_FATAL_FAILURE(closePanel());
         const QImage after = waitUntilStanding(bubble);
         ASSERT_NE(bubble.window(), nullptr);
-        // All its time, counting down from now.
-        EXPECT_GT(bubble.secondsLeft(), foxSeconds - 1);
+        // All its time, counting down from the moment it could stand: it lost no more than the time since
+        // the panel began to close (on a busy machine that alone may take over a second).
+        EXPECT_GE(bubble.secondsLeft(), foxSeconds - sinceClosing.elapsed() / 1000.0 - 0.01);
         EXPECT_LE(bubble.secondsLeft(), foxSeconds);
         // Its arrow's tip, 14 above the window's bottom edge, on the spot above the fox.
         const QRect frame = bubble.window()->geometry();
